@@ -1,0 +1,33 @@
+#pragma once
+
+// A benchmark states each figure as a ratio to a yardstick measured in the same run:
+//
+//     COMPARISON(Assembly)
+//     {
+//         const double ours = BestSeconds([&] { Assemble(...); });
+//         const double copy = BestSeconds([&] { std::memcpy(...); });
+//         ReportRatio(state, "memcpy", ours, copy);
+//     }
+//
+// The support library brings main() and a HALVORN_HOME of its own.
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Append ->Arg(n) through COMPARISON_OF to run one comparison at several sizes, which state.range(0) gives.
+#define COMPARISON_OF(name, sizes)                                                                                     \
+    static void name(benchmark::State& state);                                                                         \
+    BENCHMARK(name)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond) sizes;                              \
+    static void name(benchmark::State& state)
+#define COMPARISON(name) COMPARISON_OF(name, )
+
+// The shortest of several runs, which is the one least disturbed.
+double BestSeconds(const std::function<void()>& work, int runs = 5);
+// The seconds that a Python script, named from the source folder, prints as its only output.
+double PythonSeconds(const std::string& script, const std::vector<std::string>& arguments = {});
+
+// Once per comparison: prints our time and its ratio to the yardstick's; below 1 is faster.
+void ReportRatio(benchmark::State& state, const std::string& yardstick, double ourSeconds, double yardstickSeconds);

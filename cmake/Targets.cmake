@@ -1,0 +1,141 @@
+# The four kinds of target. A folder's CMakeLists.txt is usually one call:
+#
+#   qv_library(name [HOT] [WIDGETS] [LINKS ...])     every .cpp in and below the folder, except main.cpp
+#   qv_program(name [INSTALL] [WIDGETS] [LINKS ...]) the folder's main.cpp, into bin/
+#   qv_tests(name [WIDGETS] [LINKS ...])             every .cpp in and below the folder, into tests/<name>_tests
+#   qv_benchmark(name [WIDGETS] [LINKS ...])         <name>_bench.cpp, into bench/<name>_bench
+#
+# HOT marks number crunching, which is optimised in every preset. WIDGETS links Qt Widgets. SOURCES names the files
+# instead. A sub-folder with a CMakeLists.txt of its own is left out of its parent's target and found by itself.
+
+include(GoogleTest)
+
+# Adds every folder in and below the given ones that has a CMakeLists.txt.
+function(qv_add_folders)
+    foreach(root IN LISTS ARGN)
+        file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${root}/CMakeLists.txt)
+        foreach(list IN LISTS lists)
+            cmake_path(GET list PARENT_PATH folder)
+            add_subdirectory(${folder})
+        endforeach()
+    endforeach()
+endfunction()
+
+function(_qv_folder_sources result)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.cpp)
+    file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CMakeLists.txt)
+    list(REMOVE_ITEM lists CMakeLists.txt)
+    foreach(list IN LISTS lists)
+        cmake_path(GET list PARENT_PATH folder)
+        list(FILTER sources EXCLUDE REGEX "^${folder}/")
+    endforeach()
+    list(REMOVE_ITEM sources main.cpp)
+    set(${result} ${sources} PARENT_SCOPE)
+endfunction()
+
+# A precompiled header only fits code compiled with the same options, so there is one for each combination of a speed
+# (normal, hot, test) and a toolkit (plain, widgets). Each is built when first needed.
+set(_qv_options_normal ${QV_OPTIMISE})
+set(_qv_options_hot -O2 -ftree-vectorize -fvect-cost-model=dynamic)
+set(_qv_options_test -O0)
+set(_qv_headers_plain <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <deque> <filesystem>
+    <functional> <map> <memory> <mutex> <optional> <span> <string> <thread> <variant> <vector> <fmt/printf.h>)
+set(_qv_headers_widgets ${_qv_headers_plain} <QApplication> <QBoxLayout> <QCheckBox> <QComboBox> <QDialog> <QGroupBox>
+    <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QPainter> <QPushButton> <QRadioButton> <QTimer>)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/empty.cpp CONTENT "")
+
+function(_qv_compile_as target speed toolkit)
+    target_compile_options(${target} PRIVATE ${_qv_options_${speed}})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC fmt::fmt Threads::Threads)
+    if(toolkit STREQUAL widgets)
+        target_link_libraries(${target} PUBLIC Qt6::Widgets)
+    endif()
+    if(speed STREQUAL test)
+        target_link_libraries(${target} PUBLIC GTest::gmock)
+    endif()
+endfunction()
+
+function(_qv_set_up target speed widgets)
+    set(toolkit plain)
+    if(widgets)
+        set(toolkit widgets)
+    endif()
+    set(pch pch_${speed}_${toolkit})
+    if(NOT TARGET ${pch})
+        add_library(${pch} OBJECT EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/empty.cpp)
+        _qv_compile_as(${pch} ${speed} ${toolkit})
+        target_precompile_headers(${pch} PRIVATE ${_qv_headers_${toolkit}})
+        if(speed STREQUAL test)
+            target_precompile_headers(${pch} PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
+        endif()
+    endif()
+    _qv_compile_as(${target} ${speed} ${toolkit})
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+    target_link_libraries(${target} PUBLIC ${ARGN})
+endfunction()
+
+# TEST marks a library of test support: it sees GoogleTest and includes from tests/.
+function(qv_library name)
+    cmake_parse_arguments(arg "HOT;TEST;WIDGETS" "" "LINKS;SOURCES" ${ARGN})
+    if(NOT arg_SOURCES)
+        _qv_folder_sources(arg_SOURCES)
+    endif()
+    if(NOT arg_SOURCES)
+        set(arg_SOURCES ${PROJECT_BINARY_DIR}/empty.cpp)
+    endif()
+    add_library(${name} STATIC ${arg_SOURCES})
+    set(speed normal)
+    if(arg_HOT)
+        set(speed hot)
+    elseif(arg_TEST)
+        set(speed test)
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+    endif()
+    _qv_set_up(${name} ${speed} ${arg_WIDGETS} ${arg_LINKS})
+endfunction()
+
+function(qv_program name)
+    cmake_parse_arguments(arg "INSTALL;WIDGETS" "" "LINKS;SOURCES" ${ARGN})
+    if(NOT arg_SOURCES)
+        set(arg_SOURCES main.cpp)
+    endif()
+    add_executable(${name} ${arg_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+    _qv_set_up(${name} normal ${arg_WIDGETS} ${arg_LINKS})
+    if(arg_INSTALL)
+        install(TARGETS ${name})
+    endif()
+endfunction()
+
+# Each test is a ctest entry labelled with its folder under tests/. NEEDS names the programs and files that it runs.
+function(qv_tests name)
+    cmake_parse_arguments(arg "WIDGETS" "" "LINKS;NEEDS;SOURCES" ${ARGN})
+    if(NOT arg_SOURCES)
+        _qv_folder_sources(arg_SOURCES)
+    endif()
+    set(main test_main)
+    if(arg_WIDGETS)
+        set(main test_main_widgets)
+    endif()
+    add_executable(${name}_tests ${arg_SOURCES})
+    set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    _qv_set_up(${name}_tests test ${arg_WIDGETS} ${main} ${arg_LINKS})
+    if(arg_NEEDS)
+        add_dependencies(${name}_tests ${arg_NEEDS})
+    endif()
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" label "${folder}")
+    gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         NO_PRETTY_VALUES PROPERTIES LABELS ${label})
+endfunction()
+
+function(qv_benchmark name)
+    cmake_parse_arguments(arg "WIDGETS" "" "LINKS;NEEDS" ${ARGN})
+    add_executable(${name}_bench ${name}_bench.cpp)
+    set_target_properties(${name}_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+    _qv_set_up(${name}_bench normal ${arg_WIDGETS} bench_support ${arg_LINKS})
+    if(arg_NEEDS)
+        add_dependencies(${name}_bench ${arg_NEEDS})
+    endif()
+endfunction()

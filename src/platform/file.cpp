@@ -1,0 +1,157 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int OpenFlags(File::Mode mode)
+{
+    switch (mode) {
+    case File::Mode::Read: break;
+    case File::Mode::Create: return O_RDWR | O_CREAT | O_TRUNC;
+    case File::Mode::CreateNew: return O_RDWR | O_CREAT | O_EXCL;
+    case File::Mode::Update: return O_RDWR | O_CREAT;
+    case File::Mode::Append: return O_WRONLY | O_CREAT | O_APPEND;
+    }
+    return O_RDONLY;
+}
+
+} // namespace
+
+Descriptor::~Descriptor()
+{
+    if (m_descriptor >= 0)
+        close(m_descriptor);
+}
+
+File::File(const fs::path& path, Mode mode) : m_descriptor(open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666))
+{
+    Check(static_cast<bool>(m_descriptor));
+}
+
+bool File::Check(bool succeeded)
+{
+    if (!succeeded)
+        m_error.assign(errno, std::generic_category());
+    return succeeded;
+}
+
+std::size_t File::Read(std::span<std::uint8_t> bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = TEMP_FAILURE_RETRY(read(Handle(), bytes.data() + done, bytes.size() - done));
+        if (!Check(count >= 0) || count == 0)
+            break;
+        done += count;
+    }
+    return done;
+}
+
+bool File::Write(ByteSpan bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t count = TEMP_FAILURE_RETRY(write(Handle(), bytes.data(), bytes.size()));
+        if (!Check(count > 0))
+            return false;
+        bytes = bytes.subspan(count);
+    }
+    return true;
+}
+
+bool File::Seek(std::uint64_t position)
+{
+    return Check(lseek(Handle(), static_cast<off_t>(position), SEEK_SET) >= 0);
+}
+
+std::uint64_t File::Position() const
+{
+    return std::max<off_t>(lseek(Handle(), 0, SEEK_CUR), 0);
+}
+
+std::uint64_t File::Size() const
+{
+    struct stat status {};
+    return fstat(Handle(), &status) == 0 ? status.st_size : 0;
+}
+
+bool File::Resize(std::uint64_t size)
+{
+    return Check(ftruncate(Handle(), static_cast<off_t>(size)) == 0);
+}
+
+bool File::Sync()
+{
+    return Check(fdatasync(Handle()) == 0);
+}
+
+bool File::Close()
+{
+    return Check(close(m_descriptor.Release()) == 0);
+}
+
+std::optional<Bytes> ReadWholeFile(const fs::path& path)
+{
+    File file(path, File::Mode::Read);
+    // The size is only a hint: files under /proc state none, and a log may be growing.
+    Bytes bytes;
+    for (std::size_t wanted = file.Size() + 4096, done = 0; file; wanted *= 2) {
+        bytes.resize(wanted);
+        done += file.Read(std::span(bytes).subspan(done));
+        if (done < wanted) {
+            bytes.resize(done);
+            break;
+        }
+    }
+    if (file.Error())
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> ReadTextFile(const fs::path& path)
+{
+    if (const std::optional<Bytes> bytes = ReadWholeFile(path))
+        return std::string(AsText(*bytes));
+    return std::nullopt;
+}
+
+bool WriteWholeFile(const fs::path& path, ByteSpan contents)
+{
+    File file(path, File::Mode::Create);
+    return file && file.Write(contents) && file.Close();
+}
+
+std::error_code ReplaceFile(const fs::path& path, ByteSpan contents)
+{
+    const fs::path temporary = path.native() + ".new";
+    File file(temporary, File::Mode::Create);
+    std::error_code error;
+    if (file && file.Write(contents) && file.Sync() && file.Close())
+        fs::rename(temporary, path, error);
+    else
+        error = file.Error();
+
+    if (error)
+        unlink(temporary.c_str());
+    else
+        SyncFolder(path.parent_path());
+    return error;
+}
+
+bool SyncFolder(const fs::path& folder)
+{
+    const Descriptor descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return descriptor && fsync(descriptor.Get()) == 0;
+}
+
+bool IsPlainFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:*?\"<>|") == name.npos &&
+           std::ranges::none_of(name, [](unsigned char c) { return c < ' '; });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/bytes.h"
+#include "platform/descriptor.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+// An open file, unbuffered, whose every failure is reported. New files get the user's umask.
+class File {
+public:
+    enum class Mode {
+        Read,
+        Create,    // empties a file that exists
+        CreateNew, // fails when the file exists
+        Update,    // reads and writes from the start; creates a missing file
+        Append,    // every write goes to the end; creates a missing file
+    };
+
+    File() = default;
+    File(const std::filesystem::path& path, Mode mode);
+
+    explicit operator bool() const { return static_cast<bool>(m_descriptor); }
+    // Why the last call that failed did so.
+    std::error_code Error() const { return m_error; }
+    int Handle() const { return m_descriptor.Get(); }
+
+    // The number of bytes read: fewer than asked for only at the end of the file or on an error.
+    std::size_t Read(std::span<std::uint8_t> bytes);
+    // True when all was written.
+    bool Write(ByteSpan bytes);
+    bool Write(std::string_view text) { return Write(AsBytes(text)); }
+
+    bool Seek(std::uint64_t position);
+    std::uint64_t Position() const;
+    std::uint64_t Size() const;
+    bool Resize(std::uint64_t size);
+    // Returns when the contents are on the disk.
+    bool Sync();
+    bool Close();
+
+private:
+    bool Check(bool succeeded);
+
+    Descriptor m_descriptor;
+    std::error_code m_error;
+};
+
+std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path);
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
+
+// Plainly, for files that nothing depends on after a crash.
+bool WriteWholeFile(const std::filesystem::path& path, ByteSpan contents);
+// Through a flushed temporary file and a rename: whatever happens, the old or the new contents are there in full.
+std::error_code ReplaceFile(const std::filesystem::path& path, ByteSpan contents);
+// Makes the names in a folder as durable as Sync() makes a file's contents.
+bool SyncFolder(const std::filesystem::path& folder);
+
+// Whether a name from outside stays in the folder that it is appended to: no separator, drive, wildcard or control
+// character, and neither "." nor "..".
+bool IsPlainFileName(std::string_view name);

@@ -1,0 +1,83 @@
+#include "platform/drives.h"
+#include "platform/file.h"
+#include "platform/file_lock.h"
+#include "platform/folder_watch.h"
+#include "platform/home.h"
+#include "platform/process.h"
+#include "platform/settings.h"
+#include "support/harness/test_home.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+TEST(Drives, ResolveStoredPaths)
+{
+    const fs::path c = TestHome() / "C";
+    fs::create_directories(c / "Survey Parameters");
+    TheSettings().Set(kDrivesKey, "E", (TestHome() / "disk").native());
+
+    const std::pair<std::string, fs::path> cases[] = {
+        {"c:\\SURVEY parameters\\New.prm", c / "Survey Parameters/New.prm"},
+        {"C:", c},
+        {"\\1000\\", c / "1000"},
+        {"C:\\a\\..\\..\\..\\etc", c / "etc"},
+        {"E:\\M\xFCller", TestHome() / "disk/M\xC3\xBCller"},
+        {"Q:\\1000", ""},
+        {c.native() + "\\survey parameters", c / "Survey Parameters"},
+        {"FILTERS\\a.pq_", ProgramFolder() / "FILTERS/a.pq_"},
+    };
+    for (const auto& [stored, real] : cases)
+        EXPECT_EQ(ResolvePath(stored), real) << stored;
+
+    EXPECT_EQ(StoredPath(c), "C:\\");
+    EXPECT_EQ(StoredPath(TestHome() / "disk/M\xC3\xBCller/1.dat"), "E:\\M\xFCller\\1.dat");
+    EXPECT_EQ(StoredPath(TestHome() / "Cx"), TestHome() / "Cx");
+}
+
+TEST(Drives, TheWriteTestLeavesNothing)
+{
+    const fs::path folder = ResolvePath("C:\\");
+    EXPECT_TRUE(CanWriteIn(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_FALSE(CanWriteIn(folder / "missing"));
+    EXPECT_FALSE(CanWriteIn(ResolvePath("Q:\\")));
+}
+
+TEST(File, ReportsAFullDisk)
+{
+    File full("/dev/full", File::Mode::Append);
+    EXPECT_FALSE(full.Write("shot"));
+    EXPECT_EQ(full.Error(), std::errc::no_space_on_device);
+}
+
+TEST(FileLock, HasOneHolderAtATime)
+{
+    auto lock = FileLock::Take("Running");
+    ASSERT_TRUE(lock);
+    EXPECT_TRUE(FileLock::IsHeld("Running"));
+    EXPECT_FALSE(FileLock::Take("Running", 30ms));
+    lock.reset();
+    EXPECT_FALSE(FileLock::IsHeld("Running"));
+}
+
+TEST(FolderWatch, RemembersAChangeUntilTheNextWait)
+{
+    FolderWatch watch(TestHome());
+    WriteWholeFile(TestHome() / "STAT.001", AsBytes("1"));
+    EXPECT_EQ(watch.Wait(), WaitResult::Ready);
+    EXPECT_EQ(watch.Wait(1ms), WaitResult::TimedOut);
+    watch.Wake();
+    EXPECT_EQ(watch.Wait(), WaitResult::Woken);
+}
+
+TEST(HostCommand, RunsWithoutAShellAndReportsFailure)
+{
+    const fs::path odd = TestHome() / "a b;$(c)";
+    TheSettings().Set(kCommandsKey, "SetClock", "touch --");
+    EXPECT_TRUE(RunHostCommand(HostCommand::SetClock, {odd}));
+    EXPECT_TRUE(fs::exists(odd));
+
+    TheSettings().Set(kCommandsKey, "SetClock", "false");
+    EXPECT_FALSE(RunHostCommand(HostCommand::SetClock));
+}
