@@ -1,0 +1,147 @@
+#pragma once
+
+// What any thread may ask of the main frame. The frame opens FrameMailbox() on the GUI thread; before that and after
+// it has closed, a post gives false and a send gives nothing. core/messages.h has the everyday senders.
+
+#include "core/alarm_code.h"
+#include "core/box_style.h"
+#include "core/command_id.h"
+#include "platform/mailbox.h"
+
+#include <string>
+#include <variant>
+
+enum class SoundCommand { StopLoop, Alarm, LoopSweep, LoopSend, ShotReceived };
+
+enum class TapeStatusField { DriveName, DriveState, DriveLabel, DriveUsage, WriteFile, WriteProgress, FilesLeft };
+
+enum class LogPrintCommand { ApplyLivePrint, PrinterSetup, PrintLog };
+
+struct LogPrintRequest {
+    bool livePrint = false;
+    bool noisyChannelLines = false;
+    bool errorLines = false;
+    bool fromLastRestart = false;
+};
+
+namespace FrameMsg {
+
+// A record was acquired, saved or read: the survey log gets its shot line.
+struct RecordReady {
+    int element;
+    int fileNumber;
+    std::shared_ptr<void> claim = {}; // whatever keeps the element in use until the line is written
+};
+
+// A free line of the survey log or, with a file number, the status of that file's line.
+struct LogLine {
+    std::string text;
+    int fileNumber = 0;
+};
+
+// Goes unchanged into the survey log's file, and counts the alarm if there is one.
+struct LogUpdate {
+    std::string text;
+    AlarmCode alarm = AlarmCode::None;
+};
+
+struct LogPrint {
+    LogPrintCommand command;
+    LogPrintRequest request = {};
+};
+
+// For AppendErrorLogLine, so that the sender does not wait for the disk.
+struct ErrorLogLine {
+    std::string text;
+};
+
+// Answered with a BoxAnswer. A single box is dropped, and answered with Cancel, while another single one is open.
+struct ShowBox {
+    std::string text;
+    BoxStyle style = {};
+    bool single = false;
+};
+
+// The text ends in two blanks, the time of day and a line end.
+struct AlarmWarning {
+    AlarmCode alarm;
+    std::string text;
+};
+
+struct TriggerAlarmBox {};
+
+struct Sound {
+    SoundCommand command;
+};
+
+// Usage and progress are numbers in per mille, FilesLeft is a count; the other fields take the text.
+struct TapeStatus {
+    TapeStatusField field;
+    int row;
+    std::string text = {};
+    int number = 0;
+};
+
+// Board commands that the GUI thread sends for a receive thread, which could not wait for their answers itself.
+struct ProcessAllDataDone {
+    bool unstack = false;
+};
+struct StartEnablingMasterTriggerOut {};
+struct GiveMeDataAgain {};
+
+// Answered with 1 when the last shot is to be unstacked. An automatic one only tells the operator so.
+struct AskUnstack {
+    bool automatic = false;
+};
+
+// Both count from 0.
+struct ShowBoardStatus {
+    int line;
+    int board;
+};
+
+// Answered with 1 when the status file reports success.
+struct TomographyEnded {
+    std::string statusFile;
+};
+
+// The shot, the spectra and the noise window.
+struct PrintDataWindows {};
+
+struct LayOutBars {};
+
+// Builds and runs a modal dialog on the GUI thread; answered with what it returns.
+struct RunDialog {
+    std::function<int()> run;
+};
+
+// As if chosen from a menu.
+struct Command {
+    CommandId id;
+};
+
+// Ends the program.
+struct Close {};
+
+} // namespace FrameMsg
+
+using FrameMessage =
+    std::variant<FrameMsg::RecordReady, FrameMsg::LogLine, FrameMsg::LogUpdate, FrameMsg::LogPrint,
+                 FrameMsg::ErrorLogLine, FrameMsg::ShowBox, FrameMsg::AlarmWarning, FrameMsg::TriggerAlarmBox,
+                 FrameMsg::Sound, FrameMsg::TapeStatus, FrameMsg::ProcessAllDataDone,
+                 FrameMsg::StartEnablingMasterTriggerOut, FrameMsg::GiveMeDataAgain, FrameMsg::AskUnstack,
+                 FrameMsg::ShowBoardStatus, FrameMsg::TomographyEnded, FrameMsg::PrintDataWindows, FrameMsg::LayOutBars,
+                 FrameMsg::RunDialog, FrameMsg::Command, FrameMsg::Close>;
+
+Mailbox<FrameMessage>& FrameMailbox();
+
+bool PostToFrame(FrameMessage message);
+// Must not be called from a thread that the GUI thread is waiting for.
+std::optional<int> SendToFrame(FrameMessage message);
+
+bool PostFrameCommand(CommandId id);
+bool SendFrameCommand(CommandId id);
+bool PostPlaySound(SoundCommand command);
+bool PostFrameDialog(std::function<int()> run);
+// Reports the end of a tomography run; true when the frame finds that it succeeded.
+bool SendFrameRequest(std::string statusFile);
