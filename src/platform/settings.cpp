@@ -264,6 +264,12 @@ std::vector<std::string> Settings::Names(std::string_view key) const
     return names;
 }
 
+bool Settings::IsReadable() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_unreadable;
+}
+
 bool Settings::Flush()
 {
     std::unique_lock lock(m_mutex);

@@ -33,6 +33,7 @@ public:
     // Forgets everything and reads the file; a missing one is an empty tree. A file that cannot be read or understood
     // gives false and is never written, so that it can still be mended.
     bool Load(const std::filesystem::path& file);
+    bool IsReadable() const;
     // For the operator: why the file could not be read or written. Empty when all is well.
     std::string Problem() const;
     // Called with Problem() when writing begins to fail, on the thread that wrote.

@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+class LineWriter;
+class SettingsExchange;
+
 struct WindowVisibility {
     bool m_bShowNoiseMonitorWnd = true;
     bool m_bShowGeometryToolBar = true;
@@ -117,7 +120,7 @@ public:
     bool StoreDriveInfo();
 
     // One call for each line, which ends in `end`.
-    void DumpRegistryConfiguration(const std::function<void(const std::string&)>& print, std::string_view end) const;
+    void DumpRegistryConfiguration(const LineWriter& write, std::string_view end) const;
 
     SerialInputSettings m_SerialIn;
     SerialOutputSettings m_SerialOut;
@@ -164,12 +167,13 @@ public:
     std::vector<CFilterInfo> m_Filters = PassThroughFilters();
 
 private:
+    int LineCount(int line, int CBrenloSegment::*count, int max) const;
     bool HasBoard(int line, int board) const;
     void CreateWorkingFolders();
-    void ReadSerialPorts();
-    ReadResult ReadTapeDrives(TapeDriveHost& host);
+    void ExchangeTapeDrives(const SettingsExchange& root);
+    bool ConfirmTapeDrives(TapeDriveHost& host);
     void ApplyBasicMapping();
 
     ChannelMap m_channelMap;
-    bool m_notSavedFolderDated = false;
+    bool m_notSavedFolderChosen = false;
 };

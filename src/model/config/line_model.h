@@ -43,8 +43,6 @@ public:
     int m_nPacketsSent = 0;
     int m_nAnswers = 0;
     BoardInfo m_BoardInfo;
-    bool m_bTraceToDisplay = true;
-    bool m_bTraceToLog = true;
 };
 
 // One Brenlo unit: a box of up to four consecutive boards of its line.
