@@ -1,0 +1,61 @@
+#pragma once
+
+#include "network/protocol/vq_packet.h"
+#include "platform/event.h"
+
+#include <map>
+#include <mutex>
+
+class LineNetwork;
+
+struct Response {
+    Bytes data;
+    VqVersion version;
+};
+
+// Collects the answers to the one command that is in flight on a response port.
+class ResponseTracker {
+public:
+    // Nothing selects the default, which follows from the tuning and the size of the system.
+    using Timeout = std::optional<std::chrono::milliseconds>;
+
+    explicit ResponseTracker(LineNetwork& network) : m_network(network) {}
+
+    void Reset();
+    void ExpectOne(int line, int board, std::uint32_t sequence, Timeout timeout = {});
+    void ExpectAll(std::uint32_t sequence, Timeout timeout = {}) { ExpectLineGroup(sequence, timeout, 0, 1); }
+    // Lines first, first + step, ... A later group of the same command keeps the answers of the earlier ones.
+    void ExpectLineGroup(std::uint32_t sequence, Timeout timeout, int first, int step);
+
+    // True when the answer was awaited and is new.
+    bool OnResponse(int line, int board, std::uint32_t sequence, ByteSpan data, VqVersion version);
+
+    // True when all answers came, or none was awaited. The time-out is a limit on silence: it starts again with
+    // every answer.
+    bool CheckForValidResponse();
+
+    // Nothing unless the last command was answered in full, by this board too.
+    std::optional<Response> GetResponse(int line, int board) const;
+    bool ExpectsNothing() const;
+
+    // The default time-out of a command to every board.
+    std::chrono::milliseconds AllBoardsTimeout() const;
+
+private:
+    using BoardKey = std::pair<int, int>;
+
+    void Begin(std::uint32_t sequence, std::chrono::milliseconds timeout);
+    bool WaitWhileAnswersArrive(std::chrono::milliseconds timeout);
+    int ReceivedCount() const;
+    void MarkBoards(bool complete) const;
+
+    LineNetwork& m_network;
+    Event m_hWaitingForResponse;
+
+    mutable std::mutex m_mutex;
+    std::map<BoardKey, std::optional<Response>> m_expected;
+    int m_iTotalResponseReceived = 0;
+    bool m_waiting = false;
+    std::uint32_t m_sequence = 0;
+    std::chrono::milliseconds m_timeout{};
+};

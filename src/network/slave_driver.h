@@ -1,0 +1,90 @@
+#pragma once
+
+#include "network/boards/board_power.h"
+#include "network/boards/polling_gate.h"
+#include "network/protocol/receive_ports.h"
+#include "network/startup/board_survey.h"
+
+// The acquisition network driver: one object for all boards of all lines. It owns the layers and wires them together;
+// the work is theirs. Lines and boards count from 0.
+class CSlaveDriver {
+public:
+    // Reports to a progress dialog, and obeys its Cancel, for as long as it lives. The dialog has to outlive it.
+    class ProgressScope {
+    public:
+        ProgressScope(CSlaveDriver& driver, ProgressSink& sink) : m_progress(driver.m_network.Progress())
+        {
+            m_progress.Attach(&sink);
+        }
+        ProgressScope(const ProgressScope&) = delete;
+        ProgressScope& operator=(const ProgressScope&) = delete;
+        ~ProgressScope() { m_progress.Attach(nullptr); }
+
+    private:
+        NetworkProgress& m_progress;
+    };
+
+    // The configuration need not have been read yet.
+    explicit CSlaveDriver(CInitInfo& config, NetworkCards& cards = SystemNetworkCards());
+    ~CSlaveDriver();
+
+    // Start-up, in this order, on the thread that owns the configuration. An empty result is a cancel.
+
+    // The number of lines. May be repeated until the threads are created.
+    std::optional<int> FindLinesOnAllNetworkCards();
+    bool CreateStatusAndResponseThreads() { return m_ports.CreateStatusAndResponseThreads(); }
+    std::optional<BoardCheck> CheckAllBoards() { return m_survey.CheckAllBoards(); }
+    void ShowSystemSummary();
+    // The program "firmware\Tarnix.exe" of the program folder, or another file.
+    bool LoadSeismicCode();
+    bool LoadSeismicCode(const std::string& path);
+    // Sends the configuration's tuning record to the boards, and works with it from now on.
+    bool SetNetworkParameterCmd();
+    bool CreateNoiseDataThreads(const PacketHandler& handler) { return m_ports.CreateNoiseDataThreads(handler); }
+    bool CreateShotDataThreads(const PacketHandler& handler) { return m_ports.CreateShotDataThreads(handler); }
+    void LogSystemSummary() const;
+
+    // Shutdown, in this order.
+
+    // False also when the boards are to stay on, which PowersDownAtExit tells.
+    bool PowerDownAtExit() { return m_powerDownAtExit && m_power.PowerDownQuarvelCmd(); }
+    // Commands under way fail, and so do all later ones. On return no packet handler runs any more.
+    void TerminateWorkerThreads();
+
+    // In between, from any thread.
+
+    InitCommands& Init() { return m_init; }
+    StatusCommands& Status() { return m_status; }
+    PilotCommands& Pilot() { return m_pilot; }
+    BoardPower& Power() { return m_power; }
+    CommandSender& Sender() { return m_sender; }
+    LineNetwork& Network() { return m_network; }
+    PollingGate& Polling() { return m_polling; }
+    CLogFile& ProtocolLog() { return *m_log; }
+
+    // Uploads and starts any program, such as a loader update. The polling pauses meanwhile.
+    bool LoadFirmware(const std::string& path);
+    // Returns when no ACQPARAM command is in progress.
+    void WaitForCommandLock() { m_sender.Lock(VqGroup::AcqParam).unlock(); }
+    // The tap has to outlive the driver.
+    void SetFrameTap(FrameTap* tap) { m_network.Context().tap = tap; }
+    // Empty for a line that was not found.
+    std::string CardDescription(int line) const;
+
+    bool PowersDownAtExit() const { return m_powerDownAtExit; }
+    void SetPowerDownAtExit(bool powerDown) { m_powerDownAtExit = powerDown; }
+
+private:
+    std::unique_ptr<CLogFile> m_log;
+    LineNetwork m_network;
+    CommandSender m_sender{m_network};
+    InitCommands m_init{m_sender};
+    StatusCommands m_status{m_sender};
+    PilotCommands m_pilot{m_sender};
+    BoardPower m_power{m_network, m_init, m_status};
+    BoardSurvey m_survey{m_network, m_init, m_status};
+    PollingGate m_polling;
+    std::vector<LineCard> m_cards;
+    std::atomic<bool> m_powerDownAtExit = true;
+    ReceivePorts m_ports{m_sender};
+};
