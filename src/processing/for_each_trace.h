@@ -1,0 +1,7 @@
+#pragma once
+
+#include <functional>
+
+// Calls `work` once for each index below `traces` and returns when all are done. A block large enough to repay it is
+// spread over the cores, so the calls must not depend on each other. An exception of `work` is passed on.
+void ForEachTrace(int traces, int samplesPerTrace, const std::function<void(int)>& work);
