@@ -122,8 +122,12 @@ void ExchangeCapture(const SettingsExchange& value, int& useCustom, CaptureSetti
 void ExchangeBoard(const SettingsExchange& value, CQuarvel& board, bool routerEnabled)
 {
     value("Repeater", board.m_bRepeater);
-    for (int channel = 0; channel < kChannelsPerBoard; ++channel)
-        value("Channel" + std::to_string(channel + 1), board.m_bChannelAvailable[channel]);
+    for (int channel = 0; channel < kChannelsPerBoard; ++channel) {
+        int available = board.m_bChannelAvailable[channel];
+        value("Channel" + std::to_string(channel + 1), available);
+        if (value.IsReading())
+            board.m_bChannelAvailable[channel] = available > 0;
+    }
     if (value.IsReading())
         board.m_nChannels =
             routerEnabled && board.m_bRepeater ? 0 : std::ranges::count(board.m_bChannelAvailable, true);

@@ -82,12 +82,14 @@ TEST_F(ConfigSettings, StoredCountsAreHeldToTheirTables)
                {"SerialOutBaudRateNdx", -3},
                {"DataElements", 0}});
     Given("Layout/QMLine2", {{"NumQuarvels", 133}});
+    Given("Layout/QMLine2/Acq1", {{"Channel3", -1}});
     Given("Tape", {{"nDrives", 6}});
     ASSERT_EQ(Restart(), Result::Done);
     EXPECT_EQ(config.m_nNumQuarvelLines, 17);
     EXPECT_EQ(config.m_nNumSlaves, 0);
     EXPECT_EQ(config.m_nNumChannels, 1056);
     EXPECT_EQ(config.m_Lines[1].m_nNumQuarvels, 132);
+    EXPECT_EQ(config.m_Lines[1].m_Boards[0].m_nChannels, 7);
     EXPECT_EQ(config.m_SerialIn.m_nBaudRateNdx, 14);
     EXPECT_EQ(config.m_SerialOut.m_nBaudRateNdx, 0);
     EXPECT_EQ(config.m_nDataElements, 10);
