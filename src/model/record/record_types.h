@@ -8,6 +8,8 @@ enum class ChannelMode : std::int32_t { Data = 0, Aux = 1, Pilot = 2, Inactive =
 
 enum class FileType : std::int32_t { Seg2 = 0, SegD = 1, SegY = 2 };
 
+enum class CorrelationType : std::int32_t { None = 0, Standard = 1, RandomSource = 2 };
+
 enum class DataState : std::int32_t {
     Reading = 0,
     MemoryClear = 1,

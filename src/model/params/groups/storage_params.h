@@ -1,0 +1,55 @@
+#pragma once
+
+#include "model/params/shared.h"
+#include "model/record/record_types.h"
+
+#include <array>
+#include <string>
+
+// One of the data drives that are filled one after the other.
+struct DiskDrive {
+    bool bEnabled = false;
+    bool bIsLastDrive = false;
+    std::string DiskPath = "E:\\Data";
+    int nDiskSize = 100000; // the limit, and what is left of it, in MB
+    Shared<float> fDiskSizeLeft{100000};
+};
+
+// Where records go, and in which format.
+struct StorageParams {
+    // The next record starts a SEG-Y reel, and counts its traces and shots from 1.
+    void ResetSegYCounters() const
+    {
+        m_bDoSegYReelHeader = true;
+        m_iTraceSeqenceNum = 1;
+        m_iShotNum = 1;
+    }
+
+    bool m_bAutoSave = true;
+    bool m_bSaveToTape = false;
+    bool m_bSaveToDisk = true;
+    std::string m_DiskPath = "E:\\1000";
+    Shared<int> m_nNextFileNum{1};
+    int m_nFileIncr = 1;
+    Shared<int> m_iFileCounter{0};
+    int m_nDiskFileSaveInterval = 1;
+    Shared<int> m_nTapeLabel{100};
+    int m_nTapeSkip = 10;
+
+    bool m_bDiskDriveSwitching = false;
+    Shared<int> m_iDiskDriveNdx{0}; // -1 when no drive is enabled
+    std::array<DiskDrive, 3> m_DiskDrive{{{.bEnabled = true}, {.bEnabled = true, .bIsLastDrive = true}, {}}};
+    Shared<int> m_iCurrentHardDiskFullInPercent{-1}; // -1 until it was measured
+
+    FileType m_fileType = FileType::Seg2;
+    int m_iSegDFormat = 8058;
+    int m_iSegDRevision = 1;
+    bool m_bAuxAsData = false;
+    Shared<bool> m_bDoSegYReelHeader{true};
+    Shared<std::string> m_SegYReelName{"0"};
+    Shared<int> m_iTraceSeqenceNum{1};
+    Shared<int> m_iShotNum{1};
+
+    std::string m_LogFileName;  // the path of the survey log
+    std::string m_LogFileTitle; // its name without the folder
+};
