@@ -13,7 +13,7 @@ enum class AlarmCode {
     OverdrivenChannels = 8,
     SerialStringMissing = 9,
     ShotNumberMismatch = 10,
-    Spare = 11,
+    BufferAlmostFull = 11,
     TotalBadShots = 12,
     ConsecutiveBadShots = 13,
     TotalErrorStatus = 14,

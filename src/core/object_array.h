@@ -46,6 +46,7 @@ public:
     T* GetAt(int index) const { return IsInRange(index) ? m_items[static_cast<std::size_t>(index)].get() : nullptr; }
     T* GetCurrent() const { return GetAt(m_nCurrent); }
     int GetCurrentIndex() const { return m_nCurrent; }
+    void SetCurrentIndex(int index) { m_nCurrent = IsInRange(index) ? index : kNone; }
     T* GetAtPosition() const { return GetAt(m_nPosition); }
     int GetPosition() const { return m_nPosition; }
     void ResetPosition() { m_nPosition = kNone; }

@@ -22,6 +22,11 @@ public:
     // A negative number is left out.
     std::string GetSummaryText(int number = -1) const;
 
+    // Saving first removes every key that begins with the prefix. Loading skips a command of an unknown class; from a
+    // store without commands it keeps its own, and reports false.
+    bool SaveParams(CIniStore& store, const std::string& section, const std::string& prefix) const;
+    bool LoadParams(const CIniStore& store, const std::string& section, const std::string& prefix);
+
     bool operator==(const CCmdScript& other) const { return IsEqual(other); }
     std::unique_ptr<CCmdScript> Clone() const { return std::make_unique<CCmdScript>(*this); }
     static ArchiveClassTable<CCmdScript> ArchiveClasses();

@@ -29,9 +29,9 @@ public:
     // Any thread. Never null.
     ParamsSnapshot Snapshot() const;
 
-    // Any thread; does not wait for the GUI. For the rare change that a worker makes to a plain member, as when the last
-    // data drive is full. Snapshots show it at once, the live set from the next Live() or Publish() on. The function
-    // runs once for each of the two, so it must capture by value and leave the Shared members alone.
+    // Any thread; does not wait for the GUI. For the rare change that a worker makes to a plain member, as when the
+    // last data drive is full. Snapshots show it at once, the live set from the next Live() or Publish() on. The
+    // function runs once for each of the two, so it must capture by value and leave the Shared members alone.
     void Change(Changer change);
     // Called after each Change(), on its thread: the application posts a Publish() to the GUI thread.
     void SetChangeListener(std::function<void()> listener);

@@ -8,8 +8,8 @@
 #include "platform/drives.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace {
 

@@ -206,8 +206,8 @@ void CheckFilters(CParams& p, const CInitInfo& system)
 void SettleSerialInput(const CParams& p, SerialInputSettings& serial, bool alarmDriverExists)
 {
     constexpr int kCounterStrings = std::numeric_limits<int>::min();
-    const bool sendsEvents =
-        p.m_triggerMode == TriggerMode::AdvancedSelf && p.m_iSelfTriggerTriggerOption == SelfTriggerAction::SerialOutput;
+    const bool sendsEvents = p.m_triggerMode == TriggerMode::AdvancedSelf &&
+                             p.m_iSelfTriggerTriggerOption == SelfTriggerAction::SerialOutput;
     if (p.IsMarine() || sendsEvents)
         serial.m_bAlarmBox = serial.m_bEnableDurantCounter = false;
     if (!alarmDriverExists)

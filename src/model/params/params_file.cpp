@@ -229,7 +229,8 @@ private:
             Fields(p.m_GatherPrinter[g]);
         }
 
-        Fields(p.m_fPrintScale, p.m_iSelfTriggerVotingOption, p.m_nSelfTriggerMinimumAndChanls, p.m_bDiskDriveSwitching);
+        Fields(p.m_fPrintScale, p.m_iSelfTriggerVotingOption, p.m_nSelfTriggerMinimumAndChanls,
+               p.m_bDiskDriveSwitching);
         for (DiskDrive& disk : p.m_DiskDrive)
             Fields(disk.bEnabled, disk.bIsLastDrive, disk.DiskPath, disk.nDiskSize);
         Fields(p.m_iMasterTriggerQuarvelLine, p.m_iMasterTriggerBrenloId, p.m_bBackLight);
@@ -264,7 +265,8 @@ private:
         if (schema >= 801)
             Fields(p.m_iShotWindowBlueTraceFreq, p.m_iSpectraWindowBlueTraceFreq);
         if (schema >= 802)
-            Alarms(EventTrigger, EventTrigger, {&AlarmSwitches::visualWarn, &AlarmSwitches::sound, &AlarmSwitches::phone});
+            Alarms(EventTrigger, EventTrigger,
+                   {&AlarmSwitches::visualWarn, &AlarmSwitches::sound, &AlarmSwitches::phone});
         if (schema >= 812)
             for (bool* flag : {&p.m_bRipple, &p.m_bContinuousAcquisition, &p.m_bSubSampleTiming, &p.m_bUseADC_HPFilter})
                 ar.Bool8(*flag);

@@ -142,10 +142,11 @@ protected:
 
 TEST_F(ParamsFile, EveryFieldOfEverySchemaReachesTheMemberOfItsName)
 {
-    for (const int schema : {700, 715, 717, 801, 802, 812, 817, 820, 821, 823, 905, 915, 917, 930, 931, 1100, 1101, 1102,
-                             1103}) {
+    for (const int schema :
+         {700, 715, 717, 801, 802, 812, 817, 820, 821, 823, 905, 915, 917, 930, 931, 1100, 1101, 1102, 1103}) {
         SCOPED_TRACE(schema);
-        const FileBuilder file(schema, schema, {{"m_nChannels", 24}, {"m_bSelfTrigger", 0}, {"m_nTriggerSensitivity", 7}});
+        const FileBuilder file(schema, schema,
+                               {{"m_nChannels", 24}, {"m_bSelfTrigger", 0}, {"m_nTriggerSensitivity", 7}});
         const std::string list = MemberList(Read(file.out.Data()));
         int compared = 0;
         for (const std::string_view line : Split(list, '\n')) {
@@ -154,7 +155,8 @@ TEST_F(ParamsFile, EveryFieldOfEverySchemaReachesTheMemberOfItsName)
             if (const auto text = file.texts.find(name); text != file.texts.end()) {
                 EXPECT_EQ(value, text->second) << name;
             } else if (const auto number = file.numbers.find(name); number != file.numbers.end()) {
-                EXPECT_NEAR(LeadingDouble(value) * (name.starts_with("m_iPhoneLocation") ? 100 : 1), number->second, 1e-6)
+                EXPECT_NEAR(LeadingDouble(value) * (name.starts_with("m_iPhoneLocation") ? 100 : 1), number->second,
+                            1e-6)
                     << name;
                 ++compared;
             }
@@ -204,10 +206,17 @@ TEST_F(ParamsFile, OldFilesGetTheirTriggerModeFromTheSwitchAndTheSensitivity)
 TEST_F(ParamsFile, AnOldFileWithShortTablesAndBadIndexesLoadsUsable)
 {
     const FileBuilder file(700, 1,
-                           {{"m_nSRateNdx", 11}, {"m_nFilt1Ndx", -1}, {"m_nFilt2Ndx", 1}, {"m_nRecordLen", 4000},
-                            {"m_nAcqLen", 4000}, {"m_iPhoneLocation.count", 2}, {"m_iChanlMode.count", 2000},
-                            {"m_NumSelfTriggerChanls", 1000000}, {"m_SelfTriggerChanls.count", 2},
-                            {"m_SelfTriggerChanls[0]", 3}, {"m_SelfTriggerChanls[1]", 25}});
+                           {{"m_nSRateNdx", 11},
+                            {"m_nFilt1Ndx", -1},
+                            {"m_nFilt2Ndx", 1},
+                            {"m_nRecordLen", 4000},
+                            {"m_nAcqLen", 4000},
+                            {"m_iPhoneLocation.count", 2},
+                            {"m_iChanlMode.count", 2000},
+                            {"m_NumSelfTriggerChanls", 1000000},
+                            {"m_SelfTriggerChanls.count", 2},
+                            {"m_SelfTriggerChanls[0]", 3},
+                            {"m_SelfTriggerChanls[1]", 25}});
     ASSERT_EQ(Load(file.out.Data()), ParamsLoadResult::Loaded);
     EXPECT_EQ(params.GetRecordLengthSec(), 1.0);
     EXPECT_EQ(params.m_nFilt1Ndx + params.m_nFilt2Ndx, 0);
@@ -222,8 +231,11 @@ TEST_F(ParamsFile, AnOldFileWithShortTablesAndBadIndexesLoadsUsable)
 TEST_F(ParamsFile, AFileCutAtAnyByteIsRefused)
 {
     const FileBuilder file(kParamsSchema, 1,
-                           {{"m_iPhoneLocation.count", 2}, {"m_iGainNdx.count", 2}, {"m_iChanlMode.count", 2},
-                            {"m_iFreeze.count", 2}, {"m_DeadChanls.count", 2}});
+                           {{"m_iPhoneLocation.count", 2},
+                            {"m_iGainNdx.count", 2},
+                            {"m_iChanlMode.count", 2},
+                            {"m_iFreeze.count", 2},
+                            {"m_DeadChanls.count", 2}});
     for (std::size_t size = 0; size < file.out.Size(); ++size) {
         Archive ar = Archive::Reader(ByteSpan(file.out.Data()).first(size));
         ASSERT_THROW((ar.ExpectClassHeader("CParams"), params.Serialize(ar)), ArchiveError) << size;
@@ -265,10 +277,11 @@ TEST_F(ParamsFile, AFileOfALargerSystemIsCorrectedWithMessages)
     system.m_nFirstAuxChanl = 21;
     SaveAndLoad(larger);
 
-    EXPECT_THAT(frame.Boxes(),
-                ElementsAre("Record len not available anymore. Reset to default value",
-                            "Master Trigger Brenlo 5 on Line 3 is not available anymore. Reset to default Line 1 Brenlo 1",
-                            "Pilot channel is not available anymore. Reset to default channel 1"));
+    EXPECT_THAT(
+        frame.Boxes(),
+        ElementsAre("Record len not available anymore. Reset to default value",
+                    "Master Trigger Brenlo 5 on Line 3 is not available anymore. Reset to default Line 1 Brenlo 1",
+                    "Pilot channel is not available anymore. Reset to default channel 1"));
     EXPECT_EQ(Modes(), "PD.DDDDDDDDDxxxxxxxxAAAA");
     EXPECT_THAT(params.GetDeadChannels(), ElementsAre(3));
     EXPECT_EQ(params.m_nRecordLen, 8000);

@@ -89,7 +89,8 @@ TEST_F(ParamsTest, ThePilotDisplacesTheOldPilotAndAWacker)
 
 TEST_F(ParamsTest, TaperGainIsLowNearTheShotAndComesFromEachChannelsBoard)
 {
-    system.m_Lines[0].m_Boards[1].m_BoardInfo.gainAvailable = {{{false, false, true, true}, {false, true, true, false}}};
+    system.m_Lines[0].m_Boards[1].m_BoardInfo.gainAvailable = {
+        {{false, false, true, true}, {false, true, true, false}}};
     params.m_GeophonesLocation.m_fGeophoneInterval = 10;
     params.m_fShotLocation = 110;
     params.m_iChanlMode[15] = ChannelMode::Aux;
@@ -118,8 +119,12 @@ TEST_F(ParamsTest, GainsAndRangesFollowTheChannelMap)
 TEST_F(ParamsTest, TriggerChannelLists)
 {
     const std::pair<const char*, const char*> valid[] = {
-        {"3,8,11-15,24", "3, 8, 11-15, 24"}, {"3.8.11-15.24", "3, 8, 11-15, 24"}, {"15-11", "11-15"},
-        {"8 3 8\r\nx", "3, 8"},              {"-3,5,4", "1-5"},                   {"", " "},
+        {"3,8,11-15,24", "3, 8, 11-15, 24"},
+        {"3.8.11-15.24", "3, 8, 11-15, 24"},
+        {"15-11", "11-15"},
+        {"8 3 8\r\nx", "3, 8"},
+        {"-3,5,4", "1-5"},
+        {"", " "},
     };
     for (const auto& [text, formatted] : valid)
         EXPECT_EQ(FormatChannelList(ParseTriggerChannelList(text, 24).value()), formatted);
@@ -146,12 +151,12 @@ TEST_F(ParamsTest, Reports)
     params.m_bDiskDriveSwitching = true;
     params.m_DiskDrive[1].DiskPath = "Q:\\Data";
     params.DumpSurveyParameters(system, LineWriter::Into(text), "|");
-    for (const char* line : {"||Acquisition Parameters:|----------------------|Sample Interval 62.500 usec |",
-                             "|Drive 1 - data path C:\\Data, size limit 100000 MB|",
-                             "|Drive 2 - data path Q:\\Data is not available|",
-                             "|Saving to disk - Next File Number is 1 - Data Dir is C:\\1000 - |",
-                             "|Phone    2:      DATA    FROZEN   Low Gain ( 0 DB)  Location 12.50 Meters|",
-                             "||One or more channels is frozen ||||"})
+    for (const char* line :
+         {"||Acquisition Parameters:|----------------------|Sample Interval 62.500 usec |",
+          "|Drive 1 - data path C:\\Data, size limit 100000 MB|", "|Drive 2 - data path Q:\\Data is not available|",
+          "|Saving to disk - Next File Number is 1 - Data Dir is C:\\1000 - |",
+          "|Phone    2:      DATA    FROZEN   Low Gain ( 0 DB)  Location 12.50 Meters|",
+          "||One or more channels is frozen ||||"})
         EXPECT_THAT(text, HasSubstr(line));
     EXPECT_FALSE(params.m_DiskDrive[1].bEnabled);
 

@@ -36,7 +36,8 @@ TEST(CableParams, AFileSurvivesReadingAndWriting)
     CGeophoneAndCable cable;
     WriteWholeFile(path, AsBytes("UNLOCKED 2.5\n"));
     EXPECT_FALSE(cable.ReadCableFile(path));
-    WriteWholeFile(path, AsBytes("UNLOCKED 2.5\r\nMarsh 10 Hz ; Cable name\r\n1 1 2 3 4 5 6 mass 6 ;  grams\r\n2 9\r\n"));
+    WriteWholeFile(path,
+                   AsBytes("UNLOCKED 2.5\r\nMarsh 10 Hz ; Cable name\r\n1 1 2 3 4 5 6 mass 6 ;  grams\r\n2 9\r\n"));
     ASSERT_TRUE(cable.ReadCableFile(path) && cable.WriteCableFile(path));
     EXPECT_EQ(ReadTextFile(path), "UNLOCKED 2.500000\nMarsh 10 Hz ; Cable name\n1 1 2 3 4 5 6 mass 6   ;grams\n"
                                   "2 9 0 0 255 255 255     ;\n");
@@ -74,8 +75,8 @@ TEST(GeometrySetting, AnimationOptionsDoNotOutliveThatMode)
 
 TEST(MarineGeometry, AuxChannelsGetWhatTheHydrophonesLeave)
 {
-    MarineGeometry marine{.hydrophones = 22, .auxChannels = 3, .previousLastAux = 24, .previousFirstAux = 23,
-                          .previousHydrophones = 22};
+    MarineGeometry marine{
+        .hydrophones = 22, .auxChannels = 3, .previousLastAux = 24, .previousFirstAux = 23, .previousHydrophones = 22};
     EXPECT_TRUE(marine.ComputeChannelLayout(24));
     EXPECT_FALSE(marine.ComputeChannelLayout(16));
     EXPECT_EQ(marine.hydrophonesAvailable, 16);
@@ -108,6 +109,9 @@ TEST(DispParams, TheStoreKeepsASetWithItsScript)
     saved.m_CmdScript.Add(std::make_unique<CHighPassFilter>());
     saved.m_CmdScript.Add(std::make_unique<CLowPassFilter>());
     saved.m_CmdScript.Add(std::make_unique<CStopBandFilter>())->SetEnable(false);
+    // The store takes an empty text for a missing one.
+    saved.m_PilotHighPassFilter.m_sName = saved.m_PilotLowPassFilter.m_sName = saved.m_PilotStopBandFilter.m_sName =
+        "f";
     CIniStore store;
     ASSERT_TRUE(saved.SaveParams(store, "S", "p"));
     store.SetString("S", "p.m_CmdScript<1><Object>", "CUnknown");

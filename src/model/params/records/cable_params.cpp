@@ -151,7 +151,8 @@ CableNumbers CableParamEntry::GetNumbers() const
 
 CableTexts CableParamEntry::GetTexts() const
 {
-    return {value.empty() ? "-1e+37" : value, minimum.empty() ? "-1e+37" : minimum, maximum.empty() ? "1e+37" : maximum};
+    return {value.empty() ? "-1e+37" : value, minimum.empty() ? "-1e+37" : minimum,
+            maximum.empty() ? "1e+37" : maximum};
 }
 
 void CGeophoneAndCable::SetNoNameCable()

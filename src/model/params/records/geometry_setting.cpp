@@ -86,10 +86,12 @@ void CGeometrySetting::SerializeContents(Archive& ar)
 bool CGeometrySetting::SaveParams(CIniStore& store, const std::string& section, const std::string& prefix) const
 {
     CGeometrySetting copy = *this;
-    return WithParameters(copy, [&](const ParameterList& list) { return SaveParameters(list, store, section, prefix); });
+    return WithParameters(copy,
+                          [&](const ParameterList& list) { return SaveParameters(list, store, section, prefix); });
 }
 
 bool CGeometrySetting::LoadParams(const CIniStore& store, const std::string& section, const std::string& prefix)
 {
-    return WithParameters(*this, [&](const ParameterList& list) { return LoadParameters(list, store, section, prefix); });
+    return WithParameters(*this,
+                          [&](const ParameterList& list) { return LoadParameters(list, store, section, prefix); });
 }

@@ -49,10 +49,12 @@ void CGeophonesLocation::Serialize(Archive& ar)
 bool CGeophonesLocation::SaveToConfig(CIniStore& store, const std::string& section, const std::string& prefix) const
 {
     CGeophonesLocation copy = *this;
-    return WithParameters(copy, [&](const ParameterList& list) { return SaveParameters(list, store, section, prefix); });
+    return WithParameters(copy,
+                          [&](const ParameterList& list) { return SaveParameters(list, store, section, prefix); });
 }
 
 bool CGeophonesLocation::LoadFromConfig(const CIniStore& store, const std::string& section, const std::string& prefix)
 {
-    return WithParameters(*this, [&](const ParameterList& list) { return LoadParameters(list, store, section, prefix); });
+    return WithParameters(*this,
+                          [&](const ParameterList& list) { return LoadParameters(list, store, section, prefix); });
 }

@@ -133,8 +133,9 @@ private:
         case GainStyle::AllLow: return Line("Preamp Gain Style is set to Low ");
         case GainStyle::AllHigh: return Line("Preamp Gain Style is set to High ");
         case GainStyle::Taper:
-            return Line("Preamp Gain Style is set to TAPER.   Low Gain Radius is set to %d Geophones from shot location ",
-                        p.m_iGainRadiusInGeophone);
+            return Line(
+                "Preamp Gain Style is set to TAPER.   Low Gain Radius is set to %d Geophones from shot location ",
+                p.m_iGainRadiusInGeophone);
         case GainStyle::Roll:
             return Line("GainStyle - ROLL  Radii %5.2f,%5.2f,%5.2f,%5.2f  Spread Center %5.2f Incr %5.2f",
                         p.m_Radius_0 / 100.0, p.m_Radius_12 / 100.0, p.m_Radius_24 / 100.0, p.m_Radius_36 / 100.0,
