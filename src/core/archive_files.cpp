@@ -37,6 +37,7 @@ bool IsShortOfSpace(const fs::path& folder, int minFreePercent, int minFreeMegab
 std::string MakeArchiveFileName(std::string_view folder, std::string_view prefix, std::string_view extension,
                                 int maxCount, int minFreePercent, int minFreeMegabytes)
 {
+    const std::string name = std::string(prefix) + FormatTime("%Y-%m-%d__%H-%M-%S", Clock::Local().fields);
     const std::string stored = ArchiveFolder(folder);
     const fs::path place = ResolvePath(stored);
     std::error_code ignored; // the caller finds out when it creates the file
@@ -50,7 +51,6 @@ std::string MakeArchiveFileName(std::string_view folder, std::string_view prefix
         fs::remove(place / ToUtf8(names[oldest]), ignored);
     }
 
-    const std::string name = std::string(prefix) + FormatTime("%Y-%m-%d__%H-%M-%S", Clock::Local().fields);
     return MakeFolderFilePath(stored, name, Suffix(extension));
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -22,10 +23,12 @@ bool Query(std::string_view key, std::string_view name, std::optional<T> stored,
 
 bool WriteProfile(std::string_view writer, const std::string& key, std::string_view name, Settings::Value value)
 {
-    if (TheSettings().Set(key, name, std::move(value)))
-        return true;
-    WarnAboutSettings(fmt::format("{} -- Unable to store value in key {}", writer, name));
-    return false;
+    // One cause fails every write that follows, and the operator need only hear of the first.
+    static std::atomic<bool> failing = false;
+    const bool stored = TheSettings().Set(key, name, std::move(value));
+    if (!failing.exchange(!stored) && !stored)
+        WarnAboutSettings(fmt::format("{} -- Unable to store value in key {}", writer, name));
+    return stored;
 }
 
 bool DescribesHost(std::string_view key)
@@ -180,7 +183,6 @@ void ReportSettingsProblems()
 
 void WarnAboutSettings(std::string_view text)
 {
-    // One cause fails every write that follows, so the boxes must not pile up.
     if (!PostSingleMessageBox(text, BoxIcon::Warning))
         ShowMessageBox(text, BoxIcon::Warning);
 }
