@@ -1,0 +1,244 @@
+#include "sim/boards/board/recorder.h"
+
+#include "sim/boards/physics/random.h"
+
+#include <cmath>
+
+namespace sim {
+namespace {
+
+constexpr std::size_t kHeaderFixedSize = 212;
+constexpr int kNoiseBlockSamples = 40;
+
+Trace EncodedTrace(const Place& place, int channel, int shot, int length)
+{
+    Trace trace(length);
+    for (int i = 0; i < length; ++i)
+        trace[i] = EncodedSample(place.line, place.board, channel + 1, shot, i);
+    return trace;
+}
+
+// The preamplifier, with its own noise.
+void Amplify(Trace& trace, int gain, double noise, Random random)
+{
+    const float counts = 1 / MillivoltsPerCount(gain);
+    for (float& sample : trace)
+        sample = sample * counts + static_cast<float>(noise) * random.Normal();
+}
+
+bool MeansNoData(int statusWord)
+{
+    return statusWord == 99999997 || statusWord == 99999998;
+}
+
+} // namespace
+
+float MillivoltsPerCount(int gain)
+{
+    constexpr float kFactors[] = {0.0026974f, 0.00067536f, 0.00016985f, 0.000042704f};
+    return kFactors[std::clamp(gain, 0, 3)];
+}
+
+int Recorder::Gain(const Settings& settings, int channel) const
+{
+    return settings.highGain[channel] ? m_traits.highGain : m_traits.lowGain;
+}
+
+std::vector<int> Recorder::RecordedChannels() const
+{
+    std::vector<int> channels;
+    for (int channel = 0; channel < std::min(m_traits.channels, kBoardChannels); ++channel)
+        if (m_settings.Recorded()[channel])
+            channels.push_back(channel);
+    return channels;
+}
+
+void Recorder::Begin(const Settings& settings, int shot)
+{
+    const bool fitsStack = settings.Listening() == Listening() && settings.Stacking() == m_settings.Stacking() &&
+                           settings.RecordLength() == m_settings.RecordLength();
+    if (!fitsStack || settings.Stacking() == StackMode::Replace)
+        Clear();
+    m_settings = settings;
+    m_shot = shot;
+    ++m_stackCount;
+    m_stackBefore = m_stack;
+}
+
+Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& wavefield, int channel) const
+{
+    Channel result{.stackCount = 1, .gain = Gain(m_settings, channel)};
+    Trace& trace = result.samples;
+    if (site.kind == SignalKind::Encoded) {
+        trace = EncodedTrace(m_place, channel, m_shot, Listening().length);
+        return result;
+    }
+
+    const int geophone = m_place.firstGeophone + channel;
+    const bool atSource = m_settings.pilot[channel] || m_settings.whacker[channel];
+    trace = atSource ? wavefield.AtSource() : wavefield.AtGeophone(geophone);
+    Amplify(trace, result.gain, site.noise, {site.seed, m_shot, geophone});
+    result.clipped = Quantise(trace);
+    ApplyFilter(trace, m_settings.Filter(kFilter1));
+    ApplyFilter(trace, m_settings.Filter(kFilter2));
+    Quantise(trace);
+    if (m_settings.muting)
+        result.muted = MuteBursts(trace, m_settings.muteMillivolts[channel] / MillivoltsPerCount(result.gain),
+                                  m_settings.muteWindow, m_settings.muteTaper);
+    return result;
+}
+
+void Recorder::Digitise(const Site& site, const Wavefield& wavefield)
+{
+    m_fresh = {};
+    for (const int channel : RecordedChannels())
+        m_fresh[channel] = DigitiseChannel(site, wavefield, channel);
+    if (m_settings.Stacking() == StackMode::StackThenCorrelate)
+        AddToStack();
+}
+
+void Recorder::AddToStack()
+{
+    const float polarity = m_settings.parameters[kPolarityPositive] ? 1 : -1;
+    for (const int channel : RecordedChannels()) {
+        const Channel fresh = std::move(m_fresh[channel]);
+        Channel& sum = m_stack[channel];
+        sum.samples.resize(fresh.samples.size());
+        if (sum.stackCount == 0)
+            sum.gain = fresh.gain;
+        if (m_settings.frozen[channel] && m_settings.Stacking() != StackMode::Replace)
+            continue;
+
+        const float weight = polarity * (MillivoltsPerCount(fresh.gain) / MillivoltsPerCount(sum.gain));
+        for (std::size_t i = 0; i < fresh.samples.size(); ++i)
+            sum.samples[i] += weight * fresh.samples[i];
+        ++sum.stackCount;
+        sum.muted = fresh.muted;
+        sum.clipped += fresh.clipped;
+    }
+}
+
+bool Recorder::StackIsComplete() const
+{
+    return m_settings.Stacking() == StackMode::Replace || m_stackCount >= m_settings.stackLimit;
+}
+
+bool Recorder::NeedsPilot() const
+{
+    return m_settings.Stacking() == StackMode::CorrelateThenStack ||
+           (m_settings.Stacking() == StackMode::StackThenCorrelate && StackIsComplete());
+}
+
+std::vector<Packet> Recorder::PilotPackets() const
+{
+    const Window window = Listening();
+    const Memory& memory = m_settings.Stacking() == StackMode::StackThenCorrelate ? m_stack : m_fresh;
+    std::vector<Packet> packets;
+    for (const int channel : RecordedChannels()) {
+        if (!(window.randomSource ? m_settings.whacker : m_settings.pilot)[channel] || window.pilotLength == 0)
+            continue;
+        Trace pilot = memory[channel].samples;
+        pilot.resize(window.pilotLength);
+        const TransferHeader header{.channel = static_cast<std::uint32_t>(m_settings.systemChannel[channel])};
+        if (window.randomSource)
+            AppendTransfer(packets, Code::WhackerHeader, {}, header);
+        AppendTransfer(packets, window.randomSource ? Code::WhackerData : Code::PilotData,
+                       ByteWriter().WriteArray(pilot).Data(), header);
+        if (!window.randomSource)
+            break;
+    }
+    return packets;
+}
+
+void Recorder::Finish(const Trace& pilot)
+{
+    const bool stacked = m_settings.Stacking() == StackMode::StackThenCorrelate;
+    if (NeedsPilot())
+        for (const int channel : RecordedChannels()) {
+            Trace& trace = (stacked ? m_stack : m_fresh)[channel].samples;
+            trace = Correlate(trace, pilot, m_settings.RecordLength());
+        }
+    if (!stacked)
+        AddToStack();
+}
+
+bool Recorder::IsToBeSent() const
+{
+    return StackIsComplete() ||
+           (m_settings.Stacking() != StackMode::StackThenCorrelate && m_settings.saveMode != SaveMode::AtLimit);
+}
+
+std::vector<Packet> Recorder::ShotPackets() const
+{
+    const std::vector<int> channels = RecordedChannels();
+    const Window window = Listening();
+    const int trueLength = window.correlating ? m_settings.RecordLength() : window.length;
+    const int length = m_traits.traceLength > 0 ? m_traits.traceLength : trueLength;
+
+    ByteWriter header, samples, muted, clipped;
+    header.U32(channels.size()).I32(m_shot).I32(window.length).I32(length).I32(window.pilotLength);
+    header.F32(static_cast<float>(window.rate)).I32(m_settings.parameters[kDelay]).F32(0).Seek(kHeaderFixedSize);
+    muted.U32(m_settings.muting);
+    samples.Reserve(channels.size() * length * sizeof(float));
+    for (const int channel : channels) {
+        const Channel& sum = m_stack[channel];
+        const std::size_t held = std::min<std::size_t>(sum.samples.size(), length);
+        header.I32(sum.stackCount).I32(channel).I32(sum.gain).F32(MillivoltsPerCount(sum.gain));
+        samples.WriteArray(std::span(sum.samples).first(held)).Fill((length - held) * sizeof(float));
+        muted.I32(sum.muted);
+        clipped.I32(sum.clipped);
+    }
+
+    std::vector<Packet> packets;
+    const TransferHeader transfer{.shot = static_cast<std::uint32_t>(m_shot)};
+    if (!MeansNoData(m_traits.statusWord)) {
+        AppendTransfer(packets, Code::ShotHeader, header.Data(), transfer);
+        if (!channels.empty())
+            AppendTransfer(packets, Code::ShotData, samples.Data(), transfer);
+        AppendTransfer(packets, Code::ShotLists, muted.Append(clipped.Data()).Data(), transfer);
+    }
+    AppendTransfer(packets, Code::ShotStatus, ByteWriter().Fill(16).I32(m_traits.statusWord).Fill(8).Data(), transfer);
+    return packets;
+}
+
+void Recorder::Release(bool unstack)
+{
+    // Without automatic saving a plain stack goes on past its limit, until the operator clears it.
+    const bool goesOn = m_settings.saveMode == SaveMode::Off && (m_settings.Stacking() == StackMode::Stack ||
+                                                                 m_settings.Stacking() == StackMode::CorrelateThenStack);
+    if (unstack && m_stackCount > 0) {
+        m_stack = std::move(m_stackBefore);
+        --m_stackCount;
+    } else if (StackIsComplete() && !goesOn) {
+        Clear();
+    }
+    m_fresh = m_stackBefore = {};
+}
+
+void Recorder::Clear()
+{
+    m_stack = m_stackBefore = {};
+    m_stackCount = 0;
+}
+
+Packet Recorder::NoisePacket(const Settings& settings, const Site& site, int block, double burstMillivolts) const
+{
+    ByteWriter samples;
+    for (int channel = 0; channel < kBoardChannels; ++channel) {
+        Trace trace(kNoiseBlockSamples);
+        if (site.kind == SignalKind::Encoded) {
+            trace = EncodedTrace(m_place, channel, 0, kNoiseBlockSamples);
+        } else {
+            for (int i = kNoiseBlockSamples / 2; i < kNoiseBlockSamples; ++i)
+                trace[i] = static_cast<float>(i % 2 ? -burstMillivolts : burstMillivolts);
+            Amplify(trace, Gain(settings, channel), site.noise, {site.seed, -block, m_place.firstGeophone + channel});
+            Quantise(trace);
+        }
+        samples.WriteArray(trace);
+    }
+    std::vector<Packet> packets;
+    AppendTransfer(packets, Code::NoiseData, samples.Data());
+    return packets.front();
+}
+
+} // namespace sim

@@ -1,0 +1,68 @@
+#include "sim/boards/board_system.h"
+
+namespace sim {
+
+BoardSystem::BoardSystem(const Options& options)
+    : site(options.site), m_noiseMonitor(options.noiseMonitor), m_cycle(m_lines, m_wire, site, options.instant)
+{
+    int geophones = 0;
+    for (int number = 1; number <= std::ssize(options.lines); ++number) {
+        const Line& line = m_lines.emplace_back(number, options, geophones, m_wire, [this, number](Bytes frame) {
+            m_sent.push_back({number, std::move(frame)});
+        });
+        for (const Board& board : line.boards)
+            geophones += board.traits.channels;
+    }
+}
+
+void BoardSystem::Receive(int line, Bytes frame, Time now)
+{
+    LineAt(line).FromController(std::move(frame), now);
+    m_cycle.Listen();
+}
+
+Time BoardSystem::Advance(Time now)
+{
+    // Before, because a late frame or a time-out may be what the cycle waits for; after, to send what it queued.
+    for (Line& line : m_lines)
+        line.Advance(now);
+    Time due = m_cycle.Advance(now);
+    due = std::min(due, SendNoise(now));
+    for (Line& line : m_lines) {
+        const std::size_t backlog = line.Backlog(kShotPort);
+        due = std::min(due, line.Advance(now));
+        if (line.Backlog(kShotPort) != backlog)
+            due = now;
+    }
+    return due;
+}
+
+Time BoardSystem::SendNoise(Time now)
+{
+    if (!m_noiseMonitor || m_cycle.Now() != ShotCycle::Phase::Idle)
+        return kNever;
+    if (now < m_nextNoise)
+        return m_nextNoise;
+
+    Time due = kNever;
+    for (Line& line : m_lines) {
+        // A controller that has gone, or has not taken the last block yet, gets no new one.
+        if (!line.IsHeard(kNoisePort))
+            continue;
+        const bool keepsUp = line.Backlog(kNoisePort) == 0;
+        for (Board& board : line.boards) {
+            if (!board.Records() || !board.settings.noiseMonitor)
+                continue;
+            due = m_nextNoise = now + board.settings.noiseInterval * 1ms;
+            if (keepsUp)
+                line.Send(board, board.recorder.NoisePacket(board.settings, site, m_noiseBlocks, m_bump));
+        }
+    }
+    if (due != kNever) {
+        ++m_noiseBlocks;
+        m_bump = 0;
+    }
+    return due;
+}
+
+} // namespace sim

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "sim/boards/shot_cycle.h"
+
+namespace sim {
+
+// All lines and boards. It has no thread and no timer: frames and the time go in, frames come out. Lines and boards
+// count from 1, and one that does not exist throws std::out_of_range.
+class BoardSystem {
+public:
+    struct SentFrame {
+        int line;
+        Bytes bytes;
+    };
+
+    explicit BoardSystem(const Options& options);
+
+    void Receive(int line, Bytes frame, Time now);
+    // To be called after anything was received or changed, and again at the time that it gives.
+    Time Advance(Time now);
+    std::vector<SentFrame> TakeFrames() { return std::exchange(m_sent, {}); }
+
+    std::deque<Line>& Lines() { return m_lines; }
+    Line& LineAt(int line) { return m_lines.at(line - 1); }
+    Board& BoardAt(int line, int board) { return LineAt(line).boards.at(board - 1); }
+    ShotCycle& Cycle() { return m_cycle; }
+
+    // Shakes every geophone during the next noise block: something for a self trigger to find.
+    void Bump(double millivolts) { m_bump = millivolts; }
+
+    Site site;
+
+private:
+    Time SendNoise(Time now);
+
+    bool m_noiseMonitor;
+    TriggerWire m_wire;
+    std::deque<Line> m_lines;
+    ShotCycle m_cycle;
+    std::vector<SentFrame> m_sent;
+    Time m_nextNoise;
+    int m_noiseBlocks = 0;
+    double m_bump = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,136 @@
+#include "sim/boards/options.h"
+
+#include "sim/boards/words.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace sim {
+namespace {
+
+// More than a system may have, so that the controller's limits can be tried.
+constexpr int kMostLines = 32;
+constexpr int kMostBoardsOnLine = 250;
+
+LineLayout UnitsOf(int boards, int perUnit)
+{
+    LineLayout units;
+    for (; boards > 0; boards -= perUnit)
+        units.push_back(std::min(boards, perUnit));
+    return units;
+}
+
+LineLayout ReadLayout(Words& words)
+{
+    LineLayout units;
+    int boards = 0;
+    for (const std::string_view unit : Split(words.Next(), ',')) {
+        units.push_back(unit == "r" ? kRepeater : Words({unit}).Number(1, kMostBoardsOnLine));
+        boards += std::max(units.back(), 1);
+    }
+    if (boards > kMostBoardsOnLine)
+        words.Refuse();
+    return units;
+}
+
+// The options that need no others to be understood.
+bool ReadSetting(Words& words, Options& options)
+{
+    if (words.Take("--signal")) {
+        const auto kind = SignalKindNamed(words.Next());
+        if (!kind)
+            words.Refuse();
+        options.site.kind = *kind;
+    } else if (words.Take("--seed"))
+        options.site.seed = words.Number<std::int64_t>();
+    else if (words.Take("--noise"))
+        options.site.noise = words.Number(0.0);
+    else if (words.Take("--spacing"))
+        options.site.spacing = words.Number(0.0, 1e4);
+    else if (words.Take("--source"))
+        options.site.source = words.Number(-1e7, 1e7);
+    else if (words.Take("--loss"))
+        options.faults.loss = words.Number(0.0, 1.0);
+    else if (words.Take("--repeat"))
+        options.faults.repetition = words.Number(0.0, 1.0);
+    else if (words.Take("--reorder"))
+        options.faults.reordering = words.Number(0.0, 1.0);
+    else if (words.Take("--running"))
+        options.startMode = BoardMode::Program;
+    else if (words.Take("--off"))
+        options.startMode = BoardMode::Off;
+    else if (words.Take("--small-memory"))
+        options.smallMemory = true;
+    else if (words.Take("--instant"))
+        options.instant = true;
+    else if (words.Take("--no-noise-monitor"))
+        options.noiseMonitor = false;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+const std::string_view kOptionsHelp = R"(  --lines N           lines that are all alike (1)
+  --boards N          boards on each of them (3)
+  --unit N            boards in a unit (3)
+  --line UNITS        one line, unit by unit; 4,r,1 is four boards, a repeater and a single board. May be repeated
+  --largest           132 boards on 17 lines
+  --signal KIND       earth, encoded, sweep or impacts (earth)
+  --seed N            for the noise and the faults (1)
+  --noise COUNTS      RMS of the noise (3)
+  --spacing METRES    between geophones (2)
+  --source METRES     the place of the shot; the first geophone is at 0 (-2)
+  --loss SHARE        of the frames that are lost, such as 0.05; likewise --repeat and --reorder
+  --running           the boards run their program already
+  --off               the boards are powered down
+  --small-memory      16,384 samples a channel instead of 65,536
+  --instant           a record and the trigger hold-off take no time
+  --no-noise-monitor  no noise blocks between shots
+)";
+
+std::optional<SignalKind> SignalKindNamed(std::string_view name)
+{
+    constexpr std::string_view kNames[] = {"earth", "encoded", "sweep", "impacts"};
+    const auto found = std::ranges::find(kNames, name);
+    if (found == std::end(kNames))
+        return std::nullopt;
+    return static_cast<SignalKind>(found - kNames);
+}
+
+Options ParseOptions(const std::vector<std::string_view>& list)
+{
+    Options options{.lines = {}};
+    int lines = 1, boards = 3, perUnit = 3;
+    bool largest = false;
+    for (Words words(list); !words.AtEnd();) {
+        if (words.Take("--lines"))
+            lines = words.Number(0, kMostLines);
+        else if (words.Take("--boards"))
+            boards = words.Number(1, kMostBoardsOnLine);
+        else if (words.Take("--unit"))
+            perUnit = words.Number(1, kMostBoardsOnLine);
+        else if (words.Take("--line"))
+            options.lines.push_back(ReadLayout(words));
+        else if (words.Take("--largest"))
+            largest = true;
+        else if (!ReadSetting(words, options))
+            throw std::invalid_argument("there is no option " + std::string(words.Next()));
+    }
+
+    if (largest) {
+        options.lines.assign(13, UnitsOf(8, perUnit));
+        options.lines.resize(17, UnitsOf(7, perUnit));
+    } else if (options.lines.empty()) {
+        options.lines.assign(lines, UnitsOf(boards, perUnit));
+    }
+    return options;
+}
+
+Options ParseOptions(std::string_view text)
+{
+    return ParseOptions(Tokens(text));
+}
+
+} // namespace sim

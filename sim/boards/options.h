@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+inline constexpr int kBoardChannels = 8;
+
+enum class SignalKind { Earth, Encoded, Sweep, Impacts };
+std::optional<SignalKind> SignalKindNamed(std::string_view name);
+
+// What the geophones feel.
+struct Site {
+    SignalKind kind = SignalKind::Earth;
+    std::int64_t seed = 1;
+    double noise = 3;   // RMS, in counts
+    double spacing = 2; // metres between geophones; the first stands at 0
+    double source = -2; // where the shot is, in metres
+};
+
+// The share of the frames, in either direction, to which it happens.
+struct WireFaults {
+    double loss = 0;
+    double repetition = 0;
+    double reordering = 0;
+
+    bool Any() const { return loss > 0 || repetition > 0 || reordering > 0; }
+};
+
+// A line is a row of units. A unit is its number of boards, or a repeater.
+inline constexpr int kRepeater = 0;
+using LineLayout = std::vector<int>;
+
+enum class BoardMode { Off, Loader, Program };
+
+struct Options {
+    std::vector<LineLayout> lines{{3}};
+    Site site;
+    WireFaults faults;
+    // Program spares a test the upload. Of boards that are off, the first of a line wakes when it is called.
+    BoardMode startMode = BoardMode::Loader;
+    bool smallMemory = false; // 16,384 samples a channel instead of 65,536
+    bool instant = false;     // a record and the trigger hold-off take no time
+    bool noiseMonitor = true;
+};
+
+extern const std::string_view kOptionsHelp;
+
+// From the words of a command line. Throws std::invalid_argument, with a text for the user.
+Options ParseOptions(const std::vector<std::string_view>& words);
+// For tests: ParseOptions("--line 4,r --line 1,1,1 --signal encoded --instant").
+Options ParseOptions(std::string_view text);
+
+} // namespace sim
