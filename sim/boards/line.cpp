@@ -50,7 +50,8 @@ void Line::FromController(Bytes frame, Time now)
 void Line::Arrive(ByteSpan bytes)
 {
     const std::optional<Frame> frame = ReadFrame(bytes);
-    if (!frame || (frame->destination != kLineAddress && frame->destination != BoardAddress(number, frame->destination[5])))
+    if (!frame ||
+        (frame->destination != kLineAddress && frame->destination != BoardAddress(number, frame->destination[5])))
         return;
 
     if (frame->type == FrameType::Reset && frame->port == kCommandPort) {

@@ -3,9 +3,9 @@
 namespace sim {
 namespace {
 
-constexpr int kSelfTriggering = 100;          // a trigger sensitivity
-constexpr auto kGatheringTime = 5ms;          // a command reaches the lines one after the other
-constexpr auto kEnableTimeOut = 1s;           // the permission to trigger is not acknowledged and can be lost
+constexpr int kSelfTriggering = 100; // a trigger sensitivity
+constexpr auto kGatheringTime = 5ms; // a command reaches the lines one after the other
+constexpr auto kEnableTimeOut = 1s;  // the permission to trigger is not acknowledged and can be lost
 constexpr auto kUnstackQuestionTime = 120s;
 
 Clock::duration Seconds(double seconds)
@@ -32,7 +32,8 @@ bool ListensForTrigger(const Board& board)
 
 bool TriggersItself(const Board& board)
 {
-    return ListensForTrigger(board) && board.Records() && board.settings.parameters[kTriggerSensitivity] >= kSelfTriggering;
+    return ListensForTrigger(board) && board.Records() &&
+           board.settings.parameters[kTriggerSensitivity] >= kSelfTriggering;
 }
 
 } // namespace

@@ -58,7 +58,8 @@ Heard* Board::FindRecent(const Command& command)
 {
     const auto end = history.rbegin() + std::min({m_recent, kRepeatHorizon, history.size()});
     const auto found = std::find_if(history.rbegin(), end, [&](const Heard& heard) {
-        return heard.sequence == command.sequence && heard.answerPort == command.answerPort && heard.code == command.code;
+        return heard.sequence == command.sequence && heard.answerPort == command.answerPort &&
+               heard.code == command.code;
     });
     return found == end ? nullptr : &*found;
 }
@@ -73,8 +74,9 @@ std::optional<Packet> Board::Receive(const Command& command, const Surroundings&
     } else {
         if (history.size() >= kHistoryLength)
             history.pop_front();
-        heard = &history.emplace_back(Heard{command.code, command.sequence, command.answerPort,
-                                            Bytes(command.data.begin(), command.data.end()), Apply(command, surroundings)});
+        heard =
+            &history.emplace_back(Heard{command.code, command.sequence, command.answerPort,
+                                        Bytes(command.data.begin(), command.data.end()), Apply(command, surroundings)});
         m_counts[command.code] += heard->answer.has_value();
         ++m_recent;
     }

@@ -71,7 +71,7 @@ public:
     std::deque<Heard> history; // the last few hundred
 
     bool armed = false;
-    Trace pilot;               // as the controller last sent it
+    Trace pilot; // as the controller last sent it
     bool pilotComplete = false;
 
     // Its part in the shot cycle.

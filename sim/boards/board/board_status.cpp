@@ -72,7 +72,8 @@ Board::Answer Board::Report(const Command& command, const Surroundings& surround
     case Code::GetMode: out.U32(mode == BoardMode::Loader); break;
     case Code::GetChecksumResult: out.U32(loader.HasGoodProgram()); break;
     case Code::ReadMemory:
-        for (std::uint32_t address = command.Word(1); out.Size() < std::min<std::size_t>(command.Word(0), kMaxPacketData);)
+        for (std::uint32_t address = command.Word(1);
+             out.Size() < std::min<std::size_t>(command.Word(0), kMaxPacketData);)
             out.U32(MemoryWord(place.line, place.board, address++));
         break;
     default: return std::nullopt;

@@ -204,8 +204,9 @@ std::vector<Packet> Recorder::ShotPackets() const
 void Recorder::Release(bool unstack)
 {
     // Without automatic saving a plain stack goes on past its limit, until the operator clears it.
-    const bool goesOn = m_settings.saveMode == SaveMode::Off && (m_settings.Stacking() == StackMode::Stack ||
-                                                                 m_settings.Stacking() == StackMode::CorrelateThenStack);
+    const bool goesOn =
+        m_settings.saveMode == SaveMode::Off &&
+        (m_settings.Stacking() == StackMode::Stack || m_settings.Stacking() == StackMode::CorrelateThenStack);
     if (unstack && m_stackCount > 0) {
         m_stack = std::move(m_stackBefore);
         --m_stackCount;

@@ -45,7 +45,8 @@ int Silence(Trace& trace, int begin, int end, int taper)
     for (int i = begin; i < end; ++i) {
         const int inside = std::min(i - begin, end - 1 - i);
         zeroed += inside >= taper;
-        trace[i] = inside >= taper ? 0 : std::trunc(trace[i] * (0.54 + 0.46 * std::cos(std::numbers::pi * inside / taper)));
+        trace[i] =
+            inside >= taper ? 0 : std::trunc(trace[i] * (0.54 + 0.46 * std::cos(std::numbers::pi * inside / taper)));
     }
     return zeroed;
 }

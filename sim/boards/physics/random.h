@@ -31,7 +31,8 @@ public:
     float Normal()
     {
         const std::uint64_t bits = Next();
-        const auto sum = static_cast<int>((bits & 0xFFFF) + (bits >> 16 & 0xFFFF) + (bits >> 32 & 0xFFFF) + (bits >> 48));
+        const auto sum =
+            static_cast<int>((bits & 0xFFFF) + (bits >> 16 & 0xFFFF) + (bits >> 32 & 0xFFFF) + (bits >> 48));
         return static_cast<float>(sum - 2 * 0xFFFF) / 37837.2f;
     }
 

@@ -23,7 +23,8 @@ Cable::Cable(const std::string& interface) : m_capture(nullptr, pcap_close)
     pcap_set_snaplen(capture, kLongestFrame);
     pcap_set_promisc(capture, 1); // every board has an address of its own
     pcap_set_immediate_mode(capture, 1);
-    if (pcap_activate(capture) < 0 || pcap_setdirection(capture, PCAP_D_IN) < 0 || pcap_setnonblock(capture, 1, error) < 0)
+    if (pcap_activate(capture) < 0 || pcap_setdirection(capture, PCAP_D_IN) < 0 ||
+        pcap_setnonblock(capture, 1, error) < 0)
         throw std::runtime_error(interface + ": " + pcap_geterr(capture));
     m_handle = pcap_get_selectable_fd(capture);
 

@@ -97,7 +97,8 @@ std::string SendControlCommand(const std::filesystem::path& path, std::string_vi
     for (bool open = SendLine(socket, std::string(command)); open && !answer.ends_with('\n');)
         open = ReceiveMore(socket, answer);
     if (!answer.starts_with("ok"))
-        throw std::runtime_error(std::string(command) + ": " + (answer.empty() ? "no answer" : std::string(Trim(answer))));
+        throw std::runtime_error(std::string(command) + ": " +
+                                 (answer.empty() ? "no answer" : std::string(Trim(answer))));
     return std::string(Trim(answer.substr(2)));
 }
 

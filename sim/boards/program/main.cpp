@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr std::string_view kUsage = R"(Simulated acquisition boards. sim/with-boards makes their network and starts this program.
+constexpr std::string_view kUsage =
+    R"(Simulated acquisition boards. sim/with-boards makes their network and starts this program.
 
 boardsim [options]             serves line N on the interface boardsN, and prints "ready" when it does
 boardsim --count [options]     prints the number of lines
