@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int kNoAuxChannel = 9000;
 inline constexpr double kNoPilotQuality = -1.0;
 inline constexpr std::size_t kMaxSerialString = 3168;
 inline constexpr std::int64_t kSegYFirstRecordOffset = 3600;
@@ -57,6 +56,16 @@ struct MarineHeader {
 
 // The values that describe a record as a whole.
 struct RecordHeader {
+    const std::string& GetNote(int channelNumber) const;
+
+    // Time stamp, in local time.
+    std::tm GetLocalTime() const;
+    void SetTimeToNow();
+    // Both leave the stamp unchanged and return false for an impossible date. Years below 200 are two-digit.
+    bool SetLocalTime(int year, int month, int day, int hour, int minute, int second);
+    bool SetTimeFromDayOfYear(int year, int dayOfYear, int hour, int minute, int second);
+    int GetDayOfYear() const;
+
     int m_nFileNumber = 0;
     FileType m_fileType = FileType::SegD;
     ProcessingState m_processingState = ProcessingState::Stacked;

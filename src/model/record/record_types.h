@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+inline constexpr int kNoAuxChannel = 9000;
+
 // The numbers of these enumerations are stored in parameter files.
 
 enum class ChannelMode : std::int32_t { Data = 0, Aux = 1, Pilot = 2, Inactive = 3, Invalid = 4, Wacker = 5 };
@@ -30,6 +32,7 @@ inline constexpr std::uint16_t kPresent = 0x01;
 inline constexpr std::uint16_t kAux = 0x02;
 inline constexpr std::uint16_t kPilot = 0x04;
 inline constexpr std::uint16_t kWacker = 0x10;
+inline constexpr std::uint16_t kNotSeismic = kAux | kPilot | kWacker;
 } // namespace ChannelFlag
 
 // The bits of a record's in-use mask: one for each kind of holder.

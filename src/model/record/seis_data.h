@@ -17,7 +17,7 @@ struct ProcessingBlock;
 enum class ProcessResult {
     ChannelMismatch = -2, // stacking only: the records' channels part ways after the first
     Invalid = -1,         // the parameters do not fit the record
-    Refused = 0,          // the record is not in the processing state that the operation needs
+    Refused = 0,          // wrong processing state, or no command could start
     Done = 1,
     Empty = 2,
 };
@@ -96,7 +96,6 @@ public:
     int GetTraceDelay(int trace) const { return m_SkewsNs.at(static_cast<std::size_t>(trace)); }
     int GetMaxStackCount() const;
     std::string GetSerialString() const;
-    const std::string& GetNote(int channelNumber) const;
 
     // Times are seconds from the trigger, so they include the delay.
     double GetSampleIntervalNs() const; // exact where the stored interval is truncated, as 20833 is
@@ -116,14 +115,7 @@ public:
     int ClipFrequencyWindow(float& low, float& high, int& firstBin) const;
     float GetPeakInBand(float low, float high, int trace) const;
 
-    // Time stamp, in local time.
-    std::tm GetLocalTime() const;
-    void SetTimeToNow();
-    // Both leave the stamp unchanged and return false for an impossible date. Years below 200 are two-digit.
-    bool SetLocalTime(int year, int month, int day, int hour, int minute, int second);
-    bool SetTimeFromDayOfYear(int year, int dayOfYear, int hour, int minute, int second);
-    int GetDayOfYear() const;
-    // Keeps the string and, with `useGpsTime`, takes the time stamp from its NMEA sentence.
+    // Keeps a serial string and, with `useGpsTime`, takes the time stamp from its NMEA sentence.
     void SetGpsTimeString(std::string_view text, bool useGpsTime);
 
     // Normal moveout. The velocity trace has one velocity per sample; the record's own is m_VelocityTrace.
@@ -176,5 +168,4 @@ private:
     int m_nAllocatedSamples = 0;
     std::unique_ptr<float[], FreeBlock> m_TraceBlock; // every trace, then one of zeros
     std::vector<float*> m_Traces;
-    std::vector<float> m_PilotSpectrum;
 };

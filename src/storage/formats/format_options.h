@@ -86,6 +86,6 @@ struct ReadOptions {
     FormatProfile profile;
     float defaultScale = 0.00016985f; // millivolts per count, for a file that does not say
     bool crosswellSurvey = false;     // SEG-Y trace headers hold depths, not locations
-    // Every read ends with exactly one of Done, Failed, EndOfData and WrongFormat.
+    // The last event of every read is Done, Failed, EndOfData or WrongFormat.
     std::function<void(ReadEvent event, int value)> report;
 };

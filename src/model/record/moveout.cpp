@@ -1,0 +1,110 @@
+// A record's velocity function and its normal-moveout correction.
+
+#include "core/messages.h"
+#include "model/record/seis_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kNegligible = 2.5e-7;
+constexpr double kNearOffsetSquared = 0.05;
+constexpr double kMuteEverythingSec = 1e7;
+
+// Linear between the points, and 0 beyond the last.
+double TopMuteSec(const TopMuteFunction& mute, int trace)
+{
+    for (std::size_t point = 1; point < mute.size(); ++point) {
+        const TopMutePoint from = mute[point - 1];
+        const TopMutePoint to = mute[point];
+        if (to.ChannelNdx < trace)
+            continue;
+        if (to.ChannelNdx == from.ChannelNdx)
+            break;
+        const double along = (1.0 * trace - from.ChannelNdx) / (1.0 * to.ChannelNdx - from.ChannelNdx);
+        return std::lerp(1.0 * from.TimeMs, 1.0 * to.TimeMs, along) / 1000;
+    }
+    return 0;
+}
+
+// The recorded time before which the correction would stretch a wavelet by more than is allowed.
+double StretchLimitSec(double signedOffset, double velocity, int stretchMutePercent)
+{
+    if (stretchMutePercent <= 0)
+        return 0;
+    const double stretch = stretchMutePercent / 100.0;
+    const double squared = velocity * velocity * (1 - stretch * stretch);
+    return squared > 0 ? signedOffset / std::sqrt(squared) : kMuteEverythingSec;
+}
+
+} // namespace
+
+bool CSeisData::InterpolateVelocityFunction(std::vector<float>& velocities) const
+{
+    const auto end = std::ranges::find_if(m_VelocityFunction, [](VelocityPoint p) { return !(p.Velocity > 0); });
+    const std::span points(m_VelocityFunction.begin(), end);
+    if (points.empty()) {
+        PostMessageBox("Invalid velocity function - select VELOCITY ANALYSIS to edit");
+        return false;
+    }
+
+    // A function that uses all its points has its last segment extended; a shorter one keeps its last velocity.
+    const std::size_t lastStart = std::min<std::size_t>(points.size() - 1, kVelocityPoints - 2);
+    velocities.resize(std::max(m_nSamples, 0));
+    std::size_t start = 0;
+    for (std::size_t sample = 0; sample < velocities.size(); ++sample) {
+        const double time = static_cast<double>(sample) * m_nSampleIntervalNs / 1e9;
+        while (start < lastStart && time > points[start + 1].VelocityTime)
+            ++start;
+        const VelocityPoint from = points[start];
+        const VelocityPoint to = points[std::min(start + 1, points.size() - 1)];
+        const double elapsed = time - from.VelocityTime;
+        const double length = to.VelocityTime - from.VelocityTime;
+        const bool constant = elapsed < kNegligible || length <= 0;
+        velocities[sample] =
+            constant ? from.Velocity : std::lerp(from.Velocity, to.Velocity, static_cast<float>(elapsed / length));
+    }
+    return true;
+}
+
+void CSeisData::ApplyNmoCorrection(std::span<const float> velocities, int trace, std::span<float> output,
+                                   const NmoSettings& settings) const
+{
+    const std::span<const float> input = GetTraceData(trace);
+    output = output.first(std::min(output.size(), input.size()));
+    const double offset = (m_ChannelNumbers[trace] - 1.0) * m_fBaseInterval + settings.shotToReceiverOffset;
+    if (offset * offset <= kNegligible || m_nSampleIntervalNs <= 0) {
+        std::copy_n(input.begin(), output.size(), output.begin());
+        return;
+    }
+
+    const double sign = offset * offset >= kNearOffsetSquared ? 1 : -1;
+    const double interval = m_nSampleIntervalNs / 1e9;
+    const double taper = settings.taperMs / 1000.0;
+    const double taperSamples = std::trunc(settings.taperMs * 1e6 / m_nSampleIntervalNs);
+    const double topMute = TopMuteSec(m_TopMuteFunction, trace);
+    const auto samples = static_cast<double>(input.size());
+
+    const auto corrected = [&](double zeroOffsetTime, double velocity) -> double {
+        const double pathSquared = velocity * velocity * zeroOffsetTime * zeroOffsetTime + sign * offset * offset;
+        if (!(velocity > 0 && pathSquared >= 0))
+            return 0;
+        const double time = std::sqrt(pathSquared) / velocity;
+        const double mute = std::max(topMute, StretchLimitSec(sign * offset, velocity, settings.stretchMutePercent));
+        const double source = std::trunc((time - m_nDelayMs / 1e3) / interval + 0.5);
+        if (time <= mute - taper || !(source >= 1 && source < samples))
+            return 0;
+
+        double value = input[static_cast<std::size_t>(source)];
+        if (source > samples - taperSamples)
+            value *= (samples - source) / taperSamples;
+        if (time < mute)
+            value *= (time - mute + taper) / taper;
+        return value;
+    };
+    for (std::size_t sample = 0; sample < output.size(); ++sample) {
+        const double velocity = sample < velocities.size() ? velocities[sample] : 0;
+        output[sample] = static_cast<float>(corrected(static_cast<double>(sample) * interval, velocity));
+    }
+}

@@ -1,0 +1,94 @@
+#include "storage/formats/disk_names.h"
+
+#include "core/messages.h"
+#include "platform/drives.h"
+#include "platform/text.h"
+#include "storage/formats/record_files.h"
+
+namespace {
+
+const char* NoNameText(FileType type)
+{
+    switch (type) {
+    case FileType::Seg2: return "FILE NOT SAVED - UNABLE MAKE NEW SEG2 FILE NAME";
+    case FileType::SegD: return "FILE NOT SAVED - UNABLE MAKE NEW FILE NAME";
+    default: return "FILE NOT SAVED - UNABLE MAKE NEW SegY FILE NAME";
+    }
+}
+
+} // namespace
+
+std::string_view FileExtension(FileType type)
+{
+    return type == FileType::Seg2 ? ".dat" : type == FileType::SegD ? ".sgd" : ".sgy";
+}
+
+RecordFolder::RecordFolder(std::string_view folder, FileType type, const FormatProfile& profile)
+    : m_folder(folder), m_type(type), m_letterBeforeNumber(profile.letterBeforeNumber)
+{
+    if (!m_folder.ends_with('\\'))
+        m_folder += '\\';
+}
+
+std::string RecordFolder::PathOf(std::string_view title) const
+{
+    return m_folder + std::string(title) + std::string(FileExtension(m_type));
+}
+
+bool RecordFolder::Exists(std::string_view title) const
+{
+    std::error_code ignored;
+    return std::filesystem::exists(ResolvePath(PathOf(title)), ignored);
+}
+
+std::vector<std::string> RecordFolder::Candidates(const std::string& wanted) const
+{
+    const bool hasLetter = !wanted.empty() && wanted.find_first_of("-0123456789") != 0;
+    const std::string number = std::to_string(LeadingInt(wanted.substr(hasLetter ? 1 : 0)));
+    std::vector<std::string> titles{wanted};
+    for (char letter = 'a'; letter <= 'x'; ++letter)
+        titles.push_back(m_letterBeforeNumber ? letter + number : number + letter);
+    return titles;
+}
+
+std::optional<std::string> RecordFolder::FindFreeTitle(const std::string& wanted) const
+{
+    for (const std::string& title : Candidates(wanted))
+        if (!Exists(title))
+            return title;
+    return std::nullopt;
+}
+
+FileBlocks RecordFolder::CreateFile(const std::string& wanted, WriteResult& result) const
+{
+    for (const std::string& title : Candidates(wanted)) {
+        FileBlocks file(ResolvePath(PathOf(title)), File::Mode::CreateNew);
+        if (file.Error() == std::errc::file_exists)
+            continue;
+        if (!file) {
+            result.status = file.Failure();
+            PostFileError(result.status);
+            return {};
+        }
+        if (title != wanted)
+            FormatLogMessage("%s already exists!!! - make new file name %s%s\n", PathOf(wanted), title,
+                             FileExtension(m_type));
+        result.title = title;
+        result.path = PathOf(title);
+        return file;
+    }
+    result.status = EEXIST;
+    PostMessageBox(NoNameText(m_type));
+    return {};
+}
+
+std::string TitleOfPath(std::string_view path)
+{
+    const std::string_view name = path.substr(path.find_last_of("\\/") + 1);
+    return std::string(name.substr(0, name.rfind('.')));
+}
+
+void PostFileError(IoStatus errorNumber)
+{
+    PostMessageBox(std::generic_category().message(static_cast<int>(errorNumber)));
+}

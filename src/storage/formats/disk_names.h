@@ -1,0 +1,30 @@
+#pragma once
+
+// A record never overwrites a file: when 12.dat is taken it becomes 12a.dat, and so on to 12x.dat.
+
+#include "model/record/record_types.h"
+#include "storage/formats/file_blocks.h"
+#include "storage/formats/format_options.h"
+
+// A folder of files of one type. A title is a file's name without folder and extension.
+class RecordFolder {
+public:
+    RecordFolder(std::string_view folder, FileType type, const FormatProfile& profile);
+
+    std::string PathOf(std::string_view title) const;
+    bool Exists(std::string_view title) const;
+    std::optional<std::string> FindFreeTitle(const std::string& wanted) const;
+
+    // Creates the first free name and enters it into the result; a failure goes there too, and to the operator.
+    FileBlocks CreateFile(const std::string& wanted, WriteResult& result) const;
+
+private:
+    std::vector<std::string> Candidates(const std::string& wanted) const;
+
+    std::string m_folder;
+    FileType m_type;
+    bool m_letterBeforeNumber;
+};
+
+std::string TitleOfPath(std::string_view path);
+void PostFileError(IoStatus errorNumber);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/record/seis_data.h"
+#include "storage/formats/format_options.h"
+
+// Thrown by a reader to end the read. It does not leave this library.
+struct ReadFailure {
+    std::string message; // for the operator, unless empty
+    IoStatus status = kFormatError;
+    ReadEvent event = ReadEvent::Failed;
+};
+
+// "Reached end of data" where the status says so, else `format` filled with the status.
+ReadFailure TapeFailure(IoStatus status, const char* format);
+
+// One record on its way out of one source.
+struct ReadJob {
+    // Forgets all of the previous record that a file might not replace.
+    void BeginRecord();
+    // Makes room for counts that come from a file, and sets the sample count.
+    void SizeRecord(int traces, std::int64_t samples);
+    // The record takes the first two filters that have a frequency.
+    void TakeFilters(std::initializer_list<CFilt> filters);
+    // The samples of a trace whose header has been read.
+    std::span<float> Samples(int trace) const { return record.TraceBuffer(trace).first(record.m_nSamples); }
+    // Counts the trace into the record.
+    void TraceDone(int trace, int traces);
+
+    void Report(ReadEvent event, int value = 0) const;
+    // Tells the operator and the caller.
+    void Announce(const ReadFailure& failure) const;
+
+    CSeisData& record;
+    const ReadOptions& options;
+};
+
+// Fills the whole buffer, or says why not: kFormatError when the source has too few bytes.
+IoStatus ReadWholeBlock(BlockSource& source, std::span<std::uint8_t> buffer);

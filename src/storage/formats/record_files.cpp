@@ -1,0 +1,189 @@
+#include "storage/formats/record_files.h"
+
+#include "platform/drives.h"
+#include "platform/text.h"
+#include "storage/formats/disk_names.h"
+#include "storage/formats/seg2/seg2.h"
+#include "storage/formats/segd/segd.h"
+#include "storage/formats/segy/segy.h"
+#include "storage/formats/tape_position.h"
+
+#include <cstdio>
+
+namespace {
+
+bool IsSegY(const RecordHeader& record)
+{
+    return record.m_fileType != FileType::Seg2 && record.m_fileType != FileType::SegD;
+}
+
+// Creates a file, has `write` fill it, and keeps it only when all of it has reached the disk.
+template <class Write>
+void SaveNewFile(WriteJob& job, const RecordFolder& folder, const std::string& title, Write write)
+{
+    FileBlocks file = folder.CreateFile(title, job.result);
+    if (!file)
+        return;
+    write(file);
+    if (job.result.Ok() && !(file.Sync() && file.Close()))
+        job.Check(file.Failure());
+
+    const std::filesystem::path path = ResolvePath(job.result.path);
+    if (job.result.Ok()) {
+        SyncFolder(path.parent_path());
+    } else {
+        std::remove(path.c_str());
+        PostFileError(job.result.status);
+    }
+}
+
+// Adds a record to a SEG-Y file, or leaves the file ending with its last whole record.
+void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarget& target)
+{
+    job.result.title = target.title;
+    job.result.path = folder.PathOf(target.title);
+    const std::filesystem::path path = ResolvePath(job.result.path);
+    std::error_code ignored;
+    permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ignored);
+
+    FileBlocks file(path, File::Mode::Update);
+    if (file && file.Resize(*target.appendAt) && file.Seek(*target.appendAt))
+        WriteSegYRecordToDisk(job, file, false);
+    else
+        job.Check(file.Failure());
+    if (job.result.Ok() && !(file.Sync() && file.Close()))
+        job.Check(file.Failure());
+
+    if (!job.result.Ok()) {
+        std::filesystem::resize_file(path, *target.appendAt, ignored);
+        PostFileError(job.result.status);
+    }
+}
+
+void SaveSegYFile(WriteJob& job, const RecordFolder& folder, SegYDiskState& state)
+{
+    constexpr std::int64_t kFullFileBytes = 1'000'000'000;
+
+    const SegYTarget target = ChooseSegYTarget(job, folder, state);
+    if (target.appendAt)
+        AppendToSegYFile(job, folder, target);
+    else
+        SaveNewFile(job, folder, target.title, [&](BlockSink& file) { WriteSegYRecordToDisk(job, file, true); });
+
+    if (!job.result.title.empty())
+        state = {target.reelName, job.result.title};
+    job.result.segYReadPosition = target.appendAt.value_or(kSegYFirstRecordOffset);
+    job.result.segYFileFull = target.appendAt.value_or(0) + job.result.bytes > kFullFileBytes;
+}
+
+// What all reads share: the lock, the last event, and the values that follow from those read.
+template <class Read>
+IoStatus RunRead(CSeisData& record, const ReadOptions& options, Read read)
+{
+    ReadJob job{record, options};
+    try {
+        const auto lock = record.Lock();
+        read(job);
+        record.UpdateSpectrumLayout();
+    } catch (const ReadFailure& failure) {
+        job.Announce(failure);
+        return failure.status;
+    }
+    job.Report(ReadEvent::Done);
+    return kIoOk;
+}
+
+} // namespace
+
+std::optional<std::string> GetFileName(const CSeisData& record, std::string_view folder, int fileNumber,
+                                       const SegYDiskState& segY, const WriteOptions& options)
+{
+    const WriteJob job(record, fileNumber, options);
+    const RecordFolder files(folder, job.record.m_fileType, options.profile);
+    std::string wanted = std::to_string(fileNumber);
+    if (IsSegY(job.record)) {
+        const SegYTarget target = ChooseSegYTarget(job, files, segY);
+        if (target.appendAt)
+            return files.PathOf(target.title);
+        wanted = target.title;
+    }
+    const auto title = files.FindFreeTitle(wanted);
+    return title ? std::optional(files.PathOf(*title)) : std::nullopt;
+}
+
+WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fileNumber, SegYDiskState& segY,
+                       const WriteOptions& options)
+{
+    WriteJob job(record, fileNumber, options);
+    const RecordFolder files(folder, job.record.m_fileType, options.profile);
+    if (job.record.m_nChannels == 0)
+        job.Check(kNoTraces);
+    else if (IsSegY(job.record))
+        SaveSegYFile(job, files, segY);
+    else if (job.record.m_fileType == FileType::Seg2)
+        SaveNewFile(job, files, std::to_string(fileNumber), [&](BlockSink& file) { SaveSeg2File(job, file); });
+    else
+        SaveNewFile(job, files, std::to_string(fileNumber), [&](BlockSink& file) { SaveSegDFile(job, file); });
+    return job.result;
+}
+
+WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumber, const WriteOptions& options)
+{
+    WriteJob job(record, fileNumber, options);
+    if (job.record.m_nChannels == 0)
+        job.Check(kNoTraces);
+    else if (IsSegY(job.record))
+        WriteSegYFileToTape(job, tape);
+    else if (job.record.m_fileType == FileType::Seg2)
+        WriteSeg2FileToTape(job, tape);
+    else
+        WriteSegDFileToTape(job, tape);
+    return job.result;
+}
+
+IoStatus ReadFromDisk(CSeisData& record, std::string_view path, const ReadOptions& options)
+{
+    return RunRead(record, options, [&](ReadJob& job) {
+        FileBlocks file(ResolvePath(path), File::Mode::Read);
+        if (!file)
+            throw ReadFailure{file.Error().message(), file.Failure()};
+
+        const std::string title = TitleOfPath(path);
+        if (IsSegY(record)) {
+            ReadSegYFile(job, file);
+        } else if (record.m_fileType == FileType::SegD) {
+            ReadSegDFile(job, file);
+        } else {
+            ReadSeg2File(job, file);
+            record.m_nFileNumber = LeadingInt(title);
+        }
+        record.m_FileName = record.m_SegY.reelName = title;
+    });
+}
+
+IoStatus ReadTapeFileRelative(CSeisData& record, TapeDevice& tape, int count, const ReadOptions& options)
+{
+    return RunRead(record, options, [&](ReadJob& job) {
+        if (IsSegY(record))
+            ReadSegYTapeFileRelative(job, tape, count);
+        else if (record.m_fileType == FileType::SegD)
+            ReadSegDTapeFileRelative(job, tape, count);
+        else
+            ReadSeg2TapeFileRelative(job, tape, count);
+    });
+}
+
+IoStatus ReadTapeFileByNumber(CSeisData& record, TapeDevice& tape, int fileNumber, bool rewindFirst,
+                              const ReadOptions& options)
+{
+    return RunRead(record, options, [&](ReadJob& job) {
+        if (rewindFirst)
+            RewindForRead(job, tape);
+        if (IsSegY(record))
+            ReadSegYTapeFileByNumber(job, tape, fileNumber);
+        else if (record.m_fileType == FileType::SegD)
+            ReadSegDTapeFileByNumber(job, tape, fileNumber);
+        else
+            ReadSeg2TapeFileByNumber(job, tape, fileNumber);
+    });
+}
