@@ -14,7 +14,8 @@ std::unique_ptr<CSeisData> MakeRecord(int samples, int channels)
 
 } // namespace
 
-RecordHold::RecordHold(CSeisData& record, std::uint32_t bits, int index) : m_pRecord(&record), m_bits(bits), m_nIndex(index)
+RecordHold::RecordHold(CSeisData& record, std::uint32_t bits, int index)
+    : m_pRecord(&record), m_bits(bits), m_nIndex(index)
 {
     record.AddHold(bits);
 }

@@ -19,11 +19,8 @@ struct SentenceLayout {
 };
 
 constexpr SentenceLayout kSentences[] = {
-    {"$GPGGA", 8, 1},
-    {"$GPRMC", 11, 1, DateFields::Packed, 9},
-    {"$GPZDA", 4, 1, DateFields::Separate, 2},
-    {"$GPGLL", 5, 5},
-    {"$PTNL,GGK", 10, 2, DateFields::Packed, 3},
+    {"$GPGGA", 8, 1}, {"$GPRMC", 11, 1, DateFields::Packed, 9},    {"$GPZDA", 4, 1, DateFields::Separate, 2},
+    {"$GPGLL", 5, 5}, {"$PTNL,GGK", 10, 2, DateFields::Packed, 3},
 };
 
 constexpr int kFirstYear = 1970;

@@ -105,7 +105,7 @@ struct RecordHeader {
 
     CSpike m_Spike;
     CCorrelation m_Correlation;
-    int m_iAcqCorrelationType = 0;
+    CorrelationType m_iAcqCorrelationType = CorrelationType::None;
     double m_lfPilotQuality = kNoPilotQuality;
     VelocityFunction m_VelocityFunction{{{0.0f, 500.0f}}};
     TopMuteFunction m_TopMuteFunction{};

@@ -78,7 +78,7 @@ bool CSeisData::Create(int samples, int channels)
     ClearInUseFlags(~0u);
     m_nFileNumber = -1;
     m_nSampleIntervalNs = m_nSamples = m_nDelayMs = 0;
-    m_iAcqCorrelationType = 0;
+    m_iAcqCorrelationType = CorrelationType::None;
     SetTimeToNow();
     m_nTimeStampMs = 0;
     m_DisplayScales.clear();

@@ -53,8 +53,13 @@ bool RecordHeader::SetLocalTime(int year, int month, int day, int hour, int minu
         !within(minute, 0, 59) || !within(second, 0, 59) || !(chrono::year(year) / month / day).ok())
         return false;
 
-    std::tm time{.tm_sec = second, .tm_min = minute, .tm_hour = hour, .tm_mday = day, .tm_mon = month - 1,
-                 .tm_year = year - 1900, .tm_isdst = -1};
+    std::tm time{.tm_sec = second,
+                 .tm_min = minute,
+                 .tm_hour = hour,
+                 .tm_mday = day,
+                 .tm_mon = month - 1,
+                 .tm_year = year - 1900,
+                 .tm_isdst = -1};
     m_TimeStamp = std::mktime(&time);
     return true;
 }

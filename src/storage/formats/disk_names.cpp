@@ -1,5 +1,6 @@
 #include "storage/formats/disk_names.h"
 
+#include "core/file_helpers.h"
 #include "core/messages.h"
 #include "platform/drives.h"
 #include "platform/text.h"
@@ -37,8 +38,7 @@ std::string RecordFolder::PathOf(std::string_view title) const
 
 bool RecordFolder::Exists(std::string_view title) const
 {
-    std::error_code ignored;
-    return std::filesystem::exists(ResolvePath(PathOf(title)), ignored);
+    return FileExists(PathOf(title));
 }
 
 std::vector<std::string> RecordFolder::Candidates(const std::string& wanted) const
@@ -80,12 +80,6 @@ FileBlocks RecordFolder::CreateFile(const std::string& wanted, WriteResult& resu
     result.status = EEXIST;
     PostMessageBox(NoNameText(m_type));
     return {};
-}
-
-std::string TitleOfPath(std::string_view path)
-{
-    const std::string_view name = path.substr(path.find_last_of("\\/") + 1);
-    return std::string(name.substr(0, name.rfind('.')));
 }
 
 void PostFileError(IoStatus errorNumber)

@@ -26,5 +26,4 @@ private:
     bool m_letterBeforeNumber;
 };
 
-std::string TitleOfPath(std::string_view path);
 void PostFileError(IoStatus errorNumber);

@@ -73,5 +73,5 @@ IoStatus ReadWholeBlock(BlockSource& source, std::span<std::uint8_t> buffer)
 {
     std::size_t count = 0;
     const IoStatus status = source.ReadBlock(buffer, count);
-    return status == kIoOk && count != buffer.size() ? kFormatError : status;
+    return status == kIoOk && count != buffer.size() ? kBadFormat : status;
 }

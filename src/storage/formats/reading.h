@@ -6,7 +6,7 @@
 // Thrown by a reader to end the read. It does not leave this library.
 struct ReadFailure {
     std::string message; // for the operator, unless empty
-    IoStatus status = kFormatError;
+    IoStatus status = kBadFormat;
     ReadEvent event = ReadEvent::Failed;
 };
 
@@ -34,5 +34,5 @@ struct ReadJob {
     const ReadOptions& options;
 };
 
-// Fills the whole buffer, or says why not: kFormatError when the source has too few bytes.
+// Fills the whole buffer, or says why not: kBadFormat when the source has too few bytes.
 IoStatus ReadWholeBlock(BlockSource& source, std::span<std::uint8_t> buffer);

@@ -1,5 +1,6 @@
 #include "storage/formats/record_files.h"
 
+#include "core/file_helpers.h"
 #include "platform/drives.h"
 #include "platform/text.h"
 #include "storage/formats/disk_names.h"
@@ -148,7 +149,7 @@ IoStatus ReadFromDisk(CSeisData& record, std::string_view path, const ReadOption
         if (!file)
             throw ReadFailure{file.Error().message(), file.Failure()};
 
-        const std::string title = TitleOfPath(path);
+        const std::string title = GetPathBaseName(path);
         if (IsSegY(record)) {
             ReadSegYFile(job, file);
         } else if (record.m_fileType == FileType::SegD) {

@@ -42,7 +42,10 @@ struct TraceDescriptor {
     std::size_t samples;
     SampleFormat format;
 
-    std::size_t DataSize() const { return format == SampleFormat::Packed20Bit ? Seg2Format3Size(samples) : 4 * samples; }
+    std::size_t DataSize() const
+    {
+        return format == SampleFormat::Packed20Bit ? Seg2Format3Size(samples) : 4 * samples;
+    }
 };
 
 // Fields that the bytes do not reach are 0.
@@ -152,8 +155,10 @@ Preamble ReadSeg2TapePreamble(TapeDevice& tape)
     const auto within = [](int value, int least, int most) { return value >= least && value <= most; };
     if (!within(preamble.fileDescriptorSize, kFixedPartSize, kMaxFileDescriptor) ||
         !within(preamble.blockLength, 1, kMaxTapeBlock) ||
-        !(preamble.traceDescriptorSize == kVaryingLength || within(preamble.traceDescriptorSize, kFixedPartSize, 65535)))
-        throw ReadFailure{fmt::sprintf("INVALID FILE PREAMBLE %d %d", preamble.fileDescriptorSize, preamble.blockLength)};
+        !(preamble.traceDescriptorSize == kVaryingLength ||
+          within(preamble.traceDescriptorSize, kFixedPartSize, 65535)))
+        throw ReadFailure{
+            fmt::sprintf("INVALID FILE PREAMBLE %d %d", preamble.fileDescriptorSize, preamble.blockLength)};
 
     const std::string text = in.Seek(kPreambleNameOffset).Text(kPreambleSize - kPreambleNameOffset);
     if (text.find(' ') == text.npos)
@@ -165,8 +170,8 @@ Preamble ReadSeg2TapePreamble(TapeDevice& tape)
 void ReadTapeBlock(TapeDevice& tape, std::span<std::uint8_t> block)
 {
     if (const IoStatus status = ReadWholeBlock(tape, block))
-        throw ReadFailure{fmt::sprintf("%s DURING TAPE READ", status == kFormatError ? "SHORT BLOCK" : tape.GetErrorText()),
-                          status};
+        throw ReadFailure{
+            fmt::sprintf("%s DURING TAPE READ", status == kBadFormat ? "SHORT BLOCK" : tape.GetErrorText()), status};
 }
 
 Bytes ReadSeg2TraceDescriptorFromTape(TapeDevice& tape, const Preamble& preamble)
@@ -214,7 +219,7 @@ void ReadSeg2File(ReadJob& job, FileBlocks& file)
     head.resize(count);
     ByteReader in(head);
     if (in.U16() != kFileDescriptorId)
-        throw ReadFailure{"File descriptor block ID does not match", kFormatError, ReadEvent::WrongFormat};
+        throw ReadFailure{"File descriptor block ID does not match", kBadFormat, ReadEvent::WrongFormat};
 
     const FileDescriptor descriptor = ParseSeg2FileDescriptor(head);
     std::vector<std::uint32_t> pointers(descriptor.traces);
@@ -226,7 +231,9 @@ void ReadSeg2File(ReadJob& job, FileBlocks& file)
     Seg2Reader reader(job, descriptor, in.Take(std::min(pointers[0] - stringsAt, in.Remaining())));
     const std::uint64_t fileSize = file.Size();
     for (int trace = 0; trace < descriptor.traces; ++trace) {
-        const auto failure = [trace] { return ReadFailure{fmt::sprintf("Error while reading data on channel %d", trace + 1)}; };
+        const auto failure = [trace] {
+            return ReadFailure{fmt::sprintf("Error while reading data on channel %d", trace + 1)};
+        };
         const Bytes block = ReadSeg2TraceDescriptor(file, pointers[trace]);
         // Traces may differ in length, but no count may make the record far larger than its file.
         if (ParseSeg2TraceDescriptor(block).DataSize() * descriptor.traces > 16 * fileSize)

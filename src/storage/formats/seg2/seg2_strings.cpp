@@ -109,7 +109,8 @@ void Seg2StringParser::ParseSeg2Strings(ByteSpan area, int trace)
         if (keyword == keywords.end())
             continue;
         searchFrom = std::min(keyword, keywords.end() - 2);
-        const bool applies = keyword->scope == Scope::Anywhere || trace == 0 || (keyword->scope == Scope::AnyTrace && trace > 0);
+        const bool applies =
+            keyword->scope == Scope::Anywhere || trace == 0 || (keyword->scope == Scope::AnyTrace && trace > 0);
         if (keyword->handler && applies)
             (this->*keyword->handler)(TrimLeft(Value(text).substr(keyword->name.size()), " \t"));
     }
@@ -238,7 +239,8 @@ void Seg2StringParser::TraceNote(Value value)
         for (const Value filler : {Seg2::kPilotNoteLine, Value("\n")})
             if (value.starts_with(filler))
                 value.remove_prefix(filler.size());
-    if (const int channel = m_record.m_ChannelNumbers[m_trace]; channel >= 1 && channel <= kMaxChannels && !value.empty())
+    if (const int channel = m_record.m_ChannelNumbers[m_trace];
+        channel >= 1 && channel <= kMaxChannels && !value.empty())
         m_record.m_Notes[channel] = value;
 }
 

@@ -70,7 +70,8 @@ Strings GetSortedFilterTexts(const RecordHeader& record)
         if (filter.m_type != FilterType::None)
             texts.push_back(filter.GetText());
     while (texts.size() < 2)
-        texts.emplace_back(!texts.empty() && texts[0].starts_with("LOW_C") ? "NOTCH_FREQUENCY 0" : "LOW_CUT_FILTER 0 0");
+        texts.emplace_back(!texts.empty() && texts[0].starts_with("LOW_C") ? "NOTCH_FREQUENCY 0"
+                                                                           : "LOW_CUT_FILTER 0 0");
     if (!SortsBefore(texts[0], texts[1]))
         std::swap(texts[0], texts[1]);
     return texts;
@@ -106,9 +107,9 @@ Bytes BuildSeg2TraceDescriptor(const WriteJob& job, int trace, const std::string
     if (correlated)
         strings.emplace_back(pilot ? "TRACE_TYPE TEST_DATA" : "TRACE_TYPE SEISMIC_DATA");
     const int channel = record.m_ChannelNumbers[trace];
-    const std::string note = fmt::sprintf("NOTE \n DISPLAY_SCALE %d %s\n%s\n%s", record.m_DisplayScales[trace],
-                                          pilot ? "" : " ", pilot ? kPilotNoteLine : "",
-                                          channel > 0 ? record.GetNote(channel) : "");
+    const std::string note =
+        fmt::sprintf("NOTE \n DISPLAY_SCALE %d %s\n%s\n%s", record.m_DisplayScales[trace], pilot ? "" : " ",
+                     pilot ? kPilotNoteLine : "", channel > 0 ? record.GetNote(channel) : "");
 
     ByteWriter out;
     out.U16(kTraceDescriptorId).U16(0).U32(4 * record.m_nSamples).U32(record.m_nSamples);
@@ -158,8 +159,8 @@ std::string FormatSeconds(int nanoseconds)
 {
     const long magnitude = std::labs(nanoseconds);
     const long rounded = magnitude <= 312500 ? magnitude : (magnitude + 500) / 1000 * 1000;
-    std::string text = fmt::sprintf("%s%ld.%09ld", nanoseconds < 0 ? "-" : "", rounded / 1'000'000'000,
-                                    rounded % 1'000'000'000);
+    std::string text =
+        fmt::sprintf("%s%ld.%09ld", nanoseconds < 0 ? "-" : "", rounded / 1'000'000'000, rounded % 1'000'000'000);
     text.resize(std::max(text.find_last_not_of('0'), text.find('.') + 1) + 1);
     return text;
 }

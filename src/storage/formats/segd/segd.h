@@ -90,7 +90,8 @@ inline int SamplesInLength(int lengthMs, int scanInterval)
 // The last four digits, packed two to a byte.
 constexpr std::uint16_t IntToBcd(unsigned value)
 {
-    return static_cast<std::uint16_t>(value / 1000 % 10 << 12 | value / 100 % 10 << 8 | value / 10 % 10 << 4 | value % 10);
+    return static_cast<std::uint16_t>(value / 1000 % 10 << 12 | value / 100 % 10 << 8 | value / 10 % 10 << 4 |
+                                      value % 10);
 }
 
 constexpr int BcdToInt(unsigned bcd)

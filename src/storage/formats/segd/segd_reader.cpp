@@ -32,7 +32,8 @@ struct HeaderBlocks {
         general = 1 + (in.Seek(General::kBlocksAndDay).U8() >> 4);
         channelSets = BcdToInt(in.Seek(General::kChannelSets).U8());
         external = BcdToInt(in.Seek(General::kExternalBlocks).U8());
-        if (!in.Ok() || (format != kIeeeFormat && format != kIbmFormat) || channelSets == 0 || external > kMaxExternalBlocks)
+        if (!in.Ok() || (format != kIeeeFormat && format != kIbmFormat) || channelSets == 0 ||
+            external > kMaxExternalBlocks)
             throw NotSegD();
     }
 

@@ -116,8 +116,14 @@ private:
     // The aux set comes first in IBM files, although its traces never do.
     int SetNumber(bool aux) const { return m_twoSets && aux != m_ibm ? 2 : 1; }
     bool HasSecondBlock() const { return m_record.m_SegD.revision != 0; }
-    int LongFileNumber() const { return HasSecondBlock() && m_job.fileNumber > kLargestShortFileNumber ? m_job.fileNumber : 0; }
-    std::uint16_t ShortFileNumber() const { return LongFileNumber() ? kExtendedFileNumber : IntToBcd(m_job.fileNumber); }
+    int LongFileNumber() const
+    {
+        return HasSecondBlock() && m_job.fileNumber > kLargestShortFileNumber ? m_job.fileNumber : 0;
+    }
+    std::uint16_t ShortFileNumber() const
+    {
+        return LongFileNumber() ? kExtendedFileNumber : IntToBcd(m_job.fileNumber);
+    }
 
     template <class T>
     T Smallest(const std::vector<T>& column) const

@@ -71,7 +71,7 @@ SegYLayout ReadFileHeaders(FileBlocks& file)
         throw ReadFailure{"ERROR READING FILE HEADER ON DISK"};
     const auto layout = ParseSegYBinaryHeader(header);
     if (!layout)
-        throw ReadFailure{"ERROR READING FILE HEADER ON DISK", kFormatError, ReadEvent::WrongFormat};
+        throw ReadFailure{"ERROR READING FILE HEADER ON DISK", kBadFormat, ReadEvent::WrongFormat};
     return *layout;
 }
 

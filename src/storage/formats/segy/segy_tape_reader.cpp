@@ -11,8 +11,8 @@ namespace {
 constexpr int kMaxMarksBetweenFiles = 11;
 constexpr std::size_t kLargestUsualBlock = 65532;
 
-// Walks a SEG-Y tape by records. Nothing parts the records of a file, so it counts blocks; and it knows a file's headers
-// when it meets them, so it may start wherever a record or a file does.
+// Walks a SEG-Y tape by records. Nothing parts the records of a file, so it counts blocks; and it knows a file's
+// headers when it meets them, so it may start wherever a record or a file does.
 class SegYTape {
 public:
     SegYTape(ReadJob& job, TapeDevice& tape) : m_job(job), m_tape(tape), m_layout(tape.m_SegYCurrent) {}
@@ -30,7 +30,7 @@ public:
             status = ReadBlock();
         }
         if (status == kIoOk && m_layout.traces == 0)
-            throw ReadFailure{fmt::sprintf("Unable to read file header %x", kFormatError), kFormatError,
+            throw ReadFailure{fmt::sprintf("Unable to read file header %x", kBadFormat), kBadFormat,
                               ReadEvent::WrongFormat};
         return status;
     }
@@ -74,7 +74,7 @@ public:
         }
         if (inAnotherFile)
             LearnLayoutOfThisFile();
-        return m_layout.traces > 0 ? m_tape.TapeSpace(Blocks, -m_layout.traces) : kFormatError;
+        return m_layout.traces > 0 ? m_tape.TapeSpace(Blocks, -m_layout.traces) : kBadFormat;
     }
 
 private:

@@ -52,9 +52,9 @@ Bytes BuildSegYTextHeader(const WriteJob& job, const SegYLayout& layout)
         {4, fmt::sprintf(" INSTRUMENT   %s", job.profile.segYInstrument)},
         {5, fmt::sprintf(" TRACES/RECORD    %8d ", layout.traces)},
         {6, fmt::sprintf(" SAMPLE INTERVAL  %8ld usec  RECORD LEN   %7ld ", layout.intervalUs, layout.samples)},
-        {8, fmt::sprintf(" LOW CUT   %4d HZ   HIGH CUT  %6d HZ  NOTCH  %3d HZ ",
-                         EffectiveFrequency(record, FilterType::LowCut), EffectiveFrequency(record, FilterType::HighCut),
-                         EffectiveFrequency(record, FilterType::Notch))},
+        {8, fmt::sprintf(
+                " LOW CUT   %4d HZ   HIGH CUT  %6d HZ  NOTCH  %3d HZ ", EffectiveFrequency(record, FilterType::LowCut),
+                EffectiveFrequency(record, FilterType::HighCut), EffectiveFrequency(record, FilterType::Notch))},
     };
     ByteWriter out;
     out.Fill(kTextHeaderSize, ' ');
@@ -96,7 +96,12 @@ void BuildSegYTraceHeader(ByteWriter& out, const WriteJob& job, const SegYLayout
     out.Seek(kNotch).U16(EffectiveFrequency(record, FilterType::Notch));
     out.Seek(kLowCut).U16(EffectiveFrequency(record, FilterType::LowCut));
     out.Seek(kHighCut).U16(EffectiveFrequency(record, FilterType::HighCut));
-    out.Seek(kYear).U16(time.tm_year % 100).U16(record.GetDayOfYear()).U16(time.tm_hour).U16(time.tm_min).U16(time.tm_sec);
+    out.Seek(kYear)
+        .U16(time.tm_year % 100)
+        .U16(record.GetDayOfYear())
+        .U16(time.tm_hour)
+        .U16(time.tm_min)
+        .U16(time.tm_sec);
     out.Seek(kTimeBasis).U16(1);
 }
 
@@ -184,8 +189,8 @@ std::optional<std::int64_t> FindAppendPosition(const std::string& path, const Se
     // What a power cut left of a record may be cut off. Whole traces, or traces of another length, may be somebody's
     // data, so such a file is left as it is.
     header.resize(kTraceHeaderSize);
-    const bool ours = rest < kTraceHeaderSize ||
-                      (file.Seek(end) && ReadWholeBlock(file, header) == kIoOk && SamplesOfTrace(header) == layout.samples);
+    const bool ours = rest < kTraceHeaderSize || (file.Seek(end) && ReadWholeBlock(file, header) == kIoOk &&
+                                                  SamplesOfTrace(header) == layout.samples);
     return ours && rest % traceSize != 0 ? std::optional(end) : std::nullopt;
 }
 
@@ -196,7 +201,8 @@ SegYTarget ChooseSegYTarget(const WriteJob& job, const RecordFolder& folder, con
     const std::string number = std::to_string(job.fileNumber);
     const SegYSettings& settings = job.record.m_SegY;
     // The reel's name comes from the parameter file, and must not lead out of the folder.
-    const std::string reel = job.options.startSegYFile || !IsPlainFileName(settings.reelName) ? number : settings.reelName;
+    const std::string reel =
+        job.options.startSegYFile || !IsPlainFileName(settings.reelName) ? number : settings.reelName;
     if (job.options.startSegYFile || settings.newFile)
         return {reel, reel};
 
