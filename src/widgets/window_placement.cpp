@@ -1,0 +1,105 @@
+#include "widgets/window_placement.h"
+
+#include "core/registry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+constexpr std::string_view kSection = "WindowsPosition";
+
+std::atomic<bool> g_keepPositions = true;
+
+// Qt remembers the normal rectangle of a top-level window only; a frame inside another has to be restored to tell it.
+QRect NormalRect(QWidget& window)
+{
+    const Qt::WindowStates state = window.windowState();
+    if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return window.geometry();
+    if (window.isWindow())
+        return window.normalGeometry();
+    window.setWindowState(Qt::WindowNoState);
+    const QRect rect = window.geometry();
+    window.setWindowState(state);
+    return rect;
+}
+
+} // namespace
+
+struct CWndPlacement::Value {
+    const char* name;
+    int CWndPlacement::*member;
+};
+
+const CWndPlacement::Value CWndPlacement::kValues[] = {
+    {"showCmd", &CWndPlacement::m_showCommand},
+    {"flags", &CWndPlacement::m_flags},
+    {"ptMinPosition.x", &CWndPlacement::m_minX},
+    {"ptMinPosition.y", &CWndPlacement::m_minY},
+    {"ptMaxPosition.x", &CWndPlacement::m_maxX},
+    {"ptMaxPosition.y", &CWndPlacement::m_maxY},
+    {"left", &CWndPlacement::m_left},
+    {"right", &CWndPlacement::m_right},
+    {"top", &CWndPlacement::m_top},
+    {"bottom", &CWndPlacement::m_bottom},
+};
+
+void SetKeepWindowPositions(bool keep)
+{
+    g_keepPositions = keep;
+}
+
+bool KeepWindowPositions()
+{
+    return g_keepPositions;
+}
+
+void CWndPlacement::Load(std::string_view name)
+{
+    if (!KeepWindowPositions())
+        return;
+    const Settings::Batch batch(TheSettings());
+    for (const Value& value : kValues)
+        this->*value.member = GetRegProfileInt(kSection, name, value.name, this->*value.member);
+}
+
+void CWndPlacement::Save(std::string_view name) const
+{
+    const Settings::Batch batch(TheSettings());
+    for (const Value& value : kValues)
+        WriteRegProfileInt(kSection, name, value.name, this->*value.member);
+}
+
+bool CWndPlacement::RestoreWindow(std::string_view name, QWidget& window)
+{
+    if (!KeepWindowPositions())
+        return false;
+    Load(name);
+    if (m_right <= m_left || m_bottom <= m_top)
+        return false;
+    const QRect rect(QPoint(m_left, m_top), QPoint(m_right - 1, m_bottom - 1));
+    if (std::ranges::none_of(QGuiApplication::screens(),
+                             [&](const QScreen* screen) { return screen->geometry().intersects(rect); }))
+        return false;
+
+    window.setWindowState(Qt::WindowNoState);
+    window.setGeometry(rect);
+    if (m_showCommand == kMinimized || m_showCommand == kMaximized)
+        window.setWindowState(m_showCommand == kMinimized ? Qt::WindowMinimized : Qt::WindowMaximized);
+    return true;
+}
+
+void CWndPlacement::StoreWindow(std::string_view name, QWidget& window)
+{
+    m_showCommand = window.isMinimized() ? kMinimized : window.isMaximized() ? kMaximized : kNormal;
+    const QRect rect = NormalRect(window);
+    m_left = rect.x();
+    m_top = rect.y();
+    m_right = rect.x() + rect.width();
+    m_bottom = rect.y() + rect.height();
+    Save(name);
+}
