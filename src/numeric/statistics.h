@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+// Stable sorts; a value that is not a number goes last. The second moves the indexes along.
+void SortAscending(std::span<float> values);
+void SortWithIndex(std::span<float> values, std::span<int> indexes);
+
+// The middle value, or the mean of the middle two; 0 for none. Both sort what they are given.
+float SortedMedian(std::span<float> values);
+float MedianWithIndex(std::span<float> values, std::span<int> indexes);
+
+struct MedianValue {
+    float value = 0;
+    int index = 0; // of the middle value, or of the upper one of the middle two
+};
+MedianValue Median(std::span<const float> values);
+
+// Gives out[channels[i]] the median of its group. With the internal test system a group is a run of entries from one
+// board of eight channels; otherwise all entries form one group.
+void GroupMedians(std::span<const float> values, std::span<const int> channels, bool internalTestSystem,
+                  std::span<float> out);
+
+// The indexes of the deviations of more than `cutoff` standard deviations, as estimated from their median magnitude.
+// When that is 0, every deviation counts.
+std::vector<int> FindOutliers(std::span<const float> deviations, float mad, float cutoff);
+float MedianMagnitude(std::span<const float> values);
+
+struct OutlierTest {
+    MedianValue median;
+    float mad = 0; // the median absolute deviation
+    std::vector<float> deviations;
+    std::vector<int> outliers;
+};
+OutlierTest MedianOutliers(std::span<const float> values, float cutoff);
+inline OutlierTest RobustOutliers(std::span<const float> values, float threshold)
+{
+    return MedianOutliers(values, threshold);
+}
+
+// True when the runs above and below the mean are too few or too many to be random.
+bool RunsTest(std::span<const float> values);
+// In a sequence that is not random, the index after the steepest fall; 0 when that is the very first step.
+std::optional<int> LargestDrop(std::span<const float> values);
+
+// Finds from `start` on a run of more than `minLength` steps within the tolerance, and then the first value whose
+// magnitude has fallen from the run's last one by the fraction `drop`.
+std::optional<int> FindFlatRunEnd(std::span<const float> values, int start, int minLength, float tolerance, float drop);
+
+// The impedance that a network of the resistances a to d shows for a measured amplitude against a reference.
+double NetworkImpedance(double measured, double reference, double a, double b, double c, double d);
