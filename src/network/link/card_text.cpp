@@ -2,15 +2,6 @@
 
 #include <fmt/printf.h>
 
-std::string FormatAddress(const MacAddress& address, char separator)
-{
-    std::string text;
-    for (const std::uint8_t byte : address)
-        text += fmt::sprintf("%02X%c", byte, separator);
-    text.pop_back();
-    return text;
-}
-
 std::string FormatLinkSpeed(std::optional<int> kbitPerSecond)
 {
     if (!kbitPerSecond)

@@ -1,7 +1,9 @@
 #include "network/link/ethernet_nic.h"
 
+#include "model/config/board_info.h"
 #include "network/link/card_text.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -14,9 +16,9 @@ constexpr auto kPauseAfterReadError = 500ms;
 
 std::atomic<int> g_cardCount = 0;
 
-std::string LowerCaseAddress(const MacAddress& a)
+std::string LowerCaseAddress(const MacAddress& address)
 {
-    return fmt::sprintf("%02x:%02x:%02x:%02x:%02x:%02x", a[0], a[1], a[2], a[3], a[4], a[5]);
+    return fmt::format("{:02x}", fmt::join(address, ":"));
 }
 
 } // namespace
@@ -82,7 +84,7 @@ bool CEthernetNic::InitAdapter(const std::string& name, const CaptureOptions& op
 // Without the filter the card still works: GetNdisPacket drops the same frames, only later.
 void CEthernetNic::SetFilter()
 {
-    const std::string own = FormatAddress(m_address, ':');
+    const std::string own = fmt::format("{:02X}", fmt::join(m_address, ":"));
     const auto error =
         m_capture->SetFilter("not ether src " + own + " and ether dst " + own +
                              " and ether[16] = 120 and ether[17] = 86 and ether[18] = 52 and ether[19] = 18 ");
@@ -111,11 +113,12 @@ void CEthernetNic::LogAdapterInformation() const
     else if (m_state.medium == CardMedium::LocalTalk)
         m_log.Extended("Adapter Address: %2.2X\r\n", m_address.back());
     else
-        m_log.Extended("Adapter Address: %s\r\n", FormatAddress(m_address));
+        m_log.Extended("Adapter Address: %s\r\n", FormatMacAddress(m_address));
 }
 
 void CEthernetNic::ReceiveFrames(std::stop_token stop)
 {
+    SetUpThread(fmt::sprintf("card %d", m_number), ThreadPriority::AboveNormal);
     const std::stop_callback wake(stop, [this] { m_capture->Wake(); });
     bool failing = false;
     const Capture::FrameHandler onFrame = [&](ByteSpan frame) {

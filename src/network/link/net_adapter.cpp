@@ -1,5 +1,6 @@
 #include "network/link/net_adapter.h"
 
+#include "model/config/board_info.h"
 #include "network/link/card_text.h"
 
 CNetAdapter::CNetAdapter(NetworkCards& cards, std::string deviceName, int position)
@@ -24,7 +25,7 @@ bool CNetAdapter::QueryLinkDetected() const
 
 std::string CNetAdapter::GetAddressText() const
 {
-    return FormatAddress(m_address);
+    return FormatMacAddress(m_address);
 }
 
 std::string CNetAdapter::GetLinkSpeedText() const

@@ -3,9 +3,7 @@
 #include "core/messages.h"
 #include "model/limits.h"
 #include "network/socket/line_socket.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
+#include "platform/process.h"
 
 namespace {
 
@@ -71,12 +69,6 @@ std::string FaultOf(const VqHeader& header, std::size_t received, int port, int 
     return {};
 }
 
-// The boards repeat what is not acknowledged soon. This needs a privilege, and the threads work without it.
-void RaiseThreadPriority()
-{
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -5);
-}
-
 } // namespace
 
 std::optional<BoardPacket> CheckBoardPacket(int port, int line, ByteSpan bytes, const LayerLog& log)
@@ -131,8 +123,8 @@ bool ReceivePorts::StartOnEveryLine(int port, const PacketHandler& handler)
 
 void ReceivePorts::ReadPort(int line, int port, const PacketHandler& handler, std::stop_token stop) const
 {
-    if (port != VQ_NOISE_DATA_PORT)
-        RaiseThreadPriority();
+    SetUpThread(fmt::sprintf("line %d port %d", line + 1, port),
+                port == VQ_NOISE_DATA_PORT ? ThreadPriority::Normal : ThreadPriority::AboveNormal);
     DRSocketLine& socket = m_network.Socket(line);
     const std::stop_callback wake(stop, [&] { socket.StopLineSocket(); });
 

@@ -1,7 +1,6 @@
 #include "network/startup/line_discovery.h"
 
 #include "core/messages.h"
-#include "network/link/card_text.h"
 #include "network/link/net_adapter.h"
 #include "network/socket/line_socket.h"
 #include "network/startup/family_wording.h"
@@ -111,7 +110,7 @@ private:
         record.m_strEtherDeviceName = adapter.GetSymbolicLink();
         record.m_EtherAddress = *socket.GetLineSocketAddress();
         m_lines.push_back({adapter.GetDisplayName(), fmt::sprintf("%s  (Address: %s)", adapter.GetDisplayName(),
-                                                                  FormatAddress(record.m_EtherAddress))});
+                                                                  FormatMacAddress(record.m_EtherAddress))});
         return true;
     }
 

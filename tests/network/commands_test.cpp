@@ -1,0 +1,226 @@
+#include "support/harness/tools.h"
+#include "support/network/simulated_system.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+#include <numeric>
+
+using namespace testing;
+
+namespace {
+
+// The group and number by which the simulator's control language knows a command.
+std::string Code(const VqCommand& command)
+{
+    return fmt::format("{} {}", static_cast<int>(command.group), command.sub);
+}
+
+class Commands : public Test {
+protected:
+    void Start(const std::string& layout)
+    {
+        m_system.emplace(layout + " --running");
+        ASSERT_TRUE(m_system->FindBoards());
+    }
+
+    CSlaveDriver& Driver() { return m_system->Driver(); }
+    std::string Sim(const std::string& text) { return m_system->boards.Command(text); }
+    std::ptrdiff_t Reported(std::string_view text) { return m_system->progress.Count(text); }
+
+    void LoseAnswers(int line, int board, int count)
+    {
+        m_system->boards.With([=](sim::BoardSystem& boards) {
+            boards.LineAt(line).tamper = [board, left = count](sim::Packet& packet) mutable {
+                return packet.board != board || packet.port > 3 || left-- <= 0;
+            };
+        });
+    }
+
+    std::optional<SimulatedSystem> m_system;
+};
+
+TEST_F(Commands, ARetryToAllRepeatsItsIdentifierAndARetryToOneDoesNot)
+{
+    Start("--boards 3");
+    LoseAnswers(1, 2, 1);
+    EXPECT_TRUE(Driver().Sender().SendCmdToAll(VQ_ACQPARAM_CALIBRATE_CMD));
+    EXPECT_EQ(Sim("count 1 2 " + Code(VQ_ACQPARAM_CALIBRATE_CMD)), "1");
+
+    LoseAnswers(1, 2, 1);
+    EXPECT_TRUE(Driver().Init().BlinkPowerLedCmd(0, 1));
+    EXPECT_EQ(Sim("count 1 2 " + Code(VQ_INIT_BLINK_POWER_LED_CMD)), "2");
+    EXPECT_EQ(Sim("count 1 1 " + Code(VQ_INIT_BLINK_POWER_LED_CMD)), "0");
+}
+
+TEST_F(Commands, TheAnsweredFlagsNameTheMissingBoard)
+{
+    Start("--boards 3");
+    const LineNetwork& network = Driver().Network();
+    LoseAnswers(1, 2, 2);
+    EXPECT_FALSE(Driver().Status().GetQuarvelExtendedInfo());
+    EXPECT_THAT((std::array{network.HasAnswered(0, 0), network.HasAnswered(0, 1), network.HasAnswered(0, 2)}),
+                ElementsAre(true, false, true));
+    EXPECT_TRUE(Driver().Status().GetQuarvelExtendedInfo());
+    EXPECT_TRUE(network.HasAnswered(0, 1));
+}
+
+TEST_F(Commands, TheLargestSystemIsAskedInPassesThatShareTheirAttempts)
+{
+    Start("--largest");
+    Sim("set 1 1 battery 9.5");
+    Sim("set 16 7 battery 11.5");
+    ASSERT_TRUE(Driver().Status().GetQuarvelExtendedInfo());
+    EXPECT_EQ(Driver().Status().Records().Info(0, 0).batteryVoltage, 9.5f);
+    EXPECT_EQ(Driver().Status().Records().Info(15, 6).batteryVoltage, 11.5f);
+
+    LoseAnswers(1, 1, 1);
+    LoseAnswers(2, 1, 1);
+    EXPECT_FALSE(Driver().Status().GetVersion());
+}
+
+TEST_F(Commands, EachLineIsToldItsOwnSize)
+{
+    Start("--line 2 --line 3");
+    EXPECT_TRUE(Driver().Init().SetTotalQuarvelCmd());
+    const Bytes expected = VqWords(350, 100, 2, 3, 100, 11, 2, 2, 0, 1100, 7, 80, 2, 5);
+    EXPECT_EQ(Sim("last 1 2 " + Code(VQ_INIT_SET_TOTAL_QUARVEL_CMD)), fmt::format("{:02x}", fmt::join(expected, "")));
+}
+
+TEST_F(Commands, ThePilotArrivesWhole)
+{
+    Start("--boards 2");
+    for (const std::size_t samples : {100, 700, 701}) {
+        std::vector<float> pilot(samples);
+        std::iota(pilot.begin(), pilot.end(), 0.5f);
+        EXPECT_TRUE(Driver().Pilot().SendPilotToBoards(pilot));
+        EXPECT_EQ(Sim("get 1 2 pilot"), fmt::format("{}", fmt::join(pilot, " ")));
+    }
+    EXPECT_EQ(Sim("count 1 2 " + Code(VQ_PC_PILOT_DATA_TRANSFER_CMD)), "6");
+}
+
+TEST_F(Commands, TheDebuggerGetsNoMoreThanItAskedFor)
+{
+    Start("--boards 2");
+    StatusCommands& status = Driver().Status();
+    Bytes memory = VqWords(sim::MemoryWord(1, 2, 0x40), sim::MemoryWord(1, 2, 0x41));
+    memory.resize(6);
+    EXPECT_EQ(status.ReadMemory(0, 1, 6, 0x40), memory);
+    EXPECT_EQ(status.ReadRegister(0, 1), sim::Traits().registers);
+
+    Sim("set 1 2 tasks 70");
+    const FirmwareTaskTable table = status.GetTaskInfo(0, 1).value();
+    ASSERT_EQ(table.tasks.size(), 63u);
+    EXPECT_EQ(table.tasks[62].maxStackUsed, 120u + 62);
+
+    Sim("counter 1 2 2 19 77");
+    EXPECT_TRUE(status.GetEthernetPacketStatistic());
+    EXPECT_EQ(status.Records().Statistics(0, 1)[1].sendUnderrun, 77u);
+}
+
+TEST_F(Commands, AnAnswerOfTheWrongLengthIsAFailure)
+{
+    Start("--boards 1");
+    m_system->boards.With([](sim::BoardSystem& boards) {
+        boards.LineAt(1).tamper = [](sim::Packet& packet) {
+            packet.data.resize(packet.data.size() + 4);
+            return true;
+        };
+    });
+    StatusCommands& status = Driver().Status();
+    EXPECT_FALSE(status.GetVersion());
+    EXPECT_FALSE(status.GetVersion(0, 0));
+    EXPECT_FALSE(status.GetQuarvelExtendedInfo());
+    EXPECT_FALSE(status.GetEthernetPacketStatistic());
+    EXPECT_FALSE(status.GetLinkPulseInfo(0, 0));
+    EXPECT_FALSE(status.ReadMemory(0, 0, 8, 0));
+    EXPECT_FALSE(status.ReadRegister(0, 0));
+    EXPECT_FALSE(status.GetTaskInfo(0, 0));
+    EXPECT_FALSE(status.GetLoaderMode().has_value());
+}
+
+TEST_F(Commands, OnlyWholePacketsReachTheHandlers)
+{
+    Start("--boards 2");
+    std::atomic<int> noise = 0, enables = 0, bad = 0;
+    const auto handler = [&](const BoardPacket& packet) {
+        const bool enable =
+            packet.header.Group() == VqGroup::AcqShot && packet.header.sub == VQ_ACQSHOT_TRIGGER_ENABLE_CMD.sub;
+        bad += packet.board > 1 || packet.data.size() != packet.header.dwVQCmdDataLength;
+        enables += enable;
+        noise += ReadTransfer(packet.data).payload.size() == 1280;
+    };
+    ASSERT_TRUE(Driver().CreateNoiseDataThreads(handler) && Driver().CreateShotDataThreads(handler));
+    Sim("garble 1");
+    EXPECT_TRUE(Driver().Sender().SendCmdToAll(VQ_ACQPARAM_NOISE_RATE_CMD, VqWords(100, 40)));
+    EXPECT_TRUE(Eventually([&] { return enables >= 2 && noise >= 2; }));
+    Driver().TerminateWorkerThreads();
+    EXPECT_EQ(bad, 0);
+}
+
+TEST_F(Commands, ShutdownEndsACommandThatIsWaiting)
+{
+    Start("--boards 1");
+    NetworkTuningParams patient;
+    patient.m_nLineDelayInMSec = 100'000'000;
+    Driver().Network().SetTuning(patient);
+    Sim("set 1 1 silent 1");
+    auto asking = std::async(std::launch::async, [&] { return Driver().Status().GetEthernetPacketStatistic(); });
+    ASSERT_TRUE(Eventually([&] { return Sim("count 1 1 " + Code(VQ_STATUS_GET_PACKET_INFO_CMD)) == "1"; }));
+    Driver().TerminateWorkerThreads();
+    EXPECT_FALSE(asking.get());
+}
+
+using Power = Commands;
+
+TEST_F(Power, EveryBoardGoesDownOrToLowPower)
+{
+    Start("--line 4 --line 2");
+    Sim("set 1 2 stays-on 1");
+    Sim("set 1 3 hardware 2");
+    ASSERT_TRUE(Driver().Status().GetQuarvelExtendedInfo());
+
+    Driver().SetPowerDownAtExit(false);
+    EXPECT_FALSE(Driver().PowerDownAtExit());
+    EXPECT_EQ(Sim("get 2 2 mode"), "program");
+
+    Driver().SetPowerDownAtExit(true);
+    EXPECT_TRUE(Driver().PowerDownAtExit());
+    std::vector<std::string> modes;
+    for (const char* board : {"1 1", "1 2", "1 3", "1 4", "2 1", "2 2"})
+        modes.push_back(Sim(fmt::format("get {} mode", board)));
+    EXPECT_THAT(modes, ElementsAre("off", "loader", "loader", "off", "off", "off"));
+}
+
+TEST_F(Power, AFailureIsNotErasedByTheNextBoard)
+{
+    Start("--boards 4");
+    Sim("cut 1 behind 3");
+    Sim("set 1 2 stays-on 1");
+    EXPECT_FALSE(Driver().PowerDownAtExit());
+    EXPECT_EQ(Reported("No Ethernet Link Detected On Board 4 and beyond at Segment 1"), 1);
+    EXPECT_EQ(Reported("Board Number 2 at Segment 1 Has Been Set To Low Power Mode Successfully"), 1);
+}
+
+TEST_F(Power, ABoardThatIgnoresThePowerDownIsTriedTwice)
+{
+    Start("--boards 2");
+    Sim("lose-command " + Code(VQ_INIT_POWER_DOWN_CMD) + " 2");
+    EXPECT_FALSE(Driver().PowerDownAtExit());
+    EXPECT_EQ(Reported("Trying Again To Power Down This Board..."), 1);
+    EXPECT_EQ(Reported("Board Number 2 at Segment 1 Did Not Power Down. You Have To Remove Power Manually"), 1);
+}
+
+TEST_F(Power, AFailedResetIsReportedAsOne)
+{
+    Start("--lines 2 --boards 2");
+    EXPECT_TRUE(Driver().Power().ResetBoard(0, 1, true));
+    EXPECT_TRUE(Driver().Power().ResetBoard(0, 0, true));
+
+    Sim("cut 2");
+    EXPECT_FALSE(Driver().Power().ResetAllBoards());
+    EXPECT_EQ(Reported("at Segment 1 Did Reset successfully"), 2);
+    EXPECT_EQ(Reported("at Segment 2 Did Not Reset"), 2);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+"""Watches bring_up from outside, on the network of the simulated boards: scenarios.py SCENARIO BUILD-FOLDER"""
+
+import os
+import socket
+import struct
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+BUILD = Path(sys.argv[2])
+
+
+class Controller:
+    def __init__(self):
+        command = [BUILD / "bin/bring_up", BUILD / "standin/firmware/Tarnix.exe", "3"]
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.progress = ""
+        while not self.progress.endswith("\nready\n"):
+            line = self.process.stdout.readline()
+            assert line, "did not come up:\n" + self.progress
+            self.progress += line
+
+    def poll(self):
+        print(file=self.process.stdin, flush=True)
+        return self.process.stdout.readline().strip()
+
+    def wake_ups(self):
+        """Context switches of all threads, and clock ticks used."""
+        tasks = Path(f"/proc/{self.process.pid}/task").iterdir()
+        lines = [line for task in tasks for line in (task / "status").read_text().splitlines()]
+        times = Path(f"/proc/{self.process.pid}/stat").read_text().split()[13:15]
+        return sum(int(line.split()[1]) for line in lines if "ctxt_switches" in line), times
+
+    def becomes_idle(self):
+        for _ in range(60):
+            before = self.wake_ups()
+            time.sleep(0.5)
+            if self.wake_ups() == before:
+                return True
+        return False
+
+    def end(self):
+        self.process.stdin.close()
+        assert self.process.wait() == 0
+
+
+def boards(command):
+    return subprocess.check_output([os.environ["BOARDSIM"], "--send", *command.split()], text=True).strip()
+
+
+def protocol_log():
+    return next(Path(os.environ["HALVORN_HOME"]).rglob("VQNetProto_1.txt")).read_text()
+
+
+def wire():
+    """Decodes what the controller sent on line 1, with none of its code."""
+    tap = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
+    tap.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 22)
+    tap.bind(("line1", 3))
+    tap.setblocking(False)
+    Controller().end()
+
+    frames = []
+    try:
+        while True:
+            frame, address = tap.recvfrom(2048)
+            if address[2] == socket.PACKET_OUTGOING:
+                frames.append(frame)
+    except BlockingIOError:
+        pass
+
+    next_number, commands = None, []
+    for frame in frames:
+        length, mark, version, port, kind, number, line, check = struct.unpack_from("<8I", frame, 12)
+        assert len(frame) == max(16 + length, 64)
+        assert (mark, version, line, check) == (0x12345678, 0x10000, 1, sum(frame[16:40]))
+        if kind == 1:
+            assert (length, number) == (32, 0) and port in (2, 3) and frame[0] & 1 == 0
+            continue
+        assert port == 0 and frame[:6] == bytes.fromhex("0100ffff0000")
+        if kind == 2:
+            assert frame[44:48] == bytes(4)
+            next_number = 1
+            continue
+        if kind == 0:
+            assert next_number is not None, "data before a reset"
+            assert number in (next_number - 1, next_number)
+            next_number = number + 1
+        mark, version, _, source, _, _, count, type_word, _, sub, size = struct.unpack_from("<11I", frame, 44)
+        assert (mark, version, source, count, size) == (0x18849551, 1, 0, 1, length - 72)
+        commands.append((kind, type_word, sub))
+
+    # The probe, the board block, the first loader command and a chunk of the program.
+    assert commands[0] == (0, 0x00200005, 7)
+    assert {(3, 0x03340006, 1000), (3, 0x00240004, 1), (3, 0x00240004, 2)} <= set(commands), set(commands)
+
+
+def killed():
+    first = Controller()
+    first.process.kill()
+    first.process.wait()
+    second = Controller()
+    assert "Board are in seismic mode" in second.progress
+    assert second.poll() == "answered"
+    assert boards("get 1 3 mode") == "program" and boards("get 1 3 has-stand-in") == "1"
+    second.end()
+
+
+def abused():
+    controller = Controller()
+    assert controller.becomes_idle()
+    boards("garble 1")
+    assert controller.poll() == "answered"
+    assert "Bad CRC" in protocol_log()
+
+    subprocess.check_call(["ip", "link", "delete", "line1"], env={"PATH": os.environ["PATH"] + ":/usr/sbin:/sbin"})
+    assert controller.poll() == "silent"
+    while "Error reading the packets" not in protocol_log():
+        time.sleep(0.1)
+    log = protocol_log()
+    time.sleep(1)
+    assert protocol_log() == log and log.count("Error reading the packets") == 1
+    controller.end()
+
+
+{"wire": wire, "killed": killed, "abused": abused}[sys.argv[1]]()
