@@ -72,6 +72,26 @@ TEST(Recorder, FiltersAndMutes)
     EXPECT_EQ(burst, (Trace{1, 1, 1, 0, 0, 0, 0, 1, 1}));
 }
 
+TEST(Recorder, TakesBothFiltersAndTheMuteThresholdsFromTheCommands)
+{
+    const auto word = [](float value) { return std::bit_cast<std::int32_t>(value); };
+    Bench bench("--noise 0");
+    bench.SetUp();
+    bench.Shoot();
+    const Trace plain = bench.Channel(2, 512);
+    bench.Send(Code::AllDataDone, {0});
+
+    bench.SetUp({{kFilter1, word(2)}, {kFilter2, word(-3)}});
+    const std::int32_t never = word(716);
+    bench.Send(Code::NoiseSuppression, {1, 8, 0, word(1), never, never, never, never, never, never, never});
+    bench.Shoot();
+    EXPECT_EQ(bench.Channel(2, 512), Times(-6, plain));
+    const Trace muted = bench.Channel(1, 512);
+    const float loudest = std::abs(muted[Peak(muted, 0, 512)]) * MillivoltsPerCount(2);
+    EXPECT_GT(loudest, 0);
+    EXPECT_LT(loudest, 8);
+}
+
 TEST(Stack, IsSentAtItsLimitAndSparesFrozenChannels)
 {
     Bench bench("--noise 0");
