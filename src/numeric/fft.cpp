@@ -162,8 +162,9 @@ void Untangle(Workspace<T>& work, std::size_t n, FftDirection direction)
     const Split<T> z = work.values;
     const bool forward = direction == FftDirection::Forward;
     const T half = 0.5, sign = forward ? 1 : -1;
+    const std::size_t middle = n / 2; // UBSan would check a division in the condition, which voids the pragma
 #pragma GCC ivdep
-    for (std::size_t k = 1; k < n / 2; ++k) {
+    for (std::size_t k = 1; k < middle; ++k) {
         const T evenRe = half * (z.re[k] + z.re[n - k]), evenIm = half * (z.im[k] - z.im[n - k]);
         const T oddRe = half * (z.im[k] + z.im[n - k]), oddIm = half * (z.re[n - k] - z.re[k]);
         const T c = sign * cosine[k];
