@@ -140,12 +140,12 @@ void CStartupProgressDlg::PumpMessages()
 
 bool CStartupProgressDlg::PostLogText(std::string_view text)
 {
-    return Post(text, [this](const std::string& lines) { AddLines(lines, true); });
+    return text.empty() ? m_exists.load() : PostLines(text, true);
 }
 
 bool CStartupProgressDlg::PostPlainLogText(std::string_view text)
 {
-    return Post(text, [this](const std::string& lines) { AddLines(lines, false); });
+    return text.empty() ? m_exists.load() : PostLines(text, false);
 }
 
 bool CStartupProgressDlg::PostStatusText(std::string_view text)
@@ -170,16 +170,15 @@ void CStartupProgressDlg::ShowStatusOnly(std::string_view text)
     ShowPosted();
 }
 
-// A posted text that is empty adds nothing, but these two are asked for a blank line.
 void CStartupProgressDlg::AddLine(std::string_view text)
 {
-    PostLogText(text.empty() ? " " : text);
+    PostLines(text, true);
     ShowPosted();
 }
 
 void CStartupProgressDlg::AddPlainLine(std::string_view text)
 {
-    PostPlainLogText(text.empty() ? " " : text);
+    PostLines(text, false);
     ShowPosted();
 }
 
@@ -230,13 +229,13 @@ void CStartupProgressDlg::ShowPosted()
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void CStartupProgressDlg::AddLines(std::string_view text, bool stamp)
+bool CStartupProgressDlg::PostLines(std::string_view text, bool stamp)
 {
-    if (text.empty())
-        return;
-    const auto together = LockErrorLog();
-    for (const std::string_view line : Split(text, '\n'))
-        Append(line, stamp);
+    return Post(text, [this, stamp](const std::string& lines) {
+        const auto together = LockErrorLog();
+        for (const std::string_view line : Split(lines, '\n'))
+            Append(line, stamp);
+    });
 }
 
 void CStartupProgressDlg::Append(std::string_view line, bool stamp)

@@ -57,7 +57,7 @@ private:
     bool OnOwnThread() const;
     bool Post(std::string_view text, std::function<void(const std::string&)> handler);
     void ShowPosted();
-    void AddLines(std::string_view text, bool stamp);
+    bool PostLines(std::string_view text, bool stamp);
     void Append(std::string_view line, bool stamp);
     void TogglePause();
     void SetPaused(bool paused);

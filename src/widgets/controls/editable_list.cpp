@@ -36,9 +36,11 @@ public:
         edit->setAlignment((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        return QItemEditorFactory::defaultFactory()->createEditor(QMetaType::QString, parent);
+        QWidget* editor = QItemEditorFactory::defaultFactory()->createEditor(QMetaType::QString, parent);
+        editor->setMinimumWidth(m_list.columnWidth(index.column()));
+        return editor;
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override

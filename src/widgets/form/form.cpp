@@ -16,7 +16,7 @@
 
 namespace {
 
-// The columns of a section that flows down. The last one takes up the spare width.
+// The columns of a section that flows down. The second takes up the spare width.
 constexpr int kLabelColumn = 0;
 constexpr int kControlColumn = 1;
 constexpr int kColumnsDown = 2;
@@ -248,6 +248,7 @@ void Form::PlaceLabelled(Field& field, const std::string& name, const std::strin
     field.m_unit->setObjectName(ToQString(name + ".unit"));
 
     auto* line = new QHBoxLayout;
+    line->setSpacing(kSpacingAcross);
     if (m_flow == Flow::Down) {
         m_grid->addWidget(field.m_label, m_row, kLabelColumn);
         m_grid->addLayout(line, m_row, kControlColumn);

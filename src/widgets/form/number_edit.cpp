@@ -92,6 +92,7 @@ private:
 NumberEdit::NumberEdit(CZovDialog& dialog, Kind kind, double lowest, double highest)
     : Field(dialog, new QLineEdit), m_kind(kind), m_lowest(lowest), m_highest(highest), m_low(lowest), m_high(highest)
 {
+    Edit()->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Edit()->setFixedWidth(Edit()->fontMetrics().horizontalAdvance('0') * kEditCharacters);
     QObject::connect(Edit(), &QLineEdit::textEdited, Edit(), [this] { Changed(); });
 }
