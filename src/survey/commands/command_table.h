@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/command_id.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+class CLogDoc;
+
+// What the frame does for each menu item, hot key and posted command. Each topic adds its own (topics.h):
+//
+//     table.Add(CommandId::AcqFilters, EditAcqFilters)
+//         .Guard("CANNOT CHANGE ACQUISITION FILTER PARAMETERS WHILE ACQUIRING OR BUSY");
+//     table.Add(CommandId::ShotGainStyle, [](CLogDoc& doc) { ... }).EnabledWhen([](CLogDoc& doc) { ... });
+//
+// Commands run only while a survey is open, and the parameters are published after each. A menu item without a command
+// is disabled. The items' live texts, and which items a survey lacks, are in frame/menu_texts.h.
+class CommandTable {
+public:
+    using Handler = std::function<void(CLogDoc&)>;
+    using Condition = std::function<bool(CLogDoc&)>;
+
+    struct Command {
+        // Commands posted by other threads wait until this one has ended.
+        Command& TalksToBoards()
+        {
+            talksToBoards = true;
+            return *this;
+        }
+        // Runs only once the acquisition is idle; otherwise it is refused, silently if the text is empty. Implies
+        // TalksToBoards.
+        Command& Guard(std::string text)
+        {
+            refusal = std::move(text);
+            return TalksToBoards();
+        }
+        Command& EnabledWhen(Condition condition)
+        {
+            enabled = std::move(condition);
+            return *this;
+        }
+        Command& CheckedWhen(Condition condition)
+        {
+            checked = std::move(condition);
+            return *this;
+        }
+
+        Handler run;
+        bool talksToBoards = false;
+        std::optional<std::string> refusal;
+        Condition enabled;
+        Condition checked;
+    };
+
+    Command& Add(CommandId id, Handler run)
+    {
+        Command& command = m_commands[id] = {};
+        command.run = std::move(run);
+        return command;
+    }
+
+    // Null when there is none.
+    const Command* Find(CommandId id) const
+    {
+        const auto found = m_commands.find(id);
+        return found == m_commands.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::map<CommandId, Command> m_commands;
+};

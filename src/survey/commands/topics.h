@@ -1,0 +1,11 @@
+#pragma once
+
+// Each topic adds its commands from a file of its own in this folder.
+
+#include "survey/commands/command_table.h"
+
+CommandTable MakeCommandTable();
+
+void AddObserverCommands(CommandTable& table);
+void AddShotCommands(CommandTable& table);
+void AddWindowCommands(CommandTable& table);
