@@ -6,6 +6,11 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform remarks on every window that it has no window manager to talk to.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (!text.startsWith("This plugin does not support"))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     const QApplication application(argc, argv);
     ServeMessagesInEventLoop();
     return RunTests(argc, argv);

@@ -1,0 +1,99 @@
+#include "dalgren/seg2_blocks.h"
+
+#include "storage/formats/samples/sample_conversion.h"
+
+#include <fmt/printf.h>
+
+namespace {
+
+constexpr std::uint16_t kFileBlockId = 0x3A55;
+constexpr std::uint16_t kTraceBlockId = 0x4422;
+constexpr std::int64_t kFixedPartSize = 32;
+constexpr std::uint8_t kFormat20BitFloat = 3;
+constexpr std::uint8_t kFormatIeeeFloat = 4;
+
+constexpr const char* kFileUnreadable = "CAN'T READ SOURCE FILE \n";
+constexpr const char* kTraceUnreadable = "CANNOT READ SOURCE FILE \n";
+
+Bytes ReadBlock(File& file, std::int64_t size, const char* failure)
+{
+    if (size < 0 || file.Position() + size > file.Size())
+        throw ConversionError(failure);
+    Bytes block(size);
+    if (file.Read(block) != block.size())
+        throw ConversionError(failure);
+    return block;
+}
+
+// A chain of texts, each behind the distance to the next; a distance of 0 ends it.
+std::vector<std::string> ReadStrings(File& file, std::int64_t size, const char* failure)
+{
+    constexpr std::size_t kLinkSize = 2;
+    constexpr std::size_t kOverhang = 3; // writers that round the block's size leave their last link this far out
+    const Bytes block = ReadBlock(file, size, failure);
+    std::vector<std::string> strings;
+    for (ByteReader in(block); const std::size_t distance = in.U16();) {
+        if (distance < kLinkSize || distance - kLinkSize > in.Remaining() + kOverhang)
+            throw ConversionError(failure);
+        strings.push_back(in.Text(std::min(distance - kLinkSize, in.Remaining())));
+    }
+    return strings;
+}
+
+// Four samples in five words: their four exponents, then their mantissas. The last group may end early.
+std::vector<float> Read20BitSamples(File& file, std::int64_t count)
+{
+    const Bytes block = ReadBlock(file, 2 * (count + (count + 3) / 4), kTraceUnreadable);
+    ByteReader in(block);
+    std::vector<float> samples;
+    for (unsigned exponents = 0; std::ssize(samples) < count; exponents >>= 4) {
+        if (samples.size() % 4 == 0)
+            exponents = in.U16();
+        samples.push_back(static_cast<float>(in.I16() * (1 << (exponents & 0xF))));
+    }
+    return samples;
+}
+
+} // namespace
+
+FileDescriptor ReadFileDescriptor(File& file)
+{
+    const Bytes fixedPart = ReadBlock(file, kFixedPartSize, kFileUnreadable);
+    ByteReader in(fixedPart);
+    if (const std::uint16_t id = in.U16(); id != kFileBlockId)
+        throw ConversionError(fmt::sprintf("UNKNOWN RECORD DESCRIPTION ID -- %d\n", id));
+    const std::uint16_t pointerBlockSize = in.Skip(2).U16();
+    FileDescriptor descriptor{std::vector<std::uint32_t>(in.U16())};
+
+    const Bytes pointerBlock = ReadBlock(file, pointerBlockSize, kFileUnreadable);
+    ByteReader pointers(pointerBlock);
+    pointers.ReadArray(descriptor.tracePointers);
+    if (!pointers.Ok())
+        throw ConversionError(kFileUnreadable);
+    if (!descriptor.tracePointers.empty())
+        descriptor.strings = ReadStrings(file, descriptor.tracePointers.front() - kFixedPartSize - pointerBlockSize, kFileUnreadable);
+    return descriptor;
+}
+
+TraceDescriptor ReadTraceDescriptor(File& file)
+{
+    const Bytes fixedPart = ReadBlock(file, kFixedPartSize, kTraceUnreadable);
+    ByteReader in(fixedPart);
+    if (const std::uint16_t id = in.U16(); id != kTraceBlockId)
+        throw ConversionError(fmt::sprintf("UNKNOW TRACE DESCRIPTION ID -- %x\n", id));
+    const std::uint16_t blockSize = in.U16();
+    return {in.Skip(4).U32(), in.U8(), ReadStrings(file, blockSize - kFixedPartSize, kTraceUnreadable)};
+}
+
+std::vector<float> ReadSamples(File& file, const TraceDescriptor& trace)
+{
+    if (trace.formatCode == kFormat20BitFloat)
+        return Read20BitSamples(file, trace.sampleCount);
+
+    Bytes words = ReadBlock(file, std::int64_t{4} * trace.sampleCount, kTraceUnreadable);
+    if (trace.formatCode != kFormatIeeeFloat)
+        ConvertIntToFloat(words);
+    std::vector<float> samples(trace.sampleCount);
+    ByteReader(words).ReadArray(samples);
+    return samples;
+}
