@@ -60,7 +60,9 @@ std::string JoinStrings(const std::vector<std::string>& strings)
 
 class Converter {
 public:
-    Converter(File& source, fs::path path, std::uint64_t maximum) : m_source(source), m_path(std::move(path)), m_maximum(maximum) {}
+    Converter(File& source, fs::path path, std::uint64_t maximum)
+        : m_source(source), m_path(std::move(path)), m_maximum(maximum)
+    {}
 
     void ConvertFile()
     {
@@ -90,7 +92,8 @@ private:
                                                trace.sampleCount, m_maximum, kExample));
         fmt::printf("%ld SAMPLES, ", trace.sampleCount);
 
-        const auto factor = static_cast<float>(LeadingDouble(FindValue(trace.strings, "DESCALING_FACTOR").value_or("1")));
+        const auto factor =
+            static_cast<float>(LeadingDouble(FindValue(trace.strings, "DESCALING_FACTOR").value_or("1")));
         std::string text = recordHeader + JoinStrings(trace.strings);
         float largest = -1e38f, smallest = 1e38f;
         for (const float sample : ReadSamples(m_source, trace)) {

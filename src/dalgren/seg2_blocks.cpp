@@ -71,7 +71,8 @@ FileDescriptor ReadFileDescriptor(File& file)
     if (!pointers.Ok())
         throw ConversionError(kFileUnreadable);
     if (!descriptor.tracePointers.empty())
-        descriptor.strings = ReadStrings(file, descriptor.tracePointers.front() - kFixedPartSize - pointerBlockSize, kFileUnreadable);
+        descriptor.strings =
+            ReadStrings(file, descriptor.tracePointers.front() - kFixedPartSize - pointerBlockSize, kFileUnreadable);
     return descriptor;
 }
 

@@ -151,6 +151,7 @@ void Pelmor::PrintOn(QPrinter& printer) const
     // Straight onto a printer, a widget would come out as a picture of the screen's resolution.
     QPicture drawing;
     view.render(&drawing);
-    painter.scale(scale * drawing.logicalDpiX() / printer.logicalDpiX(), scale * drawing.logicalDpiY() / printer.logicalDpiY());
+    painter.scale(scale * drawing.logicalDpiX() / printer.logicalDpiX(),
+                  scale * drawing.logicalDpiY() / printer.logicalDpiY());
     painter.drawPicture(0, 0, drawing);
 }

@@ -19,7 +19,8 @@ QComboBox* NewChoice(const QStringList& items, int selected)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(CommonSettings settings, std::function<void(const CommonSettings&)> apply, QWidget* parent)
+SettingsDialog::SettingsDialog(CommonSettings settings, std::function<void(const CommonSettings&)> apply,
+                               QWidget* parent)
     : QDialog(parent), m_settings(std::move(settings)), m_apply(std::move(apply)), m_form(new QFormLayout)
 {
     setWindowTitle("Pelmor Settings");
@@ -58,7 +59,8 @@ void SettingsDialog::BuildRows()
 
     for (const auto& [name, type] : m_settings.views) {
         const QString number = QString::number(m_rows.size());
-        const Row row{new QLineEdit(QString::fromStdString(name)), NewChoice({"Velocity Graph", "Model Graph"}, static_cast<int>(type))};
+        const Row row{new QLineEdit(QString::fromStdString(name)),
+                      NewChoice({"Velocity Graph", "Model Graph"}, static_cast<int>(type))};
         row.name->setObjectName("location" + number);
         row.name->setMinimumWidth(30 * fontMetrics().averageCharWidth());
         m_form->addRow("Input Location " + number, row.name);
@@ -79,7 +81,8 @@ void SettingsDialog::accept()
     const bool countChanged = *count != m_rows.size();
     m_settings = {static_cast<LocationKind>(m_locationChoice->currentIndex()), std::vector<ViewSettings>(*count)};
     for (std::size_t i = 0; i < *count && !countChanged; ++i)
-        m_settings.views[i] = {m_rows[i].name->text().toStdString(), static_cast<ViewType>(m_rows[i].type->currentIndex())};
+        m_settings.views[i] = {m_rows[i].name->text().toStdString(),
+                               static_cast<ViewType>(m_rows[i].type->currentIndex())};
     m_apply(m_settings);
 
     if (countChanged)

@@ -60,7 +60,8 @@ public:
             }
             // A ray that swings between two cells is pushed up and towards the source.
             if (ray.size() >= 2 && ray[ray.size() - 2] == cell)
-                next = Inside({next.x + static_cast<float>(std::clamp(m_source.column - cell.column, -1, 1)), next.z - 1});
+                next =
+                    Inside({next.x + static_cast<float>(std::clamp(m_source.column - cell.column, -1, 1)), next.z - 1});
             at = next;
         }
         return ray;

@@ -21,7 +21,8 @@ public:
             const float share = (here.x - before.x) / (after.x - before.x);
             const float pivot = share * m_curvature[i - 1] + 2;
             m_curvature[i] = (share - 1) / pivot;
-            rest[i] = (6 * (slope(here, after) - slope(before, here)) / (after.x - before.x) - share * rest[i - 1]) / pivot;
+            rest[i] =
+                (6 * (slope(here, after) - slope(before, here)) / (after.x - before.x) - share * rest[i - 1]) / pivot;
         }
         for (std::size_t i = m_knots.size() - 1; i-- > 0;)
             m_curvature[i] = m_curvature[i] * m_curvature[i + 1] + rest[i];
@@ -47,7 +48,8 @@ std::vector<Point> GroundPoints(const Survey& survey)
 {
     std::vector<Point> receivers, points;
     for (const Pick& pick : survey.picks)
-        if (std::ranges::none_of(receivers, [&](Point known) { return known.x == pick.position.x && known.z == pick.position.z; }))
+        if (std::ranges::none_of(receivers,
+                                 [&](Point known) { return known.x == pick.position.x && known.z == pick.position.z; }))
             receivers.push_back(pick.position);
     for (const Source& source : survey.sources)
         if (std::ranges::count(receivers, source.position.x, &Point::x) == 0)

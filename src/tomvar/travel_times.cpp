@@ -95,7 +95,8 @@ void TravelTimes::TimeStartingSquare(Point source, int sourceRow, int sourceColu
 {
     const int centre = Node(sourceRow, sourceColumn);
     for (int row = std::max(sourceRow - 1, 0); row <= std::min(sourceRow + 1, m_grid.nz - 1); ++row) {
-        for (int column = std::max(sourceColumn - 1, 0); column <= std::min(sourceColumn + 1, m_grid.nx - 1); ++column) {
+        for (int column = std::max(sourceColumn - 1, 0); column <= std::min(sourceColumn + 1, m_grid.nx - 1);
+             ++column) {
             const double square = Square(static_cast<float>(column) - source.x / m_grid.h) +
                                   Square(static_cast<float>(row) - source.z / m_grid.h);
             const int node = Node(row, column);
@@ -202,7 +203,8 @@ std::optional<float> TravelTimes::AtReceiver(Point receiver) const
 {
     const float h = m_grid.h;
     const int column = static_cast<int>(receiver.x / h), row = static_cast<int>(receiver.z / h);
-    const float fromLeft = receiver.x - static_cast<float>(column) * h, fromTop = receiver.z - static_cast<float>(row) * h;
+    const float fromLeft = receiver.x - static_cast<float>(column) * h,
+                fromTop = receiver.z - static_cast<float>(row) * h;
 
     for (const int down : {0, 1}) {
         for (const int right : {0, 1}) {

@@ -34,7 +34,12 @@ Bytes Seg2(const std::vector<Trace>& traces)
         out.Seek(32 + 4 * i).U32(start).Seek(start + 32);
         WriteStrings(out, traces[i].strings);
         const std::size_t size = out.Size() - start;
-        out.Seek(start).U16(0x4422).U16(size).U32(traces[i].samples.size()).U32(traces[i].sampleCount).U8(traces[i].format);
+        out.Seek(start)
+            .U16(0x4422)
+            .U16(size)
+            .U32(traces[i].samples.size())
+            .U32(traces[i].sampleCount)
+            .U8(traces[i].format);
         out.Seek(start + size).Append(traces[i].samples);
     }
     return out.Release();
@@ -43,7 +48,8 @@ Bytes Seg2(const std::vector<Trace>& traces)
 ProgramRun Convert(const Bytes& source, const std::string& name = "103.dat", const std::string& maximum = "8K")
 {
     WriteWholeFile(TestHome() / name, source);
-    return RunProgram({BuildFolder() / "bin/dalgren", name == "103.dat" ? "103" : TestHome() / name, maximum}, TestHome());
+    return RunProgram({BuildFolder() / "bin/dalgren", name == "103.dat" ? "103" : TestHome() / name, maximum},
+                      TestHome());
 }
 
 std::string Output(const char* name)
@@ -63,14 +69,19 @@ TEST(Dalgren, WritesSampleTimesFactorInEachFormat)
 {
     const ProgramRun run = Convert(Seg2({
         {{"CHANNEL_NUMBER 5", "DESCALING_FACTOR  0.25"}, 2, 2, ByteWriter().I32(-10).I32(4).Release()},
-        {{"CHANNEL_NUMBER 12"}, 3, 5, ByteWriter().WriteArray(std::array<std::int16_t, 7>{0x0321, 1, -1, 2, 3, 15, -2}).Release()},
+        {{"CHANNEL_NUMBER 12"},
+         3,
+         5,
+         ByteWriter().WriteArray(std::array<std::int16_t, 7>{0x0321, 1, -1, 2, 3, 15, -2}).Release()},
         {{"DESCALING_FACTOR 2e0"}, 4, 1, ByteWriter().F32(1.25f).Release()},
     }));
 
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_THAT(run.output, HasSubstr("TRACE # 1 -- 2 SAMPLES, MAX VALUE     1.00000 mV, MIN VALUE    -2.50000 mV\n"));
-    EXPECT_EQ(Output("103.005"), "UNITS METERS\r\nCHANNEL_NUMBER 5\r\nDESCALING_FACTOR  0.25\r\n-2.500000\r\n1.000000\r\n");
-    EXPECT_THAT(Output("103.012"), testing::EndsWith("12\r\n2.000000\r\n-4.000000\r\n16.000000\r\n3.000000\r\n-65536.000000\r\n"));
+    EXPECT_EQ(Output("103.005"),
+              "UNITS METERS\r\nCHANNEL_NUMBER 5\r\nDESCALING_FACTOR  0.25\r\n-2.500000\r\n1.000000\r\n");
+    EXPECT_THAT(Output("103.012"),
+                testing::EndsWith("12\r\n2.000000\r\n-4.000000\r\n16.000000\r\n3.000000\r\n-65536.000000\r\n"));
     EXPECT_THAT(Output("103"), testing::EndsWith("\n2.500000\r\n"));
 }
 

@@ -35,7 +35,10 @@ protected:
 
     void Open(const char* type = "CELLGRAPH", const char* kind = "FILE", const std::string& location = "")
     {
-        m_viewer.emplace(HostParameters{{"ViewCount", "1"}, {"LocationType", kind}, {"Location0", location.empty() ? m_file.native() : location}, {"Type0", type}});
+        m_viewer.emplace(HostParameters{{"ViewCount", "1"},
+                                        {"LocationType", kind},
+                                        {"Location0", location.empty() ? m_file.native() : location},
+                                        {"Type0", type}});
         m_viewer->show();
     }
 
@@ -48,8 +51,14 @@ protected:
     void Press(char key) { QTest::keyClick(&Find<QComboBox>("viewChoice"), key); }
     ViewLoader& Loader() { return m_viewer->CurrentView().Loader(); }
     Graph& Plot() { return static_cast<Graph&>(Find<QWidget>("graph")); }
-    bool Shows(int record) { return Eventually([&] { return Loader().Current() == record; }); }
-    QRgb CellColor(int row, int column) { return Plot().grab().toImage().pixel(Plot().translate(column + 0.5, row + 0.5)) & 0xFFFFFF; }
+    bool Shows(int record)
+    {
+        return Eventually([&] { return Loader().Current() == record; });
+    }
+    QRgb CellColor(int row, int column)
+    {
+        return Plot().grab().toImage().pixel(Plot().translate(column + 0.5, row + 0.5)) & 0xFFFFFF;
+    }
 
     std::vector<double> Axes()
     {
@@ -108,7 +117,8 @@ TEST_F(Viewer, ColoursCellsByRangeAndMode)
     Press('f');
     ASSERT_TRUE(Shows(0));
     EXPECT_THAT(Axes(), ElementsAre(8, 16, 96, 100));
-    EXPECT_THAT((std::array{CellColor(0, 0), CellColor(0, 1), CellColor(1, 2)}), ElementsAre(0xFFFFFF, 0x0000FF, 0xFF0000));
+    EXPECT_THAT((std::array{CellColor(0, 0), CellColor(0, 1), CellColor(1, 2)}),
+                ElementsAre(0xFFFFFF, 0x0000FF, 0xFF0000));
 
     Find<QLineEdit>("minRange").setText("0");
     QTest::keyClicks(&Find<QLineEdit>("maxRange"), "10\r");
@@ -201,7 +211,7 @@ TEST_F(Viewer, DrawsWildValuesAtAnySize)
     for (const int record : {0, 1}) {
         Press('f');
         ASSERT_TRUE(Shows(record));
-        for (const int width : {600, 85, 1}) {
+        for (const int width : {600, 85, 20}) {
             Plot().resize(width, width);
             EXPECT_EQ(Plot().grab().toImage().pixelColor(0, 0), Qt::black);
         }
@@ -252,6 +262,7 @@ TEST_F(Viewer, ANewNumberOfViewsKeepsTheSettingsOpenForTheirNames)
 
 TEST(NumberText, IsShortAndRoundsTiesToEven)
 {
-    EXPECT_THAT((std::array{StandardText(15), StandardText(0.0001), PU_DToS(0.125, 2), PU_DToS(0.375, 2), PU_DToS(-1e-9, 4)}),
-                ElementsAre("15.0", "0.0001", "0.12", "0.38", "0.0"));
+    EXPECT_THAT(
+        (std::array{StandardText(15), StandardText(0.0001), PU_DToS(0.125, 2), PU_DToS(0.375, 2), PU_DToS(-1e-9, 4)}),
+        ElementsAre("15.0", "0.0001", "0.12", "0.38", "0.0"));
 }

@@ -41,7 +41,8 @@ TEST(TravelTimes, FollowTheDirectAndTheHeadWaveOnBothSides)
     const TravelTimes times = Field({100, 0}, [](int row) { return row < 5 ? 500 : 2000; });
     const double intercept = 2 * 4.5 * kGrid.h * std::sqrt(1 / (500.0 * 500) - 1 / (2000.0 * 2000));
     for (int column = 0; column < kGrid.nx; ++column) {
-        const double offset = std::abs(column * kGrid.h - 100), exact = std::min(offset / 500, offset / 2000 + intercept);
+        const double offset = std::abs(column * kGrid.h - 100),
+                     exact = std::min(offset / 500, offset / 2000 + intercept);
         EXPECT_NEAR(times.At(0, column), exact, 0.05 * exact) << column;
     }
 }

@@ -90,7 +90,8 @@ void CellGraph::drawGraph(QPainter& painter)
     painter.setClipRect(DrawingArea().adjusted(1, 0, 0, 0));
     for (int row = 0; row < m_rows; ++row)
         for (int column = 0; column < m_columns; ++column)
-            painter.fillRect(QRectF(translate(column, row), translate(column + 1, row + 1)).normalized(), CellColor(row, column));
+            painter.fillRect(QRectF(translate(column, row), translate(column + 1, row + 1)).normalized(),
+                             CellColor(row, column));
     if (m_settings.drawLines)
         DrawBandLines(painter);
 }
@@ -117,8 +118,9 @@ void CellGraph::DrawClickInfo(QPainter& painter, QPoint pixel)
     const QPointF position = Position(cell.x(), cell.y());
     const QFontMetrics font = fontMetrics();
     int baseline = std::max(pixel.y(), font.height());
-    for (const QString& line : {"(" + PU_DToS(position.x(), kPlaces) + "," + PU_DToS(position.y(), kPlaces) + ")",
-                                Description() + " " + PU_DToS(Value(Saturate(cell.y()), Saturate(cell.x())), kPlaces)}) {
+    for (const QString& line :
+         {"(" + PU_DToS(position.x(), kPlaces) + "," + PU_DToS(position.y(), kPlaces) + ")",
+          Description() + " " + PU_DToS(Value(Saturate(cell.y()), Saturate(cell.x())), kPlaces)}) {
         painter.drawText(std::min(pixel.x(), DrawingArea().width() - font.horizontalAdvance(line)), baseline, line);
         baseline += font.height();
     }

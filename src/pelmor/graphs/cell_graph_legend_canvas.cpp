@@ -28,12 +28,14 @@ void CellGraphLegendCanvas::paintEvent(QPaintEvent*)
     const QFontMetrics font = fontMetrics();
     const auto textWidth = [&](const QString& text) { return font.horizontalAdvance(text); };
     const double low = CutToPlaces(m_graph.Range().low), high = CutToPlaces(m_graph.Range().high);
-    const int textLeft = width() - kMargin - std::max({textWidth("00.00"), textWidth(StandardText(low)), textWidth(StandardText(high))});
+    const int textLeft =
+        width() - kMargin - std::max({textWidth("00.00"), textWidth(StandardText(low)), textWidth(StandardText(high))});
     const int barBottom = height() - kMargin, barHeight = barBottom - kHeadHeight - font.height();
 
     const ColorMap colors = m_graph.Colors();
     for (int i = 0; i < barHeight; ++i)
-        painter.fillRect(kMargin, barBottom - i, textLeft - 2 * kMargin, 1, colors.MAP(i * colors.length() / barHeight));
+        painter.fillRect(kMargin, barBottom - i, textLeft - 2 * kMargin, 1,
+                         colors.MAP(i * colors.length() / barHeight));
 
     const QString title = m_graph.Description();
     DrawCentred(painter, width() / 2, font.height() + 43, title.isEmpty() ? "LEGEND" : title);
@@ -58,7 +60,8 @@ void CellGraphLegendCanvas::DrawScaleMarks(QPainter& painter) const
     painter.drawLines(QList<QLine>{{5, 10, 5, 20}, {5, 15, middle, 15}, {middle, 10, middle, 20}});
     DrawCentred(painter, (middle + 5) / 2, fontHeight + 17, StandardText(m_graph.XTickDist()));
 
-    painter.drawLines(QList<QLine>{{middle + 5, 10, middle + 15, 10}, {middle + 5, 30, middle + 15, 30}, {middle + 10, 10, middle + 10, 30}});
+    painter.drawLines(QList<QLine>{
+        {middle + 5, 10, middle + 15, 10}, {middle + 5, 30, middle + 15, 30}, {middle + 10, 10, middle + 10, 30}});
     painter.drawText(middle + 14, fontHeight / 2 + 18, StandardText(m_graph.YTickDist()));
 }
 

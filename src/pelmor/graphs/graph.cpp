@@ -41,7 +41,8 @@ std::vector<Tick> Ticks(double from, double to, int pixels)
     std::vector<Tick> ticks;
     for (int i = 0; i < count; ++i) {
         const double value = (first + i) * step;
-        ticks.push_back({Saturate((value - from) / (to - from) * pixels), i == 0 || i == count - 1 ? PU_DToS(value, places) : ""});
+        ticks.push_back(
+            {Saturate((value - from) / (to - from) * pixels), i == 0 || i == count - 1 ? PU_DToS(value, places) : ""});
     }
     return ticks;
 }
@@ -74,13 +75,15 @@ void Graph::SetAxisValues(Limits values)
     m_axisValues = values;
 
     const auto width = [this](const QString& text) { return fontMetrics().horizontalAdvance(text); };
-    m_labelWidth = std::max({width(StandardText(values.top)) + 1, width(StandardText(values.bottom)) + 1, width("000.0000")});
+    m_labelWidth =
+        std::max({width(StandardText(values.top)) + 1, width(StandardText(values.bottom)) + 1, width("000.0000")});
 }
 
 QRect Graph::DrawingArea() const
 {
     const int left = kBorder + m_labelWidth;
-    return {left, kBorder, width() - kRightMargin - kBorder - left, height() - 2 * fontMetrics().height() - 2 * kBorder};
+    return {left, kBorder, width() - kRightMargin - kBorder - left,
+            height() - 2 * fontMetrics().height() - 2 * kBorder};
 }
 
 double Graph::XTickDist() const

@@ -103,7 +103,8 @@ void SeismoModelGraph::DrawPickSet(QPainter& painter, int record) const
         painter.drawEllipse(dot.x() - kSymbolRadius, dot.y() - kSymbolRadius, 5, 5);
     painter.setBrush(FIT_COLOR);
     for (const QPoint centre : calculated)
-        painter.drawPolygon(QPolygon({{kSymbolRadius, -2}, {-kSymbolRadius, -2}, {0, kSymbolRadius}}).translated(centre));
+        painter.drawPolygon(
+            QPolygon({{kSymbolRadius, -2}, {-kSymbolRadius, -2}, {0, kSymbolRadius}}).translated(centre));
 }
 
 // The text slides from the right of the mouse to its left as the mouse crosses the plot, and so stays inside.
@@ -112,5 +113,6 @@ void SeismoModelGraph::DrawClickInfo(QPainter& painter, QPoint pixel)
     const QPointF at = unTranslate(pixel);
     const QString text = "(" + StandardText(at.x()) + "," + StandardText(at.y()) + ")";
     const double across = (at.x() - m_extent.left) / (m_extent.right - m_extent.left);
-    painter.drawText(Saturate(pixel.x() - fontMetrics().horizontalAdvance(text) * across), std::max(pixel.y() - 1, 0), text);
+    painter.drawText(Saturate(pixel.x() - fontMetrics().horizontalAdvance(text) * across), std::max(pixel.y() - 1, 0),
+                     text);
 }

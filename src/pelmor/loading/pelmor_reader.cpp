@@ -37,7 +37,8 @@ std::optional<std::string> FetchUrl(const std::string& name, bool first, std::st
 
     QNetworkReply* reply = network.get(QNetworkRequest(url));
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    const std::stop_callback onStop(stop, [&] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+    const std::stop_callback onStop(stop,
+                                    [&] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
     loop.exec();
 
     if (stop.stop_requested())
