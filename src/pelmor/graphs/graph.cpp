@@ -157,7 +157,8 @@ void Graph::DrawAxes(QPainter& painter, const QRect& area) const
     for (const auto& [offset, text] : Ticks(m_axisValues.bottom, m_axisValues.top, area.height())) {
         const int y = bottom - offset;
         painter.drawLine(left - kTickLength, y, left, y);
-        painter.drawText(left - kTickLength - font.horizontalAdvance(text), y + font.height() / 2, text);
+        painter.drawText(left - kTickLength - font.horizontalAdvance(text) - 1,
+                         std::max(y + font.capHeight() / 2, font.ascent()), text);
     }
 }
 
