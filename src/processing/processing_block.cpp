@@ -43,6 +43,18 @@ float ProcessingBlock::GetReceiverPosition(int trace) const
     return At(receiverPositions, trace, 0.0f);
 }
 
+unsigned ProcessingBlock::GetChannelFlags(int trace) const
+{
+    return At(channelFlags, trace, std::uint16_t{1});
+}
+
+bool ProcessingBlock::IsUsableChannel(int trace) const
+{
+    constexpr unsigned kPresent = 0x01;
+    constexpr unsigned kOtherKinds = 0x16;
+    return (GetChannelFlags(trace) & (kPresent | kOtherKinds)) == kPresent;
+}
+
 float ProcessingBlock::GetMvPerCount(int trace) const
 {
     constexpr std::uint16_t kDefaultGainDb = 24;

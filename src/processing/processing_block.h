@@ -46,6 +46,8 @@ struct ProcessingBlock {
     int FindTrace(int channel) const;           // the first with this number, or -1
     float GetReceiverPosition(int trace) const; // 0 outside the table
     float GetMvPerCount(int trace) const;
+    unsigned GetChannelFlags(int trace) const; // those of a seismic channel outside the table
+    bool IsUsableChannel(int trace) const;     // present, and neither aux, pilot nor wacker
 
     // `sampleCount` samples; empty where there is no such trace.
     std::span<float> InputAt(int trace) const;

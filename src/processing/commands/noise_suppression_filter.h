@@ -32,6 +32,16 @@ public:
     double GetChannelLogRms(int trace) const;
     double GetChannelRms(int trace) const;
 
+    // The threshold fit and its graph, from the block of the current record. Each is false when it had nothing to show.
+    // Computes A, B and C. Without a usable fit the threshold is infinite, so nothing is muted.
+    bool RecomputeThresholdGraph(const ProcessingBlock& block, bool force);
+    bool ShowThresholdGraph(const ProcessingBlock& block);
+    void HideThresholdGraph();
+    void RequestGraphRedraw();
+    // After a shot: the first when the filter is disabled, the second when it is enabled and the traces are muted.
+    bool PlotRmsValues(const ProcessingBlock& block);
+    bool ClearRmsValues(const ProcessingBlock& block);
+
     std::string GetDisplayName() const override { return "Noise Suppression Filter"; }
     std::string GetDescription() const override;
     std::optional<std::string> GetParam1Text() const override;
@@ -75,6 +85,18 @@ protected:
     bool StepParam2(int steps) override;
 
 private:
+    struct Spread;
+    bool PlotAfterShot(const ProcessingBlock& block, bool withLevels);
+    void ResetChannelRms(const ProcessingBlock& block);
+    void ComputeChannelRms(const ProcessingBlock& block, int trace);
+    void ComputeAllChannelRms(const ProcessingBlock& block);
+    bool FindSlopeChannelRange(const Spread& spread);
+    bool ComputeThresholdFunction(const Spread& spread);
+    bool FitThresholdLine(const Spread& spread);
+    void ComputeShiftConstant(const Spread& spread);
+    void ComputeThresholdCurveRange(const Spread& spread);
+    void UpdateGraphRange();
+
     double UserFactor() const;
     double ShiftedCoefficient() const;
     double LogThreshold(double coefficient, float receiver, float source) const;

@@ -1,0 +1,274 @@
+#include "format_fixture.h"
+#include "storage/formats/seg2/seg2.h"
+#include "support/harness/tools.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+using testing::Each;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+struct DiskFiles : FormatFixture {
+    static void ExpectJudgeAccepts(const WriteResult& saved)
+    {
+        ASSERT_TRUE(saved.Ok());
+        const ProgramRun run = RunPython("tests/storage/formats/decode_records.py", {ResolvePath(saved.path)});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+    }
+};
+
+// While it lives no file can grow beyond the size, as on a disk that is full.
+class DiskLimit {
+public:
+    explicit DiskLimit(rlim_t size) : m_handler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        const rlimit limit{size, m_before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~DiskLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    void (*m_handler)(int);
+    rlimit m_before{};
+};
+
+} // namespace
+
+TEST_F(DiskFiles, IndependentDecodersReadSeg2AndSegD)
+{
+    ExpectJudgeAccepts(Save(*MakeShot(FileType::Seg2)));
+    const auto shot = MakeShot(FileType::SegD, 4, 2048);
+    ExpectJudgeAccepts(Save(*shot));
+    shot->m_SegD = {.format = 8048, .revision = 0};
+    ExpectJudgeAccepts(Save(*shot));
+}
+
+TEST_F(DiskFiles, SegyioReadsThreeRecordsInOneFileAndSoDoWe)
+{
+    const auto shot = MakeShot(FileType::SegY);
+    Save(*shot, 12);
+    shot->m_SegY.newFile = false;
+    const WriteResult second = Save(*shot, 13);
+    ExpectJudgeAccepts(Save(*shot, 14));
+
+    const auto record = Load(FileType::SegY, second.path);
+    EXPECT_EQ(record->m_SegY.readPosition, second.segYReadPosition);
+    for (const int number : {13, 14}) {
+        ASSERT_EQ(ReadFromDisk(*record, second.path), kIoOk);
+        EXPECT_EQ(record->m_nFileNumber, number);
+    }
+    EXPECT_EQ(ReadFromDisk(*record, second.path), kNoFurtherRecord);
+    EXPECT_NEAR(record->GetTraceData(1)[9], TestSignal(1, 9), 0.01) << "the last record stays";
+    EXPECT_THAT(frame.Boxes(), testing::IsEmpty());
+}
+
+// A record that was spilled to disk must reach the tape as it would have from memory.
+TEST_F(DiskFiles, ARecordThatIsReadAndSavedAgainGivesTheSameFile)
+{
+    for (const FileType type : kFileTypes) {
+        const auto shot = MakeShot(type, 2);
+        shot->m_processingState = ProcessingState::Correlated;
+        shot->m_Notes = {{0, "the record's note\nin two lines"}, {1, "the pilot's"}};
+        shot->m_DisplayScales[0] = 61;
+        shot->m_fShotIncrement = 2.5f;
+        shot->m_nAgcWindow = 250;
+        shot->m_nDelayMs = type == FileType::SegD ? 4 : -1005;
+        const WriteResult saved = Save(*shot);
+        const Bytes original = BytesOf(saved.path);
+        EXPECT_EQ(saved.bytes, std::ssize(original));
+
+        const auto record = Load(type, saved.path);
+        EXPECT_EQ(record->m_nFileNumber, 12);
+        EXPECT_EQ(record->m_SerialString, type == FileType::SegY ? "" : kGpsString);
+        std::filesystem::remove(ResolvePath(saved.path));
+        EXPECT_EQ(BytesOf(Save(*record).path), original) << saved.path;
+    }
+}
+
+TEST_F(DiskFiles, ATakenNameGetsALetter)
+{
+    const auto shot = MakeShot(FileType::Seg2, 1, 10);
+    WriteWholeFile(ResolvePath("C:\\1000\\12.DAT"), {});
+    EXPECT_EQ(GetFileName(*shot, "C:\\1000\\", 12, segY), "C:\\1000\\12a.dat");
+    EXPECT_EQ(Save(*shot).title, "12a");
+    EXPECT_THAT(frame.LogLines(), ElementsAre("C:\\1000\\12.dat already exists!!! - make new file name 12a.dat\n"));
+    EXPECT_EQ(Save(*shot, 12, {.profile = kTapeProgramProfile}).title, "a12");
+
+    for (char letter = 'b'; letter <= 'x'; ++letter)
+        ASSERT_TRUE(Save(*shot).Ok());
+    EXPECT_EQ(GetFileName(*shot, kFolder, 12, segY), std::nullopt);
+    EXPECT_FALSE(Save(*shot).Ok());
+    EXPECT_THAT(frame.Boxes(), ElementsAre("FILE NOT SAVED - UNABLE MAKE NEW SEG2 FILE NAME"));
+}
+
+TEST_F(DiskFiles, OnAFullDiskNothingOfTheRecordStays)
+{
+    for (const FileType type : kFileTypes) {
+        const auto shot = MakeShot(type);
+        const WriteResult whole = Save(*shot, 1, {.startSegYFile = true});
+        for (const std::int64_t room : {std::int64_t{10}, whole.bytes / 2, whole.bytes - 1}) {
+            const DiskLimit limit(room);
+            const WriteResult saved = Save(*shot);
+            EXPECT_EQ(saved.status, IoStatus{EFBIG});
+            EXPECT_FALSE(exists(ResolvePath(saved.path)));
+        }
+    }
+    EXPECT_THAT(frame.Boxes(), testing::Contains("File too large").Times(9));
+}
+
+TEST_F(DiskFiles, ASegYFileNeverGetsOutOfStep)
+{
+    const auto shot = MakeShot(FileType::SegY);
+    Save(*shot);
+    const WriteResult first = Save(*shot);
+    EXPECT_EQ(first.title, "12a");
+    const auto file = ResolvePath(first.path);
+    shot->m_SegY.newFile = false;
+    {
+        const DiskLimit limit(first.bytes + 5000);
+        EXPECT_FALSE(Save(*shot, 13).Ok());
+    }
+    EXPECT_EQ(file_size(file), first.bytes) << "a failed record is cut off";
+
+    Save(*shot, 13);
+    resize_file(file, first.bytes + 5000);
+    EXPECT_EQ(Save(*shot, 14).segYReadPosition, first.bytes) << "so is what a power cut left";
+
+    int number = 15;
+    for (const auto& other : {MakeShot(FileType::SegY, 5), MakeShot(FileType::SegY, 5, 999), MakeShot(FileType::SegY, 5, 999, 500'000)}) {
+        other->m_SegY.newFile = false;
+        EXPECT_EQ(Save(*other, number).title, std::to_string(number));
+        EXPECT_EQ(Save(*other, number + 1).title, std::to_string(number));
+        number += 2;
+    }
+
+    shot->m_SegY.reelName = "..\\escape";
+    EXPECT_EQ(Save(*shot, 30).path, "C:\\1000\\30.sgy");
+}
+
+TEST_F(DiskFiles, SegDTracesHaveTheLengthThatTheHeaderStates)
+{
+    const struct {
+        int revision, intervalNs, samples, expected;
+        FormatProfile profile = {};
+    } cases[] = {
+        {1, 62'500, 1000, 1008},       {1, 4'000'000, 1001, 1001}, {1, 62'500, 16099, 16096},
+        {1, 250'000, 20000, 16100},    {0, 250'000, 4000, 4096},   {0, 250'000, 1000, 1228},
+        {0, 250'000, 16000, 15976},    {0, 8'000'000, 16000, 12787},
+        {0, 1'000'000, 600, 1024, kTapeProgramProfile},            {1, 31'250, 1600, 1600, kTapeProgramProfile},
+    };
+    for (const auto& [revision, intervalNs, samples, expected, profile] : cases) {
+        const auto shot = MakeShot(FileType::SegD, 2, samples, intervalNs);
+        shot->m_SegD.revision = revision;
+        const auto record = Load(FileType::SegD, Save(*shot, 12345, {profile}).path, {profile});
+        ASSERT_EQ(record->m_nSamples, expected);
+        EXPECT_EQ(record->m_nFileNumber, revision == 1 ? 12345 : 2345);
+
+        const auto last = TraceOf(*record, 1);
+        const int kept = std::min(samples, expected);
+        EXPECT_EQ(record->GetChannelNumber(1), 1);
+        EXPECT_FLOAT_EQ(last[kept - 1] * record->m_ScaleFactors[1], TestSignal(0, kept - 1) * 0.25f);
+        EXPECT_THAT(std::vector(last.begin() + kept, last.end()), Each(0.0f));
+    }
+    EXPECT_THAT(frame.Boxes(), ElementsAre(HasSubstr("The default 62.5 us will be used instead")));
+}
+
+TEST_F(DiskFiles, SegDCountsEveryTraceThatItWrites)
+{
+    const auto shot = MakeShot(FileType::SegD);
+    shot->m_ChannelFlags = {0, ChannelFlag::kPresent | ChannelFlag::kWacker, ChannelFlag::kAux, ChannelFlag::kPresent};
+    shot->m_Filters = {CFilt{FilterType::HighCut, 500, 12}, CFilt{FilterType::HighCut, 250, 24}};
+    const auto record = Load(FileType::SegD, Save(*shot).path);
+    EXPECT_THAT(record->m_ChannelNumbers, ElementsAre(1, 7, 3, 5));
+    EXPECT_THAT(record->m_ChannelFlags, ElementsAre(1, 1, 3, 3));
+    EXPECT_THAT(record->m_Filters, ElementsAre(CFilt{FilterType::HighCut, 250, 36}, CFilt{}));
+}
+
+TEST_F(DiskFiles, TheTapeProgramWritesIntegersAndLongerTraces)
+{
+    for (const FileType type : {FileType::Seg2, FileType::SegY}) {
+        const auto saved = Save(*MakeShot(type, 2, 20000), 12, {.profile = kTapeProgramProfile, .integerSamples = true});
+        const auto record = Load(type, saved.path);
+        ASSERT_EQ(record->m_nSamples, 20000);
+        EXPECT_EQ(record->GetTraceData(1)[19999], std::round(TestSignal(1, 19999)));
+        EXPECT_EQ(record->m_SerialString, "");
+    }
+}
+
+TEST_F(DiskFiles, CrosswellDepthsSurviveSegY)
+{
+    const auto shot = MakeShot(FileType::SegY, 2);
+    shot->m_Crosswell = {true, 101, 5, 30'500, 30'400, 30'600};
+    shot->m_ReceiverDepths = {10'000, 12'000};
+    shot->m_ProfileNumbers = {1, 2};
+    const std::string path = Save(*shot).path;
+    const Bytes bytes = BytesOf(path);
+    ByteReader second(ByteSpan(bytes).subspan(3600 + 4240), std::endian::big);
+    EXPECT_EQ(second.I32(), 102);
+    EXPECT_EQ(second.Seek(60).I32(), -18'500);
+    EXPECT_EQ(second.Seek(68).I16(), -1000);
+
+    const auto record = Load(FileType::SegY, path, {.crosswellSurvey = true});
+    EXPECT_EQ(record->m_Crosswell.depthAfter, 30'600);
+    EXPECT_EQ(record->m_ReceiverDepths, shot->m_ReceiverDepths);
+    EXPECT_EQ(record->m_ProfileNumbers, shot->m_ProfileNumbers);
+    EXPECT_EQ(record->m_SkewsNs, shot->m_SkewsNs);
+}
+
+TEST_F(DiskFiles, ASeg2NoteIsCutToWhatItsBlockCanState)
+{
+    const auto shot = MakeShot(FileType::Seg2, 2);
+    shot->m_Notes = {{0, std::string(100'000, 'f')}, {1, std::string(100'000, 't')}};
+    const auto record = Load(FileType::Seg2, Save(*shot).path);
+    EXPECT_GT(record->GetNote(0).size(), 60'000u);
+    EXPECT_GT(record->GetNote(1).size(), 60'000u);
+    EXPECT_EQ(TraceOf(*record, 1), TraceOf(*shot, 1));
+}
+
+TEST_F(DiskFiles, ReadsAnotherInstrumentsSeg2)
+{
+    const auto strings = [](ByteWriter& out, std::initializer_list<std::string_view> texts) {
+        for (const std::string_view text : texts)
+            out.U16(text.size() + 3).Text(text, text.size() + 1);
+    };
+    ByteWriter out;
+    out.U16(0x3A55).U16(1).U16(8).U16(2).Seek(11).U8(2).Text("\r\n", 2).Seek(32).U32(200).U32(400);
+    strings(out, {"ACQUISITION_DATE 7-mar-2012", "ACQUISITION_DATE 07/13/2012", "ACQUISITION_TIME 8:30", "CLIENT x"});
+    out.Seek(200).U16(0x4422).U16(160).U32(10).U32(4).U8(3).Seek(232);
+    strings(out, {"LINE_ID A", "SAMPLE_INTERVAL\t0.000125", "STACK 0", "NOTE DISPLAY_SCALE 5000\r\nwet\r\nsoil"});
+    out.Seek(360).U16(0x4321).I16(1).I16(-1).I16(2).I16(-2);
+    out.Seek(400).U16(0x4422).U16(64).U32(8).U32(2).U8(2).Seek(432);
+    strings(out, {"CHANNEL_NUMBER 9", "LINE_ID B"});
+    out.Seek(464).I32(-7).I32(8);
+    WriteWholeFile(ResolvePath("C:\\1000\\31b.sg2"), out.Data());
+
+    const auto record = Load(FileType::Seg2, "C:\\1000\\31b.sg2", {.defaultScale = 2});
+    EXPECT_THAT(TraceOf(*record, 0), ElementsAre(2, -4, 16, -32));
+    EXPECT_THAT(TraceOf(*record, 1), ElementsAre(-7, 8, 0, 0));
+    EXPECT_THAT(record->m_ChannelNumbers, ElementsAre(1, 9));
+    EXPECT_THAT(record->m_ScaleFactors, Each(2));
+    EXPECT_EQ(record->m_nFileNumber, 31);
+    EXPECT_EQ(record->m_nSampleIntervalNs, 125'000);
+    EXPECT_EQ(record->m_LineId, "A");
+    EXPECT_EQ(record->m_DisplayScales[0], 3);
+    EXPECT_EQ(record->m_Notes, (std::map<int, std::string>{{1, "wet \nsoil"}}));
+    RecordHeader expected;
+    expected.SetLocalTime(2012, 3, 7, 8, 30, 0);
+    EXPECT_EQ(record->m_TimeStamp, expected.m_TimeStamp);
+}
+
+TEST(Seg2Text, Seconds)
+{
+    for (const auto& [ns, text] : {std::pair{0, "0.0"}, {20833, "0.000020833"}, {-312'500, "-0.0003125"},
+                                   {312'501, "0.000313"}, {16'000'000, "0.016"}, {2'000'000'000, "2.0"}})
+        EXPECT_EQ(FormatSeconds(ns), text);
+}

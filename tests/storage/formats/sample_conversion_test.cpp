@@ -1,0 +1,70 @@
+#include "platform/bytes.h"
+#include "storage/formats/samples/sample_conversion.h"
+
+#include <gmock/gmock.h>
+
+#include <random>
+
+using testing::ElementsAre;
+
+namespace {
+
+std::uint32_t ToIbm(float value, bool scaled)
+{
+    if (scaled)
+        ConvertFloatToIbm({&value, 1}, SampleBytes(std::span(&value, 1)), 1);
+    else
+        ConvertFloatToIbmInPlace(SampleBytes(std::span(&value, 1)));
+    return ByteSwapped(std::bit_cast<std::uint32_t>(value));
+}
+
+float FromIbm(std::uint32_t ibm, float scale = 1)
+{
+    float value = -1;
+    ConvertIbmToFloat(ByteWriter(std::endian::big).U32(ibm).Data(), {&value, 1}, scale);
+    return value;
+}
+
+} // namespace
+
+TEST(SampleConversion, KnownIbmValues)
+{
+    for (const auto& [value, ibm] : {std::pair{1.0f, 0x41100000u}, {-118.625f, 0xC276A000}, {0.5f, 0x40800000}, {0.0f, 0}}) {
+        EXPECT_EQ(ToIbm(value, false), ibm);
+        EXPECT_EQ(FromIbm(ibm), value);
+    }
+    EXPECT_EQ(ToIbm(-0.0f, true), 0u);
+    EXPECT_EQ(ToIbm(16777215, false), 0x46FFFFFFu);
+    EXPECT_EQ(ToIbm(16777215, true), 0x46FFFFFEu);
+    EXPECT_EQ(FromIbm(0x40000000), 0);
+    EXPECT_EQ(FromIbm(0x7FFFFFFF), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(FromIbm(0x41100000, 4), 0.25f);
+    EXPECT_EQ(FromIbm(0x41100000, 0), 0);
+}
+
+TEST(SampleConversion, AnyIbmWordIsItsDefinitionTruncated)
+{
+    std::mt19937 random(1);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t ibm = (random() & 0x7F000000) | (random() & 0xFFFFFF) >> i % 24;
+        const double exact = std::ldexp(ibm & 0xFFFFFF, 4 * (static_cast<int>(ibm >> 24) - 64) - 24);
+        const float value = FromIbm(ibm);
+        if (exact > std::numeric_limits<float>::max())
+            continue;
+        ASSERT_TRUE(value <= exact && exact < std::nextafter(value, INFINITY)) << std::hex << ibm;
+        if (std::isnormal(value)) {
+            ASSERT_EQ(FromIbm(ToIbm(value, false)), value);
+        }
+    }
+}
+
+TEST(SampleConversion, Integers)
+{
+    std::vector<float> samples{-2.5f, 2.5f, 0.49999997f, 1e20f, NAN};
+    RoundSamples(SampleBytes(std::span(samples)));
+    ConvertIntToFloat(SampleBytes(std::span(samples)));
+    EXPECT_THAT(samples, ElementsAre(-3, 3, 0, 2147483648.0f, 0));
+
+    UnpackSeg2Format3(ByteWriter().U16(0x4321).I16(1).I16(-1).I16(2).I16(-2).U16(15).I16(-32768).Data(), samples);
+    EXPECT_THAT(samples, ElementsAre(2, -4, 16, -32, -1073741824.0f));
+}
