@@ -16,7 +16,9 @@ enum Orientation { kSourceBeforeSpread = 0, kSourceInsideSpread = 1, kSourceAfte
 double LoudestWindow(std::span<const float> samples, int windowSamples)
 {
     const std::size_t window = std::min<std::size_t>(std::max(windowSamples, 1), samples.size());
-    const auto fourthPower = [&](std::size_t i) { return (double{samples[i]} * samples[i]) * (double{samples[i]} * samples[i]); };
+    const auto fourthPower = [&](std::size_t i) {
+        return (double{samples[i]} * samples[i]) * (double{samples[i]} * samples[i]);
+    };
     double sum = 0;
     for (std::size_t i = 0; i < window; ++i)
         sum += fourthPower(i);
@@ -231,7 +233,8 @@ void CNoiseSuppressionFilter::ComputeShiftConstant(const Spread& spread)
     double largest = kLowest;
     for (const int trace : spread.traces)
         if (spread.Position(trace) != spread.source)
-            largest = std::max(largest, GetChannelLogRms(trace) - GetLogFittedThreshold(spread.Position(trace), spread.source));
+            largest = std::max(largest,
+                               GetChannelLogRms(trace) - GetLogFittedThreshold(spread.Position(trace), spread.source));
     m_lfAutoAdjustTresholdOffset = std::pow(10.0, largest);
 }
 

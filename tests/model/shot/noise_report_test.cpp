@@ -47,8 +47,8 @@ TEST_F(NoiseReport, ANoiseTestOfManyChannelsIsLoggedWhole)
     const auto lines = frame.LogLines();
     ASSERT_EQ(lines.size(), 5u + 13 * 8);
     EXPECT_THAT(std::vector(lines.begin(), lines.begin() + 7),
-                ElementsAre("Noise Test (File Number: 7)\n", "Survey: north\n", "Line Number: -1\n", "Date: 03/04/2021\n",
-                            "Time: 05:06:07.08\n", "|" + std::string(108, '-') + "|\n",
+                ElementsAre("Noise Test (File Number: 7)\n", "Survey: north\n", "Line Number: -1\n",
+                            "Date: 03/04/2021\n", "Time: 05:06:07.08\n", "|" + std::string(108, '-') + "|\n",
                             StartsWith("|Channel     |     1     |     2     |")));
     EXPECT_THAT(lines[8], StartsWith("|Preamp (dB) |    24     |"));
     EXPECT_EQ(lines[106], "|Noise (\265bar)|  97.000   |  98.000   |  99.000   |  100.000  |\n");
@@ -61,8 +61,9 @@ TEST_F(NoiseReport, AShotListsItsShownChannelsAboveTheThreshold)
     params.m_uiNoiseMaxChannel = 18;
     params.m_fNoisePeakThresholdInMicroBar = 9.5f;
     WriteNoiseTestReport(*record, 12, params);
-    EXPECT_THAT(frame.LogLines(), ElementsAre("--- Peak RMS in \265bar for file 12:\n",
-                                              StartsWith("--- Ch10= 10.000, Ch11= 11.000, "), "--- Ch17= 17.000, Ch18= 18.000\n"));
+    EXPECT_THAT(frame.LogLines(),
+                ElementsAre("--- Peak RMS in \265bar for file 12:\n", StartsWith("--- Ch10= 10.000, Ch11= 11.000, "),
+                            "--- Ch17= 17.000, Ch18= 18.000\n"));
     EXPECT_NEAR(record->m_lfAverageNoise, 9.5, 1e-5);
     EXPECT_NEAR(record->m_lfLargestNoise, 18, 1e-5);
     EXPECT_NEAR(record->GetChannelNoiseLevel(23), 48, 1e-5);
@@ -84,7 +85,8 @@ TEST_F(NoiseReport, NothingToMeasureGivesZero)
 
 TEST_F(NoiseReport, TheLowCutKeepsSwellOutOfTheLevel)
 {
-    const auto record = MakeTestRecord(1, 4000, 1'000'000, [](int, int sample) { return 1e5f * std::sin(0.01f * sample); });
+    const auto record =
+        MakeTestRecord(1, 4000, 1'000'000, [](int, int sample) { return 1e5f * std::sin(0.01f * sample); });
     WriteNoiseTestReport(*record, 1, params);
     const float unfiltered = record->GetChannelNoiseLevel(0);
     params.m_fNoiseLowCutFilter = 30;

@@ -5,7 +5,12 @@
 namespace {
 
 struct DamagedFiles : FormatFixture {
-    Bytes GoodFile(FileType type) { return BytesOf(Save(*MakeShot(type, 3, 40)).path); }
+    const Bytes& GoodFile(FileType type)
+    {
+        if (!goodFiles.contains(type))
+            goodFiles[type] = BytesOf(Save(*MakeShot(type, 3, 40)).path);
+        return goodFiles[type];
+    }
 
     // Whatever the read makes of the bytes, it must leave a record that can be used and say how it ended.
     static IoStatus Read(FileType type, ByteSpan bytes)
@@ -22,6 +27,8 @@ struct DamagedFiles : FormatFixture {
         EXPECT_LE(std::int64_t{record->AllocatedSamples()} * record->AllocatedChannels(), 1'000'000);
         return status;
     }
+
+    std::map<FileType, Bytes> goodFiles;
 };
 
 } // namespace

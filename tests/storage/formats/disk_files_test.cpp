@@ -144,7 +144,8 @@ TEST_F(DiskFiles, ASegYFileNeverGetsOutOfStep)
     EXPECT_EQ(Save(*shot, 14).segYReadPosition, first.bytes) << "so is what a power cut left";
 
     int number = 15;
-    for (const auto& other : {MakeShot(FileType::SegY, 5), MakeShot(FileType::SegY, 5, 999), MakeShot(FileType::SegY, 5, 999, 500'000)}) {
+    for (const auto& other :
+         {MakeShot(FileType::SegY, 5), MakeShot(FileType::SegY, 5, 999), MakeShot(FileType::SegY, 5, 999, 500'000)}) {
         other->m_SegY.newFile = false;
         EXPECT_EQ(Save(*other, number).title, std::to_string(number));
         EXPECT_EQ(Save(*other, number + 1).title, std::to_string(number));
@@ -161,10 +162,16 @@ TEST_F(DiskFiles, SegDTracesHaveTheLengthThatTheHeaderStates)
         int revision, intervalNs, samples, expected;
         FormatProfile profile = {};
     } cases[] = {
-        {1, 62'500, 1000, 1008},       {1, 4'000'000, 1001, 1001}, {1, 62'500, 16099, 16096},
-        {1, 250'000, 20000, 16100},    {0, 250'000, 4000, 4096},   {0, 250'000, 1000, 1228},
-        {0, 250'000, 16000, 15976},    {0, 8'000'000, 16000, 12787},
-        {0, 1'000'000, 600, 1024, kTapeProgramProfile},            {1, 31'250, 1600, 1600, kTapeProgramProfile},
+        {1, 62'500, 1000, 1008},
+        {1, 4'000'000, 1001, 1001},
+        {1, 62'500, 16099, 16096},
+        {1, 250'000, 20000, 16100},
+        {0, 250'000, 4000, 4096},
+        {0, 250'000, 1000, 1228},
+        {0, 250'000, 16000, 15976},
+        {0, 8'000'000, 16000, 12787},
+        {0, 1'000'000, 600, 1024, kTapeProgramProfile},
+        {1, 31'250, 1600, 1600, kTapeProgramProfile},
     };
     for (const auto& [revision, intervalNs, samples, expected, profile] : cases) {
         const auto shot = MakeShot(FileType::SegD, 2, samples, intervalNs);
@@ -196,7 +203,8 @@ TEST_F(DiskFiles, SegDCountsEveryTraceThatItWrites)
 TEST_F(DiskFiles, TheTapeProgramWritesIntegersAndLongerTraces)
 {
     for (const FileType type : {FileType::Seg2, FileType::SegY}) {
-        const auto saved = Save(*MakeShot(type, 2, 20000), 12, {.profile = kTapeProgramProfile, .integerSamples = true});
+        const auto saved =
+            Save(*MakeShot(type, 2, 20000), 12, {.profile = kTapeProgramProfile, .integerSamples = true});
         const auto record = Load(type, saved.path);
         ASSERT_EQ(record->m_nSamples, 20000);
         EXPECT_EQ(record->GetTraceData(1)[19999], std::round(TestSignal(1, 19999)));
@@ -268,7 +276,11 @@ TEST_F(DiskFiles, ReadsAnotherInstrumentsSeg2)
 
 TEST(Seg2Text, Seconds)
 {
-    for (const auto& [ns, text] : {std::pair{0, "0.0"}, {20833, "0.000020833"}, {-312'500, "-0.0003125"},
-                                   {312'501, "0.000313"}, {16'000'000, "0.016"}, {2'000'000'000, "2.0"}})
+    for (const auto& [ns, text] : {std::pair{0, "0.0"},
+                                   {20833, "0.000020833"},
+                                   {-312'500, "-0.0003125"},
+                                   {312'501, "0.000313"},
+                                   {16'000'000, "0.016"},
+                                   {2'000'000'000, "2.0"}})
         EXPECT_EQ(FormatSeconds(ns), text);
 }

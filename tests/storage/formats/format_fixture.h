@@ -15,7 +15,8 @@ struct FormatFixture : testing::Test {
     FormatFixture() { std::filesystem::create_directories(ResolvePath(kFolder)); }
 
     // Channels 1 (the pilot), 3, 5 (dead), 7, ... with a header far from the defaults. decode_records.py knows it too.
-    static std::unique_ptr<CSeisData> MakeShot(FileType type, int channels = 4, int samples = 1000, int intervalNs = 250'000)
+    static std::unique_ptr<CSeisData> MakeShot(FileType type, int channels = 4, int samples = 1000,
+                                               int intervalNs = 250'000)
     {
         auto shot = MakeTestRecord(channels, samples, intervalNs);
         shot->m_fileType = type;

@@ -29,7 +29,8 @@ float FromIbm(std::uint32_t ibm, float scale = 1)
 
 TEST(SampleConversion, KnownIbmValues)
 {
-    for (const auto& [value, ibm] : {std::pair{1.0f, 0x41100000u}, {-118.625f, 0xC276A000}, {0.5f, 0x40800000}, {0.0f, 0}}) {
+    for (const auto& [value, ibm] :
+         {std::pair{1.0f, 0x41100000u}, {-118.625f, 0xC276A000}, {0.5f, 0x40800000}, {0.0f, 0}}) {
         EXPECT_EQ(ToIbm(value, false), ibm);
         EXPECT_EQ(FromIbm(ibm), value);
     }

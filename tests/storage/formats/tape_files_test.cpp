@@ -53,7 +53,8 @@ TEST_P(TapeFiles, ATapeHoldsWhatADiskFileDoes)
 TEST_P(TapeFiles, MovesByRecordsInBothDirections)
 {
     WriteFiveRecords();
-    for (const auto& [count, expected] : {std::pair{0, 1}, {0, 2}, {-2, 2}, {0, 3}, {1, 5}, {-2, 5}, {-3, 4}, {-4, 2}, {0, 3}, {-3, 2}, {2, 5}})
+    for (const auto& [count, expected] :
+         {std::pair{0, 1}, {0, 2}, {-2, 2}, {0, 3}, {1, 5}, {-2, 5}, {-3, 4}, {-4, 2}, {0, 3}, {-3, 2}, {2, 5}})
         ASSERT_EQ(Read(count), expected) << "after a move of " << count;
     EXPECT_THAT(frame.Boxes(), testing::IsEmpty());
 }
@@ -127,9 +128,10 @@ TEST_F(Seg2Tape, BlocksAndPreamble)
     shot->m_SurveyFolder = kFolder;
     WriteToTape(*shot, tape, 15);
     ASSERT_EQ(tape.entries.size(), 7u);
-    EXPECT_THAT(std::string(AsText(*tape.entries[0])),
-                testing::MatchesRegex(std::to_string(tape.entries[1]->size()) +
-                                      " {5}-1 {6}992 {5}[ 0-9]{2}/[A-Z]{3}/[0-9]{4} [0-9:]{8} {4}15.DAT {10}C:.1000 {71}rn"));
+    EXPECT_THAT(
+        std::string(AsText(*tape.entries[0])),
+        testing::MatchesRegex(std::to_string(tape.entries[1]->size()) +
+                              " {5}-1 {6}992 {5}[ 0-9]{2}/[A-Z]{3}/[0-9]{4} [0-9:]{8} {4}15.DAT {10}C:.1000 {71}rn"));
     EXPECT_EQ(tape.entries[2]->size(), 4u);
     EXPECT_EQ(tape.entries[4]->size(), 992u);
     EXPECT_EQ(tape.entries[5]->size(), 208u);
