@@ -1,0 +1,68 @@
+#pragma once
+
+// What a display window can be told to do. One that has no use for a command only draws itself again.
+
+#include <memory>
+#include <variant>
+
+struct DispParams;
+
+namespace DisplayCmd {
+
+struct Redraw {};
+
+// Without a record of settings the window takes them from the parameter set.
+struct NewSettings {
+    std::shared_ptr<const DispParams> settings = {};
+};
+
+// AGC, or else fixed gains; normalisation goes off with both.
+struct SetGainStyle {
+    bool agc = false;
+};
+
+struct ChangeGain {
+    static constexpr int kCopyFirstTrace = -1; // as the channel: all traces take the gain of the first
+
+    bool allTraces = false;
+    int channel = 0;
+    int stepDb = 0;
+};
+
+// Fits the gains to the shown record once.
+struct AutoScale {};
+
+struct Print {};
+struct SetUpPrinter {};
+
+// The channel settings have changed: the shown record takes them from the parameter set.
+struct DefaultParams {};
+
+// The spread has rolled: the frozen traces of an empty record move to their new places.
+struct RemapChannels {};
+
+// These three change the shown record by the quality check settings, and are answered with a QcAnswer.
+struct QcCorrelate {};
+struct QcSpike {};
+struct QcFilter {
+    bool useScript = false; // the acquisition script, in place of the three filters
+};
+
+} // namespace DisplayCmd
+
+using DisplayCommand =
+    std::variant<DisplayCmd::Redraw, DisplayCmd::NewSettings, DisplayCmd::SetGainStyle, DisplayCmd::ChangeGain,
+                 DisplayCmd::AutoScale, DisplayCmd::Print, DisplayCmd::SetUpPrinter, DisplayCmd::DefaultParams,
+                 DisplayCmd::RemapChannels, DisplayCmd::QcCorrelate, DisplayCmd::QcSpike, DisplayCmd::QcFilter>;
+
+namespace QcAnswer {
+inline constexpr int kNoRecord = -4;
+inline constexpr int kBeingSaved = -3;
+inline constexpr int kFailed = -2;
+inline constexpr int kInvalid = -1;
+inline constexpr int kAlreadyProcessed = 0;
+inline constexpr int kDone = 1; // also when the stage is switched off
+inline constexpr int kEmpty = 2;
+// Added to the answer, kDone aside, when it is the correlation that gave it and not the spiking before it.
+inline constexpr int kOfCorrelation = 100;
+} // namespace QcAnswer

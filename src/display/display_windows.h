@@ -1,0 +1,54 @@
+#pragma once
+
+#include "display/display_commands.h"
+#include "network/acquisition/delivery/window_mailboxes.h"
+
+#include <map>
+#include <thread>
+
+class CInitInfo;
+class DisplayFrame;
+class LiveParams;
+class QMdiArea;
+class QMdiSubWindow;
+
+// The set of display windows, and the way to each of them. Made on the GUI thread; it must go before what it is given.
+class DisplayWindows {
+public:
+    DisplayWindows(CInitInfo& config, LiveParams& params, DataElementPool& pool, WindowMailboxes& notices);
+    DisplayWindows(const DisplayWindows&) = delete;
+    DisplayWindows& operator=(const DisplayWindows&) = delete;
+    ~DisplayWindows();
+
+    // GUI thread. Adds the window's frame to the area, at its stored place and shown if the configuration says so. The
+    // window takes records from then on. Null for a kind that has no window.
+    QMdiSubWindow* CreateFrame(WindowKind kind, QMdiArea& area);
+    // Null while the window does not exist.
+    QMdiSubWindow* Frame(WindowKind kind) const;
+    // Stores the frames' places and ends the windows, with their prints. To be called before the area goes.
+    void DestroyFrames();
+
+    // Any thread; on the GUI thread the parameters are published first. False, or nothing, without such a window.
+    bool Post(WindowKind kind, DisplayCommand command);
+    std::optional<int> Send(WindowKind kind, DisplayCommand command);
+
+    // After every change of the shot window's settings.
+    void UpdateShotDisp() { Post(WindowKind::Shot, DisplayCmd::NewSettings{}); }
+
+    CInitInfo& Config() const { return m_config; }
+    LiveParams& Params() const { return m_params; }
+    DataElementPool& Pool() const { return m_pool; }
+    WindowMailboxes& Notices() const { return m_notices; }
+    Mailbox<DisplayCommand>& Commands(WindowKind kind) { return m_commands[static_cast<std::size_t>(kind)]; }
+
+private:
+    void PublishOnGuiThread();
+
+    CInitInfo& m_config;
+    LiveParams& m_params;
+    DataElementPool& m_pool;
+    WindowMailboxes& m_notices;
+    const std::thread::id m_guiThread = std::this_thread::get_id();
+    std::array<Mailbox<DisplayCommand>, static_cast<std::size_t>(WindowKind::NoiseMonitor) + 1> m_commands;
+    std::map<WindowKind, std::unique_ptr<DisplayFrame>> m_frames;
+};
