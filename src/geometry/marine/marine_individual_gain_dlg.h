@@ -1,0 +1,11 @@
+#pragma once
+
+#include "widgets/zov_dialog.h"
+
+class CParams;
+
+// Low or high gain for each hydrophone and aux channel. Stores m_iGainNdx; call ComputeChannelGains afterwards.
+class CMarineIndividualGainDlg : public CZovDialog {
+public:
+    explicit CMarineIndividualGainDlg(CParams& params, QWidget* parent = nullptr);
+};
