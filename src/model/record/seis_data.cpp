@@ -185,6 +185,9 @@ bool CSeisData::CopyAllChannelsFrom(const CSeisData& source, int channels)
 
 std::string CSeisData::GetDataStateText(int boardStackCount) const
 {
+    // A reader keeps the lock for a whole file, and the status bar should not wait for that.
+    if (GetDataState() == DataState::Reading)
+        return "UNCHANGED";
     const auto lock = Lock();
     switch (GetDataState()) {
     case DataState::MemoryClear:

@@ -30,7 +30,7 @@ float GainScaleOf(int gainDb);
 //
 // Threads share records without copying them. Only the thread that took a record from the pool writes its
 // samples; whoever else holds an in-use bit may read them. Header and channel table change under Lock(). The
-// data state and the in-use mask never wait for that lock, which a saver keeps for a whole file.
+// data state and the in-use mask never wait for that lock, which a reader keeps for a whole file.
 // A trace index outside the channel table throws std::out_of_range.
 class CSeisData : public RecordHeader, public ChannelTable {
 public:

@@ -21,8 +21,9 @@ ReadFailure TapeFailure(IoStatus status, const char* format)
 
 void ReadJob::BeginRecord()
 {
-    record.ResetChannelArrays();
     record.SetDataState(DataState::Reading);
+    lock = record.Lock();
+    record.ResetChannelArrays();
     record.m_processingState = ProcessingState::Stacked;
     record.m_nChannels = record.m_nSamples = record.m_nSampleIntervalNs = record.m_nDelayMs = 0;
     record.m_nTimeStampMs = record.m_nMutedPercent = 0;

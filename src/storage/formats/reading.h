@@ -15,7 +15,8 @@ ReadFailure TapeFailure(IoStatus status, const char* format);
 
 // One record on its way out of one source.
 struct ReadJob {
-    // Forgets all of the previous record that a file might not replace.
+    // Locks the record, which a tape search before it should not, and forgets all of its contents that a file might not
+    // replace.
     void BeginRecord();
     // Makes room for counts that come from a file, and sets the sample count.
     void SizeRecord(int traces, std::int64_t samples);
@@ -32,6 +33,7 @@ struct ReadJob {
 
     CSeisData& record;
     const ReadOptions& options;
+    std::unique_lock<std::recursive_mutex> lock = {};
 };
 
 // Fills the whole buffer, or says why not: kBadFormat when the source has too few bytes.

@@ -77,20 +77,20 @@ void SaveSegYFile(WriteJob& job, const RecordFolder& folder, SegYDiskState& stat
     job.result.segYFileFull = target.appendAt.value_or(0) + job.result.bytes > kFullFileBytes;
 }
 
-// What all reads share: the lock, the last event, and the values that follow from those read.
+// What all reads share: the last event, sent once the record is unlocked, and the values that follow from those read.
 template <class Read>
 IoStatus RunRead(CSeisData& record, const ReadOptions& options, Read read)
 {
-    ReadJob job{record, options};
+    const ReadJob unlocked{record, options};
     try {
-        const auto lock = record.Lock();
+        ReadJob job{record, options};
         read(job);
         record.UpdateSpectrumLayout();
     } catch (const ReadFailure& failure) {
-        job.Announce(failure);
+        unlocked.Announce(failure);
         return failure.status;
     }
-    job.Report(ReadEvent::Done);
+    unlocked.Report(ReadEvent::Done);
     return kIoOk;
 }
 

@@ -52,7 +52,7 @@ TEST(DataElementPool, ABitStaysSetUntilItsLastHoldGoes)
     record.ClearInUseFlags(~0u);
     EXPECT_EQ(record.GetInUseFlags(), InUse::kShotWindow);
 
-    // Not even a saver that keeps the record's lock delays a release.
+    // Not even a reader that keeps the record's lock delays a release.
     const auto lock = record.Lock();
     std::jthread([hold = std::move(queued)]() mutable { hold.Release(); }).join();
     EXPECT_EQ(record.GetInUseFlags(), 0u);

@@ -225,8 +225,10 @@ void WriteSegYRecordToDisk(WriteJob& job, BlockSink& file, bool withHeaders)
 void WriteSegYFileToTape(WriteJob& job, TapeDevice& tape)
 {
     const SegYLayout layout = LayoutOf(job, job.profile.segYMaxSamplesOnTape);
-    if (job.options.startSegYFile || job.record.m_SegY.newFile || !FitTogether(tape.m_SegYLastWritten, layout)) {
-        if (!tape.IsTapeAtBoundary())
+    const bool atBoundary = tape.IsTapeAtBoundary();
+    if (job.options.startSegYFile || job.record.m_SegY.newFile || atBoundary ||
+        !FitTogether(tape.m_SegYLastWritten, layout)) {
+        if (!atBoundary)
             job.Check(tape.WriteFileMarks(1));
         WriteHeaders(job, tape, layout);
     }
