@@ -10,14 +10,12 @@ class FileBlocks : public File, public BlockSink, public BlockSource {
 public:
     using File::File;
 
-    IoStatus WriteBlock(ByteSpan block) override { return Write(block) ? kIoOk : Failure(); }
-
-    IoStatus ReadBlock(std::span<std::uint8_t> buffer, std::size_t& count) override
-    {
-        count = Read(buffer);
-        return Error() ? Failure() : kIoOk;
-    }
+    IoStatus WriteBlock(ByteSpan block) override;
+    IoStatus ReadBlock(std::span<std::uint8_t> buffer, std::size_t& count) override;
 
     // The error number of the call that just failed.
-    IoStatus Failure() const { return Error() ? Error().value() : EIO; }
+    IoStatus Failure() const;
+
+private:
+    std::size_t m_bytesWaiting = 0;
 };
