@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/tick_timer.h"
+
+#include <array>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class LiveParams;
+class SerialPorts;
+
+struct AlarmCounters {
+    int TapeBacklog() const { return filesQueued - filesOnTape; }
+
+    int shots = 0;
+    int badShots = 0; // missed or incomplete
+    int consecutiveBadShots = 0;
+    int statusPolls = 0;
+    int errorStatuses = 0;
+    int consecutiveErrorStatuses = 0;
+    int filesQueued = 0;
+    int filesOnTape = 0;
+    int missedSerialStrings = 0;
+    bool alarmTriggered = false;
+};
+
+// The watchdog of unattended recording. It compares what the other threads count with the survey's limits, notices
+// shots that do not come, and keeps the alarm box quiet with a heartbeat until an alarm is meant for it.
+class CQuillaneAlarm {
+public:
+    static constexpr std::chrono::milliseconds kCheckPeriod{5000};
+    static constexpr char kHeartbeat = 'T';
+
+    CQuillaneAlarm(const LiveParams& params, const SerialPorts& ports) : m_params(params), m_ports(ports) {}
+
+    // GUI thread. Start clears the counters.
+    bool Start(Clock::duration checkPeriod = kCheckPeriod);
+    void Stop() { m_watchdog = {}; }
+
+    // Any thread.
+    void CountFileSaved();
+    void CountFileWrittenToTape();
+    void CountShot();
+    void CountBadShot();
+    void CountStatusPoll();
+    void CountErrorStatus();
+    void CountMissedSerialString();
+    // Stops the heartbeat until the counters are reset.
+    void SetAlarmTriggered();
+    void ResetCounters();
+    AlarmCounters Counters() const;
+
+    // Raises an alarm for each new value at or above its limit. True once an alarm has gone to the box.
+    bool CheckAlarms();
+
+private:
+    struct State : AlarmCounters {
+        void CountBadShot();
+
+        int shotsAtLastBadShot = -1;
+        int pollsAtLastError = -1;
+        int shotsAtLastExpiry = 0;
+        std::array<std::optional<int>, 6> reported;
+    };
+
+    void WatchdogLoop(std::stop_token stop, Clock::duration checkPeriod);
+    void CheckForMissedShot(Clock::duration interval);
+
+    const LiveParams& m_params;
+    const SerialPorts& m_ports;
+    mutable std::mutex m_mutex;
+    State m_state;
+    CTickTimer m_missedShotTimer;
+    Clock::duration m_triggerInterval{};
+    std::jthread m_watchdog;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "devices/serial/serial.h"
+
+#include <array>
+#include <memory>
+
+class CInitInfo;
+struct TriggerParams;
+
+// An open port and its reader. Whoever holds one may go on using it after the operator has chosen another: it is
+// closed then, and reads and writes fail.
+struct SerialConnection {
+    explicit SerialConnection(char terminator);
+
+    CSerial port;
+    CSerialClient client;
+};
+
+enum class PortUse { Input, Output, EventTrigger };
+
+// Whether the advanced self trigger is in force and fires through the serial port.
+bool TriggersThroughSerialPort(const TriggerParams& params);
+
+// The controller's ports. Uses that name the same COM port share one connection.
+class SerialPorts {
+public:
+    explicit SerialPorts(CInitInfo& config) : m_config(config) {}
+
+    // Any thread. Take the connection anew for each piece of work; it is null while the use has no port.
+    std::shared_ptr<SerialConnection> Connection(PortUse use) const;
+    bool Write(PortUse use, std::string_view bytes) const;
+    // As they were when last published.
+    SerialInputSettings InputSettings() const;
+
+    // The rest is for the GUI thread. Each tells the operator of its own failure.
+
+    // At start-up, from the configuration. On failure that direction is switched off for this run.
+    bool OpenInput();
+    bool OpenOutput();
+
+    // With the operator's new settings, which go into the configuration on success. A refusal leaves everything as it
+    // was; a port that does not open leaves all that was to use it switched off.
+    bool ReopenInput(const SerialInputSettings& settings);
+    bool ReopenOutput(const SerialOutputSettings& settings);
+
+    // Always COM1.
+    bool OpenEventTriggerSerialPort();
+    void CloseEventTriggerSerialPort() { Release(PortUse::EventTrigger); }
+    // Whichever of the two the parameters ask for.
+    bool FitEventTriggerPort(const TriggerParams& params);
+
+    void CloseAll();
+    // After a change to the configuration's input settings that was made elsewhere.
+    void PublishSettings();
+
+private:
+    enum class Failure { None, Setup, Busy, Open };
+
+    Failure Connect(PortUse use, const SerialPortSettings& settings, char terminator);
+    void Assign(PortUse use, std::shared_ptr<SerialConnection> connection);
+    void Release(PortUse use);
+    bool IsOnPort(PortUse use, int portIndex) const;
+    bool MayShareWithOutput(const SerialInputSettings& input) const;
+    bool MayShareWithInput(const SerialOutputSettings& output);
+
+    CInitInfo& m_config;
+    mutable std::mutex m_mutex;
+    std::array<std::shared_ptr<SerialConnection>, 3> m_connections;
+    SerialInputSettings m_input;
+};

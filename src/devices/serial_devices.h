@@ -1,0 +1,57 @@
+#pragma once
+
+#include "devices/alarms/quillane_alarm.h"
+#include "devices/debugger/serial_debugger.h"
+#include "devices/external_parameter.h"
+#include "devices/serial/serial_ports.h"
+#include "devices/strings/shot_strings.h"
+#include "devices/triggers/self_trigger.h"
+
+// Everything that hangs on the serial ports or watches the recording. docs/serial-devices.md describes it.
+// What it is given has to outlive it.
+class SerialDevices {
+public:
+    // Opens no port and starts no thread.
+    SerialDevices(CInitInfo& config, LiveParams& params, SideLogs& sideLogs);
+
+    CInitInfo& Config() const { return m_config; }
+    LiveParams& Params() const { return m_params; }
+    SerialPorts& Ports() { return m_ports; }
+    CQuillaneAlarm& Alarm() { return m_alarm; }
+    SerialAndTriggerDebugger& Debugger() { return m_debugger; }
+
+    // GUI thread.
+
+    // Before the acquisition starts. False when there is no such file or it is unusable.
+    bool LoadExternalParameters();
+    // A survey's parameters settle some serial options, and say whether the event trigger needs its port.
+    void OnSurveyLoaded();
+
+    // The shot worker's thread.
+
+    // The string that belongs to a shot triggered at that second of the local day.
+    std::optional<std::string> GetSerialInputStrings(int fileNumber, double triggerSecondOfDay);
+    void FlushSerialInput();
+    bool WriteSerialOutput(std::string_view text);
+    const CExternalParameter& ExternalParameters() const { return m_externalParameters; }
+
+    // Any thread.
+
+    // With each block of noise. True when it fired a shot.
+    bool CheckSelfTrigger(const SelfTriggerInput& input);
+    // The next check starts afresh.
+    void RestartSelfTrigger();
+
+private:
+    CInitInfo& m_config;
+    LiveParams& m_params;
+    SerialPorts m_ports;
+    CQuillaneAlarm m_alarm;
+    SerialAndTriggerDebugger m_debugger;
+    ShotStrings m_strings;
+    CExternalParameter m_externalParameters;
+
+    std::mutex m_selfTriggerMutex;
+    std::unique_ptr<CSelfTrigger> m_selfTrigger;
+    std::atomic<bool> m_restartSelfTrigger = false;
+};
