@@ -7,9 +7,11 @@
 #include "core/messages.h"
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"
+#include "platform/drives.h"
 #include "storage/formats/record_files.h"
 
 #include <cctype>
+#include <filesystem>
 
 namespace {
 
@@ -129,8 +131,9 @@ void DiskWriter::Write(const DiskWrite& write)
 
     WriteResult result;
     try {
+        std::error_code ignored;
         if (write.spill)
-            CreateMyDirectory(folder);
+            std::filesystem::create_directories(ResolvePath(folder), ignored);
         result = SaveToDisk(record, folder, write.fileNumber, write.spill ? m_spillSegY : m_dataSegY, options);
     } catch (const std::bad_alloc&) {
         result.status = ENOMEM;
