@@ -98,17 +98,15 @@ struct MediaManagerTest : testing::Test {
     int Shoot(int fileNumber, FileType type = FileType::Seg2)
     {
         RecordHold element;
-        EXPECT_TRUE(Eventually([&] { return bool(element = pool.AllocateDataElement(InUse::kNewShot)); }));
+        EXPECT_TRUE(Eventually(
+            [&] { return bool(element = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver)); }));
         const auto shot = MakeTestRecord(kChannels, kSamples, 250'000, [&](int trace, int sample) {
             return float(fileNumber * 1000 + trace + sample);
         });
         shot->m_fileType = type;
         shot->m_SerialString = "GPS of shot " + std::to_string(fileNumber);
         shot->CopyTo(*element);
-        element->SetInUseFlags(InUse::kTapeSaver | InUse::kDiskSaver);
-        const int index = element.Index();
-        element.Release();
-        return media->SaveRecord(index, fileNumber);
+        return media->SaveRecord(std::move(element), fileNumber);
     }
 
     bool AllFree() const
