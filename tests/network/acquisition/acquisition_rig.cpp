@@ -10,6 +10,7 @@ SeenRecord Copy(const CSeisData& record, int fileNumber)
     SeenRecord seen{fileNumber, record.m_nChannels, record.m_nSamples, {}, {}};
     for (int trace = 0; trace < record.m_nChannels; ++trace) {
         seen.channelNumbers.push_back(record.m_ChannelNumbers[trace]);
+        seen.gainsDb.push_back(record.m_PreampGainsDb[trace]);
         const std::span<const float> samples = record.TraceBuffer(trace).first(record.m_nSamples);
         seen.traces.emplace_back(samples.begin(), samples.end());
     }
@@ -93,14 +94,19 @@ AcquisitionRig::~AcquisitionRig()
 
 bool AcquisitionRig::Start()
 {
-    if (!system.FindBoards())
-        return false;
+    return system.FindBoards() && Begin();
+}
+
+bool AcquisitionRig::Begin()
+{
     const CInitInfo& config = system.config;
     if (!pool.CreateElements(config.m_nDataElements, config.m_nBaseLen, config.GetTotalChannels()) ||
         !pool.CreatePilotRecords(config.m_nBaseLen))
         return false;
     acquisition.emplace(AcquisitionLinks{system.Driver(), system.config, params, pool, windows, saver, peripherals});
-    return acquisition->Start() && acquisition->Commands().SetAcqs() && acquisition->Arm(true);
+    AcqParamCommands& commands = acquisition->Commands();
+    return acquisition->Start() && commands.SetAcqs() && commands.SetActiveChanls() && commands.SetPreampGains() &&
+           acquisition->Arm(true);
 }
 
 bool AcquisitionRig::WaitUntilReady(std::chrono::milliseconds limit)

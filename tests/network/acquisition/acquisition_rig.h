@@ -16,6 +16,7 @@ struct SeenRecord {
     int fileNumber = 0;
     int channels = 0;
     int samples = 0;
+    std::vector<int> gainsDb;
     std::vector<int> channelNumbers;
     std::vector<std::vector<float>> traces;
 };
@@ -82,8 +83,10 @@ public:
     explicit AcquisitionRig(std::string_view options, double speed = 10);
     ~AcquisitionRig();
 
-    // Finds the boards, starts the acquisition, sends the parameters and arms.
+    // Finds the boards, then begins.
     bool Start();
+    // Starts the acquisition on boards that were found, sends the parameters and arms.
+    bool Begin();
     // Waits until every board is ready, then pulls the trigger.
     bool Shoot();
     bool WaitUntilReady(std::chrono::milliseconds limit = std::chrono::seconds(60));

@@ -234,9 +234,10 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
             const UnitTraceHeader& trace = part.traces[i];
             const int number = placement.channelNumbers[delivered];
             const int slot = placement.slots[delivered];
-            // The table runs in delivery order, as the channels were named; what belongs to a trace goes to its slot.
-            record.m_ChannelNumbers[delivered] = static_cast<std::uint16_t>(number);
-            record.m_ChannelFlags[delivered] = KindFlags(params, number);
+            // Everything of a trace goes to its slot, its channel number too: slot by slot the numbers are the
+            // channel order.
+            record.m_ChannelNumbers[slot] = static_cast<std::uint16_t>(number);
+            record.m_ChannelFlags[slot] = KindFlags(params, number);
             dataChannels += IsDataChannel(params, number);
             record.m_StackCounts[slot] = trace.stackCount;
             record.m_ScaleFactors[slot] = trace.scale;
