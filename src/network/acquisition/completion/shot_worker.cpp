@@ -304,7 +304,8 @@ void ShotWorker::Run(std::stop_token stop)
                     break;
                 }
                 // The time-out keeps running after the request to send again, so that a board that stays silent
-                // costs the shot no more than one more wait.
+                // costs the shot no more than one more wait. The shot counts as bad even if the data then comes.
+                CountBadShot(fileNumber);
                 if (std::exchange(m_mayAskAgain, false)) {
                     AppendErrorLogLine("*** INCOMPLETE DATA ON FILE %d -TIMEOUT ERROR. TRYING TO GET DATA ONE MORE "
                                        "TIME",
