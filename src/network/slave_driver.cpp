@@ -136,7 +136,10 @@ bool CSlaveDriver::CreateStatusPollingThread()
         .sources = [this] { return StatusSources(); },
         .busy = m_surroundings.busy,
         .watchdog = m_surroundings.watchdog,
-        .showBoard = [](int line, int board) { PostToFrame(FrameMsg::ShowBoardStatus{line, board}); },
+        .showBoard =
+            [](int line, int board) {
+                PostToFrame(FrameMsg::ShowBoardStatus{line, board});
+            },
         .pollTaskTable = [this] { PollNextBoardTaskInfo(); },
         .writeFirstReport =
             [](const ReportSources& sources) {

@@ -34,7 +34,7 @@ struct StatusFindings {
 struct StatusSources {
     const CInitInfo* config = nullptr; // null before the system configuration exists
     const BoardRecords* records = nullptr;
-    const CParams* params = nullptr; // null before a survey is open
+    const CParams* params = nullptr;           // null before a survey is open
     std::shared_ptr<const CParams> paramsHold; // keeps `params` alive, when it is a snapshot
     // Whether the board answered the last command; the driver's word for it.
     std::function<bool(int line, int board)> answered;

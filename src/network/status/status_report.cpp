@@ -12,10 +12,10 @@ constexpr FirmwareVersion kFlashTableLoader{3, 3};
 constexpr FirmwareVersion kUpdateCountLoader{3, 4}; // above
 constexpr FirmwareVersion kLongDistanceLoader{2, 714};
 constexpr FirmwareVersion kLongDistanceProgram{2, 814};
-constexpr FirmwareVersion kReadyFlagProgram{2, 831};  // above
-constexpr FirmwareVersion kGainCodesProgram{2, 828};  // above
-constexpr FirmwareVersion kTuningProgram{2, 826};     // above
-constexpr FirmwareVersion kTuningLoader{2, 723};      // above
+constexpr FirmwareVersion kReadyFlagProgram{2, 831}; // above
+constexpr FirmwareVersion kGainCodesProgram{2, 828}; // above
+constexpr FirmwareVersion kTuningProgram{2, 826};    // above
+constexpr FirmwareVersion kTuningLoader{2, 723};     // above
 constexpr FirmwareVersion kFirstSeismicProgram{2, 1};
 constexpr std::uint32_t kInternalOscillatorBit = 1u << 15;
 
@@ -66,10 +66,9 @@ constexpr Layout kReport{
     .running = {"Running Acquisition Len:\t\t\t%d", "Running Record Len:\t\t\t\t%d", "Running Pilot Len:\t\t\t\t%d",
                 "Running Sample Rate in HZ:\t\t\t%1.1f", "Running Trigger Delay:\t\t\t\t%.3fs",
                 "Running Trigger Sensitivity:\t\t\t%d", "Running Trigger Holdoff Time:\t\t\t%.3fs"},
-    .selected = {"Selected Acquisition Len:\t\t\t%d", "Selected Record Len:\t\t\t\t%d",
-                 "Selected Pilot Len:\t\t\t\t%d", "Selected Sample Rate in HZ:\t\t\t%1.1f",
-                 "Selected Trigger Delay:\t\t\t\t%.3fs", "Selected Trigger Sensitivity:\t\t\t%d",
-                 "Selected Trigger Holdoff Time:\t\t\t%.3fs"},
+    .selected = {"Selected Acquisition Len:\t\t\t%d", "Selected Record Len:\t\t\t\t%d", "Selected Pilot Len:\t\t\t\t%d",
+                 "Selected Sample Rate in HZ:\t\t\t%1.1f", "Selected Trigger Delay:\t\t\t\t%.3fs",
+                 "Selected Trigger Sensitivity:\t\t\t%d", "Selected Trigger Holdoff Time:\t\t\t%.3fs"},
     .selectedFullSensitivity = "Selected Trigger Sensitivity:\t\t\t100",
     .filter = {{"Running Filter 1 Coefficients:\t\t\t%f, ", "Selected Filter 1 Coefficients:\t\t\t%f, "},
                {"Running Filter 2 Coefficients:\t\t\t%f, ", "Selected Filter 2 Coefficients:\t\t\t%f, "}},
@@ -98,10 +97,9 @@ constexpr Layout kDialog{
     .maxSensitivity = "Maximum Trigger Sensitivity:\t\t\t\t%u",
     .gainsCapable = "Preamp Gain Option Capable:\t\t\t\t%0.fdb, %0.fdb, %0.fdb, %0.fdb",
     .ready = {"Acquisition Board Ready for trigger", "Acquisition Board Not Ready for trigger"},
-    .running = {"Running Acquisition Len:\t\t\t\t%d", "Running Record Len:\t\t\t\t%d",
-                "Running Pilot Len:\t\t\t\t\t%d", "Running Sample Rate in HZ:\t\t\t\t%1.1f",
-                "Running Trigger Delay:\t\t\t\t%.3fs", "Running Trigger Sensitivity:\t\t\t\t%d",
-                "Running Trigger Holdoff Time:\t\t\t\t%.3fs"},
+    .running = {"Running Acquisition Len:\t\t\t\t%d", "Running Record Len:\t\t\t\t%d", "Running Pilot Len:\t\t\t\t\t%d",
+                "Running Sample Rate in HZ:\t\t\t\t%1.1f", "Running Trigger Delay:\t\t\t\t%.3fs",
+                "Running Trigger Sensitivity:\t\t\t\t%d", "Running Trigger Holdoff Time:\t\t\t\t%.3fs"},
     .selected = {"Selected Acquisition Len:\t\t\t\t%d", "Selected Record Len:\t\t\t\t%d",
                  "Selected Pilot Len:\t\t\t\t\t%d", "Selected Sample Rate in HZ:\t\t\t\t%1.1f",
                  "Selected Trigger Delay:\t\t\t\t%.3fs", "Selected Trigger Sensitivity:\t\t\t\t%d",
@@ -122,9 +120,9 @@ constexpr std::array<int, 10> kTuningOrder{0, 9, 2, 1, 3, 4, 5, 6, 7, 8};
 
 const char* BoardModeText(std::int32_t code)
 {
-    static constexpr std::array<const char*, 6> kTexts{
-        "Replace,No Correlation", "Stack,No Correlation", "Stack,No Correlation,Preview",
-        "No Stack, Correlation",  "Correlate Then Stack", "Stack Then Correlate"};
+    static constexpr std::array<const char*, 6> kTexts{"Replace,No Correlation",       "Stack,No Correlation",
+                                                       "Stack,No Correlation,Preview", "No Stack, Correlation",
+                                                       "Correlate Then Stack",         "Stack Then Correlate"};
     return code >= 0 && code < std::ssize(kTexts) ? kTexts[code] : "Invalide Mode";
 }
 
@@ -140,7 +138,9 @@ const char* ConnectionText(int port, std::uint32_t direction)
 {
     switch (direction) {
     case 0: return "Not Connected";
-    case 1: return port == 0 ? "OK (Connected in Direction of Controller)" : "BACKWARD (Connected in Direction of Controller)";
+    case 1:
+        return port == 0 ? "OK (Connected in Direction of Controller)"
+                         : "BACKWARD (Connected in Direction of Controller)";
     case 2:
         return port == 0 ? "BACKWARD (Connected in Opposite Direction of Controller)"
                          : "OK (Connected in Opposite Direction of Controller)";
@@ -226,8 +226,9 @@ void PutBoardLines(const ReportSources& sources, const Layout& layout, const Lin
     if (const int used = params.m_iCurrentHardDiskFullInPercent; used >= 0)
         put("Current Data Drive Space Used:\t\t\t%d%%", used);
     if (!info.hasReset)
-        put("Master Trigger:\t\t\t\t\t%s",
-            info.masterTrigger == 1 ? "Master Trigger" : info.masterTrigger == 0 ? "Not Master Trigger" : "Not Defined");
+        put("Master Trigger:\t\t\t\t\t%s", info.masterTrigger == 1   ? "Master Trigger"
+                                           : info.masterTrigger == 0 ? "Not Master Trigger"
+                                                                     : "Not Defined");
 
     if (info.programName.empty())
         put("Version undefined!!!");
@@ -370,8 +371,8 @@ void PutEthernetCounters(const Lines& put, const BoardInfo& info, bool dialog, b
         for (const Counter& counter : Counters(info.ethernet[port])) {
             if (nonZeroOnly && counter.high == 0 && counter.low == 0)
                 continue;
-            const std::string label = fmt::sprintf("Ether %d :%s%s", port + 1, counter.name,
-                                                   CounterTabs(counter.name, dialog));
+            const std::string label =
+                fmt::sprintf("Ether %d :%s%s", port + 1, counter.name, CounterTabs(counter.name, dialog));
             if (counter.wide && counter.high != 0)
                 put("%s%u%010u", label, counter.high, counter.low);
             else
@@ -482,8 +483,7 @@ bool CanReport(const ReportSources& sources)
 
 } // namespace
 
-bool PrintBoardStatus(const ReportSources& sources, const LineWriter& write, std::string_view end, int line,
-                      int board)
+bool PrintBoardStatus(const ReportSources& sources, const LineWriter& write, std::string_view end, int line, int board)
 {
     if (!CanReport(sources))
         return false;

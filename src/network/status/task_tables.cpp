@@ -11,14 +11,39 @@ constexpr std::string_view kFirmwareDebugKey = "Firmware Debug";
 // A board that has reset runs its loader, which answers the question from this version on.
 constexpr FirmwareVersion kTaskInfoLoader{2, 727};
 
-constexpr std::array<std::string_view, 15> kLoaderTasks{
-    "Spox",          "Led",           "Power",          "Watchdog",       "DebugRouter",
-    "SwitchEtherAdapter", "PcCmdRouter", "CmdResponseRouter", "AcqCmdResponseRouter", "AcqDataRouter",
-    "NoiseDataRouter", "StatusRouter", "PcFileRouter", "Reserved0Router", "Reserved1Router"};
-constexpr std::array<std::string_view, 18> kSeismicTasks{
-    "Spox",        "Acq Interface",     "Holdoff",           "Acq",          "Data",          "ChngParam",
-    "Led",         "Watchdog",          "DebugRouter",       "SwitchEtherAdapter", "Noise", "PcCmdRouter",
-    "CmdResponseRouter", "AcqCmdResponseRouter", "AcqDataRouter", "NoiseDataRouter", "StatusRouter", "PcFileRouter"};
+constexpr std::array<std::string_view, 15> kLoaderTasks{"Spox",
+                                                        "Led",
+                                                        "Power",
+                                                        "Watchdog",
+                                                        "DebugRouter",
+                                                        "SwitchEtherAdapter",
+                                                        "PcCmdRouter",
+                                                        "CmdResponseRouter",
+                                                        "AcqCmdResponseRouter",
+                                                        "AcqDataRouter",
+                                                        "NoiseDataRouter",
+                                                        "StatusRouter",
+                                                        "PcFileRouter",
+                                                        "Reserved0Router",
+                                                        "Reserved1Router"};
+constexpr std::array<std::string_view, 18> kSeismicTasks{"Spox",
+                                                         "Acq Interface",
+                                                         "Holdoff",
+                                                         "Acq",
+                                                         "Data",
+                                                         "ChngParam",
+                                                         "Led",
+                                                         "Watchdog",
+                                                         "DebugRouter",
+                                                         "SwitchEtherAdapter",
+                                                         "Noise",
+                                                         "PcCmdRouter",
+                                                         "CmdResponseRouter",
+                                                         "AcqCmdResponseRouter",
+                                                         "AcqDataRouter",
+                                                         "NoiseDataRouter",
+                                                         "StatusRouter",
+                                                         "PcFileRouter"};
 
 const char* StateText(std::uint32_t state)
 {
@@ -55,8 +80,9 @@ std::string TaskKey(std::string_view version)
 
 std::string_view TaskName(std::uint32_t softwareCode, std::size_t position)
 {
-    const std::span<const std::string_view> names =
-        softwareCode == 0 ? std::span<const std::string_view>(kLoaderTasks) : std::span<const std::string_view>(kSeismicTasks);
+    const std::span<const std::string_view> names = softwareCode == 0
+                                                        ? std::span<const std::string_view>(kLoaderTasks)
+                                                        : std::span<const std::string_view>(kSeismicTasks);
     return softwareCode <= 1 && position < names.size() ? names[position] : std::string_view();
 }
 
@@ -99,7 +125,8 @@ bool LoadFirmwareTaskTable(std::string_view version, FirmwareTaskTable& table, b
         return true;
     const std::string key = TaskKey(version);
     unsigned total = static_cast<unsigned>(table.tasks.size());
-    if (!RegQueryUINT(key, "SoftwareCode", table.softwareCode) || !RegQueryUINT(key, "MajorVersion", table.version.major) ||
+    if (!RegQueryUINT(key, "SoftwareCode", table.softwareCode) ||
+        !RegQueryUINT(key, "MajorVersion", table.version.major) ||
         !RegQueryUINT(key, "MinorVersion", table.version.minor) || !RegQueryUINT(key, "TotalTasks", total)) {
         WarnAboutSettings("Unable to read firmware debug version values in registry");
         return false;
@@ -237,7 +264,6 @@ std::string FormatTaskTable(const FirmwareTaskTable& reply, const FirmwareTaskTa
     text += fmt::sprintf("Total                                                 %5d  %5d %3d%%  %5d %3d%%  %5d %3d%%  "
                          "%5d %3d%%\r\n",
                          size, used, share(used, size), storedUsed, share(storedUsed, storedSize), size - used,
-                         share(size - used, size), storedSize - storedUsed,
-                         share(storedSize - storedUsed, storedSize));
+                         share(size - used, size), storedSize - storedUsed, share(storedSize - storedUsed, storedSize));
     return text;
 }

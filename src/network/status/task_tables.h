@@ -42,8 +42,9 @@ private:
 
 // The board debugger's texts. Lines end in "\r\n".
 inline constexpr std::string_view kRegisterHeading = " MODE1    MODE2    IRPTL    IMASK    MASKP    USTAT1   USTAT2";
-inline constexpr std::string_view kTaskHeading = "      TASK NAME           STATE   SP     SPEND  SPBEG   SIZE      USED  "
-                                                 "    MAX USED      FREE     MIN FREE";
+inline constexpr std::string_view kTaskHeading =
+    "      TASK NAME           STATE   SP     SPEND  SPBEG   SIZE      USED  "
+    "    MAX USED      FREE     MIN FREE";
 std::string FormatMemoryWords(ByteSpan bytes);
 std::string FormatRegisters(const BoardRegisters& registers);
 std::string FormatTaskTable(const FirmwareTaskTable& reply, const FirmwareTaskTable& stored);
