@@ -40,7 +40,8 @@ TEST(DisplayProcessing, AgcFollowsItsFormulaForEveryWindow)
         CPlotParam::ApplyAgc(trace, ours, window);
         const std::vector<float> expected = AgcByDefinition(trace, window);
         for (std::size_t k = 0; k < trace.size(); ++k)
-            ASSERT_NEAR(ours[k], expected[k], std::abs(expected[k]) * 1e-4 + 1e-3) << "window " << window << " at " << k;
+            ASSERT_NEAR(ours[k], expected[k], std::abs(expected[k]) * 1e-4 + 1e-3)
+                << "window " << window << " at " << k;
     }
     std::vector<float> constant(10, 9.0f);
     CPlotParam::ApplyAgc(constant, constant, 100);
@@ -125,9 +126,8 @@ TEST(DisplayProcessing, OneSampleAndEmptyRecordsAreDrawnRaw)
 TEST(DisplayProcessing, NormalisedGainsCanSkipTheStartOfTheRecord)
 {
     // 1 ms samples: an early event of 100 inside 5 to 50 ms, a large one of 10000 at 200 ms.
-    auto record = MakeTestRecord(1, 400, 1'000'000, [](int, int sample) {
-        return sample == 20 ? 100.0f : (sample == 200 ? 10000.0f : 0.0f);
-    });
+    auto record = MakeTestRecord(
+        1, 400, 1'000'000, [](int, int sample) { return sample == 20 ? 100.0f : (sample == 200 ? 10000.0f : 0.0f); });
     CPlotDisp plot;
     CPlotParam param;
     param.SetNormalizeOn(true);
