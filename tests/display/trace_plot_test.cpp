@@ -122,10 +122,12 @@ TEST(TracePlot, SamplesThatAreNotFiniteStayInsideAClippedBand)
     bool reachesRight = false;
     bool reachesLeft = false;
     for (int row = l.timeOrigin; row < l.timeOrigin + l.axisPixels; ++row) {
-        reachesRight = reachesRight || IsInk(drawn.image, baseline + half, row);
-        reachesLeft = reachesLeft || IsInk(drawn.image, baseline - half, row);
-        ASSERT_FALSE(IsInk(drawn.image, baseline + half + 2, row)) << row;
-        ASSERT_FALSE(IsInk(drawn.image, baseline - half - 2, row)) << row;
+        // The trace is black; the timing lines across it are blue.
+        auto trace = [&](int x) { return drawn.image.pixel(x, row) == qRgb(0, 0, 0); };
+        reachesRight = reachesRight || trace(baseline + half);
+        reachesLeft = reachesLeft || trace(baseline - half);
+        ASSERT_FALSE(trace(baseline + half + 2)) << row;
+        ASSERT_FALSE(trace(baseline - half - 2)) << row;
     }
     EXPECT_TRUE(reachesRight);
     EXPECT_TRUE(reachesLeft);
