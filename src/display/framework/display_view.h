@@ -26,7 +26,8 @@ public:
     void ShowPrintProgress(std::string caption, std::string text, std::function<void()> cancel);
     void EndPrintProgress();
 
-    // GUI thread.
+    // GUI thread. The window's printer set-up dialog; a window that prints overrides it.
+    virtual void RunPrinterSetup() {}
     void RemoveReadout();
     const QImage& Picture() { return m_buffer.Picture(); }
     bool IsPrintProgressShown() const { return m_progress != nullptr; }

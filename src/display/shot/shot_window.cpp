@@ -123,6 +123,13 @@ int ShotWindow::OnCommand(DisplayCommand& command)
                               Invalidate();
                               return result;
                           },
+                          [&](DisplayCmd::SetUpPrinter&) {
+                              // The set-up dialog belongs to the GUI thread; this thread goes on drawing.
+                              DisplayView* view = &View();
+                              QMetaObject::invokeMethod(
+                                  view, [view] { view->RunPrinterSetup(); }, Qt::QueuedConnection);
+                              return 0;
+                          },
                           [&](DisplayCmd::QcCorrelate&) { return ProcessShown(command, *params); },
                           [&](DisplayCmd::QcSpike&) { return ProcessShown(command, *params); },
                           [&](DisplayCmd::QcFilter&) { return ProcessShown(command, *params); },
