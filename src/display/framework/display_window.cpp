@@ -16,9 +16,16 @@ void DisplayWindow::Start()
     std::latch opened(1);
     m_thread = std::jthread([this, &opened](std::stop_token stop) {
         m_mailbox.Open([this](WindowMessage& message) { return Handle(message); });
+        if (m_records)
+            m_records->Open([this](RecordNotice& notice) {
+                WindowMsg::NewRecord record{std::move(notice.record), notice.fileNumber};
+                return OnNewRecord(record);
+            });
+        if (m_commands)
+            m_commands->Open([this](DisplayCommand& command) { return OnCommand(command); });
         opened.count_down();
         ServeMessages(stop);
-        m_mailbox.Close();
+        CloseMailboxes();
         OnStopping();
     });
     opened.wait();
@@ -30,6 +37,15 @@ void DisplayWindow::Stop()
         return;
     m_thread.request_stop();
     m_thread.join();
+    CloseMailboxes();
+}
+
+void DisplayWindow::CloseMailboxes()
+{
+    if (m_records)
+        m_records->Close();
+    if (m_commands)
+        m_commands->Close();
     m_mailbox.Close();
 }
 

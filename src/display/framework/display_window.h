@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/framework/window_messages.h"
+#include "network/acquisition/delivery/window_mailboxes.h"
 #include "platform/mailbox.h"
 
 #include <QImage>
@@ -22,6 +23,11 @@ public:
     DisplayWindow& operator=(const DisplayWindow&) = delete;
     // The derived window calls Stop() in its own destructor.
     virtual ~DisplayWindow();
+
+    // Before Start: the acquisition's records for this window, and the commands that reach it by its kind. The thread
+    // opens both mailboxes with its own and closes them when it ends, so a window that has gone holds no record.
+    void TakeRecordsFrom(Mailbox<RecordNotice>& records) { m_records = &records; }
+    void TakeCommandsFrom(Mailbox<DisplayCommand>& commands) { m_commands = &commands; }
 
     void Start();
     // Ends the thread after the message in hand; what is queued is released. The window's prints are ended first.
@@ -53,11 +59,14 @@ protected:
 
 private:
     int Handle(WindowMessage& message);
+    void CloseMailboxes();
     void Render();
 
     DisplayView& m_view;
     const std::string m_name;
     Mailbox<WindowMessage> m_mailbox;
+    Mailbox<RecordNotice>* m_records = nullptr;
+    Mailbox<DisplayCommand>* m_commands = nullptr;
     std::jthread m_thread;
     QSize m_size;
     double m_pixelRatio = 1.0;
