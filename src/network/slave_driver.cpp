@@ -1,6 +1,8 @@
 #include "network/slave_driver.h"
 
+#include "core/error_log.h"
 #include "core/folders.h"
+#include "core/frame_messages.h"
 #include "core/log_file.h"
 #include "model/config/init_info.h"
 #include "network/startup/program_upload.h"
@@ -17,7 +19,8 @@ std::string ProtocolLogName()
 } // namespace
 
 CSlaveDriver::CSlaveDriver(CInitInfo& config, NetworkCards& cards)
-    : m_log(std::make_unique<CLogFile>(ProtocolLogName())), m_network(config, cards, *m_log)
+    : m_log(std::make_unique<CLogFile>(ProtocolLogName())), m_network(config, cards, *m_log),
+      m_taskTables(config.m_bNoBoards)
 {}
 
 CSlaveDriver::~CSlaveDriver()
@@ -74,8 +77,85 @@ bool CSlaveDriver::SetNetworkParameterCmd()
     return m_init.SetNetworkParameterCmd(m_network.Config().m_Tuning);
 }
 
+void CSlaveDriver::SetStatusSurroundings(StatusSurroundings surroundings)
+{
+    m_surroundings = std::move(surroundings);
+}
+
+ReportSources CSlaveDriver::StatusSources() const
+{
+    ReportSources sources;
+    sources.config = &m_network.Config();
+    sources.records = &m_status.Records();
+    if (m_surroundings.params) {
+        sources.paramsHold = m_surroundings.params();
+        sources.params = sources.paramsHold.get();
+    }
+    sources.answered = [this](int line, int board) { return m_network.HasAnswered(line, board); };
+    sources.armed = m_surroundings.armed && m_surroundings.armed();
+    sources.instrumentTest = m_surroundings.instrumentTest && m_surroundings.instrumentTest();
+    sources.cardDescription = [this](int line) { return CardDescription(line); };
+    sources.cycleTimes = m_surroundings.cycleTimes;
+    if (m_surroundings.watchdog)
+        sources.alarmCounters = [watchdog = m_surroundings.watchdog]() -> std::optional<AlarmCounters> {
+            const CQuillaneAlarm* alarm = watchdog();
+            return alarm ? std::optional(alarm->Counters()) : std::nullopt;
+        };
+    return sources;
+}
+
+void CSlaveDriver::PrintAllBoardsStatus(const LineWriter& write, std::string_view end) const
+{
+    ::PrintAllBoardsStatus(StatusSources(), write, end);
+}
+
+void CSlaveDriver::PollNextBoardTaskInfo()
+{
+    const auto [line, board] = m_nextTaskBoard;
+    if (line < m_network.LinesInUse() && board < m_network.BoardsOn(line))
+        m_taskTables.GetAndStoreTaskInfo(m_status, line, board);
+
+    // On to the next board, past the lines without boards, and round again.
+    int nextLine = line;
+    int nextBoard = board + 1;
+    while (nextBoard >= m_network.BoardsOn(nextLine)) {
+        nextBoard = 0;
+        if (++nextLine >= m_network.LinesInUse()) {
+            nextLine = 0;
+            break;
+        }
+    }
+    m_nextTaskBoard = {nextLine, nextBoard};
+}
+
+bool CSlaveDriver::CreateStatusPollingThread()
+{
+    if (m_statusPolling)
+        return true;
+    StatusPolling::Hooks hooks{
+        .sources = [this] { return StatusSources(); },
+        .busy = m_surroundings.busy,
+        .watchdog = m_surroundings.watchdog,
+        .showBoard =
+            [](int line, int board) {
+                PostToFrame(FrameMsg::ShowBoardStatus{line, board});
+            },
+        .pollTaskTable = [this] { PollNextBoardTaskInfo(); },
+        .writeFirstReport =
+            [](const ReportSources& sources) {
+                const ErrorLogDump dump;
+                ::PrintAllBoardsStatus(sources, dump, "\n");
+            },
+    };
+    m_statusPolling = std::make_unique<StatusPolling>(m_status, m_polling, m_statusState, std::move(hooks));
+    m_statusPolling->Start();
+    return true;
+}
+
 void CSlaveDriver::TerminateWorkerThreads()
 {
+    if (m_statusPolling)
+        m_statusPolling->Stop();
     m_network.Stop();
     m_ports.StopAll();
 }

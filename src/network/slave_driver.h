@@ -4,6 +4,20 @@
 #include "network/boards/polling_gate.h"
 #include "network/protocol/receive_ports.h"
 #include "network/startup/board_survey.h"
+#include "network/status/status_polling.h"
+#include "network/status/task_tables.h"
+
+class CQuillaneAlarm;
+
+// What the status judgement needs to know of the rest of the program. Any member may be left empty.
+struct StatusSurroundings {
+    std::function<std::shared_ptr<const CParams>()> params; // the survey's set in force
+    std::function<bool()> armed;
+    std::function<bool()> instrumentTest;
+    std::function<bool()> busy; // the noise monitor, or a shot on its way
+    std::function<CQuillaneAlarm*()> watchdog;
+    std::function<CycleTimes()> cycleTimes;
+};
 
 // The acquisition network driver: one object for all boards of all lines. It owns the layers and wires them together;
 // the work is theirs. Lines and boards count from 0.
@@ -43,6 +57,8 @@ public:
     bool CreateNoiseDataThreads(const PacketHandler& handler) { return m_ports.CreateNoiseDataThreads(handler); }
     bool CreateShotDataThreads(const PacketHandler& handler) { return m_ports.CreateShotDataThreads(handler); }
     void LogSystemSummary() const;
+    // The last step: from now on every board is judged every few seconds.
+    bool CreateStatusPollingThread();
 
     // Shutdown, in this order.
 
@@ -61,6 +77,15 @@ public:
     LineNetwork& Network() { return m_network; }
     PollingGate& Polling() { return m_polling; }
     CLogFile& ProtocolLog() { return *m_log; }
+
+    // The judgement of the boards and its inputs at this moment.
+    void SetStatusSurroundings(StatusSurroundings surroundings);
+    ReportSources StatusSources() const;
+    StatusAlarmState& StatusState() { return m_statusState; }
+    FirmwareTaskStore& TaskTables() { return m_taskTables; }
+    void PrintAllBoardsStatus(const LineWriter& write, std::string_view end) const;
+    // Reads the task table of one board after the other, so that the stack maxima are kept up to date.
+    void PollNextBoardTaskInfo();
 
     // Uploads and starts any program, such as a loader update. The polling pauses meanwhile.
     bool LoadFirmware(const std::string& path);
@@ -87,4 +112,10 @@ private:
     std::vector<LineCard> m_cards;
     std::atomic<bool> m_powerDownAtExit = true;
     ReceivePorts m_ports{m_sender};
+
+    StatusSurroundings m_surroundings;
+    StatusAlarmState m_statusState;
+    FirmwareTaskStore m_taskTables;
+    std::pair<int, int> m_nextTaskBoard{0, 0};
+    std::unique_ptr<StatusPolling> m_statusPolling;
 };

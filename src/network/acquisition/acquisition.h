@@ -1,0 +1,77 @@
+#pragma once
+
+// The road of a shot, from arming the boards to a finished record in the pool: the shot data port of every line, the
+// worker that decides when a shot is complete, its assembly into a data element, and the routing of that element to
+// saving and the windows. The application owns one and hands out a reference.
+//
+//     Acquisition acquisition({driver, config, params, pool, windows, media, peripherals});
+//     acquisition.Start();             // after the board check and the upload
+//     acquisition.Arm(true);
+//     ...
+//     acquisition.Stop();              // before the driver goes
+
+#include "network/acquisition/setup/acq_param_commands.h"
+
+#include <memory>
+
+class CInitInfo;
+class CSlaveDriver;
+class DataElementPool;
+class LiveParams;
+class NoiseMonitorDriver;
+class RecordSink;
+class ShotPeripherals;
+class ShotState;
+class WindowMailboxes;
+
+// What the acquisition works with. Everything has to outlive it.
+struct AcquisitionLinks {
+    CSlaveDriver& driver;
+    CInitInfo& config;
+    LiveParams& params;
+    DataElementPool& pool;
+    WindowMailboxes& windows;
+    RecordSink& saver;
+    ShotPeripherals& peripherals;
+};
+
+class Acquisition {
+public:
+    explicit Acquisition(const AcquisitionLinks& links);
+    Acquisition(const Acquisition&) = delete;
+    Acquisition& operator=(const Acquisition&) = delete;
+    ~Acquisition();
+
+    // After the driver has found and loaded the boards: the transfer stores, the shot and noise data threads and the
+    // shot worker. False after a message to the operator.
+    bool Start();
+    // Ends the threads; a shot under way is dropped. Also done by the destructor.
+    void Stop();
+
+    // Any thread. `busy` as for AcqParamCommands::Arm. Arming puts the noise monitor into its acquiring state, and
+    // counts every board as not yet ready for the trigger.
+    bool Arm(bool arm, bool* busy = nullptr);
+    bool ManualTrigger() { return m_commands.ManualTrigger(); }
+    // Every other ACQPARAM command.
+    AcqParamCommands& Commands() { return m_commands; }
+
+    // Whether every board has said it is ready for the next trigger, and other flags of the shot under way.
+    const ShotState& State() const;
+    NoiseMonitorDriver& NoiseMonitor();
+
+    // The survey's data windows come and go with it; so does the noise monitor's watch over the acquiring state.
+    bool StartNoiseWorker();
+    void StopNoiseWorker();
+    // Ends the pilot thread for good, as when the survey closes.
+    void StopPilot();
+
+    // The survey document's part in a shot that is being stacked: what it does when the boards start a new one.
+    void SetOnNewStack(std::function<void()> clearCurrentElement);
+
+private:
+    struct Parts;
+
+    AcquisitionLinks m_links;
+    AcqParamCommands m_commands;
+    std::unique_ptr<Parts> m_parts;
+};

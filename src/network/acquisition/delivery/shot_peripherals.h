@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the road of a shot asks of the serial devices and the alarm watchdog. The application hands in the real ones;
+// tests give their own.
+class ShotPeripherals {
+public:
+    virtual ~ShotPeripherals() = default;
+
+    // The serial input string that belongs to the shot, if one came.
+    virtual std::optional<std::string> ReadSerialInput(int fileNumber, double triggerSecondOfDay) = 0;
+    // Drops what the input port has read and nobody has taken.
+    virtual void FlushSerialInput() = 0;
+    // Whether shot records are to be described on the serial output port, and the string to do it.
+    virtual bool HasSerialOutput() const = 0;
+    virtual void WriteSerialOutput(std::string_view text) = 0;
+
+    // The alarm watchdog's counts.
+    virtual void CountShot() = 0;
+    virtual void CountBadShot() = 0;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "network/protocol/command_sender.h"
+
+#include <atomic>
+
+class CParams;
+class LiveParams;
+
+// The ACQPARAM commands: setting up, arming, triggering and releasing the acquisition on the boards. Each takes its
+// values from the parameter set in force when it is called, holds the ACQPARAM lock for its whole run, and returns
+// false after a line in the protocol log. Lines and boards count from 0.
+class AcqParamCommands {
+public:
+    AcqParamCommands(CommandSender& sender, LiveParams& params);
+
+    // The parameter block, then the saving mode. Switches off a filter that does not suit the sample rate, with a
+    // message, and gives the boards the time they need to take the parameters in.
+    bool SetAcqs();
+    // Starts a new stack: the boards forget what they hold, and so does the controller.
+    bool ClearAcqMemory();
+    // `busy` comes back true while any board has not said that it is ready; the result is whether the boards were told.
+    bool Arm(bool arm, bool* busy = nullptr);
+    bool ManualTrigger();
+    bool SetTriggerInput(bool enable);
+    bool SetTriggerSensitivity();
+    bool SetTriggerHoldoff();
+    bool SetAutoArm();
+    bool SetAutoSave();
+    bool SetNoiseRate();
+    bool Calibrate();
+    bool SetCalibrationMode();
+    bool SetTestRelay(std::uint32_t word);
+    bool ToggleTestRelay(bool invert);
+    // A negative line or board addresses every board.
+    bool RunLineTest(int line, int board);
+    bool StopLineTest(int line, int board);
+    bool SetTestBoardParam(ByteSpan block, int line, int board);
+    // -1 tells the boards to take the last shot out of their stack.
+    bool ProcessAllDataDone(int value);
+    bool GiveMeDataAgain();
+    bool AbortAcquisition();
+    bool StartEnablingMasterTriggerOut();
+    bool SetMasterTrigger();
+    bool SetKillChannels();
+    bool SetPreampGains();
+    bool SetFreezeChanls();
+    bool SetActiveChanls();
+    bool SetNoiseSuppression();
+
+    // (line, board) of every board that has a recorded channel.
+    std::vector<std::pair<int, int>> GetBoardsWithActiveChannels() const;
+    bool FreezeOneBoard(int line, int board, bool value);
+    bool FreezeAllBoards(bool value);
+
+    bool LastArmState() const { return m_lastArm; }
+    std::uint32_t TestRelayWord() const { return m_testRelays; }
+
+    // Told when the boards are told to forget their stack, so that the controller forgets its side too.
+    void SetOnMemoryCleared(std::function<void()> cleared) { m_onMemoryCleared = std::move(cleared); }
+    // Told when the trigger input is switched, which makes the serial input stale.
+    void SetOnTriggerInputSwitched(std::function<void()> switched) { m_onTriggerInputSwitched = std::move(switched); }
+
+    // The board that fires the others: line and board number, from 0. Falls back on the first board, after a line in
+    // the survey log, when the parameters name none that exists.
+    std::pair<int, int> MasterTriggerBoard(const CParams& params) const;
+
+    // The data blocks, which tests compare with what the boards take.
+    static Bytes AcqParamBlock(const CParams& params, const CInitInfo& system);
+    Bytes BoardChannelWords(std::uint32_t sub, const CParams& params, int line, int board, int firstSlot) const;
+
+private:
+    struct Texts;
+    bool Simple(const VqCommand& command, const Texts& texts, ByteSpan data = {});
+    bool ToAddressed(const VqCommand& command, const Texts& texts, int line, int board, ByteSpan data);
+    bool Triggering(const VqCommand& command, const Texts& texts, const char* errorLogBefore,
+                    const char* errorLogSuccess, const char* errorLogFailure);
+    bool PerBoard(const VqCommand& command, const Texts& texts,
+                  const std::function<Bytes(const CParams&, int line, int board, int firstSlot)>& data);
+
+    CommandSender& m_sender;
+    LineNetwork& m_network;
+    LiveParams& m_params;
+    std::atomic<bool> m_lastArm = false;
+    std::atomic<std::uint32_t> m_testRelays = 0;
+    std::function<void()> m_onMemoryCleared;
+    std::function<void()> m_onTriggerInputSwitched;
+};

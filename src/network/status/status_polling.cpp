@@ -1,0 +1,120 @@
+#include "network/status/status_polling.h"
+
+#include "devices/alarms/quillane_alarm.h"
+#include "network/boards/polling_gate.h"
+#include "network/boards/status_commands.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr auto kSleepSlice = 100ms;
+constexpr int kBusySkip = 3;
+constexpr int kFailuresForAlarm = 2;
+
+} // namespace
+
+StatusPolling::StatusPolling(StatusCommands& status, PollingGate& gate, StatusAlarmState& state, Hooks hooks)
+    : m_status(status), m_gate(gate), m_state(state), m_hooks(std::move(hooks))
+{}
+
+void StatusPolling::Start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::jthread([this](std::stop_token stop) { Loop(stop); });
+}
+
+void StatusPolling::Stop()
+{
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+}
+
+void StatusPolling::Loop(std::stop_token stop)
+{
+    SetUpThread("status polling", ThreadPriority::Lowest);
+    while (!stop.stop_requested()) {
+        {
+            // A loader update holds the gate: it waits for this poll, and no other begins until it is done.
+            const auto hold = m_gate.TryPoll();
+            if (hold.owns_lock())
+                Cycle();
+        }
+        if (!Clock::Sleep(kCycle, stop))
+            return;
+        const bool busy = m_hooks.busy && m_hooks.busy();
+        if (!busy || m_failures > 0)
+            m_skip = 1;
+    }
+}
+
+bool StatusPolling::Cycle()
+{
+    if (m_state.dialogOpen) {
+        m_state.alarm = true;
+        m_state.failure = false;
+        return false;
+    }
+    if (--m_skip > 0) {
+        m_state.alarm = false;
+        m_state.failure = false;
+        return false;
+    }
+    m_skip = kBusySkip;
+    m_state.alarm = false;
+
+    bool answered = false;
+    if (--m_untilTaskTable > 0)
+        answered = m_status.GetQuarvelExtendedInfo();
+    else {
+        // Counts as an unanswered poll: the blocks were not renewed.
+        if (m_hooks.pollTaskTable)
+            m_hooks.pollTaskTable();
+        m_untilTaskTable = kCyclesPerTaskTable;
+    }
+    CQuillaneAlarm* watchdog = m_hooks.watchdog ? m_hooks.watchdog() : nullptr;
+    if (watchdog)
+        watchdog->CountStatusPoll();
+
+    if (answered)
+        Judge();
+    else
+        CountFailure();
+    return true;
+}
+
+void StatusPolling::Judge()
+{
+    const ReportSources sources = m_hooks.sources();
+    if (std::exchange(m_firstReport, false) && !m_state.startupReportWritten && m_hooks.writeFirstReport)
+        m_hooks.writeFirstReport(sources);
+    m_state.failure = false;
+    m_failures = 0;
+
+    const WalkResult walk = CheckAllBoardsStatus(sources);
+    if (walk.level == StatusLevel::Ok)
+        return;
+    m_state.alarm = true;
+    if (CQuillaneAlarm* watchdog = m_hooks.watchdog ? m_hooks.watchdog() : nullptr)
+        watchdog->CountErrorStatus();
+    // The walk stops at the first error, so `first` is the board to show whatever the level.
+    const bool post = walk.level == StatusLevel::Error ? m_state.postOnError.load() : m_state.postOnWarning.load();
+    if (post && walk.first && m_hooks.showBoard) {
+        const auto [line, board] = *walk.first;
+        m_hooks.showBoard(line, board);
+    }
+}
+
+void StatusPolling::CountFailure()
+{
+    if (CQuillaneAlarm* watchdog = m_hooks.watchdog ? m_hooks.watchdog() : nullptr)
+        watchdog->CountErrorStatus();
+    if (++m_failures >= kFailuresForAlarm) {
+        if (m_state.postOnError && m_hooks.showBoard)
+            m_hooks.showBoard(0, 0);
+        m_state.failure = true;
+        m_state.alarm = true;
+    } else
+        m_state.failure = false;
+}

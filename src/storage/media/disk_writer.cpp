@@ -1,0 +1,222 @@
+#include "storage/media/disk_writer.h"
+
+#include "core/drive_info.h"
+#include "core/file_helpers.h"
+#include "core/folders.h"
+#include "core/frame_messages.h"
+#include "core/messages.h"
+#include "model/params/live_params.h"
+#include "model/record/data_element_pool.h"
+#include "storage/formats/record_files.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr double kMegabyte = 1 << 20;
+
+// "D:\" of "D:\1000": the drive whose space the write took.
+std::string DriveOf(std::string_view folder)
+{
+    return std::string(folder.substr(0, 3));
+}
+
+int DriveIndexOf(std::string_view folder)
+{
+    return folder.size() >= 2 && folder[1] == ':' ? std::toupper(static_cast<unsigned char>(folder[0])) - 'A' : -1;
+}
+
+bool IsSafeFolderName(std::string_view path)
+{
+    return path.find('/') == std::string_view::npos && path.find("..") == std::string_view::npos;
+}
+
+void RaiseDataNotSaved(const CParams& params)
+{
+    const AlarmSwitches& alarm = params.Alarm(AlarmCode::DataNotSaved);
+    RaiseAlarm(AlarmCode::DataNotSaved, alarm.visualWarn, alarm.sound, alarm.phone, "ALARM: Data not saved!!!");
+}
+
+void PostWriteRow(int fileNumber)
+{
+    PostToFrame(FrameMsg::TapeStatus{TapeStatusField::WriteFile, 0, std::to_string(fileNumber)});
+    PostToFrame(FrameMsg::TapeStatus{TapeStatusField::WriteProgress, 0, {}, 0});
+}
+
+} // namespace
+
+DiskWriter::DiskWriter(DataElementPool& pool, LiveParams& params, SaveQueue& queue)
+    : m_pool(pool), m_params(params), m_queue(queue)
+{}
+
+DiskWriter::~DiskWriter()
+{
+    Wait(kForever);
+}
+
+bool DiskWriter::SetDataDirectory(std::string_view path)
+{
+    while (path.size() > 3 && path.back() == '\\')
+        path.remove_suffix(1);
+    if (!IsSafeFolderName(path))
+        return false;
+    const std::lock_guard lock(m_lock);
+    m_dataDirectory = path;
+    return true;
+}
+
+std::string DiskWriter::GetDataDirectory() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_dataDirectory;
+}
+
+bool DiskWriter::Wait(Clock::duration timeout)
+{
+    return m_idle.Wait(timeout);
+}
+
+int DiskWriter::Start(const DiskWrite& write)
+{
+    CSeisData* record = m_pool.Find(write.element);
+    if (!record)
+        return kNotStarted;
+
+    if (!write.spill && GetDataDirectory().empty()) {
+        PostMessageBox("Select a data directory before saving data to disk");
+        if (!write.tapeOn)
+            PostLogLine("", write.fileNumber);
+        FormatLogMessage("*** No data directory selected for saving file %d \n", write.fileNumber);
+        record->ClearInUseFlags(InUse::kDiskSaver);
+        return kNotStarted;
+    }
+
+    // A disk writes some 1000 bytes a millisecond: the write before this one should be done within that.
+    const std::int64_t bytes = std::int64_t{record->m_nSamples} * record->m_nChannels * 4;
+    if (IsBusy() && !Wait(std::chrono::milliseconds(bytes / 1000))) {
+        PostSingleMessageBox("ATTEMPT TO WRITE FILE BEFORE PREVIOUS FILE COMPLETED");
+        if (!write.tapeOn)
+            PostLogLine("", write.fileNumber);
+        FormatLogMessage("*** FILE %d NOT SAVED TO DISK - DISK BUSY \n", write.fileNumber);
+        record->ClearInUseFlags(InUse::kDiskSaver);
+        return kDiskBusy;
+    }
+
+    if (!write.tapeOn)
+        PostWriteRow(write.fileNumber);
+    if (m_thread.joinable())
+        m_thread.join();
+    m_idle.Reset();
+    m_thread = std::jthread([this, write] {
+        Write(write);
+        m_idle.Set();
+    });
+    return kStarted;
+}
+
+void DiskWriter::Write(const DiskWrite& write)
+{
+    CSeisData& record = m_pool.At(write.element);
+    const ParamsSnapshot params = m_params.Snapshot();
+    const std::string folder = write.spill ? GetDataNotSavedFolder() : GetDataDirectory();
+
+    WriteOptions options;
+    options.startSegYFile = write.startSegYFile;
+    if (!write.tapeOn)
+        options.progress = [](int perMille) {
+            PostToFrame(FrameMsg::TapeStatus{TapeStatusField::WriteProgress, 0, {}, perMille});
+        };
+
+    WriteResult result;
+    try {
+        if (write.spill)
+            CreateMyDirectory(folder);
+        result = SaveToDisk(record, folder, write.fileNumber, write.spill ? m_spillSegY : m_dataSegY, options);
+    } catch (const std::bad_alloc&) {
+        result.status = ENOMEM;
+    }
+
+    if (result.Ok() && !write.tapeOn) {
+        const int kilobytes = static_cast<int>((result.bytes + 1023) / 1024);
+        if (record.m_fileType == FileType::SegY) {
+            PostLogLine(fmt::sprintf("%4d KBytes SAVED IN %s.SGY\n", kilobytes, result.title), write.fileNumber);
+            PostErrorLogMessage("%4d KBytes SAVED IN %s.SGY", kilobytes, result.title);
+        } else {
+            PostLogLine(fmt::sprintf("%4d KBytes SAVED \n", kilobytes), write.fileNumber);
+            PostErrorLogMessage("%4d KBytes SAVED For File %d", kilobytes, write.fileNumber);
+        }
+    }
+    if (result.Ok() && !write.spill)
+        record.SetDataState(StateAfterSaving(record.GetDataState()));
+
+    // The tape side lets go of the element only once the record is safe in its file.
+    if (write.job >= 0 && m_queue.DiskWriteEnded(write.job, result.path, result.segYReadPosition, result.Ok()))
+        record.ClearInUseFlags(InUse::kTapeSaver);
+    record.ClearInUseFlags(InUse::kDiskSaver);
+
+    if (result.Ok() && !write.tapeOn && m_written)
+        m_written();
+    if (!result.Ok())
+        ReportFailure(write);
+    if (!write.spill)
+        CheckDiskSpace(*params, folder, result.bytes);
+}
+
+void DiskWriter::ReportFailure(const DiskWrite& write)
+{
+    if (write.tapeOn) {
+        FormatLogMessage(write.job >= 0 ? "*** Error saving file to disk - file %d kept in memory for tape\n"
+                                        : "*** Error saving file to disk\n",
+                         write.fileNumber);
+    } else {
+        PostLogLine("*** NOT SAVED \n", write.fileNumber);
+        RaiseDataNotSaved(*m_params.Snapshot());
+    }
+}
+
+void DiskWriter::CheckDiskSpace(const CParams& params, const std::string& folder, std::int64_t bytes)
+{
+    const int drive = DriveIndexOf(folder);
+    const auto checkFill = [&] {
+        const float freePercent = GetDriveFreePercent(drive);
+        if (freePercent < 0)
+            return;
+        const float fill = 100.0f - freePercent;
+        params.m_iCurrentHardDiskFullInPercent = static_cast<int>(fill);
+        if (fill >= static_cast<float>(params.m_iMaxHardDiskFullInPercent)) {
+            const AlarmSwitches& alarm = params.Alarm(AlarmCode::DiskFull);
+            RaiseAlarm(AlarmCode::DiskFull, alarm.visualWarn, alarm.sound, alarm.phone,
+                       "ALARM: Hard disk (%s) %.2f %% full !!!", DriveOf(folder), fill);
+        }
+    };
+
+    const int index = params.m_iDiskDriveNdx;
+    if (!params.m_bDiskDriveSwitching || index < 0 || index >= std::ssize(params.m_DiskDrive)) {
+        checkFill();
+        return;
+    }
+
+    const DiskDrive& current = params.m_DiskDrive[static_cast<std::size_t>(index)];
+    const float written = static_cast<float>(static_cast<double>(bytes) / kMegabyte);
+    const float left = current.fDiskSizeLeft.FetchAdd(-written) - written;
+    const bool full = written > left || written > GetDriveFreeSpaceMB(drive);
+
+    int next = -1;
+    for (int later = index + 1; !current.bIsLastDrive && later < std::ssize(params.m_DiskDrive) && next < 0; ++later)
+        if (params.m_DiskDrive[static_cast<std::size_t>(later)].bEnabled)
+            next = later;
+
+    if (next < 0) {
+        checkFill();
+        if (full) {
+            FormatLogMessage("*** Disk %s has been filled. - no next drive available, save to disk option disabled\n",
+                             current.DiskPath);
+            m_saveToDisk = false;
+        }
+    } else if (full) {
+        const std::string& path = params.m_DiskDrive[static_cast<std::size_t>(next)].DiskPath;
+        params.m_iDiskDriveNdx = next;
+        SetDataDirectory(path);
+        FormatLogMessage("*** Disk %s has been filled. - switch to %s\n", current.DiskPath, path);
+    }
+}

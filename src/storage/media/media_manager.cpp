@@ -1,0 +1,334 @@
+#include "storage/media/media_manager.h"
+
+#include "core/folders.h"
+#include "core/messages.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
+#include "platform/drives.h"
+#include "storage/formats/record_files.h"
+
+#include <filesystem>
+
+namespace {
+
+void RaiseDataNotSaved(const CParams& params)
+{
+    const AlarmSwitches& alarm = params.Alarm(AlarmCode::DataNotSaved);
+    RaiseAlarm(AlarmCode::DataNotSaved, alarm.visualWarn, alarm.sound, alarm.phone, "ALARM: Data not saved!!!");
+}
+
+std::chrono::milliseconds WriteTimeOf(const CSeisData& record, int channels)
+{
+    return std::chrono::milliseconds(std::int64_t{record.m_nSamples} * channels * 4 / 500 + 2000);
+}
+
+} // namespace
+
+CMediaManager::CMediaManager(DataElementPool& pool, LiveParams& params, const CInitInfo& system,
+                             std::unique_ptr<TapeDrives> tapes, MediaHooks hooks)
+    : m_pool(pool), m_params(params), m_system(system), m_hooks(std::move(hooks)), m_disk(pool, params, m_queue),
+      m_tapes(std::move(tapes))
+{}
+
+CMediaManager::~CMediaManager()
+{
+    if (m_worker.joinable()) {
+        m_worker.request_stop();
+        m_newTapeData.Set();
+        m_worker.join();
+    }
+    m_disk.Wait(kForever);
+}
+
+bool CMediaManager::Init()
+{
+    if (m_system.m_bTapeDisabled)
+        m_saveToTape = false;
+    m_disk.SetWrittenHook(m_hooks.diskRecordWritten);
+    m_sinceLastTapeWrite.Start(0ms);
+    m_worker = std::jthread([this](std::stop_token stop) { TapeDataWorker(stop); });
+    return true;
+}
+
+void CMediaManager::SetSaveToTape(bool on)
+{
+    m_saveToTape = on && m_tapes && !m_system.m_bTapeDisabled;
+}
+
+int CMediaManager::SaveRecord(int element, int fileNumber)
+{
+    const std::lock_guard lock(m_saveLock);
+    CSeisData* record = m_pool.Find(element);
+    if (!record)
+        return kNotStarted;
+    const ParamsSnapshot params = m_params.Snapshot();
+    const bool toTape = m_saveToTape;
+    const bool toDisk = m_disk.IsSavingToDisk();
+
+    if (!toTape && !toDisk) {
+        PostLogLine("Practice shot, NOT SAVED\n", fileNumber);
+        record->ClearInUseFlags(InUse::kDiskSaver | InUse::kTapeSaver);
+        RaiseDataNotSaved(*params);
+        return kStarted;
+    }
+
+    const int counter = ++params->m_iFileCounter;
+    if (params->m_iCalibrationMode == CalibrationMode::EveryNthSave && m_hooks.countCalibrationSave)
+        m_hooks.countCalibrationSave();
+
+    // With tape saving on, a SEG-Y record is a file of its own on disk and on tape, named after its file number.
+    const bool startSegYFile = toTape && record->m_fileType == FileType::SegY;
+    const bool forDisk = toDisk && counter % m_diskInterval == 0;
+    if (!forDisk)
+        record->ClearInUseFlags(InUse::kDiskSaver);
+    if (toTape) {
+        QueueForTape(*record, element, fileNumber, startSegYFile, forDisk);
+        return kStarted;
+    }
+
+    record->ClearInUseFlags(InUse::kTapeSaver);
+    if (!forDisk) {
+        PostLogLine("NOT SAVED\n", fileNumber);
+        return kStarted;
+    }
+    const int started = m_disk.Start({.element = element, .fileNumber = fileNumber});
+    // A record that was to be saved and goes nowhere: the operator must know at once.
+    if (started != kStarted)
+        RaiseDataNotSaved(*params);
+    return started;
+}
+
+// The record waits in its element while the pool has room for the acquisition, and in a file beyond that. `forDisk`:
+// the record also goes to the data directory, whose file can then stand in for the element.
+void CMediaManager::QueueForTape(CSeisData& record, int element, int fileNumber, bool startSegYFile, bool forDisk)
+{
+    if (m_hooks.countFileSaved)
+        m_hooks.countFileSaved();
+
+    const int pending = m_queue.Pending();
+    const int limit = m_pool.Size() - kElementsKeptFree;
+    const int jobNumber = m_queue.Queued() + 1;
+    SaveJob job{
+        .fileNumber = fileNumber, .element = element, .fileType = record.m_fileType, .startSegYFile = startSegYFile};
+
+    const auto startDiskWrite = [&](bool spill, int number) {
+        return m_disk.Start({.element = element,
+                             .fileNumber = fileNumber,
+                             .spill = spill,
+                             .job = number,
+                             .startSegYFile = startSegYFile,
+                             .tapeOn = true}) == kStarted;
+    };
+    if (pending < limit) {
+        PostErrorLogMessage("File %d - in memory, Job #%d, Jobs in memory buffer %d/%d", fileNumber, jobNumber,
+                            pending + 1, limit);
+        m_queue.Reserve(job);
+        if (forDisk)
+            startDiskWrite(false, -1);
+        m_queue.Commit();
+    } else if (pending < SaveQueue::kSlots) {
+        PostErrorLogMessage("File %d - Save to disk, Job #%d, memory buffer queue full", fileNumber, jobNumber);
+        // The element is given up only once the file is whole; until then, and after a failed write, the job keeps it.
+        job.awaitingDisk = true;
+        job.placeAfterWrite = forDisk ? SaveJob::kInDataDirectory : SaveJob::kSpilled;
+        job.number = m_queue.Reserve(job);
+        if (!forDisk)
+            record.SetInUseFlags(InUse::kDiskSaver);
+        if (!startDiskWrite(!forDisk, job.number)) {
+            job.awaitingDisk = false;
+            m_queue.Update(job);
+        }
+        m_queue.Commit();
+    } else {
+        PostErrorLogMessage("File %d - Not saved, Job #%d, Total jobs in queue %d, Disk buffer queue full", fileNumber,
+                            jobNumber, pending + 1);
+        PostLogLine("*** NOT SAVED TO TAPE - QUEUE FULL\n", fileNumber);
+        record.ClearInUseFlags(InUse::kTapeSaver);
+        if (!forDisk || !startDiskWrite(false, -1))
+            RaiseDataNotSaved(*m_params.Snapshot());
+    }
+    m_newTapeData.Set();
+}
+
+void CMediaManager::TapeDataWorker(std::stop_token stop)
+{
+    while (!stop.stop_requested()) {
+        m_workerIdle = true;
+        if (!m_newTapeData.Wait(kForever, stop))
+            break;
+        m_workerIdle = false;
+        PostErrorLogMessage("RELEASE NEW TAPE DATA SEMAPHORE - Queue Job %d, Done Job %d", m_queue.Queued(),
+                            m_queue.Done());
+        if (m_tapes)
+            DrainQueue(stop);
+        m_reportedFile = -1;
+    }
+    m_workerIdle = true;
+}
+
+void CMediaManager::DrainQueue(std::stop_token stop)
+{
+    // Jobs queued meanwhile are taken too, since their wake-up may have been spent on a wait inside.
+    for (int number = m_queue.Done(); number < m_queue.Queued() && !stop.stop_requested(); ++number) {
+        const SaveJob job = m_queue.Get(number);
+        PostErrorLogMessage("PROCESS FILE %d, DATA INDEX %d", job.fileNumber, job.element);
+        if (ProcessJob(job, stop) != JobEnd::Written)
+            return;
+    }
+}
+
+CMediaManager::JobEnd CMediaManager::ProcessJob(const SaveJob& queued, std::stop_token stop)
+{
+    bool firstOnTape = false;
+    if (!EnsureDrives(queued.fileNumber, firstOnTape, stop))
+        return JobEnd::Waits;
+
+    JobEnd end = JobEnd::Waits;
+    const SaveJob job = m_queue.Get(queued.number);
+    const RecordHold record = TakeRecord(job, end);
+    if (!record)
+        return end;
+
+    if (m_tapes->IsSelectionLeaving()) {
+        // A tape is being changed: give the operator the switching delay to bring it back before another drive is
+        // taken.
+        m_countdownActive = true;
+        const bool waited = WaitForDriveSwitch(stop);
+        m_countdownActive = false;
+        if (!waited)
+            return JobEnd::Waits;
+        auto again = m_tapes->IsSelectionBack() ? m_tapes->Recheck() : TapeDrives::Selection::None;
+        if (again == TapeDrives::Selection::None)
+            again = m_tapes->SelectNextDrive();
+        if (again == TapeDrives::Selection::None) {
+            ReportNoDrive(job.fileNumber);
+            return JobEnd::Waits;
+        }
+        firstOnTape |= again == TapeDrives::Selection::NewTape;
+    }
+
+    const auto check = m_tapes->CheckSelected();
+    if (check == TapeDrives::Selection::None)
+        return JobEnd::Waits;
+    firstOnTape |= check == TapeDrives::Selection::NewTape;
+
+    if (!m_tapes->WriteRecord(*record, job.fileNumber, firstOnTape || job.startSegYFile))
+        return JobEnd::Waits;
+    FinishJob(job, *record, firstOnTape);
+    return JobEnd::Written;
+}
+
+bool CMediaManager::EnsureDrives(int fileNumber, bool& firstOnTape, std::stop_token stop)
+{
+    while (!m_tapes->HasSelection()) {
+        if (m_tapes->HaveWritten()) {
+            ReportNoDrive(fileNumber);
+            m_countdownActive = true;
+            const bool waited = WaitForDriveSwitch(stop);
+            m_countdownActive = false;
+            if (!waited)
+                return false;
+        }
+        if (m_tapes->SelectNextDrive() == TapeDrives::Selection::None) {
+            ReportNoDrive(fileNumber);
+            return false;
+        }
+        firstOnTape = true;
+    }
+    return true;
+}
+
+RecordHold CMediaManager::TakeRecord(const SaveJob& queued, JobEnd& end)
+{
+    end = JobEnd::Waits;
+    SaveJob job = queued;
+    if (job.awaitingDisk || job.OnDisk()) {
+        // The file that stands in for the element is being written.
+        const CSeisData* writing = m_pool.Find(job.element);
+        const int channels = m_system.GetTotalChannels();
+        if (m_disk.IsBusy() && !m_disk.Wait(writing ? WriteTimeOf(*writing, channels) : 2000ms))
+            return {};
+        job = m_queue.Get(job.number);
+        if (job.awaitingDisk)
+            return {};
+    }
+    if (!job.OnDisk())
+        return m_pool.Hold(job.element, InUse::kTapeSaver);
+
+    RecordHold record = m_pool.AllocateDataElement(InUse::kTapeSaver);
+    if (!record)
+        return {};
+    record->m_fileType = job.fileType;
+    record->m_SegY.headersFollow = false;
+    record->m_SegY.readPosition = job.segYReadPosition;
+    if (job.fileName.empty() || ReadFromDisk(*record, job.fileName) != kIoOk) {
+        PostLogLine("*** NOT SAVED TO TAPE\n", job.fileNumber);
+        RaiseDataNotSaved(*m_params.Snapshot());
+        m_queue.Pop();
+        end = JobEnd::Lost;
+        return {};
+    }
+    return record;
+}
+
+void CMediaManager::FinishJob(const SaveJob& job, CSeisData& record, bool firstOnTape)
+{
+    static_cast<void>(firstOnTape);
+    record.SetDataState(StateAfterSaving(record.GetDataState()));
+    if (job.element >= 0)
+        record.ClearInUseFlags(InUse::kTapeSaver);
+    // A spilled record's file goes only now that the record is on tape.
+    if (job.element == SaveJob::kSpilled) {
+        std::error_code ignored;
+        const std::filesystem::path path = ResolvePath(job.fileName);
+        permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove(path, ignored);
+    }
+    m_queue.Pop();
+    m_sinceLastTapeWrite.Start(std::chrono::seconds(m_system.m_Tape.m_nDriveSwitchingDelayInSec));
+}
+
+void CMediaManager::ReportNoDrive(int fileNumber)
+{
+    if (m_reportedFile == fileNumber)
+        return;
+    m_reportedFile = fileNumber;
+    const bool dual = m_tapes->IsDualMode();
+    PostLogLine(fmt::sprintf(dual ? "*** NO DUAL DRIVE AVAILABLE - FILE %d LEFT IN BUFFER\n"
+                                  : "*** NO DRIVE AVAILABLE - FILE %d LEFT IN BUFFER\n",
+                             fileNumber));
+    const AlarmSwitches& alarm = m_params.Snapshot()->Alarm(AlarmCode::TapeNotReady);
+    RaiseAlarm(AlarmCode::TapeNotReady, alarm.visualWarn, alarm.sound, alarm.phone,
+               dual ? "ALARM: Dual tape not ready - data left in buffer."
+                    : "ALARM: Tape not ready - data left in buffer.");
+}
+
+bool CMediaManager::WaitForDriveSwitch(std::stop_token stop)
+{
+    for (;;) {
+        const auto left = std::max(m_sinceLastTapeWrite.GetRemaining(), Clock::duration{0});
+        m_countdownLeftMs = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        if (m_switchNow.exchange(false) || left <= 0ms)
+            return !stop.stop_requested();
+        m_newTapeData.Wait(left, stop);
+        if (stop.stop_requested())
+            return false;
+        if (m_tapes->IsSelectionBack())
+            return true;
+    }
+}
+
+void CMediaManager::UpdateDriveSwitchCountdown(const std::function<bool(int secondsLeft)>& show)
+{
+    if (!m_countdownActive) {
+        show(-1);
+        return;
+    }
+    if (m_system.m_Tape.m_nDrives < 2)
+        return;
+    const int seconds = static_cast<int>(std::max<std::int64_t>(m_countdownLeftMs / 1000, 0));
+    if (show(seconds)) {
+        m_switchNow = true;
+        m_newTapeData.Set();
+    }
+}
