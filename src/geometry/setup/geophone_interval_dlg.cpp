@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -16,13 +18,14 @@ constexpr double kLargestInterval = std::numeric_limits<float>::max();
 
 } // namespace
 
-void RecomputeGeophonePositions(CParams& params, int channels, float interval)
+std::optional<std::vector<int>> LayOutGeophones(const CParams& params, int channels, float interval)
 {
-    channels = std::min(channels, kMaxChannels);
+    channels = std::clamp(channels, 0, kMaxChannels);
+    const auto& positions = params.m_iPhoneLocation;
+    std::vector<int> laid(positions.begin(), positions.begin() + channels);
     if (channels < 2)
-        return;
-    const int step = static_cast<int>(std::lround(interval * 100.0));
-    auto& positions = params.m_iPhoneLocation;
+        return laid;
+    const double step = std::round(interval * 100.0);
     const bool ascending = positions[0] < positions[channels - 1];
     const int first = ascending ? 0 : channels - 1;
     const int direction = ascending ? 1 : -1;
@@ -30,23 +33,45 @@ void RecomputeGeophonePositions(CParams& params, int channels, float interval)
     for (int i = first + direction; i >= 0 && i < channels; i += direction) {
         if (params.m_iChanlMode[i] == ChannelMode::Invalid)
             continue;
-        positions[i] = positions[previous] + step;
+        const double position = laid[previous] + step;
+        if (!IsStorablePosition(position / 100))
+            return std::nullopt;
+        laid[i] = static_cast<int>(position);
         previous = i;
     }
+    return laid;
 }
 
-void RecomputeGeophonePositions(CSeisData& record, float interval)
+std::optional<std::vector<float>> LayOutGeophones(const CSeisData& record, float interval)
 {
-    auto& positions = record.m_ReceiverLocations;
-    const int channels = std::min<int>(record.m_nChannels, static_cast<int>(positions.size()));
-    if (channels < 2)
-        return;
-    if (positions[channels - 1] > positions[0])
+    const auto& positions = record.m_ReceiverLocations;
+    const int channels = std::clamp<int>(record.m_nChannels, 0, static_cast<int>(positions.size()));
+    std::vector<double> laid(positions.begin(), positions.begin() + channels);
+    if (channels >= 2 && laid[channels - 1] > laid[0])
         for (int i = 1; i < channels; ++i)
-            positions[i] = positions[i - 1] + interval;
-    else
+            laid[i] = laid[i - 1] + interval;
+    else if (channels >= 2)
         for (int i = channels - 2; i >= 0; --i)
-            positions[i] = positions[i + 1] + interval;
+            laid[i] = laid[i + 1] + interval;
+    if (!std::ranges::all_of(laid, IsStorablePosition))
+        return std::nullopt;
+    return std::vector<float>(laid.begin(), laid.end());
+}
+
+bool RecomputeGeophonePositions(CParams& params, int channels, float interval)
+{
+    const auto laid = LayOutGeophones(params, channels, interval);
+    if (laid)
+        std::ranges::copy(*laid, params.m_iPhoneLocation.begin());
+    return laid.has_value();
+}
+
+bool RecomputeGeophonePositions(CSeisData& record, float interval)
+{
+    const auto laid = LayOutGeophones(record, interval);
+    if (laid)
+        std::ranges::copy(*laid, record.m_ReceiverLocations.begin());
+    return laid.has_value();
 }
 
 CGeophoneIntervalDlg::CGeophoneIntervalDlg(CParams& params, const CInitInfo& system, CSeisData* fileRecord,
@@ -86,11 +111,17 @@ CGeophoneIntervalDlg::CGeophoneIntervalDlg(CParams& params, const CInitInfo& sys
     stations.Label("distanceUnit", "").Shows(unitText);
 
     auto recompute = std::make_shared<bool>(false);
-    OnCheck([&, oldInterval, recompute] {
+    OnCheck([&, oldInterval, recompute, fileRecord] {
         *recompute = interval.Value() != oldInterval ||
                      Confirm(this, "Geophone Interval Has Not Changed.\nDo You Want To Recompute Geophone Locations "
                                    "Using Geophone Interval?");
-        return true;
+        if (!*recompute)
+            return true;
+        // Laid out aside first, so that OK stores nothing when the spread would not fit.
+        const float entered = interval.Value();
+        const bool fits = fileRecord ? LayOutGeophones(*fileRecord, entered).has_value()
+                                     : LayOutGeophones(params, system.GetTotalChannels(), entered).has_value();
+        return fits || interval.Refuse(kPositionRangeFault);
     });
     OnStore([&, fileRecord, recompute] {
         CGeophonesLocation entered;
