@@ -28,6 +28,7 @@ public:
     std::vector<SeenRecord> Saved();
     void ReleaseAll();
     bool refuse = false;
+    std::function<void()> onSave;
 
 private:
     std::mutex m_mutex;

@@ -77,6 +77,7 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
 
     int index = element.Index();
     m_links.routing.OnDataElementReady(fileNumber, index);
+    CalibrateWhenDue();
     element.Release();
     m_lastElement = index;
     done = true;
@@ -91,6 +92,16 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
         after->m_iChannelAutoRollOnAutoSave != AutoRoll::Off)
         PostFrameCommand(CommandId::AutoRoll);
     return index;
+}
+
+void ShotHandOff::CalibrateWhenDue()
+{
+    const ParamsSnapshot params = m_links.params.Snapshot();
+    if (params->m_iCalibrationMode != CalibrationMode::EveryNthSave ||
+        m_calibrationSaves < std::max(params->m_uiCalibrateEveryNSave, 1))
+        return;
+    m_calibrationSaves = 0;
+    m_links.commands.Calibrate();
 }
 
 // The pilot window shows the last shot's pilot: the recorded pilot channel, or the pilot that went back to the boards.
