@@ -66,4 +66,34 @@ TEST(Correlation, EchoesOfASweepPeakAtTheirLagsAndMatchNumPy)
     EXPECT_EQ(judge.exitCode, 0) << judge.output << judge.errors;
 }
 
+// Boards that do not correlate leave it to the controller's quality check, which correlates the record itself.
+TEST(Correlation, TheQualityCheckCorrelatesARecordThatTheBoardsDidNot)
+{
+    AcquisitionRig rig("--line 1 --running --signal sweep --noise 0 --instant --no-noise-monitor");
+    ASSERT_TRUE(rig.system.FindBoards());
+    CParams& live = rig.params.Live();
+    live.m_nPilotLen = 1024;
+    live.m_nAcqLen = 1536;
+    live.m_iChanlMode[0] = ChannelMode::Pilot;
+    live.m_PilotChanl = 1;
+    const double rate = live.GetSampleRateHzForIndex(live.m_nSRateNdx);
+    live.m_CorrelationB.m_bCorrelationOn = true;
+    live.m_CorrelationB.m_iPilotChannel = 1;
+    live.m_CorrelationB.m_fPilotLenInSec = static_cast<float>(1024 / rate);
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Begin());
+    ASSERT_TRUE(rig.Shoot());
+    const auto record = rig.shotWindow.WaitFor(1);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->samples, 512);
+    const std::vector<float>& autocorrelation = record->traces[0];
+    const float peak = autocorrelation[0];
+    EXPECT_EQ(std::ranges::max(autocorrelation), peak) << "the pilot correlated with itself peaks at 0";
+    for (int trace = 1; trace < record->channels; ++trace)
+        for (const sim::Echo& echo : sim::kEchoes) {
+            const auto lag = static_cast<std::size_t>(std::lround(echo.lag * rate));
+            EXPECT_NEAR(record->traces[trace][lag] / peak, echo.strength, 0.05) << "trace " << trace;
+        }
+}
+
 } // namespace

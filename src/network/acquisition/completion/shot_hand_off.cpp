@@ -44,7 +44,9 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
     const ParamsSnapshot params = m_links.params.Snapshot();
     CountForAutoTrigger();
     m_links.peripherals.CountShot();
-    if (static_cast<std::uint32_t>(fileNumber) == kTestShotWithoutData) {
+    if (static_cast<std::uint32_t>(fileNumber) == kTestShotWithoutData ||
+        (m_links.peripherals.TestRunning() && !params->m_bAutoSave)) {
+        m_links.peripherals.TestRecordTaken();
         m_links.commands.ProcessAllDataDone(0);
         done = true;
         return std::nullopt;
@@ -73,6 +75,8 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
     }
     if (serial)
         element->SetGpsTimeString(*serial, m_links.config.m_SerialIn.m_bUseGpsTime);
+    if (element->m_bNoiseTest)
+        m_links.peripherals.TestRecordTaken();
     BuildPilotRecord(*element);
 
     int index = element.Index();
