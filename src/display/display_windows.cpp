@@ -74,3 +74,10 @@ std::optional<int> DisplayWindows::Send(WindowKind kind, DisplayCommand command)
     PublishOnGuiThread();
     return Commands(kind).Send(std::move(command));
 }
+
+void DisplayWindows::UpdateSettings(WindowKind kind)
+{
+    Post(kind, DisplayCmd::NewSettings{});
+    if (kind == WindowKind::Shot)
+        Post(WindowKind::NoiseMonitor, DisplayCmd::NewSettings{});
+}

@@ -32,8 +32,10 @@ public:
     bool Post(WindowKind kind, DisplayCommand command);
     std::optional<int> Send(WindowKind kind, DisplayCommand command);
 
-    // After every change of the shot window's settings.
-    void UpdateShotDisp() { Post(WindowKind::Shot, DisplayCmd::NewSettings{}); }
+    // After every change of a window's settings in the parameter set: the window reads them again. The noise monitor
+    // follows the shot window's.
+    void UpdateSettings(WindowKind kind);
+    void UpdateShotDisp() { UpdateSettings(WindowKind::Shot); }
 
     CInitInfo& Config() const { return m_config; }
     LiveParams& Params() const { return m_params; }
