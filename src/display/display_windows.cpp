@@ -26,7 +26,7 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
     switch (kind) {
     case WindowKind::Shot:
         // The window's thread opens the mailboxes when it starts, so the frame is made only once it can take them.
-        frame.reset(MakeShotFrame(m_params, &m_pool, &area, &m_notices.Of(kind), &Commands(kind)));
+        frame.reset(MakeShotFrame(m_params, &m_pool, &area, &m_notices.Of(kind), &Commands(kind), m_printerFactory));
         shown = m_config.m_Windows.m_bShowShotWnd;
         break;
     default: return nullptr;
