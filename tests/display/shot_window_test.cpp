@@ -1,3 +1,4 @@
+#include "core/frame_messages.h"
 #include "display/display_windows.h"
 #include "display/framework/display_frame.h"
 #include "display/shot/shot_disp_ops.h"
@@ -141,12 +142,10 @@ int PdfPages(const std::filesystem::path& path)
         std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
 }
 
-TEST(ShotWindow, ExpandedPrintFillsItsPagesWhileTheNextShotsComeIn)
+// Prints go to an A4 PDF at 150 dpi once the test lets them start.
+PrinterFactory PdfPrinter(const std::filesystem::path& pdf, std::latch& mayPrint)
 {
-    Desk desk;
-    const auto pdf = TestHome() / "shot.pdf";
-    std::latch mayPrint(1);
-    desk.windows.SetPrinterFactory([&](const PrinterSetup&) {
+    return [&pdf, &mayPrint](const PrinterSetup&) {
         mayPrint.wait();
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -154,7 +153,15 @@ TEST(ShotWindow, ExpandedPrintFillsItsPagesWhileTheNextShotsComeIn)
         printer->setResolution(150);
         printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         return printer;
-    });
+    };
+}
+
+TEST(ShotWindow, ExpandedPrintFillsItsPagesWhileTheNextShotsComeIn)
+{
+    Desk desk;
+    const auto pdf = TestHome() / "shot.pdf";
+    std::latch mayPrint(1);
+    desk.windows.SetPrinterFactory(PdfPrinter(pdf, mayPrint));
     desk.params.Live().m_fPrintScale = 8; // pixels per sample
     QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
     ShotWindow& window = ShotOf(*frame);
@@ -183,6 +190,55 @@ TEST(ShotWindow, ExpandedPrintFillsItsPagesWhileTheNextShotsComeIn)
     // 1000 samples at 8 pixels are 8000 pixels of time axis; an A4 page at 150 dpi is 1754 pixels high, less the
     // header on the first: five pages.
     EXPECT_EQ(PdfPages(pdf), 5);
+}
+
+TEST(ShotWindow, CancelledPrintStopsAtItsPageAndClosesItsProgress)
+{
+    Desk desk;
+    const auto pdf = TestHome() / "cancelled.pdf";
+    std::latch mayPrint(1);
+    desk.windows.SetPrinterFactory(PdfPrinter(pdf, mayPrint));
+    desk.params.Live().m_fPrintScale = 8;
+    QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
+    ShotWindow& window = ShotOf(*frame);
+    auto& view = dynamic_cast<DisplayView&>(*frame->widget());
+    desk.Acquire(0);
+    ASSERT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, 0, 1));
+    PrintShotDisp(desk.windows);
+    ASSERT_TRUE(Eventually([&] { return view.IsPrintProgressShown(); }));
+    window.CancelPrint();
+    mayPrint.count_down();
+    ASSERT_TRUE(Eventually([&] { return !window.IsPrinting() && !view.IsPrintProgressShown(); }));
+    EXPECT_EQ(desk.pool.At(0).GetInUseFlags(), InUse::kShotWindow);
+    EXPECT_LE(PdfPages(pdf), 1);
+}
+
+TEST(ShotWindow, OverdrivenShownChannelsRaiseTheAlarmAlsoWhileMinimised)
+{
+    Desk desk;
+    CParams& p = desk.params.Live();
+    p.Alarm(AlarmCode::OverdrivenChannels).visualWarn = true;
+    p.m_uiMaxChannel = 12;
+    desk.params.Publish();
+    std::vector<std::string> alarms;
+    FrameMailbox().Open([&](FrameMessage& message) {
+        if (const auto* alarm = std::get_if<FrameMsg::AlarmWarning>(&message))
+            alarms.push_back(alarm->text);
+        return 0;
+    });
+    desk.windows.CreateFrame(WindowKind::Shot, desk.area)->showMinimized();
+
+    for (const auto& [element, overdrivenTrace] : {std::pair{0, 20}, {1, 5}}) {
+        desk.Acquire(element);
+        desk.pool.At(element).m_Overdriven.at(static_cast<std::size_t>(overdrivenTrace)) = 1;
+        ASSERT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, element, element));
+        Eventually([] { return false; }, std::chrono::milliseconds(100));
+        // Channel 21 lies outside the window's range and raises nothing; channel 6 is shown.
+        EXPECT_EQ(alarms.size(), static_cast<std::size_t>(element)) << element;
+    }
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_NE(alarms[0].find("Overdriven channels"), std::string::npos) << alarms[0];
+    FrameMailbox().Close();
 }
 
 TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
