@@ -40,7 +40,8 @@ CDebuggerDlg::CDebuggerDlg(CSlaveDriver& driver, QWidget* parent)
 
     m_heading = &form.Label("heading", "");
     m_output->setReadOnly(true);
-    m_output->setMinimumSize(760, 360);
+    m_output->setFont(font());
+    m_output->setMinimumSize(m_output->fontMetrics().horizontalAdvance(QString(112, 'M')), 360);
     m_output->setLineWrapMode(QPlainTextEdit::NoWrap);
     form.Add("output", m_output);
 

@@ -42,11 +42,12 @@ CNetworkTuning::CNetworkTuning(NetworkTuningParams& tuning, bool wireless, const
                                const BoardRecords* records, QWidget* parent)
     : CZovDialog("Network Tuning", parent)
 {
-    Form& grid = Body().Grid(2);
     for (const TuningRow& row : kRows) {
         const NetworkTuningField& field = kNetworkTuningFields[row.field];
-        m_fields[row.field] = &grid.Number(row.name, row.label, &(tuning.*field.member)).Range(field.min, field.max);
-        grid.Label(std::string(row.name) + "Hint", wireless && row.wirelessHint ? row.wirelessHint : row.wiredHint);
+        m_fields[row.field] = &Body()
+                                   .Number(row.name, row.label, &(tuning.*field.member))
+                                   .Range(field.min, field.max)
+                                   .Unit(wireless && row.wirelessHint ? row.wirelessHint : row.wiredHint);
     }
     if (config && records) {
         const int loaders = CompareLoaderVersions(*config, *records, kCustomPacketLoader);

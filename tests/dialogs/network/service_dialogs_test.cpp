@@ -19,7 +19,6 @@ TEST(NetworkTuning, TakesOnlyValuesInRangeAndOffersTheDefaultsOfTheMode)
     DialogDriver ui(wired);
     ui.Screenshot("network_tuning");
     EXPECT_FALSE(ui.IsVisible("restoreWireless"));
-    EXPECT_EQ(ui.Text("ackTimeOutHint"), "(Default:  100ms)");
     for (const char* refused : {"0", "10001"}) {
         ui.Type("downloadSpeed", refused);
         EXPECT_NE(ui.Refusal(), "") << refused;
@@ -33,7 +32,7 @@ TEST(NetworkTuning, TakesOnlyValuesInRangeAndOffersTheDefaultsOfTheMode)
 
     CNetworkTuning wireless(tuning, true);
     DialogDriver wirelessUi(wireless);
-    EXPECT_EQ(wirelessUi.Text("ackTimeOutHint"), "(Default:  Wire = 100ms, Wireless = 300ms )");
+    wirelessUi.Screenshot("network_tuning_wireless");
     wirelessUi.Click("restoreWireless");
     EXPECT_EQ(tuning.m_nNetworkSpeedInKbPerSec, 500); // only OK takes them
     EXPECT_TRUE(wirelessUi.Ok());
