@@ -365,3 +365,30 @@ TEST_F(TapeDrivesTest, APulledTapeIsLetGo)
     }));
     EXPECT_EQ(media->GetPendingJobCount(), 1);
 }
+
+// Read back to file 2 by skipping backward, write one more, read file 2 again, eject, reload and append: both tapes of
+// the pair keep every file.
+TEST_F(TapeDrivesTest, BothTapesOfAPairKeepEveryFileThroughReadsAndEjects)
+{
+    system.m_Tape.m_bDualTapeWriteEnabled = true;
+    Start({2, 3});
+    ShootAll(1, 10);
+    auto record = MakeTestRecord(2, 16, 1'000'000);
+    record->m_fileType = FileType::Seg2;
+    ASSERT_EQ(set->ReadTapeFileRelative(*record, -10), kIoOk);
+    EXPECT_EQ(record->m_nFileNumber, 2);
+    ShootAll(11, 11);
+    ASSERT_EQ(set->ReadTapeFileRelative(*record, -11), kIoOk);
+    EXPECT_EQ(record->m_nFileNumber, 2);
+    set->EjectTapes(true);
+
+    system.m_Tape.m_bCheckTapes = true;
+    frame.Answer({BoxAnswer::No, BoxAnswer::No});
+    drives[0]->LoadTape();
+    drives[1]->LoadTape();
+    Poll();
+    ShootAll(12, 12);
+    media.reset();
+    EXPECT_THAT(FilesOnTape(0), ElementsAreArray(Range(1, 12)));
+    EXPECT_THAT(FilesOnTape(1), ElementsAreArray(Range(1, 12)));
+}
