@@ -203,6 +203,67 @@ void CTapeDrive::Unload()
     m_lastMotionWasWrite = false;
 }
 
+bool CTapeDrive::PromptForTape(const std::function<void(const std::string&)>& statusLine)
+{
+    constexpr int kReadyTries = 60;
+    const auto show = [&](const std::string& text) {
+        if (statusLine)
+            statusLine(text);
+    };
+    Lock lock(m_lock);
+    if (m_device->TestUnitReady() != kIoOk || m_device->Rewind() != kIoOk)
+        return false;
+    m_preparing = true;
+    m_used = 0;
+    m_remaining = m_capacity.load();
+    m_lastFileBlocks = 0;
+    m_lastMotionWasWrite = false;
+    m_format = TapeFormat::New;
+    m_device->ForgetTape();
+    const bool blank = IsBlankCheck(m_device->TapeSpace(TapeDevice::SpaceCode::Blocks, 1));
+    bool unloaded = false;
+    if (blank) {
+        m_device->Rewind();
+    } else {
+        lock.unlock();
+        const bool overwrite = SendMessageBoxFmt({BoxButtons::YesNo, BoxIcon::Question},
+                                                 "Tape in drive %d is not blank. Do you wish to overwrite it?",
+                                                 m_config.scsiId) == BoxAnswer::Yes;
+        lock.lock();
+        show(overwrite ? "Rewinding tape, please wait..." : "Unloading tape, please wait...");
+        if (overwrite) {
+            m_device->Rewind();
+        } else {
+            Unload();
+            unloaded = true;
+        }
+    }
+    ClearStatusRow();
+    if (m_label >= 0)
+        Post(static_cast<int>(Field::DriveLabel), fmt::sprintf("%d", m_label.load()));
+    if (unloaded) {
+        lock.unlock();
+        SendMessageBox("Please insert a new tape.  Press OK when done.");
+        lock.lock();
+    }
+
+    show(Scid("Waiting for tape drive (Scsi %d) ready...", "Waiting for tape drive ready..."));
+    for (int attempt = 0; attempt < kReadyTries; ++attempt) {
+        if (m_device->TestUnitReady() == kIoOk) {
+            SetState(TapeState::Active);
+            m_preparing = false;
+            return true;
+        }
+        Clock::Sleep(1s);
+    }
+    m_preparing = false;
+    lock.unlock();
+    SendMessageBox(
+        Scid("Time out while waiting for tape drive (Scid %d) ready", "Time out while waiting for tape drive ready"),
+        BoxIcon::Error);
+    return false;
+}
+
 bool CTapeDrive::PollStatus()
 {
     const TapeState before = m_state;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,6 +70,9 @@ public:
 
     // A tape that answers is prepared; true when it answered, whatever the operator chose.
     bool PrepareTape();
+    // The instrument tests' own way to a fresh tape: the operator is asked, shown what happens through `statusLine`,
+    // and the drive waits up to a minute for the tape. True when the drive became ACTIVE.
+    bool PromptForTape(const std::function<void(const std::string&)>& statusLine);
     // One look by the status thread; true when the state changed.
     bool PollStatus();
     // Just before a write: true when the drive can take it, which makes a READY drive ACTIVE.

@@ -392,3 +392,24 @@ TEST_F(TapeDrivesTest, BothTapesOfAPairKeepEveryFileThroughReadsAndEjects)
     EXPECT_THAT(FilesOnTape(0), ElementsAreArray(Range(1, 12)));
     EXPECT_THAT(FilesOnTape(1), ElementsAreArray(Range(1, 12)));
 }
+
+// The instrument tests ask for a fresh tape; one that is overwritten starts again from its beginning.
+TEST_F(TapeDrivesTest, AnInstrumentTestGetsAFreshTape)
+{
+    Start({1, 2, 3});
+    int testRecords = 0;
+    set->SetTestRecordHook([&] { ++testRecords; });
+    ShootAll(1, 2);
+    EXPECT_EQ(testRecords, 2);
+
+    std::vector<std::string> status;
+    frame.Answer({BoxAnswer::Yes});
+    ASSERT_TRUE(set->PromptForTape([&](const std::string& line) { status.push_back(line); }));
+    EXPECT_THAT(frame.Boxes(), Contains("Tape in drive 0 is not blank. Do you wish to overwrite it?"));
+    EXPECT_THAT(status, ElementsAre("Rewinding tape, please wait...", "Waiting for tape drive ready..."));
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Active);
+    EXPECT_EQ(set->Drive(0).UsedBlocks(), 0);
+    ShootAll(3, 3);
+    EXPECT_THAT(FilesOnTape(0), ElementsAre(3));
+    EXPECT_EQ(testRecords, 3);
+}
