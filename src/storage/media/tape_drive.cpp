@@ -148,6 +148,8 @@ bool CTapeDrive::PrepareLocked()
                 "and CANCEL to UNLOAD tape",
                 m_config.scsiId);
             lock.lock();
+            if (answer == BoxAnswer::None)
+                return false; // nobody to ask yet: the tape stays as it is, and is looked at again
             if (answer == BoxAnswer::Yes)
                 m_device->Rewind();
             else if (answer == BoxAnswer::No)

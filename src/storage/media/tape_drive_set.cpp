@@ -69,6 +69,8 @@ std::vector<TapeDriveSlot> FindScsiTapeDrives()
 std::unique_ptr<TapeDriveSet> TapeDriveSet::Open(LiveParams& params, const CInitInfo& system)
 {
     const TapeSettings& tape = system.m_Tape;
+    if (system.m_bTapeDisabled || tape.m_nDrives < 1)
+        return nullptr;
     const std::vector<ScsiDeviceEntry> devices = ListScsiDevices();
     std::array<std::unique_ptr<CScsiDevice>, kSlots> opened;
     for (int slot = 0; slot < std::min(tape.m_nDrives, kSlots); ++slot) {

@@ -21,7 +21,9 @@ public:
     static constexpr int kSlots = kMaxTapeDrives;
     static constexpr std::int64_t kBlocksPerMegabyte = 2048;
 
-    // Opens the configured drives. A slot whose drive cannot be reached stays VACANT, and the operator is told.
+    // Opens the configured drives, for the media manager. A slot whose drive cannot be reached stays VACANT, and the
+    // operator is told. Null when tape support is disabled or no drive is configured. A drive that another program
+    // serves on a local socket is named in the settings key "ScsiDevices" ("0:5"="/run/tape.socket").
     static std::unique_ptr<TapeDriveSet> Open(LiveParams& params, const CInitInfo& system);
 
     // Slots without a device are VACANT.
