@@ -108,10 +108,17 @@ bool CTapeDrive::PrepareTape()
     return answered;
 }
 
+IoStatus CTapeDrive::TestNewTapeReady()
+{
+    constexpr IoStatus kUnitAttention = 6;
+    const IoStatus status = m_device->TestUnitReady();
+    return (status >> 24 & 0x0F) == kUnitAttention ? m_device->TestUnitReady() : status;
+}
+
 bool CTapeDrive::PrepareLocked()
 {
     Lock lock(m_lock);
-    if (m_device->TestUnitReady() != kIoOk) {
+    if (TestNewTapeReady() != kIoOk) {
         ClearStatusRow();
         UpdateFilesLeft();
         return false;
@@ -213,7 +220,7 @@ bool CTapeDrive::PromptForTape(const std::function<void(const std::string&)>& st
             statusLine(text);
     };
     Lock lock(m_lock);
-    if (m_device->TestUnitReady() != kIoOk || m_device->Rewind() != kIoOk)
+    if (TestNewTapeReady() != kIoOk || m_device->Rewind() != kIoOk)
         return false;
     m_preparing = true;
     m_used = 0;
@@ -251,7 +258,7 @@ bool CTapeDrive::PromptForTape(const std::function<void(const std::string&)>& st
 
     show(Scid("Waiting for tape drive (Scsi %d) ready...", "Waiting for tape drive ready..."));
     for (int attempt = 0; attempt < kReadyTries; ++attempt) {
-        if (m_device->TestUnitReady() == kIoOk) {
+        if (TestNewTapeReady() == kIoOk) {
             SetState(TapeState::Active);
             m_preparing = false;
             return true;
@@ -531,8 +538,12 @@ IoStatus CTapeDrive::WriteEndOfDataMarks()
 
 bool CTapeDrive::Eject()
 {
+    // A file being written holds the drive; it is given a few seconds to end.
     Lock lock(m_lock, std::defer_lock);
-    if (!lock.try_lock_for(kBusyEjectWait)) {
+    const auto giveUp = Clock::Now() + kBusyEjectWait;
+    while (!lock.try_lock() && Clock::Now() < giveUp)
+        Clock::Sleep(20ms);
+    if (!lock) {
         PostMessageBox(
             Scid("UNABLE TO EJECT TAPE (Scid %d), TAPE DRIVE IS BUSY", "UNABLE TO EJECT TAPE, TAPE DRIVE IS BUSY"),
             BoxIcon::Warning);
@@ -583,9 +594,8 @@ void CTapeDrive::UpdateUsageBar()
         capacity / 1000 == 0 || remaining > capacity
             ? 1000
             : static_cast<int>(std::clamp<std::int64_t>((capacity - remaining) / (capacity / 1000), 0, 1000));
-    if (usage == m_postedUsage)
+    if (m_postedUsage.exchange(usage) == usage)
         return;
-    m_postedUsage = usage;
     m_rowShowsData = true;
     Post(static_cast<int>(Field::DriveUsage), {}, usage);
 }
@@ -598,18 +608,16 @@ void CTapeDrive::UpdateFilesLeft()
     if ((state == TapeState::Ready || state == TapeState::Active || state == TapeState::Reading) && m_remaining > 0 &&
         size > 0)
         left = m_remaining / size;
-    if (left == m_postedFilesLeft)
+    if (m_postedFilesLeft.exchange(left) == left)
         return;
-    m_postedFilesLeft = left;
     Post(static_cast<int>(Field::FilesLeft), {}, static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)));
 }
 
 void CTapeDrive::ClearStatusRow()
 {
-    if (!m_rowShowsData)
+    if (!m_rowShowsData.exchange(false))
         return;
     Post(static_cast<int>(Field::DriveLabel), "       ");
     Post(static_cast<int>(Field::DriveUsage), {}, 0);
     m_postedUsage = 0;
-    m_rowShowsData = false;
 }

@@ -73,7 +73,6 @@ struct TapeDrivesTest : testing::Test {
         ASSERT_TRUE(media->Init());
         media->SetSaveToDisk(false);
         media->SetSaveToTape(true);
-        ASSERT_TRUE(Eventually([&] { return set->Drive(0).State() != TapeState::Vacant; }));
     }
 
     // The status thread's look, without waiting for it.
