@@ -412,3 +412,19 @@ TEST_F(TapeDrivesTest, AnInstrumentTestGetsAFreshTape)
     EXPECT_THAT(FilesOnTape(0), ElementsAre(3));
     EXPECT_EQ(testRecords, 3);
 }
+
+// The drive takes blocks into its buffer: a file whose blocks never left it is not saved, and goes to the next tape.
+TEST_F(TapeDrivesTest, AFileCountsAsSavedOnlyOnceTheDriveHasFlushedIt)
+{
+    Start({1, 3});
+    drives[0]->InjectFault({.opcode = 0x10, .after = 1}); // the file's own mark goes through, the flush fails
+    Shoot(1);
+    ASSERT_TRUE(Eventually([&] {
+        Poll();
+        return media->GetPendingJobCount() == 0;
+    }));
+    EXPECT_THAT(SavedLines(), ElementsAre(HasSubstr("SAVED to TAPE Lbl 101 Scid 2\n")));
+    EXPECT_THAT(frame.LogLines(), Contains(HasSubstr("- FILE 1 LEFT IN BUFFER\n")));
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
+    EXPECT_THAT(FilesOnTape(2), ElementsAre(1));
+}
