@@ -17,6 +17,7 @@
 #include "network/slave_driver.h"
 #include "platform/drives.h"
 #include "platform/home.h"
+#include "platform/mailbox.h"
 #include "platform/process.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
@@ -108,6 +109,8 @@ void ControllerApp::Line(std::string_view text)
 
 bool ControllerApp::Start()
 {
+    // What other threads ask of the frame, the survey and the dialogs is handled between the GUI's own events.
+    ServeMessagesInEventLoop();
     m_run.consoleUnit = IsConsoleUnit();
     static constexpr Step steps[] = {
         {"single instance", &ControllerApp::CheckSingleInstance},
@@ -638,7 +641,7 @@ bool ControllerApp::ReportReady()
         return false;
     m_initializing = false;
     m_driver->LogSystemSummary();
-    m_survey->LogLine("Seismic System Running And Ready In %.1f Sec\n", seconds);
+    FormatLogMessage("Seismic System Running And Ready In %.1f Sec\n", seconds);
     return true;
 }
 

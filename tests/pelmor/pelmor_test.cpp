@@ -251,13 +251,14 @@ TEST_F(Viewer, ANewNumberOfViewsKeepsTheSettingsOpenForTheirNames)
         Find<QLineEdit>("numViews").setText("2");
         Find<QPushButton>("Ok").click();
         ASSERT_TRUE(QApplication::activeModalWidget());
-        Find<QLineEdit>("location1").setText("Hitfile");
+        // Letters typed here are no commands of the viewer.
+        QTest::keyClicks(&Find<QLineEdit>("location1"), "Pickfile");
         Find<QPushButton>("Ok").click();
     });
     Find<QPushButton>("Settings").click();
 
     const QComboBox& choice = Find<QComboBox>("viewChoice");
-    EXPECT_EQ(choice.itemText(0) + ',' + choice.itemText(1), "Blank,Hitfile");
+    EXPECT_EQ(choice.itemText(0) + ',' + choice.itemText(1), "Blank,Pickfile");
 }
 
 TEST(NumberText, IsShortAndRoundsTiesToEven)

@@ -1,6 +1,7 @@
 #include "acquisition_rig.h"
 
 #include "sim/boards/physics/signals.h"
+#include "support/harness/tools.h"
 
 #include <gmock/gmock.h>
 
@@ -75,6 +76,26 @@ TEST(ShotRoad, RepeaterInactiveChannelsGainsAndMapOnALossyCable)
     }
     const auto gains = rig.shotWindow.WaitFor(1)->gainsDb;
     EXPECT_THAT(std::set(gains.begin(), gains.end()), SizeIs(2)) << "both gains are in use";
+}
+
+TEST(ShotRoad, CalibratesTheBoardsEveryNthSave)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    rig.saver.onSave = [&] { rig.acquisition->CountCalibrationSave(); };
+    rig.params.Live().m_iCalibrationMode = CalibrationMode::EveryNthSave;
+    rig.params.Live().m_uiCalibrateEveryNSave = 2;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Start());
+    const auto calibrations = [&] { return rig.system.boards.Command("count 1 1 1 30"); };
+    const std::string before = calibrations();
+    for (int shot = 1; shot <= 4; ++shot) {
+        ASSERT_TRUE(rig.Shoot());
+        ASSERT_TRUE(rig.shotWindow.WaitFor(shot));
+        rig.saver.ReleaseAll();
+        EXPECT_TRUE(Eventually([&] { return std::stoi(calibrations()) - std::stoi(before) == shot / 2; }))
+            << "after shot " << shot;
+    }
+    EXPECT_EQ(std::stoi(calibrations()) - std::stoi(before), 2);
 }
 
 } // namespace

@@ -89,7 +89,7 @@ ShotWorker::Action ShotWorker::DoNew(bool& newData, int& fileNumber)
         if (action != Action::Pending)
             break;
         if (m_statCount == m_badUnits) {
-            Complete(newData, action);
+            Complete(newData, fileNumber, action);
             break;
         }
     }
@@ -152,16 +152,19 @@ void ShotWorker::TakeStatus(int unit, bool& newData, int& fileNumber, Action& ac
         Near(shotTime, m_anticipatedTime) + m_drift[unit] - m_anticipatedTime - m_drift[m_referenceUnit];
 }
 
-void ShotWorker::Complete(bool& newData, Action& action)
+void ShotWorker::Complete(bool& newData, int& fileNumber, Action& action)
 {
     action = Action::Completed;
     m_shotInProgress = false;
     newData = m_published > 0;
     if (!newData)
         TriggerLog(DebugTrace::TriggerLevel3, "DoNew() m_StatCount = m_nSlaves   *pbNewData = FALSE;\t\tall bad files");
-    // A board that has no shot data speaks for the shot only when no board sent any.
-    if (!newData && m_noDataWord == kTestShotWithoutData)
+    // A board that has no shot data speaks for the shot only when no board sent any: its word goes to the hand-off in
+    // place of the file number.
+    if (!newData && m_noDataWord) {
+        fileNumber = static_cast<int>(*m_noDataWord);
         newData = true;
+    }
 
     const ParamsSnapshot params = m_links.params.Snapshot();
     ++m_expectedFileNumber;

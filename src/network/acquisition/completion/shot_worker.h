@@ -53,7 +53,7 @@ private:
     void BeginShot();
     void EndShot();
     void TakeStatus(int unit, bool& newData, int& fileNumber, Action& action);
-    void Complete(bool& newData, Action& action);
+    void Complete(bool& newData, int& fileNumber, Action& action);
     void Deliver(int fileNumber, bool incomplete);
     void CountBadShot(int fileNumber);
     void AfterIncompleteShot();
