@@ -6,5 +6,8 @@ CommandTable MakeCommandTable()
     AddObserverCommands(table);
     AddShotCommands(table);
     AddWindowCommands(table);
+    AddAcquisitionCommands(table);
+    AddGeometryCommands(table);
+    AddChannelCommands(table);
     return table;
 }
