@@ -9,5 +9,6 @@ CommandTable MakeCommandTable()
     AddAcquisitionCommands(table);
     AddGeometryCommands(table);
     AddChannelCommands(table);
+    AddSurveyCommands(table);
     return table;
 }

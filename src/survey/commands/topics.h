@@ -12,3 +12,4 @@ void AddWindowCommands(CommandTable& table);
 void AddAcquisitionCommands(CommandTable& table);
 void AddGeometryCommands(CommandTable& table);
 void AddChannelCommands(CommandTable& table);
+void AddSurveyCommands(CommandTable& table);
