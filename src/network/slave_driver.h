@@ -82,6 +82,8 @@ public:
     void SetStatusSurroundings(StatusSurroundings surroundings);
     ReportSources StatusSources() const;
     StatusAlarmState& StatusState() { return m_statusState; }
+    // Null without a watchdog.
+    CQuillaneAlarm* Watchdog() const { return m_surroundings.watchdog ? m_surroundings.watchdog() : nullptr; }
     FirmwareTaskStore& TaskTables() { return m_taskTables; }
     void PrintAllBoardsStatus(const LineWriter& write, std::string_view end) const;
     // Reads the task table of one board after the other, so that the stack maxima are kept up to date.

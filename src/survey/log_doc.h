@@ -1,29 +1,22 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "core/line_writer.h"
 #include "survey/log/survey_log.h"
 #include "survey/services.h"
 
+#include <chrono>
 #include <string>
 
-class AcqCommands;
 class CMainFrame;
 class CParams;
-class CSeisData;
 class CStartupProgressDlg;
 
 // The open survey: its files, its log and the arming of the boards. It lives on the GUI thread. What can be done to a
-// survey is a function that takes it: see commands/, current_record.h and log/setup_writers.h.
+// survey is a function that takes it: see current_record.h and log/setup_writers.h.
 class CLogDoc {
 public:
-    // The disk file whose next record "Read Next" takes.
-    struct ReadNext {
-        bool enabled = false;
-        std::string folder;
-        std::string fileName;
-    };
-
     static constexpr std::chrono::milliseconds kArmTimeout{8000};
+    static constexpr const char* kClearMemoryQuestion = "Proceed will clear memory on Seismograph(s), continue?";
 
     CLogDoc(Services& services, CMainFrame& frame);
     CLogDoc(const CLogDoc&) = delete;
@@ -33,29 +26,27 @@ public:
     Services& GetServices() const { return m_services; }
     CMainFrame& Frame() const { return m_frame; } // also the parent of dialogs
     CInitInfo& Config() const { return m_services.config; }
-    // The live set. Other threads see a change after Boards(), ToggleArm(), SaveParameterFiles() or the command's end.
+    // The live set. Other threads see a change after a command, ToggleArm() or SaveParameterFiles().
     CParams& Params() const;
-    // Publishes the parameters, and gives the commands that send them: doc.Boards().SetAcqs().
-    AcqCommands& Boards() const;
+    void PublishParams() const;
+    // Null without an acquisition.
+    BoardCommands* Boards() const { return m_services.boards; }
 
-    // At start-up, one of these two sets the boards up and creates the windows. False ends the start-up.
+    // At start-up, one of these two sets the boards up. False ends the start-up.
     bool OnNewDocument(CStartupProgressDlg& progress);
     bool OnOpenDocument(const std::string& logPath, CStartupProgressDlg& progress);
 
-    // Asks the operator, and brings the boards and tapes to rest. False when the survey is to stay open.
+    // Asks the operator, and brings the boards to rest. False when the survey is to stay open.
     bool SaveModified();
     void OnCloseDocument();
-    // Both of the above; the frame then closes too.
+    // Both of the above. False when the operator kept the survey.
     bool CloseSurvey();
 
     // The log's stored path, and its file name.
     const std::string& GetPathName() const { return m_pathName; }
     std::string GetTitle() const;
-    // Makes the file the survey's log, here, in the parameters and as the recent survey. False, with the old log still
-    // in use, when it cannot be opened.
-    bool UseLogFile(const std::string& path, SurveyLog::Mode mode);
-    // Publishes the parameters too.
-    void SaveParameterFiles();
+    // Publishes the parameters too. False after telling the operator that a file could not be written.
+    bool SaveParameterFiles();
 
     SurveyLog& Log() { return m_log; }
     // A free line, which also goes to the error log. A missing line feed is added.
@@ -66,6 +57,7 @@ public:
     }
     // An empty line, and the date and time in brackets.
     void LogTimeStamp();
+    // The shot line of a record, which waits for the status of its file unless none will come.
     void LogShotRecord(int element, int fileNumber);
 
     // What the operator asked for: a failed arm counts as armed.
@@ -73,12 +65,20 @@ public:
     // While start-up's dialog is given, the outcome is listed there.
     void ToggleArm(std::chrono::milliseconds timeout = kArmTimeout, CStartupProgressDlg* progress = nullptr);
     void Disarm();
+    void TriggerManualShot();
 
-    ReadNext m_readNext;
     bool m_lastSavedHeadersFollow = false; // of the SEG-Y record that the operator saved last
 
 private:
+    struct SetupStep;
+
+    bool UseNewLog(const std::string& path);
+    bool RunSteps(std::span<const SetupStep> steps, CStartupProgressDlg& progress);
+    bool SetUpNewSurvey(CStartupProgressDlg& progress);
+    bool SetUpOpenedSurvey(CStartupProgressDlg& progress);
+    bool SetOperatorLog();
     bool CreateDataWindows(CStartupProgressDlg& progress);
+    void TakeLogPath(const std::string& path);
 
     Services& m_services;
     CMainFrame& m_frame;
@@ -99,8 +99,6 @@ public:
     bool WasArmed() const { return m_wasArmed; }
     // Ends the scope early.
     void Rearm();
-    // Leaves the boards as they are at the end.
-    void Dismiss() { m_pending = false; }
 
 private:
     CLogDoc& m_doc;

@@ -1,13 +1,12 @@
 #pragma once
 
-class Acquisition;
+#include <chrono>
+
 class CInitInfo;
-class CMediaManager;
 class CSlaveDriver;
 class DataElementPool;
-class DisplayWindows;
 class LiveParams;
-class SerialDevices;
+class RecordHold;
 struct SideLogs;
 
 // How this run began, and how it is to end. The application sets the first group and obeys the second.
@@ -15,10 +14,54 @@ struct RunState {
     bool useNewParams = false; // the stored parameters are not to be read
     bool newSurveyLog = false; // no survey is reopened
     bool ignoreCrash = false;
+    bool noBoards = false; // the controller runs without acquisition boards
+    bool consoleUnit = false;
+    bool debugMode = false;
 
     bool closeWithoutQuestions = false;
     bool restartAtExit = false;
     bool shutDownAtExit = false;
+    bool dataWindowsCreated = false;
+};
+
+// What the survey asks of the acquisition: the set-up of the boards, arming, triggering and their memory. The
+// acquisition provides it, and reads the parameters that the survey published before each call. Without one the
+// commands that need it are disabled, and a survey opens without setting the boards up.
+class BoardCommands {
+public:
+    virtual ~BoardCommands() = default;
+
+    // False when a board did not answer; `boardBusy` tells whether one stayed busy afterwards.
+    virtual bool Arm(bool arm, bool& boardBusy) = 0;
+    virtual bool ManualTrigger() = 0;
+    virtual bool ClearAcqMemory() = 0;
+    virtual bool SetKillChannels() = 0;
+    virtual bool SetCalibrationMode() = 0;
+    virtual bool SetAcqs() = 0;
+    virtual bool SetActiveChanls() = 0;
+    virtual bool SetFreezeChanls() = 0;
+    virtual bool SetPreampGains() = 0;
+    virtual bool SetNoiseSuppression() = 0;
+    virtual bool SetTriggerHoldoff() = 0;
+    virtual bool SetTriggerSensitivity() = 0;
+    virtual bool SetMasterTrigger() = 0;
+    virtual void ResetTriggerEnableFlags() = 0;
+    // A shot is being acquired, or the boards are busy with one.
+    virtual bool IsAcquiring() const = 0;
+    // Ready for the next command.
+    virtual bool IsReady() const = 0;
+    // The shots of the running auto-trigger sequence.
+    virtual int AutoTriggerCount() const = 0;
+};
+
+// Where a record goes to be saved. The storage provides it.
+class RecordSaver {
+public:
+    virtual ~RecordSaver() = default;
+
+    // True when the record was queued. The writers send its status to the survey log, and release the hold when
+    // they are done with it.
+    virtual bool SaveRecord(RecordHold record, int fileNumber) = 0;
 };
 
 // What the application owns and a survey works with. All of it outlives the survey.
@@ -28,8 +71,7 @@ struct Services {
     SideLogs& sideLogs;
     DataElementPool& pool;
     CSlaveDriver& driver;
-    Acquisition& acquisition;
-    CMediaManager& media;
-    SerialDevices& devices;
-    DisplayWindows& display;
+    RunState& run;
+    BoardCommands* boards = nullptr;
+    RecordSaver* saver = nullptr;
 };

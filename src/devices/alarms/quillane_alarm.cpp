@@ -31,11 +31,11 @@ std::array<Watch, 6> WatchesOf(const AlarmCounters& count, const AlarmParams& li
     }};
 }
 
-// A failure continues the run unless a good event has come since the last one.
+// A failure continues the run unless a good event has come since the last one; else it starts a run of its own.
 void CountFailure(int events, int& eventsAtLastFailure, int& total, int& consecutive)
 {
     ++total;
-    consecutive = events - eventsAtLastFailure > 1 ? 0 : consecutive + 1;
+    consecutive = events - eventsAtLastFailure > 1 ? 1 : consecutive + 1;
     eventsAtLastFailure = events;
 }
 

@@ -2,6 +2,8 @@
 
 #include "dialogs/acquisition/correlation_dlg.h"
 
+enum class StackMode : std::int32_t;
+
 // How each shot is correlated as it is recorded. OK also stores what follows from that: the lengths, the stack mode,
 // the modes of the pilot and wacker channels, and those channels in the display's correlation.
 class CAcqCorrelationDlg : public CorrelationDlg {
@@ -9,14 +11,18 @@ public:
     CAcqCorrelationDlg(CParams& params, const CInitInfo& system, RefreshShotWindow refresh, QWidget* parent = nullptr);
 
 private:
+    StackMode WorkingMode() const;
+    int PilotChannel() const;
+    double IntervalSec() const;
+    ChannelMode ModeAfterPilotRelease(int number) const;
     void CopyFromDisplay();
-    CorrelationSettings Entered() const;
-    bool CheckEntries();
+    bool CheckLengths();
     bool CheckWackers();
-    void AskAboutDisplayCorrelation();
-    void StoreLengths();
-    void StoreChannels();
-    void UpdateDisplayCorrelation();
+    bool AskAboutDisplayCorrelation();
+    void Store();
+    void StoreChannels(int pilot);
 
+    const StackMode m_openedMode;
+    const int m_openedPilot;
     bool m_disableDisplayCorrelation = false;
 };

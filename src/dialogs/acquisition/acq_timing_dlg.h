@@ -10,22 +10,27 @@ class CPQAcqTimingDlg : public CZovDialog {
 public:
     CPQAcqTimingDlg(CParams& params, const CInitInfo& system, QWidget* parent = nullptr);
 
+    // The largest number of samples per trace, for these parameters and this system.
+    static int SampleLimit(const CParams& params, const CInitInfo& system);
+
 private:
-    double IntervalSec() const;
-    double SweepSec() const;
-    int Samples(double seconds) const;
-    double RoundedDelaySec() const;
-    std::string SizeText() const;
+    bool IsCorrelating() const;
+    double IntervalNs() const;
+    double RateHz() const;
+    double MaxLengthSec() const;
+    std::string IntervalText(int index) const;
+    std::string InformationText() const;
     bool CheckLengths();
+    bool CheckDelay();
     bool CheckFormat();
     void Store();
 
     CParams& m_params;
-    const int m_channels;
+    const int m_liveChannels;
     const int m_sampleLimit;
     RadioField<int>* m_rate;
-    NumberField<float>* m_record;
-    NumberField<float>* m_sweep;
-    NumberField<float>* m_delay;
+    NumberField<double>* m_record;
+    NumberField<double>* m_sweep;
+    NumberField<double>* m_delay;
     bool m_changeToSeg2 = false;
 };

@@ -6,66 +6,77 @@
 #include "processing/correlation.h"
 #include "widgets/zov_dialog.h"
 
+#include <array>
+#include <functional>
+
 class CInitInfo;
 class CParams;
-struct ProcessingParams;
 
-// The correlation of the acquisition, or that of the display.
+// One set of correlation settings: the acquisition's, or the display's.
 struct CorrelationSettings {
     enum class Use { Acquisition, Display };
 
-    static CorrelationSettings Of(ProcessingParams& params, Use use);
-    void StoreIn(ProcessingParams& params, Use use) const;
+    static CorrelationSettings Of(const CParams& params, Use use);
+    // The filters are switched on only when filtering is and their cut is above 0.
+    void StoreIn(CParams& params, Use use) const;
 
-    CorrelationType type;
+    CorrelationType type = CorrelationType::None;
     CSpike spike;
     CCorrelation correlation;
-    bool filterPilot;
+    bool filterPilot = false;
     CHighPassFilter lowCut;
     CLowPassFilter highCut;
     CStopBandFilter notch;
 };
 
-// The controls that the two correlation dialogs share.
+// The controls that the two correlation dialogs share. Nothing reaches the parameters before every check has passed.
 class CorrelationDlg : public CZovDialog {
 public:
     using RefreshShotWindow = std::function<void()>;
 
 protected:
-    CorrelationDlg(const std::string& caption, CParams& params, const CInitInfo& system, RefreshShotWindow refresh,
-                   QWidget* parent);
+    CorrelationDlg(const std::string& caption, CParams& params, const CInitInfo& system, CorrelationSettings::Use use,
+                   RefreshShotWindow refresh, QWidget* parent);
 
     CorrelationType Type() const { return m_type->Value(); }
     bool IsChannel(int number) const { return number >= 1 && number <= m_channels; }
     void ShowSettings(const CorrelationSettings& settings);
-    CorrelationSettings ReadSettings() const;
+    // The settings as entered, on top of those that the dialog opened with.
+    CorrelationSettings Entered() const;
+    // The wackers that are in use, in their order.
+    std::vector<int> WackerChannels() const;
 
     CParams& m_params;
     const CInitInfo& m_system;
     const int m_channels;
     const RefreshShotWindow m_refreshShotWindow;
 
-    Form* m_sourceSection;
-    NumberField<float>* m_listen;
-    NumberField<float>* m_sweep;
+    Form* m_lengths;
+    NumberField<double>* m_listen = nullptr;
+    NumberField<double>* m_sweep;
     NumberField<int>* m_pilot;
+    LabelField* m_pilotLabel;
+    Form* m_wackerSection;
+    std::array<LabelField*, CSpike::kSpikeChannels> m_wackerLabels{};
+    Form* m_spikeSection;
+    CheckField* m_spikeOn;
     Form* m_filterSection;
     Form* m_qcSection;
     NumberField<float>* m_calibration;
-    Form* m_wackerSection;
-    std::array<NumberField<int>*, CSpike::kSpikeChannels> m_wackerChannels;
-    Form* m_spikeSection;
-    CheckField* m_spikeOn;
+    ButtonField* m_calibrate = nullptr;
+    ButtonField* m_extraButton = nullptr;
+    SpikeFields m_spikeFields;
 
 private:
-    void AddPilotFilter(Form& form);
-    void AddWackers(Form& form);
+    void AddLengths(Form& form, CorrelationSettings::Use use, const CorrelationSettings& settings);
+    void AddWackers(Form& form, const CorrelationSettings& settings);
+    void AddPilotFilter(Form& form, const CorrelationSettings& settings);
+    bool WackerRowIsLive(int wacker) const;
 
-    CorrelationSettings m_shown{};
+    CorrelationSettings m_opened;
     RadioField<CorrelationType>* m_type;
     CheckField* m_filterPilot;
     NumberField<double>* m_highCut;
     NumberField<double>* m_lowCut;
     NumberField<double>* m_notch;
-    SpikeFields m_spikeFields;
 };

@@ -16,8 +16,8 @@ public:
 
 private:
     const CSeisData* CorrelatedRecord() const;
-    CorrelationSettings Entered() const;
     bool CheckChannels();
+    void Store();
     void ApplyAndRefresh();
     void Calibrate();
 

@@ -253,7 +253,11 @@ void CCommonPlotTrace::DrawTrace(QPainter& painter, std::span<const float> sampl
     const bool hasContinuation = channel >= 1 && channel <= kMaxContinuationChannel;
     const int base = m_nBaseline;
     const bool area = kind == PassKind::Area;
-    auto value = [&](int i) { return allZero ? 0.0f : samples[static_cast<std::size_t>(i)]; };
+    // Not-a-number reads as 0, so that it takes no part in a row's minimum and maximum; the infinities go to the clip.
+    auto value = [&](int i) {
+        const float v = allZero ? 0.0f : samples[static_cast<std::size_t>(i)];
+        return std::isnan(v) ? 0.0f : v;
+    };
 
     m_Points.clear();
     m_Points.push_back(

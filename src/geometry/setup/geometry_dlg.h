@@ -28,6 +28,7 @@ public:
     bool GainChanged() const { return m_gainChanged; }
     bool UseChanged() const { return m_useChanged; }
     bool FreezeChanged() const { return m_freezeChanged; }
+    const SpreadTable& Table() const { return m_table; }
 
 private:
     static constexpr int kVisibleColumns = 6;
@@ -38,46 +39,50 @@ private:
     };
 
     void AddTable(Form& form);
-    void AddCell(Form& grid, Row row, int visibleColumn);
-    void Watch(QWidget* control, Cell cell);
+    QLineEdit* AddCell(Form& grid, Row row, int visibleColumn);
     void OnInitDialog() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool OnKey(const QKeyEvent& key);
     void OnFieldFocus(Cell cell);
     void OnShotTyped();
-    void StepSideways(int direction);
-    void StepUp();
     void StepDown();
+    void StepUp();
     void EnterKeypadDigit(int digit);
     void Warn(const std::string& text);
 
     QWidget* Control(Row row, int column) const;
+    QLineEdit* Edit(Row row, int visibleColumn) const;
     int LastColumn(Row row) const;
     bool IsRowAvailable(Row row, int column) const;
+    bool IsGainEditable(int column) const;
+    bool IsUseEditable(int column) const;
     void SetCurrentCell(int column, Row row, bool setFocus);
     bool CommitEdit();
     void FillAllRows();
-    std::string CellText(Row row, int column) const;
     std::string Prompt() const;
 
     CParams& m_params;
     SpreadTable m_table;
     const bool m_memoryClear;
-    Row m_row;
+    const Row m_startRow;
+    Row m_row = Row::Shot;
     int m_column = 0;
     int m_firstVisible = 0;
-    bool m_placingFocus = false;
+    bool m_filling = false;
     bool m_gainChanged = false;
     bool m_useChanged = false;
     bool m_freezeChanged = false;
 
-    std::vector<std::pair<QWidget*, Cell>> m_controls;
-    std::vector<LabelField*> m_traceLabels;
-    NumberField<float>* m_shot;
-    QWidget* m_drawing;
-    QScrollBar* m_scrollBar;
-    CheckField* m_ripple;
-    LabelField* m_prompt;
-    LabelField* m_warning;
+    std::vector<std::pair<QWidget*, Cell>> m_cells;
+    std::array<LabelField*, kVisibleColumns> m_traceLabels{};
+    std::array<std::array<QLineEdit*, kVisibleColumns>, 5> m_edits{}; // rows Interval to Freeze
+    QLineEdit* m_shot = nullptr;
+    QWidget* m_okButton = nullptr;
+    QWidget* m_cancelButton = nullptr;
+    QWidget* m_drawing = nullptr;
+    QScrollBar* m_scrollBar = nullptr;
+    CheckField* m_ripple = nullptr;
+    LabelField* m_prompt = nullptr;
+    LabelField* m_warning = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/params/groups/channel_params.h"
 #include "model/record/record_types.h"
 
 #include <string>
@@ -9,7 +10,8 @@ class CParams;
 class CSeisData;
 
 // The working copy of a spread that the geometry dialog edits: a column for each channel, in ascending order of
-// position. Positions and intervals are in hundredths of the display unit.
+// position. Positions and intervals are in hundredths of the display unit. Nothing reaches the parameters or the record
+// before Store().
 class SpreadTable {
 public:
     struct Column {
@@ -24,18 +26,22 @@ public:
         bool IsSpecial() const;
     };
 
-    // Of the record if there is one, else of the parameters.
+    // Of the record if there is one, else of the parameters' first `channels` channels.
     SpreadTable(CParams& params, int channels, CSeisData* fileRecord);
     void Store() const;
 
     bool IsFileMode() const { return m_record != nullptr; }
+    bool IsReversed() const { return m_reversed; }
     int Size() const { return static_cast<int>(m_columns.size()); }
     const Column& operator[](int column) const { return m_columns.at(column); }
     float Shot() const { return m_shot; }
     int Interval(int column) const { return (*this)[column + 1].position - (*this)[column].position; }
     float GeophoneInterval() const;
+    GainStyle GetGainStyle() const { return m_gainStyle; }
     std::string GainText(int column) const;
+    // The gain of a data channel follows the gain style, unless that is individual.
     bool IsGainSetByStyle(int column) const;
+    bool IsInsideTaper(int column) const;
 
     // These three give false, and change nothing, when a position would leave the range that can be stored.
     bool MoveShot(float shot);
@@ -44,7 +50,7 @@ public:
     // The whole spread follows.
     bool SetPosition(int column, double position);
 
-    // With `ripple` the later channels follow.
+    // With `ripple` the later channels follow, special ones aside.
     void SetGain(int column, bool high, bool ripple);
     void SetUse(int column, ChannelMode use, bool ripple);
     void SetFrozen(int column, bool frozen) { m_columns.at(column).frozen = frozen; }
@@ -52,9 +58,11 @@ public:
 private:
     void LoadRecord();
     void LoadParams(int channels);
+    Column ColumnOf(int channel) const;
     int GapAt(int position, float shot) const;
     int GainOfStyle(const Column& column) const;
-    bool Shift(int first, int last, double distance);
+    void ApplyTaperGains();
+    bool FitsAfter(const std::vector<Column>& columns) const;
 
     CParams& m_params;
     CSeisData* m_record;
@@ -62,4 +70,6 @@ private:
     float m_shot = 0;
     int m_highGap = 0;
     int m_lowGap = 0;
+    GainStyle m_gainStyle = GainStyle::Individual;
+    bool m_reversed = false;
 };

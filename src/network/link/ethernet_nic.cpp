@@ -124,6 +124,8 @@ void CEthernetNic::ReceiveFrames(std::stop_token stop)
     const Capture::FrameHandler onFrame = [&](ByteSpan frame) {
         failing = false;
         const FrameVerdict verdict = GetNdisPacket(frame);
+        if (FrameTap* trace = m_context.trace.load(std::memory_order_acquire))
+            trace->OnFrame(*this, frame, verdict);
         if (FrameTap* tap = m_context.tap.load(std::memory_order_acquire))
             tap->OnFrame(*this, frame, verdict);
     };

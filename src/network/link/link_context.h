@@ -22,6 +22,7 @@ struct LinkContext {
     CLogFile& log;
     const bool& noBoards; // then every send succeeds, and nothing is sent
     NetworkProgress progress;
-    // Must outlive the cards.
+    // Both must outlive the cards. The trace sees each frame first.
+    std::atomic<FrameTap*> trace = nullptr;
     std::atomic<FrameTap*> tap = nullptr;
 };

@@ -8,6 +8,8 @@ LineNetwork::LineNetwork(CInitInfo& config, NetworkCards& cards, CLogFile& log)
     : m_config(config), m_context{cards, log, config.m_bNoBoards}, m_log(log, LogLayer::Command),
       m_tuning(config.m_Tuning)
 {
+    m_trace.boardsOnLine = [&config](int line) { return config.GetNumBoardsOnLine(line); };
+    m_context.trace = &m_trace;
     for (int line = 0; line < kMaxLines; ++line)
         m_sockets.push_back(std::make_unique<DRSocketLine>(m_context, line + 1));
 }

@@ -2,6 +2,7 @@
 
 #include "model/config/network_tuning.h"
 #include "network/link/link_context.h"
+#include "network/protocol/packet_trace.h"
 
 #include <mutex>
 
@@ -74,6 +75,7 @@ private:
     CQuarvel& Board(int line, int board) const;
 
     CInitInfo& m_config;
+    PacketTrace m_trace; // outlives the cards
     LinkContext m_context;
     const LayerLog m_log;
     std::vector<std::unique_ptr<DRSocketLine>> m_sockets;

@@ -43,13 +43,20 @@ void StatusPolling::Loop(std::stop_token stop)
         }
         if (!Clock::Sleep(kCycle, stop))
             return;
-        const bool busy = m_hooks.busy && m_hooks.busy();
-        if (!busy || m_failures > 0)
-            m_skip = 1;
     }
 }
 
 bool StatusPolling::Cycle()
+{
+    const bool polled = Poll();
+    // An idle system is polled every cycle; a busy one every third, unless the boards stopped answering.
+    const bool busy = m_hooks.busy && m_hooks.busy();
+    if (!busy || m_failures > 0)
+        m_skip = 1;
+    return polled;
+}
+
+bool StatusPolling::Poll()
 {
     if (m_state.dialogOpen) {
         m_state.alarm = true;

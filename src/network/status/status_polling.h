@@ -52,6 +52,7 @@ public:
 
 private:
     void Loop(std::stop_token stop);
+    bool Poll();
     void Judge();
     void CountFailure();
 

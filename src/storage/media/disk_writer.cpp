@@ -7,9 +7,11 @@
 #include "core/messages.h"
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"
+#include "platform/drives.h"
 #include "storage/formats/record_files.h"
 
 #include <cctype>
+#include <filesystem>
 
 namespace {
 
@@ -45,9 +47,7 @@ void PostWriteRow(int fileNumber)
 
 } // namespace
 
-DiskWriter::DiskWriter(DataElementPool& pool, LiveParams& params, SaveQueue& queue)
-    : m_pool(pool), m_params(params), m_queue(queue)
-{}
+DiskWriter::DiskWriter(LiveParams& params, SaveQueue& queue) : m_params(params), m_queue(queue) {}
 
 DiskWriter::~DiskWriter()
 {
@@ -76,29 +76,27 @@ bool DiskWriter::Wait(Clock::duration timeout)
     return m_idle.Wait(timeout);
 }
 
-int DiskWriter::Start(const DiskWrite& write)
+int DiskWriter::Start(DiskWrite write)
 {
-    CSeisData* record = m_pool.Find(write.element);
-    if (!record)
+    if (!write.record)
         return kNotStarted;
+    const CSeisData& record = *write.record;
 
     if (!write.spill && GetDataDirectory().empty()) {
         PostMessageBox("Select a data directory before saving data to disk");
         if (!write.tapeOn)
             PostLogLine("", write.fileNumber);
         FormatLogMessage("*** No data directory selected for saving file %d \n", write.fileNumber);
-        record->ClearInUseFlags(InUse::kDiskSaver);
         return kNotStarted;
     }
 
     // A disk writes some 1000 bytes a millisecond: the write before this one should be done within that.
-    const std::int64_t bytes = std::int64_t{record->m_nSamples} * record->m_nChannels * 4;
+    const std::int64_t bytes = std::int64_t{record.m_nSamples} * record.m_nChannels * 4;
     if (IsBusy() && !Wait(std::chrono::milliseconds(bytes / 1000))) {
         PostSingleMessageBox("ATTEMPT TO WRITE FILE BEFORE PREVIOUS FILE COMPLETED");
         if (!write.tapeOn)
             PostLogLine("", write.fileNumber);
         FormatLogMessage("*** FILE %d NOT SAVED TO DISK - DISK BUSY \n", write.fileNumber);
-        record->ClearInUseFlags(InUse::kDiskSaver);
         return kDiskBusy;
     }
 
@@ -107,16 +105,16 @@ int DiskWriter::Start(const DiskWrite& write)
     if (m_thread.joinable())
         m_thread.join();
     m_idle.Reset();
-    m_thread = std::jthread([this, write] {
-        Write(write);
+    m_thread = std::jthread([this, write = std::move(write)]() mutable {
+        Write(std::move(write));
         m_idle.Set();
     });
     return kStarted;
 }
 
-void DiskWriter::Write(const DiskWrite& write)
+void DiskWriter::Write(DiskWrite write)
 {
-    CSeisData& record = m_pool.At(write.element);
+    CSeisData& record = *write.record;
     const ParamsSnapshot params = m_params.Snapshot();
     const std::string folder = write.spill ? GetDataNotSavedFolder() : GetDataDirectory();
 
@@ -129,8 +127,9 @@ void DiskWriter::Write(const DiskWrite& write)
 
     WriteResult result;
     try {
+        std::error_code ignored;
         if (write.spill)
-            CreateMyDirectory(folder);
+            std::filesystem::create_directories(ResolvePath(folder), ignored);
         result = SaveToDisk(record, folder, write.fileNumber, write.spill ? m_spillSegY : m_dataSegY, options);
     } catch (const std::bad_alloc&) {
         result.status = ENOMEM;
@@ -150,9 +149,9 @@ void DiskWriter::Write(const DiskWrite& write)
         record.SetDataState(StateAfterSaving(record.GetDataState()));
 
     // The tape side lets go of the element only once the record is safe in its file.
-    if (write.job >= 0 && m_queue.DiskWriteEnded(write.job, result.path, result.segYReadPosition, result.Ok()))
-        record.ClearInUseFlags(InUse::kTapeSaver);
-    record.ClearInUseFlags(InUse::kDiskSaver);
+    if (write.job >= 0)
+        m_queue.DiskWriteEnded(write.job, result.path, result.segYReadPosition, result.Ok());
+    write.record.Release();
 
     if (result.Ok() && !write.tapeOn && m_written)
         m_written();

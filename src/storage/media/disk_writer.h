@@ -4,6 +4,7 @@
 // the tape queue. After each file it looks at how full the disk is and, with data drive switching on, moves the data
 // directory to the next data drive once the one in use cannot take another file of the same size.
 
+#include "model/record/data_element_pool.h"
 #include "platform/event.h"
 #include "storage/formats/format_options.h"
 #include "storage/media/save_queue.h"
@@ -15,11 +16,10 @@
 #include <thread>
 
 class CParams;
-class DataElementPool;
 class LiveParams;
 
 struct DiskWrite {
-    int element = -1;
+    RecordHold record; // with the disk saver's bit, which goes when the write ends
     int fileNumber = 0;
     bool spill = false;         // into the not-saved folder, for the tape queue
     int job = -1;               // the queued job that takes the file, if any
@@ -33,7 +33,7 @@ public:
     static constexpr int kNotStarted = 0;
     static constexpr int kDiskBusy = 2003;
 
-    DiskWriter(DataElementPool& pool, LiveParams& params, SaveQueue& queue);
+    DiskWriter(LiveParams& params, SaveQueue& queue);
     ~DiskWriter();
     DiskWriter(const DiskWriter&) = delete;
     DiskWriter& operator=(const DiskWriter&) = delete;
@@ -47,20 +47,19 @@ public:
     void SetSaveToDisk(bool on) { m_saveToDisk = on; }
     bool IsSavingToDisk() const { return m_saveToDisk; }
 
-    // Starts writing the record of a data element whose disk saver bit is set; the bit is cleared when the write
-    // ends, or at once when it cannot start. Waits for a write still running in proportion to its record's size.
-    // Gives kStarted, kNotStarted (no data directory) or kDiskBusy.
-    int Start(const DiskWrite& write);
+    // Starts writing the record; its hold goes when the write ends, or at once when it cannot start. Waits for a
+    // write still running in proportion to its record's size. Gives kStarted, kNotStarted (no data directory) or
+    // kDiskBusy.
+    int Start(DiskWrite write);
     // False while a write still runs at the time-out.
     bool Wait(Clock::duration timeout);
     bool IsBusy() const { return !m_idle.IsSet(); }
 
 private:
-    void Write(const DiskWrite& write);
+    void Write(DiskWrite write);
     void CheckDiskSpace(const CParams& params, const std::string& folder, std::int64_t bytes);
     void ReportFailure(const DiskWrite& write);
 
-    DataElementPool& m_pool;
     LiveParams& m_params;
     SaveQueue& m_queue;
     std::function<void()> m_written;

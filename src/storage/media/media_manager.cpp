@@ -5,6 +5,7 @@
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "platform/drives.h"
+#include "platform/process.h"
 #include "storage/formats/record_files.h"
 
 #include <filesystem>
@@ -26,12 +27,16 @@ std::chrono::milliseconds WriteTimeOf(const CSeisData& record, int channels)
 
 CMediaManager::CMediaManager(DataElementPool& pool, LiveParams& params, const CInitInfo& system,
                              std::unique_ptr<TapeDrives> tapes, MediaHooks hooks)
-    : m_pool(pool), m_params(params), m_system(system), m_hooks(std::move(hooks)), m_disk(pool, params, m_queue),
+    : m_pool(pool), m_params(params), m_system(system), m_hooks(std::move(hooks)), m_disk(params, m_queue),
       m_tapes(std::move(tapes))
 {}
 
 CMediaManager::~CMediaManager()
 {
+    if (m_status.joinable()) {
+        m_status.request_stop();
+        m_status.join();
+    }
     if (m_worker.joinable()) {
         m_worker.request_stop();
         m_newTapeData.Set();
@@ -47,6 +52,8 @@ bool CMediaManager::Init()
     m_disk.SetWrittenHook(m_hooks.diskRecordWritten);
     m_sinceLastTapeWrite.Start(0ms);
     m_worker = std::jthread([this](std::stop_token stop) { TapeDataWorker(stop); });
+    if (m_tapes)
+        m_status = std::jthread([this](std::stop_token stop) { TapeStatus(stop); });
     return true;
 }
 
@@ -55,10 +62,9 @@ void CMediaManager::SetSaveToTape(bool on)
     m_saveToTape = on && m_tapes && !m_system.m_bTapeDisabled;
 }
 
-int CMediaManager::SaveRecord(int element, int fileNumber)
+int CMediaManager::SaveRecord(RecordHold record, int fileNumber)
 {
     const std::lock_guard lock(m_saveLock);
-    CSeisData* record = m_pool.Find(element);
     if (!record)
         return kNotStarted;
     const ParamsSnapshot params = m_params.Snapshot();
@@ -67,7 +73,7 @@ int CMediaManager::SaveRecord(int element, int fileNumber)
 
     if (!toTape && !toDisk) {
         PostLogLine("Practice shot, NOT SAVED\n", fileNumber);
-        record->ClearInUseFlags(InUse::kDiskSaver | InUse::kTapeSaver);
+        record.Release();
         RaiseDataNotSaved(*params);
         return kStarted;
     }
@@ -79,72 +85,75 @@ int CMediaManager::SaveRecord(int element, int fileNumber)
     // With tape saving on, a SEG-Y record is a file of its own on disk and on tape, named after its file number.
     const bool startSegYFile = toTape && record->m_fileType == FileType::SegY;
     const bool forDisk = toDisk && counter % m_diskInterval == 0;
-    if (!forDisk)
-        record->ClearInUseFlags(InUse::kDiskSaver);
+    RecordHold diskHold = forDisk ? record.Share(InUse::kDiskSaver) : RecordHold();
+    RecordHold tapeHold = toTape ? record.Share(InUse::kTapeSaver) : RecordHold();
+    record.Release();
+
     if (toTape) {
-        QueueForTape(*record, element, fileNumber, startSegYFile, forDisk);
+        QueueForTape(std::move(tapeHold), std::move(diskHold), fileNumber, startSegYFile);
         return kStarted;
     }
-
-    record->ClearInUseFlags(InUse::kTapeSaver);
     if (!forDisk) {
         PostLogLine("NOT SAVED\n", fileNumber);
         return kStarted;
     }
-    const int started = m_disk.Start({.element = element, .fileNumber = fileNumber});
+    const int started = m_disk.Start({.record = std::move(diskHold), .fileNumber = fileNumber});
     // A record that was to be saved and goes nowhere: the operator must know at once.
     if (started != kStarted)
         RaiseDataNotSaved(*params);
     return started;
 }
 
-// The record waits in its element while the pool has room for the acquisition, and in a file beyond that. `forDisk`:
-// the record also goes to the data directory, whose file can then stand in for the element.
-void CMediaManager::QueueForTape(CSeisData& record, int element, int fileNumber, bool startSegYFile, bool forDisk)
+// The record waits in its element while the pool has room for the acquisition, and in a file beyond that. With a disk
+// hold the record also goes to the data directory, whose file can then stand in for the element.
+void CMediaManager::QueueForTape(RecordHold tapeHold, RecordHold diskHold, int fileNumber, bool startSegYFile)
 {
     if (m_hooks.countFileSaved)
         m_hooks.countFileSaved();
 
+    const bool forDisk = bool(diskHold);
     const int pending = m_queue.Pending();
     const int limit = m_pool.Size() - kElementsKeptFree;
     const int jobNumber = m_queue.Queued() + 1;
-    SaveJob job{
-        .fileNumber = fileNumber, .element = element, .fileType = record.m_fileType, .startSegYFile = startSegYFile};
-
-    const auto startDiskWrite = [&](bool spill, int number) {
-        return m_disk.Start({.element = element,
+    SaveJob job{.fileNumber = fileNumber,
+                .element = tapeHold.Index(),
+                .fileType = tapeHold->m_fileType,
+                .startSegYFile = startSegYFile};
+    const auto startDiskWrite = [&](RecordHold hold, bool spill, int number) {
+        return m_disk.Start({.record = std::move(hold),
                              .fileNumber = fileNumber,
                              .spill = spill,
                              .job = number,
                              .startSegYFile = startSegYFile,
                              .tapeOn = true}) == kStarted;
     };
+
     if (pending < limit) {
         PostErrorLogMessage("File %d - in memory, Job #%d, Jobs in memory buffer %d/%d", fileNumber, jobNumber,
                             pending + 1, limit);
-        m_queue.Reserve(job);
+        m_queue.Reserve(job, std::move(tapeHold));
         if (forDisk)
-            startDiskWrite(false, -1);
+            startDiskWrite(std::move(diskHold), false, -1);
         m_queue.Commit();
     } else if (pending < SaveQueue::kSlots) {
         PostErrorLogMessage("File %d - Save to disk, Job #%d, memory buffer queue full", fileNumber, jobNumber);
         // The element is given up only once the file is whole; until then, and after a failed write, the job keeps it.
         job.awaitingDisk = true;
         job.placeAfterWrite = forDisk ? SaveJob::kInDataDirectory : SaveJob::kSpilled;
-        job.number = m_queue.Reserve(job);
         if (!forDisk)
-            record.SetInUseFlags(InUse::kDiskSaver);
-        if (!startDiskWrite(!forDisk, job.number)) {
+            diskHold = tapeHold.Share(InUse::kDiskSaver);
+        job.number = m_queue.Reserve(job, std::move(tapeHold));
+        if (!startDiskWrite(std::move(diskHold), !forDisk, job.number)) {
             job.awaitingDisk = false;
-            m_queue.Update(job);
+            m_queue.UpdateKeepingHold(job);
         }
         m_queue.Commit();
     } else {
         PostErrorLogMessage("File %d - Not saved, Job #%d, Total jobs in queue %d, Disk buffer queue full", fileNumber,
                             jobNumber, pending + 1);
         PostLogLine("*** NOT SAVED TO TAPE - QUEUE FULL\n", fileNumber);
-        record.ClearInUseFlags(InUse::kTapeSaver);
-        if (!forDisk || !startDiskWrite(false, -1))
+        tapeHold.Release();
+        if (!forDisk || !startDiskWrite(std::move(diskHold), false, -1))
             RaiseDataNotSaved(*m_params.Snapshot());
     }
     m_newTapeData.Set();
@@ -164,6 +173,17 @@ void CMediaManager::TapeDataWorker(std::stop_token stop)
         m_reportedFile = -1;
     }
     m_workerIdle = true;
+}
+
+void CMediaManager::TapeStatus(std::stop_token stop)
+{
+    SetUpThread("tape status");
+    m_tapes->Init();
+    do {
+        const bool changed = m_tapes->PollDrives();
+        if (m_queue.Pending() > 0 && m_tapes->HasUsableTarget() && (changed || m_workerIdle))
+            m_newTapeData.Set();
+    } while (Clock::Sleep(kTapeStatusInterval, stop));
 }
 
 void CMediaManager::DrainQueue(std::stop_token stop)
@@ -214,7 +234,7 @@ CMediaManager::JobEnd CMediaManager::ProcessJob(const SaveJob& queued, std::stop
 
     if (!m_tapes->WriteRecord(*record, job.fileNumber, firstOnTape || job.startSegYFile))
         return JobEnd::Waits;
-    FinishJob(job, *record, firstOnTape);
+    FinishJob(job, *record);
     return JobEnd::Written;
 }
 
@@ -253,7 +273,7 @@ RecordHold CMediaManager::TakeRecord(const SaveJob& queued, JobEnd& end)
             return {};
     }
     if (!job.OnDisk())
-        return m_pool.Hold(job.element, InUse::kTapeSaver);
+        return m_queue.ShareHold(job.number, InUse::kTapeSaver);
 
     RecordHold record = m_pool.AllocateDataElement(InUse::kTapeSaver);
     if (!record)
@@ -271,12 +291,9 @@ RecordHold CMediaManager::TakeRecord(const SaveJob& queued, JobEnd& end)
     return record;
 }
 
-void CMediaManager::FinishJob(const SaveJob& job, CSeisData& record, bool firstOnTape)
+void CMediaManager::FinishJob(const SaveJob& job, CSeisData& record)
 {
-    static_cast<void>(firstOnTape);
     record.SetDataState(StateAfterSaving(record.GetDataState()));
-    if (job.element >= 0)
-        record.ClearInUseFlags(InUse::kTapeSaver);
     // A spilled record's file goes only now that the record is on tape.
     if (job.element == SaveJob::kSpilled) {
         std::error_code ignored;

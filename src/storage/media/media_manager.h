@@ -36,6 +36,8 @@ public:
 
     // Data elements that are kept free for the acquisition: a record waits for tape in its element only beyond them.
     static constexpr int kElementsKeptFree = 8;
+    // How often the tape status thread looks at the drives.
+    static constexpr auto kTapeStatusInterval = std::chrono::milliseconds(3000);
 
     // `tapes` is empty when tape support is disabled or no drive is configured; then nothing goes to tape.
     CMediaManager(DataElementPool& pool, LiveParams& params, const CInitInfo& system,
@@ -47,10 +49,10 @@ public:
     // Starts the tape worker. False after telling the operator.
     bool Init();
 
-    // Saves one finished record. The caller has set the tape and the disk saver bits of the element; each is cleared
-    // once its side no longer needs the record. Never waits for a tape. Gives kStarted, except with tape saving off:
+    // Saves one finished record of the pool. The hold carries the tape and the disk saver bits; each side keeps its
+    // own until it no longer needs the record. Never waits for a tape. Gives kStarted, except with tape saving off:
     // then what the disk write's start gave (kNotStarted, kDiskBusy).
-    int SaveRecord(int element, int fileNumber);
+    int SaveRecord(RecordHold record, int fileNumber);
     int GetPendingJobCount() const { return m_queue.Pending(); }
 
     // The storage command and the survey set these; the last full data drive turns disk saving off.
@@ -64,11 +66,6 @@ public:
     void SetDataDirectory(std::string_view path) { m_disk.SetDataDirectory(path); }
     std::string GetDataDirectory() const { return m_disk.GetDataDirectory(); }
 
-    // Writes a record to the data directory, or spills it: see DiskWriter::Start.
-    int StartDiskWrite(int element, int fileNumber, bool spill)
-    {
-        return m_disk.Start({.element = element, .fileNumber = fileNumber, .spill = spill, .tapeOn = m_saveToTape});
-    }
     // Waits for the disk write thread; false at the time-out.
     bool WaitForDiskWrite(Clock::duration timeout) { return m_disk.Wait(timeout); }
 
@@ -83,8 +80,10 @@ public:
 private:
     enum class JobEnd { Written, Lost, Waits };
 
-    void QueueForTape(CSeisData& record, int element, int fileNumber, bool startSegYFile, bool forDisk);
+    void QueueForTape(RecordHold tapeHold, RecordHold diskHold, int fileNumber, bool startSegYFile);
     void TapeDataWorker(std::stop_token stop);
+    // Follows the drives, and wakes the worker once jobs wait and a drive could take them.
+    void TapeStatus(std::stop_token stop);
     // Works through the jobs that wait; stops at the first that cannot be done now.
     void DrainQueue(std::stop_token stop);
     JobEnd ProcessJob(const SaveJob& job, std::stop_token stop);
@@ -94,7 +93,7 @@ private:
     void ReportNoDrive(int fileNumber);
     // Waits for the drive-switching delay since the last write, or for the drives to come back. False when stopped.
     bool WaitForDriveSwitch(std::stop_token stop);
-    void FinishJob(const SaveJob& job, CSeisData& record, bool firstOnTape);
+    void FinishJob(const SaveJob& job, CSeisData& record);
 
     DataElementPool& m_pool;
     LiveParams& m_params;
@@ -116,4 +115,5 @@ private:
     int m_reportedFile = -1;               // told "LEFT IN BUFFER" during this wake-up
     CTickTimer m_sinceLastTapeWrite;
     std::jthread m_worker;
+    std::jthread m_status;
 };

@@ -2,7 +2,7 @@
 
 // The jobs that wait for tape, in the order of their records. A job's number is the count of jobs queued before it.
 
-#include "model/record/record_types.h"
+#include "model/record/data_element_pool.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,12 +32,13 @@ struct SaveJob {
 };
 
 // The savers (which take turns) fill it, the tape worker empties it, and the disk writer moves a job from its element
-// to its file. The worker sees a job only once it is committed.
+// to its file. The worker sees a job only once it is committed. A job in memory holds the tape saver's bit of its
+// element until it is done.
 class SaveQueue {
 public:
     static constexpr int kSlots = 50'000;
 
-    SaveQueue() : m_slots(kSlots) {}
+    SaveQueue() : m_slots(kSlots), m_holds(kSlots) {}
 
     int Queued() const { return m_queued; }
     int Done() const { return m_done; }
@@ -46,11 +47,13 @@ public:
 
     // Fills the next slot, whose number the disk writer may be given before the job is committed. A slot that is not
     // committed is filled again by the next Reserve.
-    int Reserve(SaveJob job)
+    // `hold` keeps the element of a job that waits in memory; it goes with the job, or when the job moves to disk.
+    int Reserve(SaveJob job, RecordHold hold = {})
     {
         const std::lock_guard lock(m_lock);
         job.number = m_queued;
         Slot(job.number) = std::move(job);
+        Hold(m_queued) = std::move(hold);
         return m_queued;
     }
     void Commit() { ++m_queued; }
@@ -60,12 +63,25 @@ public:
         const std::lock_guard lock(m_lock);
         return Slot(number);
     }
-    void Update(const SaveJob& job)
+    void UpdateKeepingHold(const SaveJob& job)
     {
         const std::lock_guard lock(m_lock);
         Slot(job.number) = job;
     }
-    void Pop() { ++m_done; }
+    // A further hold on the element of a job that waits in memory.
+    RecordHold ShareHold(int number, std::uint32_t bits) const
+    {
+        const std::lock_guard lock(m_lock);
+        return Hold(number).Share(bits);
+    }
+    void Pop()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            Hold(m_done).Release();
+        }
+        ++m_done;
+    }
 
     // The end of the disk write of a job's record. True when the job moved to the file, which it does when the file is
     // whole.
@@ -80,15 +96,19 @@ public:
         job.element = job.placeAfterWrite;
         job.fileName = fileName;
         job.segYReadPosition = segYReadPosition;
+        Hold(number).Release();
         return true;
     }
 
 private:
     SaveJob& Slot(int number) { return m_slots[static_cast<std::size_t>(number % kSlots)]; }
     const SaveJob& Slot(int number) const { return m_slots[static_cast<std::size_t>(number % kSlots)]; }
+    RecordHold& Hold(int number) { return m_holds[static_cast<std::size_t>(number % kSlots)]; }
+    const RecordHold& Hold(int number) const { return m_holds[static_cast<std::size_t>(number % kSlots)]; }
 
     mutable std::mutex m_lock;
     std::vector<SaveJob> m_slots;
+    std::vector<RecordHold> m_holds;
     std::atomic<int> m_queued = 0;
     std::atomic<int> m_done = 0;
 };

@@ -14,14 +14,10 @@ struct NewSurveyEntries {
 struct NewLogOptions {
     bool checkFile = true; // that the log can be written, and may be replaced
     bool showSurveyType = true;
-    bool askRestart = false; // before a change of the survey type
 };
 
-// Names a new survey. OK stores the entries.
+// Names a new survey. OK stores the entries, after the log file was made (or found) writable.
 class CNewLogDialog : public CZovDialog {
 public:
     CNewLogDialog(NewSurveyEntries& entries, NewLogOptions options, QWidget* parent = nullptr);
-
-private:
-    bool CheckLogFile(const std::string& path);
 };

@@ -6,40 +6,51 @@
 
 #include <QMainWindow>
 #include <deque>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
-class AlarmWarnings;
 class CLogDoc;
 class FrameStatusBar;
-class FrameWindows;
+class LogView;
 class MainMenu;
+class QDialog;
+class QMdiArea;
+class QMdiSubWindow;
 
 // The controller's one top-level window: menus, status bar, and the area that holds the log and the data windows. For
 // as long as it lives it serves FrameMailbox(), through which every other thread reaches the operator.
 class CMainFrame : public QMainWindow {
 public:
+    static constexpr const char* kPlacementName = "MainWnd";
+
     // Restores the frame's placement, and leaves the showing to the caller.
     CMainFrame(CInitInfo& config, RunState& run);
     ~CMainFrame() override;
 
     // The application attaches the services once they all exist, and detaches them (null) before the first one goes.
     void SetServices(Services* services);
+    Services* GetServices() const { return m_services; }
     // The survey attaches and detaches itself.
     void SetSurvey(CLogDoc* survey);
     CLogDoc* Survey() const { return m_survey; }
 
     RunState& Run() const { return m_run; }
-    // The log window and the data windows.
-    FrameWindows& Windows() const { return *m_windows; }
+    CInitInfo& Config() const { return m_config; }
+    QMdiArea& Area() const { return *m_area; }
     MainMenu& Menu() const { return *m_menu; }
     CommandTable& Commands() { return m_commands; }
+    QMdiSubWindow* LogWindow() const { return m_logWindow; }
+    LogView* LogWindowView() const { return m_logView; }
 
     // As if chosen from a menu. Nothing happens without a survey, or when the command is disabled.
     void RunCommand(CommandId id);
+    bool IsEnabled(CommandId id) const;
 
     // Waits some ten seconds for a shot to end. False, after posting the refusal if there is one, when it does not.
     bool WaitWhileAcquisitionBusy(const std::string& refusal = {});
-    // The same for the driver to be ready for a command.
+    // The same for the boards to be ready for a command, showing BUSY meanwhile.
     bool WaitForReady(const std::string& refusal, std::chrono::milliseconds timeout);
 
     // Closes the frame after the running command, to start again, with new parameters if asked. If the operator then
@@ -47,12 +58,16 @@ public:
     void RequestRestart(bool useNewParams);
 
     void SetStatusText(const std::string& text);
-    // Shown, with running dots, in place of the trigger mode.
-    void SetTaskRunning(bool running);
-    void StartBatteryReportTimer();
-    void StartDriveSwitchTimer();
-    void ShowTapeStatusBar(bool show);
-    bool IsTapeStatusBarShown() const;
+    void UpdateTitle();
+    // The texts of the status panes, now rather than at the next tick.
+    void RefreshStatus();
+
+    // Asks whether the last shot is to be taken out of the stack; 1 for yes. Without it the stack is kept.
+    void SetUnstackQuestion(std::function<int(QWidget& parent)> question) { m_unstackQuestion = std::move(question); }
+
+    // The log window: shown, hidden, and whether it is.
+    void ShowLogWindow(bool show);
+    bool IsLogWindowShown() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -60,17 +75,16 @@ protected:
 private:
     struct Restart {
         bool restartAtExit;
-        std::optional<int> useNewParam;
+        int useNewParam;
     };
 
     int Handle(FrameMessage& message);
     int ShowBox(const FrameMsg::ShowBox& box);
+    int ShowWarning(const FrameMsg::AlarmWarning& warning);
+    int AskUnstack(const FrameMsg::AskUnstack& ask);
     void RunPostedCommand(CommandId id);
     void RunDeferredCommands();
-    void AddHotKeys();
-    bool WaitShowingBusy(const std::function<bool()>& done, const std::string& refusal,
-                         std::chrono::milliseconds timeout);
-    void ReportBatteries() const;
+    void CreateLogWindow();
     void UndoRestartRequest();
 
     CInitInfo& m_config;
@@ -78,17 +92,17 @@ private:
     Services* m_services = nullptr;
     CLogDoc* m_survey = nullptr;
     CommandTable m_commands;
-    std::unique_ptr<FrameWindows> m_windows;
+    QMdiArea* m_area;
     std::unique_ptr<MainMenu> m_menu;
-    std::unique_ptr<AlarmWarnings> m_warnings;
     FrameStatusBar* m_status = nullptr;
-    QToolBar* m_tapeBar = nullptr;
-    QTimer* m_batteryTimer = nullptr;
-    QTimer* m_driveSwitchTimer = nullptr;
+    QMdiSubWindow* m_logWindow = nullptr;
+    LogView* m_logView = nullptr;
 
     int m_boardCommandsRunning = 0;
+    int m_waits = 0;
     std::deque<CommandId> m_deferredCommands;
     std::optional<Restart> m_beforeRestartRequest;
     bool m_singleBoxOpen = false;
-    bool m_closing = false;
+    std::map<AlarmCode, QDialog*> m_openWarnings;
+    std::function<int(QWidget& parent)> m_unstackQuestion;
 };

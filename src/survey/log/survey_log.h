@@ -1,28 +1,40 @@
 #pragma once
 
 #include "core/alarm_code.h"
-#include "core/line_writer.h"
 #include "platform/file.h"
 
 #include <deque>
+#include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Whether error ("***") and noisy-channel ("---") lines are shown too, or only go to the file.
+struct LogLinesShown {
+    bool errors = true;
+    bool noisyChannels = true;
+};
 
 // The observer's record of a survey: a text file, and its latest lines for the log window. A shot's line waits for the
 // status of its file before it is written. GUI thread only; other threads post through core/messages.h.
+//
+// Every line goes to the file whole and at once (the file is not buffered), so a crash loses nothing that was
+// written; the window shows the start of a long line only.
 class SurveyLog {
 public:
     enum class Mode { Overwrite, Append };
 
     static constexpr std::size_t kMaxLines = 8192;
     static constexpr int kFreeLine = -1;
+    static constexpr std::string_view kUnknownStatus = "Status UNKNOWN \n";
 
-    // Whether error ("***") and noisy-channel ("---") lines are shown too, or only go to the file.
-    struct Shown {
-        bool errors = true;
-        bool noisyChannels = true;
-    };
+    using Shown = LogLinesShown;
 
-    explicit SurveyLog(std::function<Shown()> shown = [] { return Shown{}; }) : m_shown(std::move(shown)) {}
+    SurveyLog() : SurveyLog([] { return Shown{}; }) {}
+    explicit SurveyLog(std::function<Shown()> shown) : m_shown(std::move(shown)) {}
+    SurveyLog(const SurveyLog&) = delete;
+    SurveyLog& operator=(const SurveyLog&) = delete;
     ~SurveyLog() { Close(); }
 
     // False, with the file before still in use, when this one cannot be opened. Lines that wait go on waiting.
@@ -30,13 +42,15 @@ public:
     // Writes the lines that still wait, with an unknown status.
     void Close();
     bool IsOpen() const { return static_cast<bool>(m_file); }
+    const std::string& StoredPath() const { return m_path; }
 
     // A line with a file number waits for SetFileStatus, unless it is to be written at once.
     void WriteSurveyLog(int fileNumber, std::string_view text, bool atOnce, bool toErrorLog);
     // A free line that also goes to the error log. A missing line feed is added.
     void WriteLine(std::string text);
-    // Completes that file's line. With file number 0 the text is a free line.
-    void SetFileStatus(int fileNumber, std::string_view status);
+    // Completes that file's waiting line; without a status it ends as it is. With file number 0 the status is a free
+    // line. A status for a file whose line no longer waits becomes a free line of its own.
+    void SetFileStatus(int fileNumber, std::optional<std::string_view> status);
     // To the file alone, unchanged.
     void WriteLogFileText(std::string_view text);
 
@@ -58,12 +72,15 @@ private:
         bool written;
     };
 
-    void Complete(Line& line, std::string_view status);
+    Line& AddLine(std::string_view text, int fileNumber);
+    void WriteWaiting(Line& line, std::string_view ending);
+    void WriteToFile(std::string_view text);
     void NotifyChange() const;
 
     std::function<Shown()> m_shown;
     std::function<void()> m_onChange;
     File m_file;
+    std::string m_path;
     bool m_writeFailed = false;
     std::deque<Line> m_lines;
     std::size_t m_dropped = 0;

@@ -260,6 +260,35 @@ TEST_F(ParamsFile, DamageLeavesTheSetInForceAndTellsTheOperatorOnce)
     EXPECT_EQ(MemberList(params), before);
 }
 
+// Damage that still reads as a file must leave a set that every part of the program can work with.
+TEST_F(ParamsFile, WhateverADamagedFileHoldsTheSetThatLoadsCanBeUsed)
+{
+    const Bytes good = FileBuilder(kParamsSchema, 2).out.Data();
+    std::mt19937 random(7);
+    int loaded = 0;
+    for (int round = 0; round < 400; ++round) {
+        Bytes bytes = good;
+        for (int edit = 0; edit < 3; ++edit)
+            bytes[random() % bytes.size()] = random() % 2 ? 0xFF : static_cast<std::uint8_t>(random());
+        CParams set = params;
+        WriteWholeFile(path, bytes);
+        if (LoadParameterFile(set, path, system, true) != ParamsLoadResult::Loaded)
+            continue;
+        ++loaded;
+        std::string text;
+        set.DumpSurveyParameters(system, LineWriter::Into(text), "\n");
+        set.DumpParameterValues(LineWriter::Into(text), "\n");
+        set.ComputeChannelGains(system);
+        for (int window = 0; window < kMaxGatherWindows; ++window)
+            (void)set.GetGatherEndSample(window);
+        ASSERT_FALSE(SaveParameterFile(set, path)) << round;
+        CParams again;
+        ASSERT_EQ(LoadParameterFile(again, path, system, true), ParamsLoadResult::Loaded) << round;
+        EXPECT_EQ(MemberList(again), MemberList(set)) << round;
+    }
+    EXPECT_GT(loaded, 10);
+}
+
 TEST_F(ParamsFile, AFileOfALargerSystemIsCorrectedWithMessages)
 {
     SetUpBoards(6);

@@ -4,6 +4,12 @@
 #include <string>
 #include <string_view>
 
+// Where the tape stands, for the serial output string.
+struct TapePosition {
+    int fileNumber = 0;
+    int scsiId = -1; // -1 while no drive is selected
+};
+
 // What the road of a shot asks of the serial devices and the alarm watchdog. The application hands in the real ones;
 // tests give their own.
 class ShotPeripherals {
@@ -17,6 +23,12 @@ public:
     // Whether shot records are to be described on the serial output port, and the string to do it.
     virtual bool HasSerialOutput() const = 0;
     virtual void WriteSerialOutput(std::string_view text) = 0;
+
+    virtual TapePosition CurrentTape() const = 0;
+
+    // The instrument and noise tests: whether one runs, and that it has its record (or, with saving off, its shot).
+    virtual bool TestRunning() const = 0;
+    virtual void TestRecordTaken() = 0;
 
     // The alarm watchdog's counts.
     virtual void CountShot() = 0;

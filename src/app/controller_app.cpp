@@ -1,0 +1,814 @@
+#include "app/controller_app.h"
+
+#include "app/run_history.h"
+#include "app/single_instance.h"
+#include "core/debug_switches.h"
+#include "core/error_log.h"
+#include "core/file_helpers.h"
+#include "core/folders.h"
+#include "core/hidden_modes.h"
+#include "core/messages.h"
+#include "core/program_version.h"
+#include "core/registry.h"
+#include "diagnostics/system_report.h"
+#include "dialogs/survey/survey_dialogs.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
+#include "network/slave_driver.h"
+#include "platform/drives.h"
+#include "platform/home.h"
+#include "platform/mailbox.h"
+#include "platform/process.h"
+#include "survey/frame/main_frame.h"
+#include "survey/log_doc.h"
+#include "widgets/common/notice_dialogs.h"
+#include "widgets/common/startup_progress_dlg.h"
+#include "widgets/message_dialog.h"
+
+#include <QApplication>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <fmt/printf.h>
+
+namespace {
+
+constexpr int kProgressSteps = 54;
+constexpr auto kArmingPause = 3s;
+constexpr const char* kDemoSectionName = "Demo";
+
+// A console seismograph is known by its thermal printer.
+bool IsConsoleUnit()
+{
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        if (name.contains("FTP-441") || name.contains("FTP642"))
+            return true;
+    return false;
+}
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::Now() - start).count();
+}
+
+std::string Rule(std::size_t length)
+{
+    return std::string(length, '-');
+}
+
+// The tape drives of the configuration. Without a tape layer of its own the system reports that it found none, so
+// the configuration keeps what it has stored and no survey writes to tape.
+class NoTapeDrives : public TapeDriveHost {
+public:
+    std::vector<TapeDriveSlot> FindTapeDrives() override { return {}; }
+    bool EditTapeDrives(TapeSettings&) override { return false; }
+    void SetTapeCapacities(const std::array<int, kMaxTapeDrives>&) override {}
+};
+
+} // namespace
+
+ControllerApp::ControllerApp(CMyCommandLineInfo commandLine, NetworkCards* cards)
+    : m_commandLine(std::move(commandLine)), m_cards(cards)
+{}
+
+ControllerApp::~ControllerApp() = default;
+
+bool ControllerApp::RunSteps(std::span<const Step> steps)
+{
+    for (const Step& step : steps)
+        if (!(this->*step.run)()) {
+            // Before the folders exist there is no error log to write to.
+            if (!m_earlyExit)
+                AppendErrorLogLine("Start-up ended at: %s", step.name);
+            return false;
+        }
+    return true;
+}
+
+void ControllerApp::RunEndSteps(std::span<const EndStep> steps)
+{
+    for (const EndStep& step : steps)
+        (this->*step.run)();
+}
+
+bool ControllerApp::Cancelled()
+{
+    return m_progress && m_progress->WaitWhilePaused();
+}
+
+void ControllerApp::Status(std::string_view text)
+{
+    if (m_progress)
+        m_progress->SetStatusText(text);
+}
+
+void ControllerApp::Line(std::string_view text)
+{
+    if (m_progress)
+        m_progress->AddLogLine(text);
+}
+
+bool ControllerApp::Start()
+{
+    // What other threads ask of the frame, the survey and the dialogs is handled between the GUI's own events.
+    ServeMessagesInEventLoop();
+    m_run.consoleUnit = IsConsoleUnit();
+    static constexpr Step steps[] = {
+        {"single instance", &ControllerApp::CheckSingleInstance},
+        {"tape program", &ControllerApp::CheckTapeProgram},
+        {"folders", &ControllerApp::SetUpFolders},
+        {"run history", &ControllerApp::ReadRunHistory},
+        {"hidden modes", &ControllerApp::ReadHiddenModes},
+        {"configuration", &ControllerApp::CreateConfiguration},
+        {"main frame", &ControllerApp::CreateMainFrame},
+
+        {"start-up dialog", &ControllerApp::OpenStartupDialog},
+        {"system analysis", &ControllerApp::AnalyzeSystem},
+        {"services", &ControllerApp::CreateServices},
+        {"configuration file", &ControllerApp::ReadConfiguration},
+        {"line discovery", &ControllerApp::FindLines},
+        {"receiver threads", &ControllerApp::CreateReceiverThreads},
+        {"board check", &ControllerApp::CheckBoards},
+        {"firmware", &ControllerApp::UploadFirmware},
+        {"network parameters", &ControllerApp::SetNetworkParameters},
+        {"parameters", &ControllerApp::CreateParameters},
+        {"data buffers", &ControllerApp::CreateDataBuffers},
+        {"survey", &ControllerApp::OpenSurvey},
+        {"diagnostics", &ControllerApp::CollectDiagnostics},
+        {"arming", &ControllerApp::ArmBoards},
+        {"ready", &ControllerApp::ReportReady},
+    };
+    const bool started = RunSteps(steps);
+    if (m_progress) {
+        m_progress->DestroyWindow();
+        m_progress.reset();
+    }
+    if (started && m_newSurvey && m_frame)
+        PostFrameCommand(CommandId::TileVertically);
+    return started;
+}
+
+// ---- The start, up to a visible main frame ----
+
+bool ControllerApp::CheckSingleInstance()
+{
+    if (m_commandLine.m_exit) {
+        // The exit option only ends the running controller.
+        AskRunningController(Request::Exit);
+        return false;
+    }
+    switch (TakeControllerLock(m_lock, kPredecessorWait)) {
+    case InstanceOutcome::Run: return true;
+    case InstanceOutcome::AnotherRuns: return false;
+    case InstanceOutcome::PredecessorStuck:
+        ShowMessageBox("Controller is still running and did not shutdown", BoxIcon::Error);
+        return false;
+    }
+    return false;
+}
+
+bool ControllerApp::CheckTapeProgram()
+{
+    // The tape program holds its lock while it runs; the controller only looks.
+    if (FileLock::IsHeld(kTapeProgramLock)) {
+        ShowMessageBox("Tape read program is running.\nPlease close it first.", BoxIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool ControllerApp::SetUpFolders()
+{
+    m_earlyExit = false;
+    if (!AssignLogDrive()) {
+        ShowMessageBox("Could Not Create Parameters And Settings Directory", BoxIcon::Error);
+        return false;
+    }
+    CreateMyDirectory(GetTempComFolder());
+    StartErrorLog();
+    ReportSettingsProblems();
+    return true;
+}
+
+bool ControllerApp::ReadRunHistory()
+{
+    const StoredRun stored = ReadStoredRun();
+    m_run.useNewParams = stored.useNewParams;
+    if (IsStoredVersionNewer(stored)) {
+        m_run.useNewParams = true;
+        AppendErrorLogLine("Using newest version of program. New parameters file will be used");
+    }
+    m_tapeDisabled = stored.tapeDisabled;
+    m_previousCrash = stored.previousEnd == RunEnd::NotClosed;
+    m_run.ignoreCrash = stored.ignoreCrash;
+    WriteRunStarted(m_tapeDisabled);
+
+    m_newSurvey = m_run.useNewParams;
+    if (m_newSurvey)
+        AppendErrorLogLine("New log file will be used");
+    if (!stored.ignoreCrash) {
+        if (stored.previousEnd == RunEnd::NotClosed && m_tapeDisabled) {
+            m_newSurvey = Confirm(nullptr, "Program terminated unexpectedly previously. Do you want to start a new "
+                                           "survey with new configuration parameters");
+            AppendErrorLogLine(m_newSurvey
+                                   ? "Program crashed without using Tape driver. User wants to use a new log file"
+                                   : "Program crashed without using Tape driver. User does not want to use a "
+                                     "new log file");
+        } else if (stored.previousEnd == RunEnd::NotClosed) {
+            CCrashDlg crash;
+            m_newSurvey = crash.DoModal();
+            AppendErrorLogLine(m_newSurvey ? "Program crashed using Tape driver. User wants to use a new log file"
+                                           : "Program crashed using Tape driver. User does not want to use a new log "
+                                             "file");
+            m_tapeDisabled = crash.DisableTapeDrivers();
+            WriteTapeDisabled(m_tapeDisabled);
+            AppendErrorLogLine(m_tapeDisabled ? "Tape has been disabled by user"
+                                              : "Tape has not been disabled by user");
+        } else if (stored.previousEnd == RunEnd::WizardNotCompleted) {
+            m_newSurvey = true;
+            AppendErrorLogLine("User did not completed initial survey wizard. New log file will be used");
+        }
+    }
+    if (m_newSurvey)
+        m_keepWindowPositions = false;
+    m_run.newSurveyLog = m_newSurvey;
+    return true;
+}
+
+bool ControllerApp::ReadHiddenModes()
+{
+    HiddenModes& modes = TheHiddenModes();
+    if (IsUnlockCode(UnlockCode::Animation, GetRegSectionInt(kDemoSectionName, "Animation", 0)))
+        modes.animation = true;
+    AppendErrorLogLine(modes.animation ? "Animation mode has been enabled" : "Animation mode is disable");
+    modes.salesDemo = IsUnlockCode(UnlockCode::SalesDemo, GetRegSectionInt(kDemoSectionName, "Mode", 0));
+    AppendErrorLogLine(modes.salesDemo ? "Sales demo mode has been enabled" : "Sales demo is disable");
+    return true;
+}
+
+bool ControllerApp::CreateConfiguration()
+{
+    m_config = std::make_unique<CInitInfo>();
+    m_config->m_bConsoleUnit = m_run.consoleUnit;
+    m_config->m_bTapeDisabled = m_tapeDisabled;
+    AppendErrorLogLine("CInitInfo has been created");
+    if ((m_newSurvey && m_previousCrash) || m_run.useNewParams) {
+        // The survey folder, the drive, port and command tables are the installation's and stay.
+        AppendErrorLogLine("Cleaning Registry");
+        CInitInfo::DeleteProductKey();
+        AppendErrorLogLine("Registry Cleaned");
+        WriteRunStarted(m_tapeDisabled);
+        m_keepWindowPositions = false;
+    }
+    const bool debug = IsUnlockCode(UnlockCode::Debug, GetRegSectionInt(kDemoSectionName, "Debug", 0));
+    if (debug)
+        TheHiddenModes().debugLevel = kUnlockedDebugLevel;
+    m_run.debugMode = debug;
+    AppendErrorLogLine(debug ? "Debug mode has been enabled" : "Debug mode is not enable");
+    AppendErrorLogLine("Reading debug and packets capture filters information");
+    ReadDebugFeaturesFromRegistry();
+    AppendErrorLogLine("Debug and packets capture filters information have been read");
+    return true;
+}
+
+bool ControllerApp::CreateMainFrame()
+{
+    AppendErrorLogLine("Creating main program frame");
+    m_frame = std::make_unique<CMainFrame>(*m_config, m_run);
+    AppendErrorLogLine("Main program frame has been created");
+    m_instanceServer = std::make_unique<InstanceServer>(InstanceServer::Handlers{
+        .show =
+            [this] {
+                m_frame->showNormal();
+                m_frame->raise();
+                m_frame->activateWindow();
+            },
+        .exit = [this] { m_frame->close(); },
+    });
+    AppendErrorLogLine("Processing commands line arguments");
+    AppendErrorLogLine("Commands line arguments processed");
+    ShowFrame();
+    return true;
+}
+
+void ControllerApp::ShowFrame()
+{
+    if (m_newSurvey || m_run.consoleUnit) {
+        AppendErrorLogLine("Main window has been maximized for PQ, KW or for new survey");
+        m_frame->showMaximized();
+    } else {
+        m_frame->show();
+    }
+}
+
+// ---- The system, in the start-up dialog ----
+
+bool ControllerApp::OpenStartupDialog()
+{
+    AppendErrorLogLine("Displaying System Startup dialog box");
+    m_progress = std::make_unique<CStartupProgressDlg>();
+    if (!m_progress->CreateModeless(m_frame.get())) {
+        AppendErrorLogLine("Could not create Startup dialog box");
+        ShowMessage(m_frame.get(), "Not Enough Memory", BoxIcon::Error);
+        return false;
+    }
+    m_progress->SetProgressRange(0, kProgressSteps);
+    m_progress->SetProgressStep(1);
+    AppendErrorLogBlankLines(2);
+    Line(Rule(45));
+    Status("|            INITIALIZING SYSTEM             |");
+    Line(Rule(45));
+    m_startTime = Clock::Now();
+    Status(kApplicationName);
+    Status(fmt::sprintf("QV Version %s RTM Release", std::string(kVersionText)));
+    return true;
+}
+
+bool ControllerApp::AnalyzeSystem()
+{
+    Status("Analyzing System");
+    {
+        const ErrorLogDump dump;
+        PrintStartupReport(dump, "\n");
+    }
+    Line("System Analyzed Successfully");
+    return !Cancelled();
+}
+
+bool ControllerApp::CreateServices()
+{
+    m_params = std::make_unique<LiveParams>();
+    m_pool = std::make_unique<DataElementPool>();
+    m_driver =
+        m_cards ? std::make_unique<CSlaveDriver>(*m_config, *m_cards) : std::make_unique<CSlaveDriver>(*m_config);
+    m_services = std::make_unique<Services>(Services{
+        .config = *m_config,
+        .params = *m_params,
+        .sideLogs = m_sideLogs,
+        .pool = *m_pool,
+        .driver = *m_driver,
+        .run = m_run,
+    });
+    m_frame->SetServices(m_services.get());
+    Status("Creating Scsi Interface");
+    m_progress->StepIt();
+    if (m_tapeDisabled)
+        Line("Tape Support Has Been Disabled By User");
+    else
+        Line("No Scsi Adapter Found");
+    return !Cancelled();
+}
+
+bool ControllerApp::ReadConfiguration()
+{
+    Status("Reading Configuration File");
+    m_progress->StepIt();
+    NoTapeDrives tapes;
+    for (;;) {
+        const CInitInfo::ReadResult read = m_config->ReadIniFile(tapes);
+        if (read == CInitInfo::ReadResult::Failed) {
+            ShowMessage(m_frame.get(), "Unable to read initialization file", BoxIcon::Error);
+            return false;
+        }
+        m_configRead = true;
+        if (Cancelled())
+            return false;
+        if (read == CInitInfo::ReadResult::Done)
+            break;
+    }
+    Line("Configuration File Read Successfully");
+    return true;
+}
+
+bool ControllerApp::FindLines()
+{
+    const CSlaveDriver::ProgressScope scope(*m_driver, *m_progress);
+    m_progress->AddPlainLogLine("");
+    const InstrumentFamily family = m_config->GetInstrumentFamily();
+    const bool tr7100 = family == InstrumentFamily::TR7100;
+    const std::string heading =
+        tr7100 ? "DETECTING NETWORK CARDS AND TR7100 ACQUISITION BOARDS" : "DETECTING NETWORK CARDS AND BRENLOS LINES";
+    Status(heading);
+    Line(Rule(heading.size()));
+    m_progress->StepIt();
+    int lines = 0;
+    for (;;) {
+        const std::optional<int> found = m_driver->FindLinesOnAllNetworkCards();
+        if (!found)
+            return false;
+        lines = *found;
+        if (lines > 0)
+            break;
+        const CNoBrenloFound::Outcome outcome = CNoBrenloFound(m_progress.get()).Ask();
+        if (outcome == CNoBrenloFound::Outcome::Exit)
+            return false;
+        if (outcome == CNoBrenloFound::Outcome::RunWithoutSeismographs)
+            break;
+    }
+    m_progress->AddPlainLogLine("");
+    Line(fmt::sprintf(tr7100 ? "Total Lines Of TR7100 Found: %d " : "Total Lines Of Brenlos Found: %d ", lines));
+    if (lines == 0) {
+        m_run.noBoards = true;
+        m_config->m_bNoBoards = true;
+        ShowMessage(m_progress.get(), "No Acquisition Boards Detected.\n\nProgram functions are limited",
+                    BoxIcon::Error);
+    } else if (lines != m_config->m_nNumQuarvelLines) {
+        m_config->m_nNumQuarvelLines = lines;
+        m_config->m_bGeometryChanged = true;
+    }
+    return !Cancelled();
+}
+
+bool ControllerApp::CreateReceiverThreads()
+{
+    Status("Create Network Connection");
+    m_progress->StepIt();
+    Line("Network Connection Created Successfully");
+    if (Cancelled())
+        return false;
+    Status("Creating Receiver Thread");
+    m_progress->StepIt();
+    if (!m_driver->CreateStatusAndResponseThreads())
+        return false;
+    Line("Receiver Thread Created Successfully");
+    return !Cancelled();
+}
+
+bool ControllerApp::CheckBoards()
+{
+    const CSlaveDriver::ProgressScope scope(*m_driver, *m_progress);
+    m_stepTime = Clock::Now();
+    m_progress->AddPlainLogLine("");
+    Status("CHECKING ACQUISITION & REPEATER BOARDS STATUS");
+    Line(Rule(45));
+    m_progress->StepIt();
+    const std::optional<BoardCheck> check = m_driver->CheckAllBoards();
+    if (!check)
+        return false;
+    constexpr const char* kEstablished =
+        "Communication Established Successfully With %d Acquisition Or Repeater Boards";
+    if (check->boards == 0) {
+        if (!m_run.noBoards) {
+            m_run.noBoards = true;
+            m_config->m_bNoBoards = true;
+            if (ShowMessage(m_progress.get(),
+                            "No Acquisition Boards Detected.\n\nProgram Functions Will Be Limited\nDo You Want To "
+                            "Continue",
+                            {BoxButtons::YesNo, BoxIcon::Question}) != BoxAnswer::Yes)
+                return false;
+        }
+        Line(fmt::sprintf(kEstablished, 0));
+        if (Cancelled())
+            return false;
+    } else {
+        if (check->layoutChanged)
+            m_config->m_bGeometryChanged = true;
+        Line(fmt::sprintf(kEstablished, check->boards));
+        if (Cancelled())
+            return false;
+        if (!m_config->ApplyChannelMapping())
+            m_config->NumberChannels();
+    }
+    m_boardsFound = !m_run.noBoards;
+    m_driver->ShowSystemSummary();
+    m_progress->AddPlainLogLine("");
+    Line(fmt::sprintf("Boards Status Checked In %.1f Sec", SecondsSince(m_stepTime)));
+    return true;
+}
+
+bool ControllerApp::UploadFirmware()
+{
+    const CSlaveDriver::ProgressScope scope(*m_driver, *m_progress);
+    m_stepTime = Clock::Now();
+    m_progress->AddPlainLogLine("");
+    Status("UPLOADING ACQUISITION FIRMWARE TO EACH BOARD");
+    Line(Rule(44));
+    m_progress->StepIt();
+    if (!m_run.noBoards) {
+        if (!m_driver->LoadSeismicCode())
+            return false;
+        if (Cancelled())
+            return false;
+    }
+    Line(fmt::sprintf("Acquisition Firmware Uploaded Successfully In %.1f Sec", SecondsSince(m_stepTime)));
+    return !Cancelled();
+}
+
+bool ControllerApp::SetNetworkParameters()
+{
+    m_progress->AddPlainLogLine("");
+    Status("INITIALIZATING QUARVEL CONTROLLER & QUARVEL SEISMIC FIRMWARE");
+    Line(Rule(75));
+    m_progress->StepIt();
+    const bool defaults = m_config->m_Tuning.IsEqual(NetworkTuningParams(m_config->m_bWireless));
+    Status(defaults ? "Adjusting Quarvel Network Parameters To Default Values"
+                    : "Adjusting Quarvel Network Parameters To User Settings");
+    m_progress->StepIt();
+    Line(m_run.noBoards || m_driver->SetNetworkParameterCmd() ? "Network Speed Adjusted Successfully"
+                                                              : "Network Speed Could Not Be Adjusted ");
+    return true;
+}
+
+bool ControllerApp::CreateParameters()
+{
+    Status("Creating Acquisition Parameters Interface");
+    m_progress->StepIt();
+    m_params->Live().Initialize(m_config->m_nBaseLen, m_config->GetTotalChannels(), *m_config);
+    m_params->Publish();
+    Line("Acquisition Parameters Interface Created Successfully");
+    return !Cancelled();
+}
+
+bool ControllerApp::CreateDataBuffers()
+{
+    Status("Creating Seismic Data Buffers");
+    m_progress->StepIt();
+    const int samples = m_config->m_nBaseLen;
+    const int channels = std::max(m_config->GetTotalChannels(), 1);
+    if (!m_pool->CreateElements(m_config->m_nDataElements, samples, channels)) {
+        ShowMessage(m_progress.get(), "Unable to create seisdata arrays", BoxIcon::Error);
+        return false;
+    }
+    if (!m_pool->CreatePilotRecords(samples)) {
+        ShowMessage(m_progress.get(), "Unable to create wacker pilot array", BoxIcon::Error);
+        return false;
+    }
+    Line("Seismic Data Buffers Created Successfully");
+    return !Cancelled();
+}
+
+bool ControllerApp::OpenSurvey()
+{
+    m_stepTime = Clock::Now();
+    m_survey = std::make_unique<CLogDoc>(*m_services, *m_frame);
+    bool opened = false;
+    const std::optional<std::string> recent = GetRecentSurveyPath();
+    if (!m_newSurvey && recent && FileExists(*recent)) {
+        Status("Opening Last Survey Configuration");
+        m_progress->StepIt();
+        opened = m_survey->OnOpenDocument(*recent, *m_progress);
+        if (!opened)
+            return false;
+    } else {
+        m_config->m_bGeometryChanged = false;
+        Status("Creating New Survey");
+        m_progress->StepIt();
+        m_newSurvey = true;
+        if (!m_survey->OnNewDocument(*m_progress))
+            return false;
+    }
+    m_frame->UpdateTitle();
+    if (!m_config->m_Windows.m_bShowLogWnd)
+        m_frame->ShowLogWindow(false);
+    Line(fmt::sprintf("Survey Configuration Created Successfully In %.1f Sec", SecondsSince(m_stepTime)));
+    if (Cancelled())
+        return false;
+    Line("System Initialization Completed");
+    m_progress->AddPlainLogLine("");
+    return true;
+}
+
+bool ControllerApp::CollectDiagnostics()
+{
+    Status("COLLECTING DIAGNOSTIC AND QUARVELS STATUS INFORMATION");
+    Line(Rule(56));
+    m_progress->StepIt();
+    m_stepTime = Clock::Now();
+    {
+        const ErrorLogDump dump;
+        m_driver->TaskTables().Print(dump, "\n");
+        PrintMemoryStatus(dump, "\n");
+        dump("\n");
+        m_params->Live().DumpSurveyParameters(*m_config, dump, "\n");
+        m_config->DumpRegistryConfiguration(dump, "\n");
+        if (m_boardsFound)
+            m_driver->PrintAllBoardsStatus(dump, "\n");
+        m_params->Live().DumpParameterValues(dump, "\n");
+    }
+    Line(m_boardsFound ? "Received Quarvels Status Information Successfully"
+                       : "Could Not Get Quarvels Status Information");
+    if (Cancelled())
+        return false;
+    Line(fmt::sprintf("Finished Collecting Diagnostic and Quarvels Status Information In %.1f Sec",
+                      SecondsSince(m_stepTime)));
+    return true;
+}
+
+bool ControllerApp::ArmBoards()
+{
+    if (BoardCommands* boards = m_services->boards) {
+        boards->ResetTriggerEnableFlags();
+        if (Cancelled())
+            return false;
+        m_params->Publish();
+        boards->SetCalibrationMode();
+        if (Cancelled())
+            return false;
+    }
+    PauseBeforeArming();
+    Status("Arming Boards");
+    m_progress->StepIt();
+    if (m_params->Live().m_bAutoArm)
+        m_survey->ToggleArm(CLogDoc::kArmTimeout, m_progress.get());
+    if (Cancelled())
+        return false;
+    if (m_boardsFound)
+        m_driver->CreateStatusPollingThread();
+    return true;
+}
+
+void ControllerApp::PauseBeforeArming()
+{
+    // The boards settle after their set-up; the dialog stays alive meanwhile.
+    const Clock::time_point end = Clock::Now() + kArmingPause;
+    while (Clock::Now() < end) {
+        m_progress->PumpMessages();
+        Clock::Sleep(20ms);
+    }
+}
+
+bool ControllerApp::ReportReady()
+{
+    m_progress->AddPlainLogLine("");
+    AppendErrorLogBlankLines(5);
+    Line(Rule(31));
+    Status("SEISMIC SYSTEM RUNNING AND READY");
+    Line(Rule(31));
+    const double seconds = SecondsSince(m_startTime);
+    Line(fmt::sprintf("System Started In %.1f Sec", seconds));
+    AppendErrorLogBlankLines(5);
+    m_progress->SetProgressPos(kProgressSteps);
+    if (Cancelled())
+        return false;
+    m_initializing = false;
+    m_driver->LogSystemSummary();
+    FormatLogMessage("Seismic System Running And Ready In %.1f Sec\n", seconds);
+    return true;
+}
+
+// ---- The end ----
+
+int ControllerApp::Exit()
+{
+    static constexpr EndStep steps[] = {
+        {"shutdown dialog", &ControllerApp::OpenShutdownDialog},
+        {"settings", &ControllerApp::StoreSettings},
+        {"diagnostics", &ControllerApp::DumpDiagnostics},
+        {"power down", &ControllerApp::PowerDownBoards},
+        {"network", &ControllerApp::StopNetwork},
+        {"survey", &ControllerApp::CloseSurvey},
+        {"parameters", &ControllerApp::CloseParameters},
+        {"data buffers", &ControllerApp::CloseDataBuffers},
+        {"configuration", &ControllerApp::CloseConfiguration},
+        {"shutdown dialog", &ControllerApp::CloseShutdownDialog},
+        {"run end", &ControllerApp::RecordRunEnd},
+        {"instance", &ControllerApp::ReleaseInstance},
+    };
+    if (m_progress) {
+        m_progress->DestroyWindow();
+        m_progress.reset();
+    }
+    RunEndSteps(steps);
+    if (m_run.restartAtExit && !m_earlyExit) {
+        if (!StartProgram(ProgramFile(), {}, ProgramFolder()))
+            ShowMessageBox("COULD NOT RESTART CONTROLLER", BoxIcon::Error);
+    }
+    return 0;
+}
+
+void ControllerApp::OpenShutdownDialog()
+{
+    if (m_earlyExit)
+        return;
+    m_progress = std::make_unique<CStartupProgressDlg>(CStartupProgressDlg::kShuttingDown);
+    m_progress->HideCancel();
+    m_progress->CreateModeless(nullptr);
+    m_progress->SetProgressRange(0, m_config ? m_config->GetTotalQuarvels() + 20 : 50);
+    m_progress->SetProgressStep(1);
+    m_progress->AddPlainLogLine("");
+    AppendErrorLogBlankLines(5);
+    Status("SHUTTING DOWN SYSTEM");
+    Line("--------------------");
+    AppendErrorLogBlankLines(5);
+    Status("Closing Tx Status Thread");
+    Line("Tx Status Thread Closed Successfully");
+}
+
+void ControllerApp::StoreSettings()
+{
+    // A start that never read the configuration has only defaults, which must not replace what is stored.
+    if (!m_config || !m_configRead)
+        return;
+    m_config->StoreDriveInfo();
+    m_config->StoreWindowInfo();
+}
+
+void ControllerApp::DumpDiagnostics()
+{
+    if (m_earlyExit || !m_driver)
+        return;
+    Status("Collecting Diagnostic Information");
+    {
+        const ErrorLogDump dump;
+        m_driver->TaskTables().Print(dump, "\n");
+        PrintMemoryStatus(dump, "\n");
+        if (m_params && m_config) {
+            m_params->Live().DumpSurveyParameters(*m_config, dump, "\n");
+            m_config->DumpRegistryConfiguration(dump, "\n");
+        }
+        if (m_boardsFound)
+            m_driver->PrintAllBoardsStatus(dump, "\n");
+        if (m_params)
+            m_params->Live().DumpParameterValues(dump, "\n");
+    }
+    Line("Collected Diagnostic Information Successfully");
+}
+
+void ControllerApp::PowerDownBoards()
+{
+    if (!m_driver)
+        return;
+    if (m_boardsFound) {
+        Status("Powering Down Acquisition Boards");
+        Line(m_driver->PowerDownAtExit() ? "Acquisition Boards Powered Down Successfully"
+                                         : "Some Acquisition Boards Did Not Power Down");
+    }
+}
+
+void ControllerApp::StopNetwork()
+{
+    if (!m_driver)
+        return;
+    // Every thread that delivers to the survey, the pool or the frame ends here, before any of them goes.
+    Status("Closing Data Communication Interface");
+    m_driver->TerminateWorkerThreads();
+    Line("Data Communication Interface Closed Successfully");
+}
+
+void ControllerApp::CloseSurvey()
+{
+    if (m_frame)
+        m_frame->SetServices(nullptr);
+    if (m_survey && m_frame && m_frame->Survey() == m_survey.get())
+        m_survey->OnCloseDocument();
+    m_survey.reset();
+}
+
+void ControllerApp::CloseParameters()
+{
+    if (!m_params)
+        return;
+    Status("Closing Parameters Interface");
+    Line("Parameters Interface Closed Successfully");
+    Status("Closing Communication Interface");
+    m_driver.reset();
+    Line("Communication Interface Closed Successfully");
+}
+
+void ControllerApp::CloseDataBuffers()
+{
+    if (!m_pool)
+        return;
+    Status("Closing Data Buffer Interface");
+    m_services.reset();
+    m_pool.reset();
+    Line("Data Buffer Interface Closed Successfully");
+}
+
+void ControllerApp::CloseConfiguration()
+{
+    if (!m_config)
+        return;
+    Status("Closing Registry Interface");
+    std::error_code ignored;
+    std::filesystem::remove(ResolvePath(GetDataNotSavedFolder()), ignored);
+    Line("Registry Interface Closed Successfully");
+    m_sideLogs.CloseSideLogs();
+}
+
+void ControllerApp::CloseShutdownDialog()
+{
+    if (!m_progress)
+        return;
+    Line("Shut Down Completed Successfully");
+    m_progress->SetProgressPos(m_config ? m_config->GetTotalQuarvels() + 20 : 50);
+    m_progress->DestroyWindow();
+    m_progress.reset();
+}
+
+void ControllerApp::RecordRunEnd()
+{
+    if (m_earlyExit)
+        return;
+    const bool surveyKnown = !m_newSurvey && GetRecentSurveyPath().has_value();
+    WriteRunEnd(surveyKnown || m_run.dataWindowsCreated ? RunEnd::Closed : RunEnd::WizardNotCompleted);
+}
+
+void ControllerApp::ReleaseInstance()
+{
+    m_frame.reset();
+    m_params.reset();
+    m_config.reset();
+    m_instanceServer.reset();
+    // The lock goes last: a controller that waits for it finds everything closed.
+    m_lock.reset();
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/command_line.h"
+#include "model/params/side_logs.h"
+#include "model/record/data_element_pool.h"
+#include "platform/clock.h"
+#include "platform/file_lock.h"
+#include "survey/services.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+
+class CInitInfo;
+class CLogDoc;
+class CMainFrame;
+class CSlaveDriver;
+class CStartupProgressDlg;
+class InstanceServer;
+class LiveParams;
+class NetworkCards;
+
+// The controller: it owns the services, starts them in a fixed order and ends them in the reverse one. Each order is
+// a short list of named steps, so that the error log says where a start or an end stopped.
+class ControllerApp {
+public:
+    // Without cards, the computer's own.
+    explicit ControllerApp(CMyCommandLineInfo commandLine, NetworkCards* cards = nullptr);
+    ControllerApp(const ControllerApp&) = delete;
+    ControllerApp& operator=(const ControllerApp&) = delete;
+    ~ControllerApp();
+
+    // False when the program is to end at once; Exit() is called either way.
+    bool Start();
+    // Shuts down, and restarts the controller if that was asked for. Gives the exit code.
+    int Exit();
+
+    CMainFrame* Frame() const { return m_frame.get(); }
+    RunState& Run() { return m_run; }
+
+private:
+    struct Step {
+        const char* name;
+        bool (ControllerApp::*run)();
+    };
+    struct EndStep {
+        const char* name;
+        void (ControllerApp::*run)();
+    };
+
+    bool RunSteps(std::span<const Step> steps);
+    void RunEndSteps(std::span<const EndStep> steps);
+    // True when the operator cancelled start-up.
+    bool Cancelled();
+    void Status(std::string_view text);
+    void Line(std::string_view text);
+
+    // The start, up to a visible main frame.
+    bool CheckSingleInstance();
+    bool CheckTapeProgram();
+    bool SetUpFolders();
+    bool ReadRunHistory();
+    bool ReadHiddenModes();
+    bool CreateConfiguration();
+    bool CreateMainFrame();
+
+    // The system, in the start-up dialog.
+    bool OpenStartupDialog();
+    bool AnalyzeSystem();
+    bool CreateServices();
+    bool ReadConfiguration();
+    bool FindLines();
+    bool CreateReceiverThreads();
+    bool CheckBoards();
+    bool UploadFirmware();
+    bool SetNetworkParameters();
+    bool CreateParameters();
+    bool CreateDataBuffers();
+    bool OpenSurvey();
+    bool CollectDiagnostics();
+    bool ArmBoards();
+    bool ReportReady();
+
+    // The end.
+    void OpenShutdownDialog();
+    void StoreSettings();
+    void DumpDiagnostics();
+    void PowerDownBoards();
+    void StopNetwork();
+    void CloseSurvey();
+    void CloseParameters();
+    void CloseDataBuffers();
+    void CloseConfiguration();
+    void CloseShutdownDialog();
+    void RecordRunEnd();
+    void ReleaseInstance();
+
+    void PauseBeforeArming();
+    void ShowFrame();
+
+    CMyCommandLineInfo m_commandLine;
+    NetworkCards* m_cards;
+    RunState m_run;
+    bool m_earlyExit = true;   // until the folders exist
+    bool m_configRead = false; // so that a cancelled start stores no defaults over the settings
+    bool m_keepWindowPositions = true;
+    bool m_newSurvey = false;
+    bool m_tapeDisabled = false;
+    bool m_previousCrash = false;
+    bool m_boardsFound = false;
+    bool m_initializing = true;
+    Clock::time_point m_startTime{};
+    Clock::time_point m_stepTime{};
+
+    std::optional<FileLock> m_lock;
+    std::unique_ptr<InstanceServer> m_instanceServer;
+    std::unique_ptr<CInitInfo> m_config;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CStartupProgressDlg> m_progress;
+    std::unique_ptr<CSlaveDriver> m_driver;
+    std::unique_ptr<LiveParams> m_params;
+    SideLogs m_sideLogs;
+    std::unique_ptr<DataElementPool> m_pool;
+    std::unique_ptr<Services> m_services;
+    std::unique_ptr<CLogDoc> m_survey;
+};

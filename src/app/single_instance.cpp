@@ -1,0 +1,75 @@
+#include "app/single_instance.h"
+
+#include "platform/home.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace {
+
+QString SocketPath()
+{
+    return QString::fromStdString((RuntimeFolder() / "controller.socket").string());
+}
+
+constexpr int kAnswerWaitMs = 3000;
+
+} // namespace
+
+bool AskRunningController(Request request)
+{
+    QLocalSocket socket;
+    socket.connectToServer(SocketPath());
+    if (!socket.waitForConnected(kAnswerWaitMs))
+        return false;
+    socket.write(request == Request::Exit ? "exit\n" : "show\n");
+    socket.flush();
+    return socket.waitForReadyRead(kAnswerWaitMs) && socket.readLine().startsWith("ok");
+}
+
+InstanceOutcome TakeControllerLock(std::optional<FileLock>& lock, std::chrono::milliseconds predecessorWait)
+{
+    lock = FileLock::Take(kControllerLock);
+    if (lock)
+        return InstanceOutcome::Run;
+    if (AskRunningController(Request::Show))
+        return InstanceOutcome::AnotherRuns;
+    // Its window has gone, so it is closing; the lock it leaves is ours.
+    lock = FileLock::Take(kControllerLock, predecessorWait);
+    return lock ? InstanceOutcome::Run : InstanceOutcome::PredecessorStuck;
+}
+
+InstanceServer::InstanceServer(Handlers handlers)
+    : m_handlers(std::move(handlers)), m_server(std::make_unique<QLocalServer>())
+{
+    // A socket left by a controller that was killed stands in the way; the lock says that it is ours now.
+    QLocalServer::removeServer(SocketPath());
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->listen(SocketPath());
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* client = m_server->nextPendingConnection()) {
+            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            connect(client, &QLocalSocket::readyRead, this, [this, client] {
+                if (!client->canReadLine())
+                    return;
+                const QByteArray request = client->readLine().trimmed();
+                client->write("ok\n");
+                client->flush();
+                if (request == "exit" && m_handlers.exit)
+                    m_handlers.exit();
+                else if (request == "show" && m_handlers.show)
+                    m_handlers.show();
+            });
+        }
+    });
+}
+
+InstanceServer::~InstanceServer()
+{
+    m_server->close();
+}
+
+bool InstanceServer::IsListening() const
+{
+    return m_server->isListening();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// One controller at a time on a computer. The first holds a lock and, while its main window lives, answers on a local
+// socket: a later start asks it to come forward, or with the exit option to close.
+
+#include "platform/file_lock.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLocalServer;
+
+inline constexpr std::string_view kControllerLock = "controller";
+// The tape program holds this while it runs; the two must not share the tape drives.
+inline constexpr std::string_view kTapeProgramLock = "tape";
+// How long a start waits for a controller that is closing down.
+inline constexpr std::chrono::seconds kPredecessorWait{20};
+
+enum class Request { Show, Exit };
+
+// Asks the running controller. False when none answers.
+bool AskRunningController(Request request);
+
+// What a start finds.
+enum class InstanceOutcome { Run, AnotherRuns, PredecessorStuck };
+
+// Takes the controller's lock. When another holds it but no window answers, that one is closing down, and this start
+// waits for its lock.
+InstanceOutcome TakeControllerLock(std::optional<FileLock>& lock, std::chrono::milliseconds predecessorWait);
+
+// Answers later starts for as long as it lives.
+class InstanceServer : public QObject {
+public:
+    struct Handlers {
+        std::function<void()> show;
+        std::function<void()> exit;
+    };
+
+    explicit InstanceServer(Handlers handlers);
+    ~InstanceServer() override;
+
+    bool IsListening() const;
+
+private:
+    Handlers m_handlers;
+    std::unique_ptr<QLocalServer> m_server;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "display/framework/window_messages.h"
+#include "network/acquisition/delivery/window_mailboxes.h"
+#include "platform/mailbox.h"
+
+#include <QImage>
+#include <QRect>
+#include <atomic>
+#include <string>
+#include <thread>
+
+class DisplayView;
+class QPainter;
+
+// A display window's own thread: it takes records, settings and commands, processes and draws into an image, and hands
+// the finished picture to its view. A busy GUI thread therefore delays no shot, and the GUI never waits for a drawing.
+// The windows of every kind derive from it and fill in the four handlers, which all run on that thread.
+class DisplayWindow {
+public:
+    DisplayWindow(DisplayView& view, std::string name);
+    DisplayWindow(const DisplayWindow&) = delete;
+    DisplayWindow& operator=(const DisplayWindow&) = delete;
+    // The derived window calls Stop() in its own destructor.
+    virtual ~DisplayWindow();
+
+    // Before Start: the acquisition's records for this window, and the commands that reach it by its kind. The thread
+    // opens both mailboxes with its own and closes them when it ends, so a window that has gone holds no record.
+    void TakeRecordsFrom(Mailbox<RecordNotice>& records) { m_records = &records; }
+    void TakeCommandsFrom(Mailbox<DisplayCommand>& commands) { m_commands = &commands; }
+
+    void Start();
+    // Ends the thread after the message in hand; what is queued is released. The window's prints are ended first.
+    void Stop();
+    bool IsRunning() const { return m_thread.joinable(); }
+
+    // Any thread. False, or nothing, once the window has stopped.
+    bool Post(WindowMessage message) { return m_mailbox.Post(std::move(message)); }
+    std::optional<int> Send(WindowMessage message) { return m_mailbox.Send(std::move(message)); }
+
+    const std::string& Name() const { return m_name; }
+    // How many pictures the thread has drawn; for tests and the benchmark.
+    int RenderCount() const { return m_renders.load(); }
+
+protected:
+    virtual int OnNewRecord(WindowMsg::NewRecord& message) = 0;
+    virtual int OnCommand(DisplayCommand& command) = 0;
+    // Draws into a white picture of the view's size. False leaves it white.
+    virtual bool Paint(QPainter& painter, const QRect& rect) = 0;
+    // The read-out at a point of the view, or "" for none.
+    virtual std::string ReadoutAt(QPoint) { return {}; }
+    // On the window's thread, before it ends: prints are cancelled and joined here.
+    virtual void OnStopping() {}
+
+    // Window thread: the picture is drawn again once the messages in hand are done.
+    void Invalidate();
+    DisplayView& View() const { return m_view; }
+    QSize ViewSize() const { return m_size; }
+
+private:
+    int Handle(WindowMessage& message);
+    void CloseMailboxes();
+    void Render();
+
+    DisplayView& m_view;
+    const std::string m_name;
+    Mailbox<WindowMessage> m_mailbox;
+    Mailbox<RecordNotice>* m_records = nullptr;
+    Mailbox<DisplayCommand>* m_commands = nullptr;
+    std::jthread m_thread;
+    QSize m_size;
+    double m_pixelRatio = 1.0;
+    bool m_renderPending = false;
+    std::atomic<int> m_renders = 0;
+};

@@ -1,0 +1,93 @@
+#include "display/framework/print_job.h"
+
+#include "core/messages.h"
+#include "model/params/records/printer_setup.h"
+
+#include <QPageLayout>
+#include <QPrinterInfo>
+#include <chrono>
+
+namespace {
+
+// Only one display prints at a time.
+std::timed_mutex g_displayPrintLock;
+
+} // namespace
+
+bool IsThermalPrinter(const std::string& deviceName, bool* wide)
+{
+    const bool wideModel = deviceName.find("FTP642") != std::string::npos;
+    if (wide)
+        *wide = wideModel;
+    return deviceName.starts_with("FTP-441") || wideModel;
+}
+
+std::unique_ptr<QPrinter> MakeSystemPrinter(const PrinterSetup& setup)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!setup.device.empty())
+        printer->setPrinterName(QString::fromStdString(setup.device));
+    if (!printer->isValid() || QPrinterInfo::availablePrinters().isEmpty())
+        return nullptr;
+    return printer;
+}
+
+bool PrintJob::IsRunning() const
+{
+    return m_running->load();
+}
+
+bool PrintJob::Start(const PrinterSetup& setup, PrinterFactory factory, std::string document, Body body, Ended ended,
+                     std::function<void(const std::string&)> progress)
+{
+    const std::scoped_lock lock(m_lock);
+    if (m_running->load())
+        return false;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_running->store(true);
+    m_thread = std::jthread([setup, factory = std::move(factory), document = std::move(document),
+                             body = std::move(body), ended = std::move(ended), progress = std::move(progress),
+                             running = m_running](std::stop_token stop) {
+        struct EndOfJob {
+            const Ended& ended;
+            std::atomic<bool>& running;
+            ~EndOfJob()
+            {
+                if (ended)
+                    ended();
+                running.store(false);
+            }
+        } end{ended, *running};
+        // A print in another display goes first; this one waits for it, or for its own cancel.
+        std::unique_lock printLock(g_displayPrintLock, std::defer_lock);
+        while (!printLock.try_lock_for(std::chrono::milliseconds(100)))
+            if (stop.stop_requested())
+                return;
+        const std::unique_ptr<QPrinter> printer = factory ? factory(setup) : MakeSystemPrinter(setup);
+        if (!printer) {
+            PostMessageBox("Failed! Run Printer Setup First.");
+            return;
+        }
+        printer->setDocName(QString::fromStdString(document));
+        printer->setFullPage(true);
+        body(*printer, Control{stop, progress});
+    });
+    return true;
+}
+
+void PrintJob::Cancel()
+{
+    const std::scoped_lock lock(m_lock);
+    if (m_thread.joinable())
+        m_thread.request_stop();
+}
+
+void PrintJob::Join()
+{
+    const std::scoped_lock lock(m_lock);
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+}

@@ -1,0 +1,275 @@
+#include "network/acquisition/assembly/shot_assembly.h"
+
+#include "core/error_log.h"
+#include "core/frame_messages.h"
+#include "core/messages.h"
+#include "model/config/init_info.h"
+#include "model/params/params.h"
+#include "model/record/seis_data.h"
+#include "network/acquisition/shot_port/shot_state.h"
+
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+constexpr std::size_t kTraceHeaderBytes = 16;
+
+// One board's part of the shot, read and checked.
+struct UnitPart {
+    int unit = 0;
+    UnitHeader header;
+    std::vector<UnitTraceHeader> traces;
+    UnitShotFiles files;
+};
+
+std::vector<UnitTraceHeader> ReadTraceHeaders(ByteSpan header, int traces)
+{
+    std::vector<UnitTraceHeader> result(static_cast<std::size_t>(traces));
+    ByteReader in(header);
+    for (int i = 0; i < traces; ++i) {
+        in.Seek(kUnitHeaderFixedBytes + kTraceHeaderBytes * i);
+        UnitTraceHeader& trace = result[i];
+        trace.stackCount = in.I32();
+        trace.channelIndex = in.I32();
+        in.I32();
+        trace.scale = in.F32();
+    }
+    return result;
+}
+
+// Why a board's header cannot be used for this record; empty when it can. A board that names more traces or samples
+// than its memory holds, or a rate that is no rate, would have the record read past what it sent.
+std::string FaultOf(const UnitHeader& header, const std::vector<UnitTraceHeader>& traces, std::size_t headerBytes,
+                    std::size_t blockFloats, int fileNumber, int unitNumber)
+{
+    if (header.traces > kChannelsPerBoard)
+        return fmt::sprintf("*** File %d - Acq unit %d reports %d traces\n", fileNumber, unitNumber, header.traces);
+    if (headerBytes < kUnitHeaderFixedBytes + kTraceHeaderBytes * header.traces)
+        return fmt::sprintf("*** File %d - Unable to read trace %d header information on Acq unit %d\n", fileNumber,
+                            (headerBytes - kUnitHeaderFixedBytes) / kTraceHeaderBytes + 1, unitNumber);
+    if (header.samplesPerTrace <= 0 || static_cast<std::size_t>(header.samplesPerTrace) * header.traces > blockFloats)
+        return fmt::sprintf("*** File %d - Unable to read data file from Acq unit %d\n", fileNumber, unitNumber);
+    if (!std::isfinite(header.sampleRate) || header.sampleRate < 1 || header.sampleRate > 1e6f)
+        return fmt::sprintf("*** File %d - Acq unit %d reports a sample rate of %g\n", fileNumber, unitNumber,
+                            header.sampleRate);
+    for (const UnitTraceHeader& trace : traces)
+        if (trace.channelIndex < 0 || trace.channelIndex >= kMaxChannels)
+            return fmt::sprintf("*** File %d - Acq unit %d reports channel %d\n", fileNumber, unitNumber,
+                                trace.channelIndex + 1);
+    return {};
+}
+
+std::uint16_t KindFlags(const CParams& params, int channelNumber)
+{
+    std::uint16_t flags = ChannelFlag::kPresent;
+    switch (params.m_iChanlMode.at(static_cast<std::size_t>(channelNumber - 1))) {
+    case ChannelMode::Pilot: flags |= ChannelFlag::kPilot; break;
+    case ChannelMode::Aux: flags |= ChannelFlag::kAux; break;
+    case ChannelMode::Wacker: flags |= ChannelFlag::kWacker; break;
+    default: break;
+    }
+    return flags;
+}
+
+bool IsDataChannel(const CParams& params, int channelNumber)
+{
+    return params.m_iChanlMode.at(static_cast<std::size_t>(channelNumber - 1)) == ChannelMode::Data;
+}
+
+// The channel number under which each delivered trace is kept, and its place in the record. Without mapping the
+// traces keep their order; with it the record runs in the order of the mapped numbers, and a map that gives two
+// positions one number keeps both traces, side by side.
+struct Placement {
+    std::vector<int> channelNumbers; // in delivery order
+    std::vector<int> slots;
+};
+
+Placement Place(const std::vector<UnitPart>& parts, const CInitInfo& config)
+{
+    Placement placement;
+    for (const UnitPart& part : parts)
+        for (const UnitTraceHeader& trace : part.traces)
+            placement.channelNumbers.push_back(config.m_bEnableChannelMapping
+                                                   ? config.GetBoardChannelAtPosition(trace.channelIndex + 1)
+                                                   : trace.channelIndex + 1);
+    const std::size_t count = placement.channelNumbers.size();
+    placement.slots.resize(count);
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    if (config.m_bEnableChannelMapping)
+        std::ranges::stable_sort(order, {}, [&](int trace) { return placement.channelNumbers[trace]; });
+    for (std::size_t slot = 0; slot < count; ++slot)
+        placement.slots[order[slot]] = static_cast<int>(slot);
+    return placement;
+}
+
+// The board's lists as far as they came: the mute flag, a mute count for each trace, an overdriven value for each.
+struct UnitLists {
+    bool muted = false;
+    std::vector<int> muteCounts;
+    std::vector<int> overdriven;
+};
+
+UnitLists ReadLists(ByteSpan bytes, int traces, int fileNumber, int unitNumber)
+{
+    UnitLists lists;
+    lists.muteCounts.assign(traces, 0);
+    lists.overdriven.assign(traces, 0);
+    ByteReader in(bytes);
+    lists.muted = in.I32() != 0;
+    for (int& count : lists.muteCounts)
+        count = in.I32();
+    if (!in.Ok())
+        FormatLogMessage("*** File %d - Unable to read mute channel file from Acq unit %d", fileNumber, unitNumber);
+    const bool muteListRead = in.Ok();
+    for (int& value : lists.overdriven)
+        value = in.I32();
+    if (muteListRead && !in.Ok())
+        FormatLogMessage("*** File %d - Unable to read overdriven channels from Acq unit %d - set as 0", fileNumber,
+                         unitNumber);
+    // A failed read gives 0, so what did not come counts as neither muted nor overdriven.
+    return lists;
+}
+
+// Takes every board's part of the shot from the store. Empty when the shot must be abandoned; the survey log has
+// said why.
+std::optional<std::vector<UnitPart>> CollectParts(const AssemblyInput& input, bool& anyOpened)
+{
+    std::vector<UnitPart> parts;
+    for (int unit = 0; unit < input.units; ++unit) {
+        const int unitNumber = unit + 1;
+        auto files = input.store.TakeShotFiles(unit, input.fileNumber);
+        if (!files) {
+            FormatLogMessage("*** Header file %d from Acq unit %d not found", input.fileNumber, unitNumber);
+            continue;
+        }
+        anyOpened = true;
+        const auto header = ReadUnitHeader(files->header);
+        if (!header) {
+            FormatLogMessage("*** File %d - Unable to read header information on Acq unit %d - %d bytes read",
+                             input.fileNumber, unitNumber, files->header.size());
+            return std::nullopt;
+        }
+        if (header->traces <= 0)
+            continue;
+        auto traces = ReadTraceHeaders(files->header, std::min(header->traces, kChannelsPerBoard));
+        const std::string fault = FaultOf(*header, traces, files->header.size(), input.store.DataBlock(unit).size(),
+                                          input.fileNumber, unitNumber);
+        if (!fault.empty()) {
+            PostLogLine(fault);
+            return std::nullopt;
+        }
+        parts.push_back({unit, *header, std::move(traces), std::move(*files)});
+    }
+    return parts;
+}
+
+} // namespace
+
+std::optional<UnitHeader> ReadUnitHeader(ByteSpan header)
+{
+    if (header.size() < kUnitHeaderFixedBytes)
+        return std::nullopt;
+    ByteReader in(header);
+    UnitHeader unit;
+    unit.traces = in.I32();
+    in.I32();
+    unit.acquisitionLength = in.I32();
+    unit.samplesPerTrace = in.I32();
+    in.I32();
+    unit.sampleRate = in.F32();
+    unit.delayMs = in.I32();
+    unit.skewSeconds = in.F32();
+    return unit;
+}
+
+bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
+{
+    const auto lock = record.Lock();
+    const CParams& params = input.params;
+    record.m_nFirstAuxChannel = params.m_FirstAuxChanl;
+    record.ResetChannelArrays();
+    record.m_nChannels = 0;
+    record.m_Crosswell.depthBefore = record.m_Crosswell.depthAfter = 0;
+    record.m_bMutePresent = false;
+    record.m_nMutedPercent = 0;
+    record.SetTimeToNow();
+
+    bool anyOpened = false;
+    const auto parts = CollectParts(input, anyOpened);
+    if (!parts)
+        return false;
+    if (!anyOpened) {
+        FormatLogMessage("*** File %d - no Acq unit sent any data", input.fileNumber);
+        return false;
+    }
+    if (parts->empty()) {
+        FormatLogMessage("*** File %d - no Acq unit sent any trace", input.fileNumber);
+        return false;
+    }
+
+    // The record takes the longest trace; a board that sent shorter ones has them padded with zeros.
+    int samples = 0, channels = 0;
+    for (const UnitPart& part : *parts) {
+        samples = std::max(samples, part.header.samplesPerTrace);
+        channels += part.header.traces;
+    }
+    for (const UnitPart& part : *parts)
+        if (part.header.samplesPerTrace != samples)
+            FormatLogMessage("*** File %d - Acq unit %d sent %d samples a trace instead of %d - padded with zeros",
+                             input.fileNumber, part.unit + 1, part.header.samplesPerTrace, samples);
+    if (!record.Reserve(samples, channels)) {
+        FormatLogMessage("*** File %d - Unable to reallocate memory with record length %d", input.fileNumber, samples);
+        return false;
+    }
+
+    const Placement placement = Place(*parts, input.config);
+    std::int64_t mutedSamples = 0;
+    int dataChannels = 0, delivered = 0;
+    for (const UnitPart& part : *parts) {
+        const UnitLists lists = ReadLists(part.files.lists, part.header.traces, input.fileNumber, part.unit + 1);
+        record.m_bMutePresent |= lists.muted;
+        const std::span<const float> block = input.store.DataBlock(part.unit);
+        for (int i = 0; i < part.header.traces; ++i, ++delivered) {
+            const UnitTraceHeader& trace = part.traces[i];
+            const int number = placement.channelNumbers[delivered];
+            const int slot = placement.slots[delivered];
+            // Everything of a trace goes to its slot, its channel number too: slot by slot the numbers are the
+            // channel order.
+            record.m_ChannelNumbers[slot] = static_cast<std::uint16_t>(number);
+            record.m_ChannelFlags[slot] = KindFlags(params, number);
+            dataChannels += IsDataChannel(params, number);
+            record.m_StackCounts[slot] = trace.stackCount;
+            record.m_ScaleFactors[slot] = trace.scale;
+            record.m_SkewsNs[slot] = static_cast<std::int32_t>(part.header.skewSeconds * 1e9f);
+            record.m_MuteCounts[slot] = lists.muteCounts[i];
+            record.m_Overdriven[slot] |= lists.overdriven[i];
+            mutedSamples += lists.muteCounts[i];
+
+            const std::span<float> to = record.TraceBuffer(slot);
+            const auto length = static_cast<std::size_t>(part.header.samplesPerTrace);
+            std::memcpy(to.data(), block.data() + length * i, length * sizeof(float));
+            std::fill(to.begin() + static_cast<std::ptrdiff_t>(length), to.begin() + samples, 0.0f);
+        }
+    }
+    record.m_nChannels = channels;
+    record.m_nSamples = samples;
+    if (record.m_bMutePresent && dataChannels > 0)
+        record.m_nMutedPercent = static_cast<int>(mutedSamples * 100 / (std::int64_t{samples} * dataChannels));
+    record.m_fSecondsSincePreviousShot = input.secondsSincePreviousShot;
+
+    if (const auto trigger = input.state.TakeTriggerTime()) {
+        std::tm fields = trigger->fields;
+        record.m_TimeStamp = fields.tm_year < 0 ? 0 : std::mktime(&fields);
+        record.m_nTimeStampMs = trigger->milliseconds;
+    }
+    UnitHeader last = parts->back().header;
+    last.samplesPerTrace = samples;
+    SetUpNewShotHeader(record, input.fileNumber, last, params, input.config);
+    record.m_lfPilotQuality = kNoPilotQuality;
+    record.SetDataState(DataState::Unsaved);
+    ProcessNewShot(record, params);
+    PostFrameCommand(CommandId::RedrawGeometry);
+    return true;
+}

@@ -1,0 +1,128 @@
+#include "network/acquisition/delivery/record_routing.h"
+
+#include "core/frame_messages.h"
+#include "core/messages.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
+#include "network/acquisition/delivery/record_sink.h"
+#include "network/acquisition/delivery/window_mailboxes.h"
+
+RecordRouting::RecordRouting(const CInitInfo& config, LiveParams& params, DataElementPool& pool,
+                             WindowMailboxes& windows, RecordSink& saver, Release release)
+    : m_config(config), m_params(params), m_pool(pool), m_windows(windows), m_saver(saver),
+      m_release(std::move(release))
+{}
+
+bool RecordRouting::IsStackingRoute() const
+{
+    const ParamsSnapshot params = m_params.Snapshot();
+    const bool stacking =
+        params->m_nClateMode == StackMode::AfterCorrelation || params->m_nClateMode == StackMode::StackOnly;
+    return stacking && (!params->m_bAutoSave || params->m_bSendEveryShots) &&
+           (params->m_iUnstackDelay != 0 || params->m_bAutoUnstack);
+}
+
+void RecordRouting::OnDataElementReady(int fileNumber, int& index)
+{
+    CSeisData* record = m_pool.Find(index);
+    if (!record)
+        return;
+    const ParamsSnapshot params = m_params.Snapshot();
+    params->m_iCurDataNdx = index;
+    record->SetDataState(DataState::Unsaved);
+
+    if (record->m_bLineTest) {
+        if (m_windows.IsOpen(WindowKind::LineTest)) {
+            record->SetDataState(DataState::LineTest);
+            m_windows.Post(WindowKind::LineTest, m_pool, index, fileNumber);
+        }
+        m_release(0);
+        return;
+    }
+    m_windows.Post(WindowKind::Document, m_pool, index, fileNumber);
+
+    if (!IsStackingRoute()) {
+        m_release(0);
+        if (params->IsStackComplete() && params->m_bAutoSave) {
+            Save(fileNumber, index);
+        } else if ((params->IsStackComplete() && params->m_nClateMode == StackMode::BeforeCorrelation) ||
+                   params->m_nClateMode == StackMode::Replace) {
+            PostLogLine("shot NOT SAVED\n", fileNumber);
+            const AlarmSwitches alarm = params->Alarm(AlarmCode::DataNotSaved);
+            RaiseAlarm(AlarmCode::DataNotSaved, alarm.visualWarn, alarm.sound, alarm.phone, "ALARM: Data not saved!!!");
+        }
+        ToDisplays(fileNumber, index);
+    } else {
+        ToDisplays(fileNumber, index);
+        if (OfferUnstack(fileNumber, index))
+            return;
+        m_release(0);
+        if (params->IsStackComplete() && params->m_bAutoSave)
+            Save(fileNumber, index);
+    }
+    ToGathersAndAux(fileNumber, index, record->m_bNoiseTest);
+}
+
+void RecordRouting::Save(int fileNumber, int index)
+{
+    const ParamsSnapshot params = m_params.Snapshot();
+    params->m_nNextFileNum = fileNumber + params->m_nFileIncr;
+    RecordHold hold = m_pool.Hold(index, InUse::kTapeSaver | InUse::kDiskSaver);
+    hold->SetDataState(DataState::Saved);
+    m_saver.SaveRecord(std::move(hold), fileNumber);
+}
+
+void RecordRouting::ToDisplays(int fileNumber, int index)
+{
+    const CSeisData& record = m_pool.At(index);
+    m_windows.Send(WindowKind::Shot, m_pool, index, fileNumber);
+    m_windows.Send(WindowKind::Spectral, m_pool, index, fileNumber);
+    m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
+    if (!record.m_bNoiseTest)
+        m_windows.Post(WindowKind::Trigger, m_pool, index, fileNumber);
+    m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
+}
+
+void RecordRouting::ToGathersAndAux(int fileNumber, int index, bool noiseTest)
+{
+    if (!noiseTest)
+        for (const WindowKind gather : {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3})
+            m_windows.Post(gather, m_pool, index, fileNumber);
+    if (m_config.m_bAuxEnable)
+        m_windows.Post(WindowKind::Aux, m_pool, index, fileNumber);
+}
+
+// True when the last shot was taken out of the stack.
+bool RecordRouting::OfferUnstack(int fileNumber, int& index)
+{
+    const ParamsSnapshot params = m_params.Snapshot();
+    const CSeisData* pilot = m_pool.PilotRecord();
+    bool automatic = false;
+    if (pilot && params->m_bAutoUnstack) {
+        const double quality = pilot->m_lfPilotQuality;
+        if (quality < 0 || quality >= params->m_fAutoUnstackValue)
+            return false;
+        automatic = true;
+    }
+    if (SendToFrame(FrameMsg::AskUnstack{automatic}).value_or(0) != 1 && !automatic)
+        return false;
+
+    m_release(-1);
+    PostLogLine("UNSTACK", fileNumber);
+    const int previous = params->m_iPreviousStackedDataNdx;
+    const int stackCount = params->m_iStackCount;
+    if (stackCount < 2 || !m_pool.Find(previous)) {
+        params->m_iStackCount = 0;
+        return true;
+    }
+    m_pool.At(previous).SetDataChanged(true);
+    params->m_iCurDataNdx = previous;
+    params->m_iPreviousStackedDataNdx = -1;
+    params->m_iStackCount = stackCount - 1;
+    index = previous;
+    m_windows.Post(WindowKind::Shot, m_pool, index, fileNumber);
+    m_windows.Post(WindowKind::Spectral, m_pool, index, fileNumber);
+    m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
+    m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
+    return true;
+}

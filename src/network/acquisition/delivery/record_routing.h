@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+
+class CInitInfo;
+class DataElementPool;
+class LiveParams;
+class RecordSink;
+class WindowMailboxes;
+
+// Sends a finished record on its way: to saving, to the stack that is being built and to the windows.
+class RecordRouting {
+public:
+    // Tells the boards that the controller is done with the shot; -1 takes it out of their stack.
+    using Release = std::function<void(int value)>;
+
+    RecordRouting(const CInitInfo& config, LiveParams& params, DataElementPool& pool, WindowMailboxes& windows,
+                  RecordSink& saver, Release release);
+
+    // The shot worker's thread. `index` may come back as the element that stays current after an unstack.
+    void OnDataElementReady(int fileNumber, int& index);
+
+private:
+    bool IsStackingRoute() const;
+    void Save(int fileNumber, int index);
+    void ToDisplays(int fileNumber, int index);
+    void ToGathersAndAux(int fileNumber, int index, bool noiseTest);
+    bool OfferUnstack(int fileNumber, int& index);
+
+    const CInitInfo& m_config;
+    LiveParams& m_params;
+    DataElementPool& m_pool;
+    WindowMailboxes& m_windows;
+    RecordSink& m_saver;
+    Release m_release;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/event.h"
+
+#include <atomic>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+class CInitInfo;
+class LiveParams;
+class ShotState;
+
+// Whether a shot is being acquired, for the noise display.
+enum class NoiseMonitorState : int { Idle = 0, Disarmed = 1, Armed = 2, Triggered = 3, Acquiring = 4 };
+
+// How long the acquisition may stay quiet before the shot under way is given up. All in whole milliseconds, as the
+// boards reckon it.
+std::chrono::milliseconds BaseTimeout(const CInitInfo* config, const LiveParams* params);
+// The base time-out and the record's length.
+std::chrono::milliseconds PendingTimeout(const CInitInfo* config, const LiveParams* params);
+
+// The ring of noise samples that the boards stream between shots, and the acquiring state that a worker returns to
+// idle when the acquisition has been quiet for long enough.
+class NoiseMonitorDriver {
+public:
+    static constexpr int kBlockSamples = 40;
+    static constexpr int kRingBlocks = 800;
+
+    NoiseMonitorDriver(const CInitInfo& config, LiveParams& params, ShotState& shot);
+    ~NoiseMonitorDriver() { StopWorker(); }
+
+    // Every channel of the system; the ring starts as zeros.
+    bool CreateRing();
+    int BlockSize() const { return m_blockSize; }
+    int RingSize() const { return static_cast<int>(m_ring.size()); }
+    std::span<float> Ring() { return m_ring; }
+
+    void SetState(NoiseMonitorState state);
+    NoiseMonitorState State() const;
+    NoiseMonitorState PreviousState() const;
+    // Spares the state one time-out, just after arming.
+    void SetArmedJustNow() { m_armedJustNow = true; }
+
+    bool StartWorker();
+    void StopWorker() { m_worker = {}; }
+
+private:
+    void Watch(std::stop_token stop);
+
+    const CInitInfo& m_config;
+    LiveParams& m_params;
+    ShotState& m_shot;
+    int m_blockSize = 0;
+    std::vector<float> m_ring;
+    mutable std::mutex m_lock;
+    NoiseMonitorState m_state = NoiseMonitorState::Idle;
+    NoiseMonitorState m_previous = NoiseMonitorState::Idle;
+    std::atomic<bool> m_armedJustNow = false;
+    std::jthread m_worker;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/debug_switches.h"
+#include "core/error_log.h"
+
+// A time-stamped line of error.log, under one of the trigger switches.
+template <class... Args>
+void TriggerLog(DebugTrace level, const char* format, const Args&... args)
+{
+    const TraceTargets targets = DebugTargets(level);
+    if (targets)
+        WriteErrorLog(true, targets.display, targets.log, format, args...);
+}

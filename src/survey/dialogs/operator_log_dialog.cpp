@@ -1,0 +1,155 @@
+#include "survey/dialogs/operator_log_dialog.h"
+
+#include "core/folders.h"
+#include "core/messages.h"
+#include "platform/drives.h"
+#include "platform/file.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableWidget>
+
+namespace {
+
+constexpr std::string_view kSeparator = "  : ";
+constexpr std::size_t kMaxLine = 255;
+
+std::string SurveyTemplatePath()
+{
+    return MakeParamsFilePath("Template\\QV_Survey.tmp");
+}
+
+std::string StandardTemplatePath()
+{
+    return MakeParamsFilePath("Template\\StdLand.tmp");
+}
+
+std::vector<std::string> ReadLines(const std::string& storedPath)
+{
+    std::vector<std::string> lines;
+    const auto text = ReadTextFile(ResolvePath(storedPath));
+    if (!text)
+        return lines;
+    std::size_t start = 0;
+    while (start < text->size()) {
+        std::size_t end = text->find('\n', start);
+        if (end == std::string::npos)
+            end = text->size();
+        std::string line = text->substr(start, std::min(end - start, kMaxLine));
+        if (line.ends_with('\r'))
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string Cell(const QTableWidget& table, int row, int column)
+{
+    const QTableWidgetItem* item = table.item(row, column);
+    return item ? item->text().toStdString() : std::string();
+}
+
+} // namespace
+
+OperatorLogItem ParseOperatorLogLine(std::string_view line)
+{
+    const std::size_t separator = line.find(kSeparator);
+    if (separator == std::string_view::npos)
+        return {std::string(line), {}};
+    return {std::string(line.substr(0, separator)), std::string(line.substr(separator + kSeparator.size()))};
+}
+
+std::string FormatOperatorLogLine(const OperatorLogItem& item)
+{
+    return item.item.empty() ? item.description : item.item + std::string(kSeparator) + item.description;
+}
+
+std::vector<OperatorLogItem> ReadOperatorLogItems()
+{
+    auto lines = ReadLines(SurveyTemplatePath());
+    if (lines.empty())
+        lines = ReadLines(StandardTemplatePath());
+    std::vector<OperatorLogItem> items;
+    for (const std::string& line : lines)
+        items.push_back(ParseOperatorLogLine(line));
+    return items;
+}
+
+std::vector<std::string> ReadOperatorLogTemplate()
+{
+    return ReadLines(SurveyTemplatePath());
+}
+
+COperatorLogDlg::COperatorLogDlg(bool crosswell, QWidget* parent)
+    : CZovDialog("Operator Log", parent), m_table(new QTableWidget(0, 2))
+{
+    m_table->setHorizontalHeaderLabels({"Log Item     ", "Description  "});
+    m_table->setColumnWidth(0, 150);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setMinimumSize(480, 260);
+    auto items = ReadOperatorLogItems();
+    if (items.empty())
+        items.push_back({"New Item", {}});
+    for (const OperatorLogItem& item : items) {
+        const int row = m_table->rowCount();
+        m_table->insertRow(row);
+        m_table->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(item.item)));
+        m_table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(item.description)));
+    }
+    m_table->setCurrentCell(0, 0);
+
+    Form& form = Body();
+    form.Label(crosswell ? "Items of the crosswell survey's log" : "Items of the survey's log");
+    form.Add("items", m_table);
+    Form& buttons = form.Row();
+    buttons.Button("insert", "&Insert", [this] { InsertRow(); });
+    buttons.Button("delete", "&Delete", [this] { DeleteRow(); });
+
+    OnStore([this] {
+        std::string text;
+        for (int row = 0; row < m_table->rowCount(); ++row)
+            text += FormatOperatorLogLine({Cell(*m_table, row, 0), Cell(*m_table, row, 1)}) + "\n";
+        std::filesystem::create_directories(ResolvePath(MakeParamsFilePath("Template")));
+        if (ReplaceFile(ResolvePath(SurveyTemplatePath()), AsBytes(text)))
+            PostMessageBox("Cannot write the operator log list " + SurveyTemplatePath(), BoxIcon::Error);
+    });
+}
+
+void COperatorLogDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Insert)
+        InsertRow();
+    else if (event->key() == Qt::Key_Delete && !m_table->isPersistentEditorOpen(m_table->currentItem()))
+        DeleteRow();
+    else
+        CZovDialog::keyPressEvent(event);
+}
+
+void COperatorLogDlg::InsertRow()
+{
+    const int row = std::max(m_table->currentRow(), 0);
+    m_table->insertRow(row);
+    m_table->setItem(row, 0, new QTableWidgetItem("New Item"));
+    m_table->setItem(row, 1, new QTableWidgetItem());
+    m_table->setCurrentCell(row, 0);
+}
+
+void COperatorLogDlg::DeleteRow()
+{
+    const int row = m_table->currentRow();
+    if (row < 0)
+        return;
+    m_table->removeRow(row);
+    if (m_table->rowCount() == 0)
+        InsertRow();
+}
+
+CNoteDlg::CNoteDlg(const std::string& timeStamp, std::string& note, QWidget* parent)
+    : CZovDialog("Operator Note", parent)
+{
+    Body().Text("timeStamp", "Time", timeStamp).ReadOnly();
+    Body().Text("note", "Note", &note).MaxLength(80);
+}

@@ -1,0 +1,436 @@
+#include "survey/frame/main_frame.h"
+
+#include "core/error_log.h"
+#include "core/messages.h"
+#include "core/program_version.h"
+#include "core/registry.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
+#include "model/params/params.h"
+#include "platform/qt_text.h"
+#include "survey/commands/topics.h"
+#include "survey/frame/main_menu.h"
+#include "survey/frame/status_panes.h"
+#include "survey/log/log_view.h"
+#include "survey/log_doc.h"
+#include "widgets/common/notice_dialogs.h"
+#include "widgets/message_dialog.h"
+#include "widgets/wait_cursor.h"
+#include "widgets/window_placement.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr const char* kLogPlacementName = "LogWnd";
+
+struct HotKey {
+    QKeySequence keys;
+    CommandId id;
+};
+
+// The keys that work wherever the operator is in the main window, but not in a dialog. A digit works on the keypad
+// too.
+std::vector<HotKey> HotKeys()
+{
+    std::vector<HotKey> keys;
+    const CommandId digits[] = {CommandId::RestoreVisibleWindows,
+                                CommandId::ArmDisarm,
+                                CommandId::ClearMemory,
+                                CommandId::ShotLocation,
+                                CommandId::MaximizeNoiseMonitorHotKey,
+                                CommandId::MaximizeShotHotKey,
+                                CommandId::AutoScaleTraces,
+                                CommandId::Save,
+                                CommandId::PrintShotRecord,
+                                CommandId::QcCorrelate};
+    for (int digit = 0; digit <= 9; ++digit) {
+        keys.push_back({QKeySequence(static_cast<Qt::Key>(Qt::Key_0 + digit)), digits[digit]});
+        keys.push_back({QKeySequence(QKeyCombination(Qt::KeypadModifier, static_cast<Qt::Key>(Qt::Key_0 + digit))),
+                        digits[digit]});
+    }
+    const HotKey others[] = {
+        {QKeySequence(Qt::Key_T), CommandId::ManualTrigger},
+        {QKeySequence(Qt::Key_R), CommandId::ToggleTestRelay},
+        {QKeySequence(Qt::Key_M), CommandId::RedrawGeometry},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), CommandId::EditSelectedDisplayScript},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), CommandId::DisplayScript},
+        {QKeySequence(Qt::CTRL | Qt::Key_T), CommandId::StreamerNoiseTest},
+        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), CommandId::RunInstrumentTestsHotKey},
+        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_D), CommandId::DebuggerHotKey},
+        {QKeySequence(Qt::CTRL | Qt::Key_1), CommandId::RollRightUp},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), CommandId::RollRightUp},
+        {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_1)), CommandId::RollRightUp},
+        {QKeySequence(Qt::CTRL | Qt::Key_7), CommandId::RollLeftDown},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), CommandId::RollLeftDown},
+        {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_7)), CommandId::RollLeftDown},
+        {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), CommandId::PlusKey},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Equal), CommandId::PlusKey},
+        {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)),
+         CommandId::ControlPlusKey},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal), CommandId::ControlPlusKey},
+    };
+    keys.insert(keys.end(), std::begin(others), std::end(others));
+    return keys;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CInitInfo& config, RunState& run)
+    : m_config(config), m_run(run), m_commands(MakeCommandTable()), m_area(new QMdiArea)
+{
+    setObjectName("mainFrame");
+    m_area->setObjectName("workArea");
+    setCentralWidget(m_area);
+    m_menu = std::make_unique<MainMenu>(*this);
+    m_status = new FrameStatusBar;
+    setStatusBar(m_status);
+    UpdateTitle();
+
+    // The keys take the frame's action, which no dialog shares; Tab is kept from the focus chain.
+    for (const HotKey& key : HotKeys()) {
+        auto* shortcut = new QShortcut(key.keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id = key.id] { RunCommand(id); });
+    }
+    auto* tab = new QShortcut(QKeySequence(Qt::Key_Tab), this);
+    connect(tab, &QShortcut::activated, this, [this] { RunCommand(CommandId::NextWindow); });
+
+    auto* statusTimer = new QTimer(this);
+    connect(statusTimer, &QTimer::timeout, this, [this] { RefreshStatus(); });
+    statusTimer->start(1000);
+
+    resize(1024, 740);
+    CWndPlacement().RestoreWindow(kPlacementName, *this);
+    FrameMailbox().Open([this](FrameMessage& message) { return Handle(message); });
+}
+
+CMainFrame::~CMainFrame()
+{
+    FrameMailbox().Close();
+    if (m_logWindow)
+        CWndPlacement().StoreWindow(kLogPlacementName, *m_logWindow);
+    CWndPlacement().StoreWindow(kPlacementName, *this);
+}
+
+void CMainFrame::SetServices(Services* services)
+{
+    m_services = services;
+}
+
+void CMainFrame::SetSurvey(CLogDoc* survey)
+{
+    m_survey = survey;
+    if (survey && !m_logWindow)
+        CreateLogWindow();
+    if (m_logView)
+        m_logView->LogChanged();
+    UpdateTitle();
+    RefreshStatus();
+}
+
+void CMainFrame::CreateLogWindow()
+{
+    m_logView = new LogView(m_survey->Log());
+    m_survey->Log().SetChangeListener([this] {
+        if (m_logView)
+            m_logView->LogChanged();
+    });
+    m_logWindow = m_area->addSubWindow(m_logView);
+    m_logWindow->setObjectName("logWindow");
+    m_logWindow->setWindowTitle("Log Window");
+    m_logWindow->resize(m_area->size() / 2);
+    CWndPlacement().RestoreWindow(kLogPlacementName, *m_logWindow);
+    m_logWindow->setVisible(m_config.m_Windows.m_bShowLogWnd);
+    if (m_logWindow->isVisible())
+        m_logView->setFocus();
+}
+
+void CMainFrame::ShowLogWindow(bool show)
+{
+    if (!m_logWindow)
+        return;
+    if (show) {
+        m_logWindow->showNormal();
+        m_area->setActiveSubWindow(m_logWindow);
+    } else {
+        if (m_area->activeSubWindow() == m_logWindow)
+            m_area->activateNextSubWindow();
+        m_logWindow->hide();
+    }
+    m_config.m_Windows.m_bShowLogWnd = show;
+    m_config.StoreWindowInfo();
+}
+
+bool CMainFrame::IsLogWindowShown() const
+{
+    return m_logWindow && m_logWindow->isVisible();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const std::string survey = m_survey ? " - " + m_survey->GetTitle() : std::string();
+    setWindowTitle(ToQString(fmt::sprintf("Quarvel Controller %s RTM Release%s", std::string(kVersionText), survey)));
+}
+
+bool CMainFrame::IsEnabled(CommandId id) const
+{
+    if (id == CommandId::CloseController)
+        return true;
+    const CommandTable::Command* command = m_commands.Find(id);
+    return command && m_survey && (!command->enabled || command->enabled(*m_survey));
+}
+
+void CMainFrame::RunCommand(CommandId id)
+{
+    if (id == CommandId::CloseController) {
+        close();
+        return;
+    }
+    const CommandTable::Command* command = m_commands.Find(id);
+    if (!command || !IsEnabled(id))
+        return;
+    // A command that waits for the boards must not be entered again from the events that its wait lets through.
+    if (m_waits > 0 || (command->talksToBoards && m_boardCommandsRunning > 0)) {
+        m_deferredCommands.push_back(id);
+        return;
+    }
+    if (command->refusal && !WaitWhileAcquisitionBusy(*command->refusal))
+        return;
+    if (command->talksToBoards)
+        ++m_boardCommandsRunning;
+    command->run(*m_survey);
+    if (command->talksToBoards)
+        --m_boardCommandsRunning;
+    if (m_survey)
+        m_survey->PublishParams();
+    RefreshStatus();
+    RunDeferredCommands();
+}
+
+void CMainFrame::RunPostedCommand(CommandId id)
+{
+    // Posted commands wait only for one that talks to the boards, never for a dialog or a message box.
+    if (m_waits > 0 || m_boardCommandsRunning > 0)
+        m_deferredCommands.push_back(id);
+    else
+        RunCommand(id);
+}
+
+void CMainFrame::RunDeferredCommands()
+{
+    if (m_waits > 0 || m_boardCommandsRunning > 0 || m_deferredCommands.empty())
+        return;
+    const CommandId next = m_deferredCommands.front();
+    m_deferredCommands.pop_front();
+    QTimer::singleShot(0, this, [this, next] {
+        RunCommand(next);
+        RunDeferredCommands();
+    });
+}
+
+bool CMainFrame::WaitWhileAcquisitionBusy(const std::string& refusal)
+{
+    BoardCommands* boards = m_services ? m_services->boards : nullptr;
+    if (m_run.noBoards || m_config.GetNumLines() == 0 || !boards)
+        return true;
+    const WaitCursor wait;
+    for (int attempt = 0; attempt < 200 && boards->IsAcquiring(); ++attempt)
+        QThread::msleep(50);
+    if (!boards->IsAcquiring())
+        return true;
+    if (!refusal.empty())
+        PostMessageBox(refusal);
+    return false;
+}
+
+bool CMainFrame::WaitForReady(const std::string& refusal, std::chrono::milliseconds timeout)
+{
+    BoardCommands* boards = m_services ? m_services->boards : nullptr;
+    if (m_run.noBoards || m_config.GetNumLines() == 0 || !boards)
+        return true;
+    const WaitCursor wait;
+    ++m_waits;
+    const auto tests = timeout.count() / 50 + 2;
+    bool ready = false;
+    for (long long test = 0; test < tests && !(ready = boards->IsReady()); ++test) {
+        m_status->ShowAcquisition("BUSY", StatusColour::Yellow);
+        // Lines for the log and the status keep coming; the operator's own input waits.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(test + 2 == tests ? static_cast<unsigned long>(timeout.count() % 50) : 50);
+    }
+    --m_waits;
+    if (!ready && !refusal.empty())
+        PostMessageBox(refusal);
+    RunDeferredCommands();
+    return ready;
+}
+
+void CMainFrame::RequestRestart(bool useNewParams)
+{
+    if (!m_beforeRestartRequest)
+        m_beforeRestartRequest = Restart{m_run.restartAtExit, GetRegSectionInt("Program", "UseNewParam", 0)};
+    m_run.restartAtExit = true;
+    if (useNewParams)
+        WriteRegSectionInt("Program", "UseNewParam", 1);
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void CMainFrame::UndoRestartRequest()
+{
+    if (!m_beforeRestartRequest)
+        return;
+    m_run.restartAtExit = m_beforeRestartRequest->restartAtExit;
+    WriteRegSectionInt("Program", "UseNewParam", m_beforeRestartRequest->useNewParam);
+    m_beforeRestartRequest.reset();
+}
+
+void CMainFrame::SetStatusText(const std::string& text)
+{
+    m_status->showMessage(ToQString(text));
+    m_status->repaint();
+}
+
+void CMainFrame::RefreshStatus()
+{
+    if (m_survey && m_waits == 0)
+        m_status->Show(ComposeStatus(*m_survey));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_survey && !m_survey->CloseSurvey()) {
+        UndoRestartRequest();
+        event->ignore();
+        return;
+    }
+    m_beforeRestartRequest.reset();
+    event->accept();
+    QMainWindow::closeEvent(event);
+}
+
+int CMainFrame::ShowBox(const FrameMsg::ShowBox& box)
+{
+    if (box.single && m_singleBoxOpen)
+        return static_cast<int>(BoxAnswer::Cancel);
+    const bool single = box.single;
+    if (single)
+        m_singleBoxOpen = true;
+    const BoxAnswer answer = MessageDialog(box.text, box.style, this).Run();
+    if (single)
+        m_singleBoxOpen = false;
+    return static_cast<int>(answer);
+}
+
+int CMainFrame::ShowWarning(const FrameMsg::AlarmWarning& warning)
+{
+    const int code = static_cast<int>(warning.alarm);
+    const bool switchable = code >= 1 && code <= kAlarmKinds;
+    if (!switchable && warning.alarm != AlarmCode::Notice) {
+        PostMessageBox("Unknown warning code.");
+        return 1;
+    }
+    if (m_survey)
+        m_survey->Log().CountWarning(warning.alarm);
+    // The text ends with two blanks and the time of day.
+    std::string text = warning.text.substr(0, 511);
+    text = text.substr(0, text.find('\n'));
+    const std::size_t cut = text.size() > 9 ? text.size() - 9 : 0;
+    const std::string message = text.substr(0, cut);
+    const std::string time = text.substr(cut);
+
+    // A second warning of a kind whose dialog is open only brings it up to date.
+    if (const auto open = m_openWarnings.find(warning.alarm); open != m_openWarnings.end()) {
+        if (auto* label = open->second->findChild<QLabel*>("message"))
+            label->setText(ToQString(message));
+        if (auto* label = open->second->findChild<QLabel*>("time"))
+            label->setText(ToQString(time));
+        open->second->repaint();
+        return 0;
+    }
+    const bool offered = switchable && m_services;
+    CWarningDlg dialog(message, time, {offered, offered, offered}, this);
+    AlarmSwitches* switches = offered ? &m_services->params.Live().Alarm(warning.alarm) : nullptr;
+    if (switches) {
+        const std::pair<const char*, bool> boxes[] = {{"disableVisual", switches->visualWarn},
+                                                      {"disableSound", switches->sound},
+                                                      {"disableAlarmBox", switches->phone}};
+        for (const auto& [name, on] : boxes)
+            if (auto* box = dialog.findChild<QAbstractButton*>(name))
+                box->setChecked(!on);
+    }
+    m_openWarnings[warning.alarm] = &dialog;
+    const bool accepted = dialog.DoModal();
+    m_openWarnings.erase(warning.alarm);
+    if (accepted && switches && m_services) {
+        // The set may have been replaced while the dialog was open.
+        AlarmSwitches& now = m_services->params.Live().Alarm(warning.alarm);
+        now.visualWarn = !dialog.Disabled().visual;
+        now.sound = !dialog.Disabled().sound;
+        now.phone = !dialog.Disabled().alarmBox;
+        m_services->params.Publish();
+    }
+    return 0;
+}
+
+int CMainFrame::AskUnstack(const FrameMsg::AskUnstack& ask)
+{
+    if (ask.automatic) {
+        ShowMessage(this, "Pilot QC below Threshold.\nData Has Been Unstacked Automatically");
+        return 1;
+    }
+    return m_unstackQuestion ? m_unstackQuestion(*this) : 0;
+}
+
+int CMainFrame::Handle(FrameMessage& message)
+{
+    return std::visit(Overloaded{
+                          [this](FrameMsg::RecordReady& ready) {
+                              if (m_survey)
+                                  m_survey->LogShotRecord(ready.element, ready.fileNumber);
+                              return 0;
+                          },
+                          [this](FrameMsg::LogLine& line) {
+                              if (m_survey)
+                                  m_survey->Log().SetFileStatus(line.fileNumber, line.text);
+                              else
+                                  AppendErrorLogLine("%s", line.text);
+                              return 0;
+                          },
+                          [this](FrameMsg::LogUpdate& update) {
+                              if (m_survey) {
+                                  if (update.alarm != AlarmCode::None)
+                                      m_survey->Log().CountWarning(update.alarm);
+                                  m_survey->Log().WriteLogFileText(update.text);
+                              }
+                              return 0;
+                          },
+                          [](FrameMsg::ErrorLogLine& line) {
+                              AppendErrorLogLine("%s", line.text);
+                              return 0;
+                          },
+                          [this](FrameMsg::ShowBox& box) { return ShowBox(box); },
+                          [this](FrameMsg::AlarmWarning& warning) { return ShowWarning(warning); },
+                          [this](FrameMsg::AskUnstack& ask) { return AskUnstack(ask); },
+                          [this](FrameMsg::Command& command) {
+                              RunPostedCommand(command.id);
+                              return 0;
+                          },
+                          [](FrameMsg::RunDialog& dialog) { return dialog.run ? dialog.run() : 0; },
+                          [this](FrameMsg::Close&) {
+                              QTimer::singleShot(0, this, [this] { close(); });
+                              return 0;
+                          },
+                          [](auto&) { return 0; },
+                      },
+                      message);
+}

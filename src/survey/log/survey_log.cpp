@@ -1,0 +1,145 @@
+#include "survey/log/survey_log.h"
+
+#include "core/error_log.h"
+#include "core/messages.h"
+#include "platform/drives.h"
+
+#include <fmt/printf.h>
+
+namespace {
+
+std::string_view WithoutLineEnd(std::string_view text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string WithLineEnd(std::string_view text)
+{
+    std::string line(text);
+    if (!line.ends_with('\n'))
+        line += '\n';
+    return line;
+}
+
+} // namespace
+
+bool SurveyLog::Open(std::string_view storedPath, Mode mode)
+{
+    File file(ResolvePath(storedPath), mode == Mode::Append ? File::Mode::Append : File::Mode::Create);
+    if (!file)
+        return false;
+    m_file = std::move(file);
+    m_path = storedPath;
+    m_writeFailed = false;
+    return true;
+}
+
+void SurveyLog::Close()
+{
+    // A line whose status never came is still the record of a shot.
+    for (Line& line : m_lines)
+        if (!line.written)
+            WriteWaiting(line, kUnknownStatus);
+    m_file.Close();
+    m_file = File();
+}
+
+void SurveyLog::WriteSurveyLog(int fileNumber, std::string_view text, bool atOnce, bool toErrorLog)
+{
+    if (!IsOpen())
+        return;
+    if (text.starts_with("***") || toErrorLog)
+        AppendErrorLogLine("%s", std::string(WithoutLineEnd(text)));
+
+    const Shown shown = m_shown();
+    if ((!shown.noisyChannels && text.starts_with("---")) || (!shown.errors && text.starts_with("***"))) {
+        WriteToFile(text);
+        return;
+    }
+    Line& line = AddLine(text, fileNumber);
+    if (fileNumber == kFreeLine) {
+        WriteToFile(text);
+        line.written = true;
+    } else if (atOnce) {
+        WriteToFile(WithLineEnd(text));
+        line.written = true;
+    }
+    NotifyChange();
+}
+
+void SurveyLog::WriteLine(std::string text)
+{
+    WriteSurveyLog(kFreeLine, WithLineEnd(text), false, true);
+}
+
+void SurveyLog::SetFileStatus(int fileNumber, std::optional<std::string_view> status)
+{
+    if (!IsOpen())
+        return;
+    if (fileNumber == 0) {
+        WriteSurveyLog(kFreeLine, status.value_or(""), false, false);
+        return;
+    }
+    const auto waiting = std::find_if(m_lines.rbegin(), m_lines.rend(), [fileNumber](const Line& line) {
+        return line.fileNumber == fileNumber && !line.written;
+    });
+    if (waiting == m_lines.rend()) {
+        WriteSurveyLog(kFreeLine,
+                       status ? fmt::sprintf("File %d   %s", fileNumber, std::string(*status))
+                              : fmt::sprintf("File %d  UNKNOWN STATUS\n", fileNumber),
+                       false, false);
+        return;
+    }
+    WriteWaiting(*waiting, status ? *status : "\n");
+    NotifyChange();
+}
+
+void SurveyLog::WriteLogFileText(std::string_view text)
+{
+    if (IsOpen())
+        WriteToFile(text);
+}
+
+int SurveyLog::WarningCount(AlarmCode code) const
+{
+    const auto found = m_warnings.find(code);
+    return found == m_warnings.end() ? 0 : found->second;
+}
+
+SurveyLog::Line& SurveyLog::AddLine(std::string_view text, int fileNumber)
+{
+    if (m_lines.size() == kMaxLines) {
+        if (!m_lines.front().written)
+            WriteWaiting(m_lines.front(), kUnknownStatus);
+        m_lines.pop_front();
+        ++m_dropped;
+    }
+    return m_lines.emplace_back(Line{std::string(text), fileNumber, false});
+}
+
+void SurveyLog::WriteWaiting(Line& line, std::string_view ending)
+{
+    line.text += ending;
+    if (!line.text.ends_with('\n'))
+        line.text += '\n';
+    WriteToFile(line.text);
+    line.written = true;
+}
+
+void SurveyLog::WriteToFile(std::string_view text)
+{
+    if (m_file.Write(text) || m_writeFailed)
+        return;
+    // Told once for each file, so that a full disk does not bury the operator in boxes.
+    m_writeFailed = true;
+    PostMessageBox(fmt::sprintf("Cannot write to the survey log %s\n%s", m_path, m_file.Error().message()),
+                   BoxStyle{BoxButtons::Ok, BoxIcon::Error});
+}
+
+void SurveyLog::NotifyChange() const
+{
+    if (m_onChange)
+        m_onChange();
+}

@@ -1,0 +1,471 @@
+#include "survey/log_doc.h"
+
+#include "core/error_log.h"
+#include "core/file_helpers.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
+#include "model/params/params_file.h"
+#include "model/params/side_logs.h"
+#include "model/record/data_element_pool.h"
+#include "network/slave_driver.h"
+#include "platform/drives.h"
+#include "survey/dialogs/new_log_dialog.h"
+#include "survey/dialogs/operator_log_dialog.h"
+#include "survey/frame/main_frame.h"
+#include "survey/log/setup_writers.h"
+#include "survey/survey_files.h"
+#include "widgets/common/startup_progress_dlg.h"
+#include "widgets/message_dialog.h"
+#include "widgets/wait_cursor.h"
+
+#include <filesystem>
+
+// One step of setting the boards up: its text in the start-up dialog, what it does, and whether a failure ends the
+// set-up. A step without lines reports through what it calls.
+struct CLogDoc::SetupStep {
+    const char* text;
+    std::function<bool(CLogDoc&)> run;
+    const char* succeeded = nullptr;
+    const char* failed = nullptr;
+    bool stopsOnFailure = false;
+};
+
+namespace {
+
+using Step = std::function<bool(CLogDoc&)>;
+
+// A command that only the acquisition can send; without one the step has nothing to do.
+Step ToBoards(bool (BoardCommands::*command)())
+{
+    return [command](CLogDoc& doc) {
+        doc.PublishParams();
+        return doc.Boards() == nullptr || (doc.Boards()->*command)();
+    };
+}
+
+bool DisarmBoards(CLogDoc& doc)
+{
+    bool busy = false;
+    return doc.Boards() == nullptr || doc.Boards()->Arm(false, busy);
+}
+
+bool SetTotalBoards(CLogDoc& doc)
+{
+    return doc.GetServices().run.noBoards || doc.GetServices().driver.Init().SetTotalQuarvelCmd();
+}
+
+// Runs a writer and goes on.
+Step Writes(void (*writer)(CLogDoc&))
+{
+    return [writer](CLogDoc& doc) {
+        writer(doc);
+        return true;
+    };
+}
+
+std::string TimeStampLine()
+{
+    const LocalTime now = Clock::Local();
+    const std::tm& t = now.fields;
+    return fmt::sprintf("[%02d/%02d/%d %02d:%02d:%02d.%02d]\n", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, t.tm_hour,
+                        t.tm_min, t.tm_sec, now.milliseconds / 10);
+}
+
+} // namespace
+
+CLogDoc::CLogDoc(Services& services, CMainFrame& frame)
+    : m_services(services), m_frame(frame), m_log([&services] {
+          const CParams& p = services.params.Live();
+          return SurveyLog::Shown{.errors = p.m_bReportErrorMsg, .noisyChannels = p.m_bReportNoisyChanl};
+      })
+{
+    CreateMyDirectory(SurveyFolder());
+}
+
+CLogDoc::~CLogDoc()
+{
+    if (m_frame.Survey() == this)
+        m_frame.SetSurvey(nullptr);
+}
+
+CParams& CLogDoc::Params() const
+{
+    return m_services.params.Live();
+}
+
+void CLogDoc::PublishParams() const
+{
+    m_services.params.Publish();
+}
+
+std::string CLogDoc::GetTitle() const
+{
+    return GetPathFileName(m_pathName);
+}
+
+bool CLogDoc::OnNewDocument(CStartupProgressDlg& progress)
+{
+    if (!m_services.run.useNewParams && FileExists(DefaultParameterPath()))
+        LoadParameterFile(Params(), ResolvePath(DefaultParameterPath()), Config(), false);
+
+    NewSurveyEntries entries;
+    entries.tapeLabel = Params().m_nTapeLabel;
+    entries.land = !Params().IsMarine();
+    CNewLogDialog dialog(entries, {.checkFile = true, .showSurveyType = true}, &m_frame);
+    if (!dialog.DoModal())
+        return false;
+
+    CParams& p = Params();
+    p.m_iLineNumber = entries.lineNumber;
+    p.m_nTapeLabel = entries.tapeLabel;
+    p.m_SurveyType = entries.land ? SurveyType::Land : SurveyType::Marine;
+    const std::string path = SurveyLogPath(entries.name, entries.lineNumber);
+    if (!UseNewLog(path))
+        return false;
+    std::filesystem::remove(ResolvePath(path.substr(0, path.size() - 4) + ".dat"));
+
+    LogLine("\n");
+    m_log.WriteSurveyLog(SurveyLog::kFreeLine, TimeStampLine(), false, true);
+    LogLine("New Survey ");
+    m_armed = false;
+    return SetUpNewSurvey(progress) && CreateDataWindows(progress);
+}
+
+bool CLogDoc::OnOpenDocument(const std::string& logPath, CStartupProgressDlg& progress)
+{
+    if (!m_log.Open(logPath, SurveyLog::Mode::Append)) {
+        ShowMessage(&m_frame, fmt::sprintf("Cannot open the survey log %s", logPath), BoxIcon::Error);
+        return false;
+    }
+    const std::string prm = ParameterPathOfLog(logPath);
+    if (LoadParameterFile(Params(), ResolvePath(prm), Config(), false) != ParamsLoadResult::Loaded)
+        ShowMessage(&m_frame, "Unable to read file for setting Acq parameters.", BoxIcon::Warning);
+    Params().m_iLineNumber = LineNumberOfLog(logPath);
+    TakeLogPath(logPath);
+    m_armed = false;
+    return SetUpOpenedSurvey(progress) && CreateDataWindows(progress);
+}
+
+bool CLogDoc::UseNewLog(const std::string& path)
+{
+    if (!m_log.Open(path, SurveyLog::Mode::Overwrite)) {
+        ShowMessage(&m_frame, fmt::sprintf("File %s\n\nCannot create this file.\n", path), BoxIcon::Warning);
+        return false;
+    }
+    TakeLogPath(path);
+    return true;
+}
+
+void CLogDoc::TakeLogPath(const std::string& path)
+{
+    m_pathName = path;
+    Params().m_LogFileName = path;
+    Params().m_LogFileTitle = GetPathFileName(path);
+    StoreRecentSurvey(GetPathFileName(path));
+    m_services.sideLogs.ReopenSideLogs(path, false);
+    m_frame.UpdateTitle();
+}
+
+bool CLogDoc::RunSteps(std::span<const SetupStep> steps, CStartupProgressDlg& progress)
+{
+    for (const SetupStep& step : steps) {
+        if (step.text) {
+            progress.SetStatusText(step.text);
+            progress.StepIt();
+        }
+        const bool succeeded = step.run(*this);
+        if (const char* line = succeeded ? step.succeeded : step.failed)
+            progress.AddLogLine(line);
+        if ((!succeeded && step.stopsOnFailure) || progress.WaitWhilePaused())
+            return false;
+    }
+    return true;
+}
+
+bool CLogDoc::SetUpNewSurvey(CStartupProgressDlg& progress)
+{
+    const SetupStep steps[] = {
+        {"Disarming Boards", DisarmBoards, "Disarming Completed Successfully", "Disarming Failed"},
+        {"Setting Total Boards", SetTotalBoards, "Setting Total Boards Succeed", "Setting Total Boards Failed"},
+        {"Setting Killed Channels", ToBoards(&BoardCommands::SetKillChannels),
+         "Setting Killed Channels Completed Successfully", "Setting Killed Channels Failed"},
+        {"Setting Calibration Mode",
+         [](CLogDoc& doc) {
+             const bool set = ToBoards(&BoardCommands::SetCalibrationMode)(doc);
+             LogCalibration(doc);
+             return set;
+         },
+         "Setting Calibration Mode Completed Successfully", "Setting Calibration Mode Failed"},
+        {"Clearing Acquisition Board Memory", ToBoards(&BoardCommands::ClearAcqMemory),
+         "Clearing Acquisition Board Memory Succeed", "Clearing Acquisition Board Memory Failed"},
+        {"Setting Acquisition Parameters",
+         [](CLogDoc& doc) {
+             const bool set = ToBoards(&BoardCommands::SetAcqs)(doc);
+             LogCorrelation(doc);
+             LogStackMode(doc);
+             LogSampling(doc);
+             LogFilters(doc);
+             LogAcquisitionOptions(doc);
+             return set;
+         },
+         nullptr, nullptr, true},
+        {"Setting PreampGains",
+         [](CLogDoc& doc) {
+             doc.Params().ComputeChannelGains(doc.Config());
+             const bool set = ToBoards(&BoardCommands::SetPreampGains)(doc);
+             LogGainStyle(doc);
+             return set;
+         },
+         nullptr, nullptr, true},
+        {nullptr,
+         [](CLogDoc& doc) {
+             // Every new survey numbers its files from 1.
+             doc.Params().m_nNextFileNum = 1;
+             return true;
+         }},
+        {"Setting Storage Parameters", Writes(LogStorageSettings)},
+        {"Setting Operator Log", [](CLogDoc& doc) { return doc.SetOperatorLog(); }, nullptr, nullptr, true},
+        {"Setting Trigger Option",
+         [](CLogDoc& doc) {
+             if (doc.Params().IsMarine())
+                 doc.Params().m_iTriggerHoldoff = 0;
+             const bool set = ToBoards(&BoardCommands::SetTriggerHoldoff)(doc) &&
+                              ToBoards(&BoardCommands::SetTriggerSensitivity)(doc) &&
+                              ToBoards(&BoardCommands::SetMasterTrigger)(doc);
+             LogTriggerSettings(doc);
+             return set;
+         },
+         nullptr, nullptr, true},
+    };
+    return RunSteps(steps, progress) && SaveParameterFiles();
+}
+
+bool CLogDoc::SetUpOpenedSurvey(CStartupProgressDlg& progress)
+{
+    const SetupStep steps[] = {
+        {"Disarming Boards", DisarmBoards, "Disarming Completed Successfully", "Disarming Failed"},
+        {"Setting Total Boards", SetTotalBoards, "Setting Total Boards Succeed", "Setting Total Boards Failed"},
+        {"Setting Calibration Mode", ToBoards(&BoardCommands::SetCalibrationMode),
+         "Setting Calibration Mode Completed Successfully", "Setting Calibration Mode Failed"},
+        {"Setting Killed Channels", ToBoards(&BoardCommands::SetKillChannels),
+         "Setting Killed Channels Completed Successfully", "Setting Killed Channels Failed"},
+        {"Clearing Acquisition Board Memory", ToBoards(&BoardCommands::ClearAcqMemory),
+         "Clearing Acquisition Board Memory Succeed", "Clearing Acquisition Board Memory Failed"},
+        {nullptr,
+         [](CLogDoc& doc) {
+             doc.LogLine("\n");
+             doc.Log().WriteSurveyLog(SurveyLog::kFreeLine, TimeStampLine(), false, true);
+             if (doc.Params().m_bCrosswellSurvey)
+                 doc.LogLine("Restarting Survey at Fan Number %d", doc.Params().m_iLineNumber);
+             else
+                 doc.LogLine("Restarting Survey at Line Number %d", doc.Params().m_iLineNumber);
+             return true;
+         }},
+        {"Setting Acquisition Parameters",
+         [](CLogDoc& doc) {
+             const bool set = ToBoards(&BoardCommands::SetAcqs)(doc);
+             LogCorrelation(doc);
+             LogStackMode(doc);
+             LogSampling(doc);
+             LogFilters(doc);
+             LogCalibration(doc);
+             LogAcquisitionOptions(doc);
+             return set;
+         },
+         "Setting Acquisition Parameters Completed Successfully", "Setting Acquisition Parameters Failed"},
+        {"Setting Active Channels", ToBoards(&BoardCommands::SetActiveChanls),
+         "Setting Active Channels Completed Successfully", "Setting Active Channels Failed"},
+        {"Setting Freeze Channels", ToBoards(&BoardCommands::SetFreezeChanls),
+         "Setting Freeze Channels Completed Successfully", "Setting Freeze Channels Failed"},
+        {"Setting Preampgain",
+         [](CLogDoc& doc) {
+             doc.Params().ComputeChannelGains(doc.Config());
+             return ToBoards(&BoardCommands::SetPreampGains)(doc);
+         },
+         "Setting Preampgain Completed Successfully", "Setting Preampgain Failed"},
+        {nullptr,
+         [](CLogDoc& doc) {
+             LogGainStyle(doc);
+             ToBoards (&BoardCommands::SetNoiseSuppression)(doc);
+             if (!doc.Params().IsMarine())
+                 LogShotLocation(doc);
+             LogStorageSettings(doc);
+             return true;
+         }},
+        {"Setting Trigger Holdoff", ToBoards(&BoardCommands::SetTriggerHoldoff),
+         "Setting Trigger Holdoff Completed Successfully", "Setting Trigger Holdoff Failed"},
+        {"Setting Trigger Sensitivity", ToBoards(&BoardCommands::SetTriggerSensitivity),
+         "Setting Trigger Sensitivity Completed Successfully", "Setting Trigger Sensitivity Failed"},
+        {"Setting Master Trigger", ToBoards(&BoardCommands::SetMasterTrigger),
+         "Setting Master Trigger Completed Successfully", "Setting Master Trigger Failed"},
+        {nullptr, Writes(LogTriggerSettings)},
+        {"Clearing Acquisition Board Memory", ToBoards(&BoardCommands::ClearAcqMemory),
+         "Clearing Acquisition Board Memory Succeed", "Clearing Acquisition Board Memory Failed"},
+    };
+    return RunSteps(steps, progress);
+}
+
+bool CLogDoc::SetOperatorLog()
+{
+    COperatorLogDlg dialog(Params().m_bCrosswellSurvey, &m_frame);
+    if (!dialog.DoModal())
+        return false;
+    m_log.WriteSurveyLog(SurveyLog::kFreeLine, "\n", false, false);
+    for (const std::string& line : ReadOperatorLogTemplate())
+        LogLine("%s", line);
+    m_log.WriteSurveyLog(SurveyLog::kFreeLine, "\n", false, false);
+    return true;
+}
+
+bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
+{
+    progress.SetStatusText("Creating Log Window");
+    m_frame.SetSurvey(this);
+    Params().ResetSegYCounters();
+    m_services.run.dataWindowsCreated = true;
+    return true;
+}
+
+bool CLogDoc::SaveParameterFiles()
+{
+    PublishParams();
+    bool saved = true;
+    for (const std::string& path :
+         {m_pathName.empty() ? std::string() : ParameterPathOfLog(m_pathName), DefaultParameterPath()}) {
+        if (path.empty())
+            continue;
+        if (const std::error_code error = SaveParameterFile(Params(), ResolvePath(path))) {
+            PostMessageBox(fmt::sprintf("Cannot write the parameter file %s\n%s", path, error.message()),
+                           BoxIcon::Error);
+            saved = false;
+        }
+    }
+    PostFrameCommand(CommandId::RedrawGeometry);
+    return saved;
+}
+
+bool CLogDoc::SaveModified()
+{
+    if (!m_services.run.closeWithoutQuestions &&
+        !Confirm(&m_frame, "Do you wish to terminate survey?", BoxDefault::First))
+        return false;
+    if (m_armed)
+        ToggleArm();
+    const WaitCursor wait;
+    m_frame.SetStatusText("Closing Log File");
+    SaveParameterFiles();
+    return true;
+}
+
+void CLogDoc::OnCloseDocument()
+{
+    m_frame.SetSurvey(nullptr);
+    SaveParameterFiles();
+    m_log.Close();
+    m_services.sideLogs.CloseSideLogs();
+}
+
+bool CLogDoc::CloseSurvey()
+{
+    if (!SaveModified())
+        return false;
+    OnCloseDocument();
+    return true;
+}
+
+void CLogDoc::LogTimeStamp()
+{
+    m_log.WriteSurveyLog(SurveyLog::kFreeLine, "\n", false, true);
+    m_log.WriteSurveyLog(SurveyLog::kFreeLine, TimeStampLine(), false, true);
+}
+
+void CLogDoc::LogShotRecord(int element, int fileNumber)
+{
+    CSeisData* record = m_services.pool.Find(element);
+    if (!record)
+        return;
+    const CParams& p = Params();
+    std::string line;
+    {
+        const auto lock = record->Lock();
+        const std::tm t = record->GetLocalTime();
+        line = fmt::sprintf(record->m_fileType == FileType::SegY
+                                ? " FFID %7d (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d "
+                                : " File %7d (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d ",
+                            fileNumber, record->GetMaxStackCount(), record->m_fSourceLocation,
+                            record->m_bMetric ? "Meters" : "Feet", t.tm_hour, t.tm_min, t.tm_sec,
+                            record->m_nTimeStampMs / 10, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+    }
+    // A record that will not be saved gets no status.
+    const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave;
+    m_log.WriteSurveyLog(fileNumber, line, noStatusComes, false);
+}
+
+void CLogDoc::ToggleArm(std::chrono::milliseconds timeout, CStartupProgressDlg* progress)
+{
+    BoardCommands* boards = Boards();
+    const bool arming = !m_armed;
+    if (arming) {
+        m_frame.WaitForReady({}, timeout);
+        if (boards)
+            boards->ResetTriggerEnableFlags();
+    }
+    if (progress)
+        progress->SetStatusText("Sending Arm Command");
+    PublishParams();
+    bool busy = false;
+    const bool sent = boards && boards->Arm(arming, busy);
+    // The flag is what the operator asked for, so that the next toggle undoes it whatever the boards did.
+    m_armed = arming;
+    if (progress) {
+        progress->AddLogLine(sent ? "Sending Arm Command Succeed" : "Sending Arm Command Failed");
+        progress->AddLogLine(busy ? "Quarvel Busy After Sending Arm Command"
+                                  : "Quarvel Not Busy After Sending Arm Command");
+    }
+    if (arming && (!sent || busy))
+        LogLine("*** ARMING FAILED%s", busy ? ": A BOARD STAYED BUSY" : "");
+    if (arming)
+        m_services.driver.WaitForCommandLock();
+}
+
+void CLogDoc::Disarm()
+{
+    if (!m_armed)
+        return;
+    m_armed = false;
+    bool busy = false;
+    if (Boards())
+        Boards()->Arm(false, busy);
+}
+
+void CLogDoc::TriggerManualShot()
+{
+    BoardCommands* boards = Boards();
+    if (!boards)
+        return;
+    bool busy = false;
+    const bool armedHere = !m_armed;
+    if (armedHere)
+        boards->Arm(true, busy);
+    Clock::Sleep(1s);
+    const CParams& p = Params();
+    if (p.m_nTriggerSensitivity < 100 && p.m_triggerMode != TriggerMode::Auto)
+        boards->ManualTrigger();
+    if (armedHere)
+        boards->Arm(false, busy);
+}
+
+DisarmedScope::DisarmedScope(CLogDoc& doc) : m_doc(doc), m_wasArmed(doc.IsArmed()), m_pending(m_wasArmed)
+{
+    if (m_wasArmed)
+        m_doc.ToggleArm();
+}
+
+void DisarmedScope::Rearm()
+{
+    if (m_pending && !m_doc.IsArmed())
+        m_doc.ToggleArm();
+    m_pending = false;
+}

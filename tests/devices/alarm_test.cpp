@@ -1,0 +1,179 @@
+#include "devices/serial_devices.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
+#include "model/params/side_logs.h"
+#include "platform/settings.h"
+#include "sim/serial/serial_boxes.h"
+#include "support/frame/fake_frame.h"
+
+#include <gmock/gmock.h>
+
+using testing::ElementsAre;
+using testing::StartsWith;
+
+namespace {
+
+struct Watched {
+    Watched()
+    {
+        // As the main frame does when an alarm is meant for the box.
+        frame.OnMessage([this](FrameMessage& message) {
+            if (std::holds_alternative<FrameMsg::TriggerAlarmBox>(message))
+                devices.Alarm().SetAlarmTriggered();
+            return 0;
+        });
+    }
+
+    std::vector<std::string> Alarms()
+    {
+        std::vector<std::string> alarms;
+        for (const std::string& line : frame.LogLines())
+            if (line.starts_with("ALARM"))
+                alarms.push_back(line);
+        frame.Clear();
+        return alarms;
+    }
+
+    FakeFrame frame;
+    CInitInfo config;
+    LiveParams params;
+    SideLogs logs;
+    SerialDevices devices{config, params, logs};
+};
+
+template <class Condition>
+bool AwaitTrue(Condition condition, Clock::duration patience = 3s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + Clock::Real(patience);
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    return condition();
+}
+
+TEST(Alarm, TheBoxGetsItsHeartbeatUntilAnAlarmIsMeantForItAndAgainAfterTheReset)
+{
+    sim::AlarmBox box(300ms);
+    box.Wire(1);
+    Watched watched;
+    SerialInputSettings& input = watched.config.m_SerialIn;
+    input.m_bEnable = input.m_bAlarmBox = true;
+    input.m_nPort = 0;
+    ASSERT_TRUE(watched.devices.Ports().OpenInput());
+    CParams& params = watched.params.Live();
+    params.m_iMaxBadShotCounter = 1;
+    params.Alarm(AlarmCode::TotalBadShots) = {false, false, true};
+    watched.params.Publish();
+
+    CQuillaneAlarm& alarm = watched.devices.Alarm();
+    ASSERT_TRUE(alarm.Start(20ms));
+    EXPECT_TRUE(AwaitTrue([&] { return box.Heartbeats() >= 5; }));
+    EXPECT_FALSE(box.IsSounding());
+
+    alarm.CountShot();
+    alarm.CountBadShot();
+    EXPECT_TRUE(AwaitTrue([&] { return box.IsSounding(); }));
+    const int beats = box.Heartbeats();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(box.Heartbeats(), beats);
+
+    alarm.ResetCounters();
+    EXPECT_TRUE(AwaitTrue([&] { return !box.IsSounding() && box.Heartbeats() > beats; }));
+    EXPECT_EQ(box.Others(), "");
+    alarm.Stop();
+}
+
+TEST(Alarm, ChangingTheInputPortUnderTheWatchdogMovesTheHeartbeat)
+{
+    sim::AlarmBox first(1s);
+    sim::AlarmBox second(1s);
+    first.Wire(1);
+    second.Wire(2);
+    Watched watched;
+    SerialInputSettings& input = watched.config.m_SerialIn;
+    input.m_bEnable = input.m_bAlarmBox = true;
+    input.m_nPort = 0;
+    ASSERT_TRUE(watched.devices.Ports().OpenInput());
+    watched.devices.Alarm().Start(5ms);
+    EXPECT_TRUE(AwaitTrue([&] { return first.Heartbeats() > 3; }));
+
+    for (int change = 0; change < 6; ++change) {
+        SerialInputSettings moved = watched.config.m_SerialIn;
+        moved.m_nPort = change % 2 == 0 ? 1 : 0;
+        EXPECT_TRUE(watched.devices.Ports().ReopenInput(moved));
+        std::this_thread::sleep_for(30ms);
+    }
+    const int firstBeats = first.Heartbeats();
+    EXPECT_TRUE(AwaitTrue([&] { return second.Heartbeats() > 3; }));
+    EXPECT_EQ(first.Heartbeats(), firstBeats);
+    watched.devices.Alarm().Stop();
+}
+
+TEST(Alarm, ThresholdsRaiseOnceForEachNewValue)
+{
+    Watched watched;
+    CParams& params = watched.params.Live();
+    params.m_iMaxFileBehind = 3;
+    params.m_iMaxConsecutiveBadShotCounter = 3;
+    params.Alarm(AlarmCode::TapeBacklog) = {true, false, false};
+    params.Alarm(AlarmCode::ConsecutiveBadShots) = {true, false, false};
+    watched.params.Publish();
+    CQuillaneAlarm& alarm = watched.devices.Alarm();
+
+    for (int file = 0; file < 10; ++file)
+        alarm.CountFileSaved();
+    for (int file = 0; file < 7; ++file)
+        alarm.CountFileWrittenToTape();
+    alarm.CheckAlarms();
+    alarm.CheckAlarms();
+    EXPECT_THAT(watched.Alarms(), ElementsAre(StartsWith("ALARM: At least 3 Files are not yet written to tape")));
+    alarm.CountFileWrittenToTape();
+    alarm.CheckAlarms();
+    EXPECT_THAT(watched.Alarms(), ElementsAre());
+
+    // Three bad shots in a row, a good one, then one more bad.
+    for (const bool good : {false, false, false, true, false}) {
+        alarm.CountShot();
+        if (!good)
+            alarm.CountBadShot();
+    }
+    EXPECT_EQ(alarm.Counters().badShots, 4);
+    EXPECT_EQ(alarm.Counters().consecutiveBadShots, 1);
+    alarm.ResetCounters();
+    for (int shot = 0; shot < 3; ++shot) {
+        alarm.CountShot();
+        alarm.CountBadShot();
+    }
+    alarm.CheckAlarms();
+    EXPECT_THAT(watched.Alarms(), ElementsAre(StartsWith("ALARM: Total Consecutive Missed or Bad Shot =3")));
+}
+
+TEST(Alarm, ShotsThatStopComingAreCountedFromTheSecondExpiryOn)
+{
+    Watched watched;
+    watched.params.Live().m_iTriggerIntervalInSec = 10;
+    watched.params.Publish();
+    Clock::SetSpeed(20);
+    CQuillaneAlarm& alarm = watched.devices.Alarm();
+    alarm.Start(1s);
+
+    // No shot yet: an expiry counts nothing.
+    Clock::Sleep(12s);
+    EXPECT_EQ(alarm.Counters().badShots, 0);
+    // Shots every 5 s keep the timer from expiring.
+    for (int shot = 0; shot < 5; ++shot) {
+        alarm.CountShot();
+        Clock::Sleep(5s);
+    }
+    EXPECT_EQ(alarm.Counters().badShots, 0);
+    alarm.CountShot();
+    Clock::Sleep(15s);
+    EXPECT_EQ(alarm.Counters().badShots, 0);
+    Clock::Sleep(10s);
+    EXPECT_EQ(alarm.Counters().badShots, 1);
+    Clock::Sleep(10s);
+    EXPECT_EQ(alarm.Counters().badShots, 2);
+    alarm.Stop();
+    Clock::SetSpeed(1);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "display/shot/shot_plot.h"
+#include "model/params/records/disp_params.h"
+#include "support/records/test_records.h"
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+constexpr int kPulseTrace = 4; // channel 5
+constexpr float kPulse = 5000.0f;
+
+// Eight channels of one second at 1 ms; channel 5 holds a flat pulse from 400 to 600 ms.
+std::unique_ptr<CSeisData> PulseRecord()
+{
+    return MakeTestRecord(8, 1000, 1'000'000, [](int trace, int sample) {
+        return trace == kPulseTrace && sample >= 400 && sample < 600 ? kPulse : 0.0f;
+    });
+}
+
+DispParams WiggleSettings()
+{
+    DispParams settings;
+    settings.nStyle = CStyle::kWiggle;
+    settings.fStartTime = 0;
+    settings.fEndTime = 1;
+    settings.uiMinChannel = 1;
+    settings.uiMaxChannel = 1000;
+    settings.bNormalizeOn = true;
+    return settings;
+}
+
+struct Drawn {
+    QImage image{800, 600, QImage::Format_RGB32};
+    CSeisData agc;
+    CSeisData filter;
+    CPlotShot::Outcome outcome;
+};
+
+void Draw(CPlotShot& plot, const CSeisData& record, Drawn& drawn)
+{
+    drawn.image.fill(Qt::white);
+    QPainter painter(&drawn.image);
+    const float lower = record.m_nDelayMs / 1e3f;
+    drawn.outcome = plot.Draw(painter, drawn.image.rect(), record, drawn.agc, drawn.filter,
+                              {lower, lower + static_cast<float>(record.GetRecordLengthSec())}, {});
+}
+
+bool IsInk(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) != qRgb(255, 255, 255);
+}
+
+TEST(TracePlot, FlatPulseLandsOnTheComputedPixelsAndTheReadoutNamesIt)
+{
+    auto record = PulseRecord();
+    CPlotShot plot;
+    plot.ApplySettings(WiggleSettings(), kNoAuxChannel, false);
+    Drawn drawn;
+    Draw(plot, *record, drawn);
+    ASSERT_TRUE(drawn.outcome.drawn);
+
+    const auto& l = plot.GetLayout();
+    ASSERT_EQ(l.displayed, 8);
+    const int baseline = plot.BaselineOf(kPulseTrace);
+    // A normalised peak swings half a trace spacing, to the right of the baseline.
+    const int swing = static_cast<int>(std::trunc((l.spacing / 2) / 100.0));
+    const int row = l.timeOrigin + 500 * l.axisPixels / l.windowSamples + 1;
+    EXPECT_EQ(drawn.image.pixel(baseline + swing, row), qRgb(0, 0, 0));
+    EXPECT_FALSE(IsInk(drawn.image, baseline, row)) << "a wiggle leaves the baseline during the pulse";
+    const int quietRow = l.timeOrigin + 200 * l.axisPixels / l.windowSamples + 1;
+    EXPECT_TRUE(IsInk(drawn.image, baseline, quietRow));
+    EXPECT_FALSE(IsInk(drawn.image, baseline + swing, quietRow));
+
+    const auto readout = plot.Readout(QPoint(baseline, row), *record);
+    ASSERT_TRUE(readout);
+    EXPECT_EQ(readout->channel, kPulseTrace + 1);
+    EXPECT_NEAR(readout->time, 0.5, 0.003);
+    EXPECT_FLOAT_EQ(readout->value, kPulse);
+    EXPECT_DOUBLE_EQ(readout->scaledValue, kPulse * static_cast<double>(record->GetChannelGainScale(kPulseTrace)));
+}
+
+TEST(TracePlot, VariableAreaFillsPositiveSamplesFromTheBaseline)
+{
+    auto record = PulseRecord();
+    CPlotShot plot;
+    DispParams settings = WiggleSettings();
+    settings.nStyle = CStyle::kVariableArea;
+    plot.ApplySettings(settings, kNoAuxChannel, false);
+    Drawn drawn;
+    Draw(plot, *record, drawn);
+    const auto& l = plot.GetLayout();
+    const int baseline = plot.BaselineOf(kPulseTrace);
+    const int swing = static_cast<int>((l.spacing / 2) / 100.0);
+    const int row = l.timeOrigin + 500 * l.axisPixels / l.windowSamples + 1;
+    for (int x = baseline; x <= baseline + swing; ++x)
+        EXPECT_TRUE(IsInk(drawn.image, x, row)) << x - baseline;
+}
+
+TEST(TracePlot, SamplesThatAreNotFiniteStayInsideAClippedBand)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    auto record = MakeTestRecord(3, 1000, 1'000'000, [](int trace, int sample) {
+        if (trace != 1)
+            return 0.0f;
+        return sample % 3 == 0 ? kInf : (sample % 3 == 1 ? -kInf : std::numeric_limits<float>::quiet_NaN());
+    });
+    CPlotShot plot;
+    DispParams settings = WiggleSettings();
+    settings.bNormalizeOn = false;
+    settings.bClip = true;
+    plot.ApplySettings(settings, kNoAuxChannel, false);
+    Drawn drawn;
+    Draw(plot, *record, drawn);
+    ASSERT_TRUE(drawn.outcome.drawn);
+    const auto& l = plot.GetLayout();
+    const int baseline = plot.BaselineOf(1);
+    const int half = l.spacing / 200;
+    bool reachesRight = false;
+    bool reachesLeft = false;
+    for (int row = l.timeOrigin; row < l.timeOrigin + l.axisPixels; ++row) {
+        // The trace is black; the timing lines across it are blue.
+        auto trace = [&](int x) { return drawn.image.pixel(x, row) == qRgb(0, 0, 0); };
+        reachesRight = reachesRight || trace(baseline + half);
+        reachesLeft = reachesLeft || trace(baseline - half);
+        ASSERT_FALSE(trace(baseline + half + 2)) << row;
+        ASSERT_FALSE(trace(baseline - half - 2)) << row;
+    }
+    EXPECT_TRUE(reachesRight);
+    EXPECT_TRUE(reachesLeft);
+}
+
+TEST(TracePlot, CrowdedTracesAreCutToWhatStaysLegible)
+{
+    auto record = MakeTestRecord(500, 100);
+    CPlotShot plot;
+    plot.ApplySettings(WiggleSettings(), kNoAuxChannel, false);
+    Drawn drawn;
+    drawn.image = QImage(1000, 600, QImage::Format_RGB32);
+    Draw(plot, *record, drawn);
+    EXPECT_EQ(plot.GetLayout().displayed, 1000 * 100 / 292 - 1);
+}
+
+TEST(TracePlot, TimeWindowOutsideTheRecordIsResetAndReported)
+{
+    auto record = PulseRecord();
+    CPlotShot plot;
+    DispParams settings = WiggleSettings();
+    settings.fStartTime = 5;
+    settings.fEndTime = 6;
+    plot.ApplySettings(settings, kNoAuxChannel, false);
+    Drawn drawn;
+    Draw(plot, *record, drawn);
+    ASSERT_TRUE(drawn.outcome.window);
+    EXPECT_FLOAT_EQ(drawn.outcome.window->first, 0.0f);
+    EXPECT_FLOAT_EQ(drawn.outcome.window->second, 1.0f);
+    EXPECT_TRUE(drawn.outcome.drawn);
+}
+
+TEST(TracePlot, GainStepsMoveTheRangeAndCopyTheFirstGain)
+{
+    CPlotShot plot;
+    DispParams settings = WiggleSettings();
+    settings.uiMinChannel = 2;
+    settings.uiMaxChannel = 2000; // beyond the gain table: the loops end at its last channel
+    plot.ApplySettings(settings, kNoAuxChannel, false);
+    plot.ChangeGain(true, 0, 3);
+    plot.ChangeGain(true, 0, 3);
+    EXPECT_EQ(plot.Param().GetChannelGainDb(2), 6);
+    EXPECT_EQ(plot.Param().GetChannelGainDb(1056), 6);
+    EXPECT_EQ(plot.Param().GetChannelGainDb(1), 0);
+    plot.ChangeGain(false, 7, 12);
+    plot.ChangeGain(false, -1, 0);
+    EXPECT_EQ(plot.Param().GetChannelGainDb(7), 6) << "trace -1 gives every trace the first one's gain";
+    plot.SetGainStyle(0);
+    EXPECT_TRUE(plot.Param().IsNormalizeOn());
+}
+
+} // namespace

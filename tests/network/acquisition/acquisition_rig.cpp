@@ -1,0 +1,139 @@
+#include "acquisition_rig.h"
+
+#include "network/acquisition/shot_port/shot_state.h"
+#include "platform/mailbox.h"
+
+#include <future>
+
+SeenRecord Copy(const CSeisData& record, int fileNumber)
+{
+    SeenRecord seen{fileNumber, record.m_nChannels, record.m_nSamples, {}, {}};
+    for (int trace = 0; trace < record.m_nChannels; ++trace) {
+        seen.channelNumbers.push_back(record.m_ChannelNumbers[trace]);
+        seen.gainsDb.push_back(record.m_PreampGainsDb[trace]);
+        const std::span<const float> samples = record.TraceBuffer(trace).first(record.m_nSamples);
+        seen.traces.emplace_back(samples.begin(), samples.end());
+    }
+    return seen;
+}
+
+bool KeepingSaver::SaveRecord(RecordHold record, int fileNumber)
+{
+    if (refuse)
+        return false;
+    if (onSave)
+        onSave();
+    const std::lock_guard lock(m_mutex);
+    m_saved.push_back(Copy(*record, fileNumber));
+    m_holds.push_back(std::move(record));
+    return true;
+}
+
+std::vector<SeenRecord> KeepingSaver::Saved()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_saved;
+}
+
+void KeepingSaver::ReleaseAll()
+{
+    const std::lock_guard lock(m_mutex);
+    m_holds.clear();
+}
+
+void QuietPeripherals::WriteSerialOutput(std::string_view text)
+{
+    const std::lock_guard lock(mutex);
+    written.emplace_back(text);
+}
+
+RecordingWindow::RecordingWindow(WindowMailboxes& windows, WindowKind kind) : m_mailbox(windows.Of(kind))
+{
+    std::promise<void> opened;
+    m_thread = std::jthread([this, &opened](std::stop_token stop) {
+        m_mailbox.Open([this](RecordNotice& notice) {
+            SeenRecord seen = [&] {
+                const auto lock = notice.record->Lock();
+                return Copy(*notice.record, notice.fileNumber);
+            }();
+            const std::lock_guard guard(m_mutex);
+            m_seen.push_back(std::move(seen));
+            m_changed.notify_all();
+            return 0;
+        });
+        opened.set_value();
+        ServeMessages(stop);
+        m_mailbox.Close();
+    });
+    opened.get_future().wait();
+}
+
+RecordingWindow::~RecordingWindow()
+{
+    m_mailbox.Close();
+}
+
+std::optional<SeenRecord> RecordingWindow::WaitFor(std::size_t count, std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_changed.wait_for(lock, limit, [&] { return m_seen.size() >= count; }))
+        return std::nullopt;
+    return m_seen[count - 1];
+}
+
+std::size_t RecordingWindow::Count()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_seen.size();
+}
+
+AcquisitionRig::AcquisitionRig(std::string_view options, double speed) : system(options, speed) {}
+
+AcquisitionRig::~AcquisitionRig()
+{
+    acquisition.reset();
+}
+
+bool AcquisitionRig::Start()
+{
+    return system.FindBoards() && Begin();
+}
+
+bool AcquisitionRig::Begin()
+{
+    const CInitInfo& config = system.config;
+    if (!pool.CreateElements(config.m_nDataElements, config.m_nBaseLen, config.GetTotalChannels()) ||
+        !pool.CreatePilotRecords(config.m_nBaseLen))
+        return false;
+    acquisition.emplace(AcquisitionLinks{system.Driver(), system.config, params, pool, windows, saver, peripherals});
+    AcqParamCommands& commands = acquisition->Commands();
+    return acquisition->Start() && commands.SetAcqs() && commands.SetActiveChanls() && commands.SetPreampGains() &&
+           acquisition->Arm(true);
+}
+
+bool AcquisitionRig::WaitUntilReady(std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!acquisition->State().readyForTrigger) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+bool AcquisitionRig::Shoot()
+{
+    if (!WaitUntilReady())
+        return false;
+    system.boards.Command("trigger");
+    return true;
+}
+
+std::vector<std::uint32_t> AcquisitionRig::InUse() const
+{
+    std::vector<std::uint32_t> bits;
+    for (int index = 0; index < pool.Size(); ++index)
+        bits.push_back(pool.At(index).GetInUseFlags());
+    return bits;
+}

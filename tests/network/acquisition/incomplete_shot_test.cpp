@@ -1,0 +1,97 @@
+#include "acquisition_rig.h"
+
+#include "core/error_log.h"
+#include "platform/drives.h"
+#include "platform/file.h"
+
+#include <gmock/gmock.h>
+
+using namespace testing;
+
+namespace {
+
+std::string ErrorLogText()
+{
+    const auto bytes = ReadWholeFile(ResolvePath(GetErrorLogPath())).value_or(Bytes{});
+    return std::string(bytes.begin(), bytes.end());
+}
+
+int Occurrences(const std::string& text, std::string_view what)
+{
+    int count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+struct SilentBoardCase {
+    const char* name;
+    int withheldShots;
+    bool requestLost;
+    int channels;
+    bool incomplete;
+};
+
+class SilentBoard : public TestWithParam<SilentBoardCase> {};
+
+// The second board keeps its data to itself: the worker asks once more, and then makes the record of what came.
+TEST_P(SilentBoard, GetsOneRequestToSendAgain)
+{
+    const SilentBoardCase& test = GetParam();
+    AcquisitionRig rig("--line 3 --running --signal encoded");
+    ASSERT_TRUE(rig.Start());
+    rig.system.boards.Command(fmt::format("set 1 2 withheld-shots {}", test.withheldShots));
+    if (test.requestLost)
+        rig.system.boards.Command("lose-command 1 23 1");
+    ASSERT_TRUE(rig.Shoot());
+
+    const auto record = rig.shotWindow.WaitFor(1);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->channels, test.channels);
+    const std::string log = ErrorLogText();
+    EXPECT_EQ(Occurrences(log, "TRYING TO GET DATA ONE MORE TIME"), 1);
+    const auto incomplete = Occurrences(log, "INCOMPLETE DATA ON FILE 1 - TIMEOUT ERROR\n");
+    EXPECT_EQ(incomplete, test.incomplete ? 1 : 0);
+    if (test.incomplete) {
+        EXPECT_THAT(rig.frame.LogLines(), Contains(HasSubstr("** INCOMPLETE DATA ON FILE 1 - TIMEOUT ERROR")));
+    }
+    EXPECT_EQ(rig.peripherals.badShots, 1);
+
+    // The next shot is whole, and is not taken for the rest of the last one.
+    ASSERT_TRUE(rig.Shoot());
+    const auto next = rig.shotWindow.WaitFor(2);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->fileNumber, 2);
+    EXPECT_EQ(next->channels, 24);
+    EXPECT_EQ(next->traces[8][3], 2.0f) << "the second board's trace of the second shot";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentBoard,
+                         Values(SilentBoardCase{"SendsWhenAskedAgain", 1, false, 24, false},
+                                SilentBoardCase{"StaysSilent", 2, false, 16, true},
+                                SilentBoardCase{"NeverHearsTheRequest", 1, true, 16, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShotSeries, HundredShotsCarryNothingStaleAndLeakNoElement)
+{
+    AcquisitionRig rig("--line 2 --running --signal encoded --instant --no-noise-monitor");
+    ASSERT_TRUE(rig.Start());
+    for (int shot = 1; shot <= 100; ++shot) {
+        ASSERT_TRUE(rig.Shoot()) << "shot " << shot;
+        const auto record = rig.shotWindow.WaitFor(shot);
+        ASSERT_TRUE(record) << "shot " << shot;
+        ASSERT_EQ(record->fileNumber, shot);
+        ASSERT_EQ(record->channels, 16);
+        for (int trace = 0; trace < record->channels; ++trace)
+            ASSERT_EQ(record->traces[trace][3], static_cast<float>(shot)) << "shot " << shot << " trace " << trace;
+        rig.saver.ReleaseAll();
+    }
+    EXPECT_THAT(rig.saver.Saved(), SizeIs(100));
+    // Only the last record stays marked as the previous one.
+    const auto bits = rig.InUse();
+    EXPECT_EQ(std::ranges::count(bits, InUse::kPreviousStack), 1);
+    EXPECT_EQ(std::ranges::count(bits, 0u), std::ssize(bits) - 1);
+    EXPECT_EQ(Occurrences(ErrorLogText(), "INCOMPLETE"), 0);
+}
+
+} // namespace
