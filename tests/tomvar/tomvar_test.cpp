@@ -151,6 +151,8 @@ TEST_F(Tomvar, RefusesBadInputAndKeepsEarlierResults)
     Write("tomvarinput", "units=2\nautocal=0\nres=1\nnReceivers=1\nnSources=1\nobfil=one\nsrcfil=one\nrecfil=one\n");
     Write("one", "5 0 1");
     EXPECT_THAT(Run(), HasSubstr("the same x"));
+    EXPECT_EQ(RunProgram({BuildFolder() / "bin/tomvar", "help"}, m_folder).exitCode, 0);
+    EXPECT_THAT(Read("tomvar.msg"), HasSubstr("Need input file tomvarinput"));
     fs::remove(m_folder / "tomvarinput");
     EXPECT_THAT(Run(), HasSubstr("Need input file tomvarinput"));
 }
