@@ -26,7 +26,7 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
     switch (kind) {
     case WindowKind::Shot:
         // The window's thread opens the mailboxes when it starts, so the frame is made only once it can take them.
-        frame.reset(MakeShotFrame(m_params, &m_pool, &area, &m_notices.Of(kind), &Commands(kind)));
+        frame.reset(MakeShotFrame(m_params, &m_pool, &area, &m_notices.Of(kind), &Commands(kind), m_printerFactory));
         shown = m_config.m_Windows.m_bShowShotWnd;
         break;
     default: return nullptr;
@@ -73,4 +73,11 @@ std::optional<int> DisplayWindows::Send(WindowKind kind, DisplayCommand command)
 {
     PublishOnGuiThread();
     return Commands(kind).Send(std::move(command));
+}
+
+void DisplayWindows::UpdateSettings(WindowKind kind)
+{
+    Post(kind, DisplayCmd::NewSettings{});
+    if (kind == WindowKind::Shot)
+        Post(WindowKind::NoiseMonitor, DisplayCmd::NewSettings{});
 }

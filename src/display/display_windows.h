@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/display_commands.h"
+#include "display/framework/print_job.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 
 #include <map>
@@ -20,6 +21,9 @@ public:
     DisplayWindows& operator=(const DisplayWindows&) = delete;
     ~DisplayWindows();
 
+    // Before the frames are made: where the windows print, in place of the printers of their settings.
+    void SetPrinterFactory(PrinterFactory factory) { m_printerFactory = std::move(factory); }
+
     // GUI thread. Adds the window's frame to the area, at its stored place and shown if the configuration says so. The
     // window takes records from then on. Null for a kind that has no window.
     QMdiSubWindow* CreateFrame(WindowKind kind, QMdiArea& area);
@@ -32,8 +36,10 @@ public:
     bool Post(WindowKind kind, DisplayCommand command);
     std::optional<int> Send(WindowKind kind, DisplayCommand command);
 
-    // After every change of the shot window's settings.
-    void UpdateShotDisp() { Post(WindowKind::Shot, DisplayCmd::NewSettings{}); }
+    // After every change of a window's settings in the parameter set: the window reads them again. The noise monitor
+    // follows the shot window's.
+    void UpdateSettings(WindowKind kind);
+    void UpdateShotDisp() { UpdateSettings(WindowKind::Shot); }
 
     CInitInfo& Config() const { return m_config; }
     LiveParams& Params() const { return m_params; }
@@ -51,4 +57,5 @@ private:
     const std::thread::id m_guiThread = std::this_thread::get_id();
     std::array<Mailbox<DisplayCommand>, static_cast<std::size_t>(WindowKind::NoiseMonitor) + 1> m_commands;
     std::map<WindowKind, std::unique_ptr<DisplayFrame>> m_frames;
+    PrinterFactory m_printerFactory;
 };

@@ -1,34 +1,31 @@
+#include "core/frame_messages.h"
 #include "display/display_windows.h"
 #include "display/framework/display_frame.h"
+#include "display/shot/shot_disp_ops.h"
 #include "display/shot/shot_view.h"
 #include "display/shot/shot_window.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/record/record_types.h"
+#include "support/harness/test_home.h"
+#include "support/harness/tools.h"
 #include "support/records/test_records.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMdiArea>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <latch>
+#include <regex>
+#include <sstream>
 
 namespace {
 
 constexpr int kChannels = 24;
 constexpr int kSamples = 1000;
-
-// Waits, serving the GUI thread, until the condition holds or five seconds have passed.
-bool Eventually(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 5000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 int InkedColumns(const QImage& image)
 {
@@ -132,6 +129,176 @@ TEST(ShotWindow, CommandsByKindReachTheWindowAndSettingsAreReadAfresh)
     EXPECT_EQ(desk.windows.Send(WindowKind::Shot, DisplayCmd::Redraw{}), 0);
     EXPECT_EQ(desk.windows.Send(WindowKind::Spectral, DisplayCmd::Redraw{}), std::nullopt)
         << "no such window, no answer";
+}
+
+int PdfPages(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    const std::string text = content.str();
+    const std::regex page(R"(/Type\s*/Page[^s])");
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
+}
+
+// Prints go to an A4 PDF at 150 dpi once the test lets them start.
+PrinterFactory PdfPrinter(const std::filesystem::path& pdf, std::latch& mayPrint)
+{
+    return [&pdf, &mayPrint](const PrinterSetup&) {
+        mayPrint.wait();
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(pdf.string()));
+        printer->setResolution(150);
+        printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        return printer;
+    };
+}
+
+TEST(ShotWindow, ExpandedPrintFillsItsPagesWhileTheNextShotsComeIn)
+{
+    Desk desk;
+    const auto pdf = TestHome() / "shot.pdf";
+    std::latch mayPrint(1);
+    desk.windows.SetPrinterFactory(PdfPrinter(pdf, mayPrint));
+    desk.params.Live().m_fPrintScale = 8; // pixels per sample
+    QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
+    ShotWindow& window = ShotOf(*frame);
+    auto& view = dynamic_cast<DisplayView&>(*frame->widget());
+    desk.Acquire(0);
+    ASSERT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, 0, 1));
+
+    PrintShotDisp(desk.windows);
+    EXPECT_TRUE(window.IsPrinting());
+    EXPECT_EQ(desk.pool.At(0).GetInUseFlags(), InUse::kShotWindow | InUse::kShotPrint)
+        << "the print holds the record before it starts";
+    ASSERT_TRUE(Eventually([&] { return view.IsPrintProgressShown(); }));
+
+    // Two more shots while the print waits: the window shows each, and the printed one stays the print's alone.
+    for (const int element : {1, 2}) {
+        desk.Acquire(element);
+        ASSERT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, element, 1 + element));
+    }
+    EXPECT_EQ(window.ShownIndex(), 2);
+    EXPECT_EQ(desk.pool.At(0).GetInUseFlags(), InUse::kShotPrint);
+    EXPECT_EQ(desk.pool.At(1).GetInUseFlags(), 0u);
+
+    mayPrint.count_down();
+    ASSERT_TRUE(Eventually([&] { return !window.IsPrinting() && !view.IsPrintProgressShown(); }));
+    EXPECT_EQ(desk.pool.At(0).GetInUseFlags(), 0u);
+    // 1000 samples at 8 pixels are 8000 pixels of time axis; an A4 page at 150 dpi is 1754 pixels high, less the
+    // header on the first: five pages.
+    EXPECT_EQ(PdfPages(pdf), 5);
+}
+
+TEST(ShotWindow, CancelledPrintStopsAtItsPageAndClosesItsProgress)
+{
+    Desk desk;
+    const auto pdf = TestHome() / "cancelled.pdf";
+    std::latch mayPrint(1);
+    desk.windows.SetPrinterFactory(PdfPrinter(pdf, mayPrint));
+    desk.params.Live().m_fPrintScale = 8;
+    QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
+    ShotWindow& window = ShotOf(*frame);
+    auto& view = dynamic_cast<DisplayView&>(*frame->widget());
+    desk.Acquire(0);
+    ASSERT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, 0, 1));
+    PrintShotDisp(desk.windows);
+    ASSERT_TRUE(Eventually([&] { return view.IsPrintProgressShown(); }));
+    window.CancelPrint();
+    mayPrint.count_down();
+    ASSERT_TRUE(Eventually([&] { return !window.IsPrinting() && !view.IsPrintProgressShown(); }));
+    EXPECT_EQ(desk.pool.At(0).GetInUseFlags(), InUse::kShotWindow);
+    EXPECT_LE(PdfPages(pdf), 1);
+}
+
+TEST(ShotWindow, OverdrivenShownChannelsRaiseTheAlarmAlsoWhileMinimised)
+{
+    Desk desk;
+    CParams& p = desk.params.Live();
+    p.Alarm(AlarmCode::OverdrivenChannels).visualWarn = true;
+    p.m_uiMaxChannel = 12;
+    desk.params.Publish();
+    std::vector<std::string> alarms;
+    FrameMailbox().Open([&](FrameMessage& message) {
+        if (const auto* alarm = std::get_if<FrameMsg::AlarmWarning>(&message))
+            alarms.push_back(alarm->text);
+        return 0;
+    });
+    desk.windows.CreateFrame(WindowKind::Shot, desk.area)->showMinimized();
+
+    for (const auto& [element, overdrivenTrace] : {std::pair{0, 20}, {1, 5}}) {
+        desk.Acquire(element);
+        desk.pool.At(element).m_Overdriven.at(static_cast<std::size_t>(overdrivenTrace)) = 1;
+        ASSERT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, element, element));
+        Eventually([] { return false; }, std::chrono::milliseconds(100));
+        // Channel 21 lies outside the window's range and raises nothing; channel 6 is shown.
+        EXPECT_EQ(alarms.size(), static_cast<std::size_t>(element)) << element;
+    }
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_NE(alarms[0].find("Overdriven channels"), std::string::npos) << alarms[0];
+    FrameMailbox().Close();
+}
+
+TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
+{
+    Desk desk;
+    desk.params.Live().m_bNormalizeOn = false;
+    desk.params.Publish();
+    QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
+    ShotWindow& window = ShotOf(*frame);
+    auto& view = dynamic_cast<DisplayView&>(*frame->widget());
+    desk.Acquire(0, 4);
+    ASSERT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, 0, 1));
+    // Draws afresh and gives how many pixels the traces filled.
+    const auto settle = [&] {
+        const int renders = window.RenderCount();
+        EXPECT_EQ(desk.windows.Send(WindowKind::Shot, DisplayCmd::Redraw{}), 0);
+        EXPECT_TRUE(Eventually([&] { return window.RenderCount() > renders; }));
+        Eventually([] { return false; }, std::chrono::milliseconds(50)); // the picture's way to the view
+        const QImage& picture = view.Picture();
+        int black = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                black += picture.pixel(x, y) == qRgb(0, 0, 0);
+        return black;
+    };
+    const int before = settle();
+    IncreaseShotDispGain(desk.windows);
+    IncreaseShotDispGain(desk.windows);
+    EXPECT_FALSE(desk.params.Live().m_bAgcOn);
+    EXPECT_FALSE(desk.params.Live().m_bNormalizeOn);
+    const int raised = settle();
+    EXPECT_GT(raised, before * 3 / 2) << "six decibels more swing fill about twice the area";
+    DecreaseShotDispGain(desk.windows);
+    DecreaseShotDispGain(desk.windows);
+    // Back where it was, to the edge pixels of one trace whose gain the steps round.
+    EXPECT_NEAR(settle(), before, before / 50);
+}
+
+TEST(ShotWindow, ScreenshotOfAShotAtTheSmallestScreen)
+{
+    Desk desk;
+    desk.area.resize(1024, 768);
+    QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
+    frame->showMaximized();
+    auto& view = dynamic_cast<DisplayView&>(*frame->widget());
+    const auto shot = MakeTestRecord(kChannels, kSamples, 1'000'000, [](int trace, int sample) {
+        // A first break moving out with offset, then a decaying wavelet.
+        const int arrival = 80 + 25 * trace;
+        if (sample < arrival)
+            return 3.0f * static_cast<float>((sample * 7919 + trace * 104729) % 200 - 100);
+        const double t = (sample - arrival) / 1000.0;
+        return static_cast<float>(20000.0 * std::exp(-6 * t) * std::sin(2 * 3.14159265 * 30 * t));
+    });
+    ASSERT_TRUE(shot->CopyTo(desk.pool.At(0)));
+    ASSERT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, 0, 1001));
+    ASSERT_TRUE(Eventually([&] { return InkedColumns(view.Picture()) > 3 * kChannels; }));
+    QApplication::processEvents();
+    const auto folder = BuildFolder() / "screenshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(desk.area.grab().save(QString::fromStdString((folder / "shot_window.png").string())));
 }
 
 } // namespace

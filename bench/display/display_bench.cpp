@@ -1,0 +1,105 @@
+// The shot plot against the plain way of drawing the same traces: a polyline through every sample. And the display
+// AGC, whose time must not grow with its window.
+
+#include "bench/support/yardstick.h"
+#include "display/shot/shot_plot.h"
+#include "model/params/records/disp_params.h"
+#include "support/records/test_records.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <random>
+
+namespace {
+
+constexpr int kSamples = 16384, kIntervalNs = 1'000'000;
+constexpr QSize kPicture(1600, 900);
+
+void NeedGui()
+{
+    static int argc = 1;
+    static char name[] = "display_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(argc, argv);
+}
+
+std::unique_ptr<CSeisData> NoisyShot(int channels)
+{
+    std::mt19937 random(1);
+    std::normal_distribution<float> noise(0, 1e4);
+    return MakeTestRecord(channels, kSamples, kIntervalNs, [&](int, int) { return noise(random); });
+}
+
+// Every sample joined to the next, each trace in its own column, scaled to its peak.
+void DrawPolylines(QPainter& painter, const CSeisData& record)
+{
+    const double spacing = kPicture.width() / (record.m_nChannels + 1.0);
+    const double step = static_cast<double>(kPicture.height()) / kSamples;
+    QPolygonF line(kSamples);
+    for (int trace = 0; trace < record.m_nChannels; ++trace) {
+        const auto samples = record.GetTraceData(trace);
+        float peak = 1;
+        for (const float value : samples)
+            peak = std::max(peak, std::abs(value));
+        const double baseline = spacing * (trace + 1);
+        for (int k = 0; k < kSamples; ++k)
+            line[k] = QPointF(baseline + samples[k] / peak * spacing / 2, k * step);
+        painter.drawPolyline(line);
+    }
+}
+
+void CompareDrawing(benchmark::State& state)
+{
+    NeedGui();
+    const auto record = NoisyShot(static_cast<int>(state.range(0)));
+    QImage picture(kPicture, QImage::Format_RGB32);
+
+    CPlotShot plot;
+    DispParams settings;
+    settings.nStyle = CStyle::kWiggle;
+    settings.fStartTime = 0;
+    settings.fEndTime = static_cast<float>(record->GetRecordLengthSec());
+    settings.uiMaxChannel = 2000;
+    plot.ApplySettings(settings, kNoAuxChannel, false);
+    CSeisData agc;
+    CSeisData filter;
+    const double ours = BestSeconds([&] {
+        plot.MarkChanged(true); // a new shot: the gains are found again
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        plot.Draw(painter, picture.rect(), *record, agc, filter, {0, settings.fEndTime}, {});
+    });
+    const double polylines = BestSeconds([&] {
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        DrawPolylines(painter, *record);
+    });
+    ReportRatio(state, "polylines", ours, polylines);
+}
+
+} // namespace
+
+COMPARISON_OF(ShotPlot, ->Arg(240)->Arg(1056))
+{
+    CompareDrawing(state);
+}
+
+// The wide window against the narrow one: a ratio near 1 says the time does not depend on it.
+COMPARISON(AgcWindow1000)
+{
+    const auto record = NoisyShot(1);
+    const auto in = record->GetTraceData(0);
+    std::vector<float> out(in.size());
+    const auto timed = [&](int window) {
+        return BestSeconds([&] {
+            for (int repeat = 0; repeat < 100; ++repeat)
+                CPlotParam::ApplyAgc(in, out, window);
+            benchmark::DoNotOptimize(out.data());
+        });
+    };
+    const double narrow = timed(10);
+    ReportRatio(state, "window 10", timed(1000), narrow);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "network/acquisition/delivery/window_mailboxes.h"
+
+#include <functional>
+
+class CParams;
+class QWidget;
+
+// The windows whose settings one dialog edits; the numbers are those the parameter files and scripts use.
+enum class DisplayDialogMode { Shot = 0, Aux = 1, Spectra = 3, Pilot = 6 };
+
+WindowKind WindowOf(DisplayDialogMode mode);
+
+// What the display dialogs need of the program around them. The main frame ties each call to its display windows;
+// a call for a window that does not exist does nothing.
+struct DisplayDialogHost {
+    QWidget* parent = nullptr;
+    CParams& params;
+    // The window reads its settings from the parameter set again; for the shot window, the noise monitor too.
+    std::function<void(WindowKind)> updateSettings = [](WindowKind) {};
+    std::function<void(WindowKind)> print = [](WindowKind) {};
+    std::function<void(WindowKind)> setUpPrinter = [](WindowKind) {};
+    // The window is drawn again as it is.
+    std::function<void(WindowKind)> redraw = [](WindowKind) {};
+    // Brings the window to the front.
+    std::function<void(WindowKind)> showWindow = [](WindowKind) {};
+    // So that a change survives a restart.
+    std::function<void()> saveParameterFiles = [] {};
+    // The debug level has changed: the menus that depend on it are built again.
+    std::function<void()> rebuildMenus = [] {};
+};

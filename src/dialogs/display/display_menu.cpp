@@ -1,0 +1,69 @@
+#include "dialogs/display/display_menu.h"
+
+#include "dialogs/display/shot_disp_dialogs.h"
+#include "dialogs/display/shot_display_filter_dlg.h"
+
+#include <array>
+#include <optional>
+
+namespace {
+
+struct DialogCommand {
+    CommandId id;
+    std::optional<WindowKind> shows; // brought to the front before the dialog opens
+    bool redrawShot;                 // after the files are saved
+    void (*run)(DisplayDialogHost& host);
+};
+
+template <class Dialog, DisplayDialogMode... mode>
+void Run(DisplayDialogHost& host)
+{
+    Dialog dialog(host, mode...);
+    dialog.DoModal();
+}
+
+constexpr std::optional<WindowKind> kNone;
+constexpr auto kShot = DisplayDialogMode::Shot;
+constexpr auto kSpectra = DisplayDialogMode::Spectra;
+
+constexpr std::array kCommands{
+    DialogCommand{CommandId::ShotDisplayBoundary, WindowKind::Shot, false, Run<CShotDispBoundaryDlg, kShot>},
+    DialogCommand{CommandId::ShotGainStyle, WindowKind::Shot, true, Run<CShotDispGainTypeDlg>},
+    DialogCommand{CommandId::ShotGainStyleInPlace, kNone, true, Run<CShotDispGainTypeDlg>},
+    DialogCommand{CommandId::ShotTraceStyle, WindowKind::Shot, false, Run<CShotDispTraceStyleDlg, kShot>},
+    DialogCommand{CommandId::ShotDisplayFilters, WindowKind::Shot, true, Run<CShotDisplayFilterSimple>},
+    DialogCommand{CommandId::SpectraDisplayBoundary, WindowKind::Spectral, false, Run<CShotDispBoundaryDlg, kSpectra>},
+    DialogCommand{CommandId::SpectraTraceStyle, WindowKind::Spectral, false, Run<CShotDispTraceStyleDlg, kSpectra>},
+    DialogCommand{CommandId::ShotPrintParameters, kNone, false, Run<CShotPrintDlg, kShot>},
+    DialogCommand{CommandId::SpectraPrintParameters, kNone, false, Run<CShotPrintDlg, kSpectra>},
+};
+
+constexpr auto kIds = [] {
+    std::array<CommandId, kCommands.size()> ids{};
+    for (std::size_t i = 0; i < kCommands.size(); ++i)
+        ids[i] = kCommands[i].id;
+    return ids;
+}();
+
+} // namespace
+
+std::span<const CommandId> DisplayDialogCommands()
+{
+    return kIds;
+}
+
+bool RunDisplayDialogCommand(CommandId id, DisplayDialogHost& host)
+{
+    for (const DialogCommand& command : kCommands) {
+        if (command.id != id)
+            continue;
+        if (command.shows)
+            host.showWindow(*command.shows);
+        command.run(host);
+        host.saveParameterFiles();
+        if (command.redrawShot)
+            host.redraw(WindowKind::Shot);
+        return true;
+    }
+    return false;
+}

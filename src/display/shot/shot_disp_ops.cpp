@@ -1,0 +1,80 @@
+#include "display/shot/shot_disp_ops.h"
+
+#include "display/display_windows.h"
+#include "display/shot/shot_settings.h"
+#include "model/params/live_params.h"
+
+namespace {
+
+constexpr int kGainStepDb = 3;
+
+// The settings record goes with the command, so that the window draws exactly what the parameter set held.
+void SendShotSettings(DisplayWindows& windows)
+{
+    auto settings = std::make_shared<const DispParams>(FillShotDispParams(windows.Params().Live()));
+    windows.Send(WindowKind::Shot, DisplayCmd::NewSettings{std::move(settings)});
+    windows.Post(WindowKind::NoiseMonitor, DisplayCmd::NewSettings{});
+}
+
+void StepFixedGains(DisplayWindows& windows, DisplayCmd::ChangeGain change)
+{
+    CParams& p = windows.Params().Live();
+    p.m_bAgcOn = false;
+    p.m_bNormalizeOn = false;
+    windows.Post(WindowKind::Shot, DisplayCmd::SetGainStyle{false});
+    windows.Post(WindowKind::Shot, change);
+}
+
+void SetGainStyle(DisplayWindows& windows, bool agc, bool normalize)
+{
+    CParams& p = windows.Params().Live();
+    p.m_bAgcOn = agc;
+    p.m_bNormalizeOn = normalize;
+    SendShotSettings(windows);
+}
+
+} // namespace
+
+void PrintShotDisp(DisplayWindows& windows)
+{
+    SendShotSettings(windows);
+    windows.Send(WindowKind::Shot, DisplayCmd::Print{});
+}
+
+void IncreaseShotDispGain(DisplayWindows& windows)
+{
+    StepFixedGains(windows, {true, 0, kGainStepDb});
+}
+
+void DecreaseShotDispGain(DisplayWindows& windows)
+{
+    StepFixedGains(windows, {true, 0, -kGainStepDb});
+}
+
+void ApplyShotDispGainToAll(DisplayWindows& windows)
+{
+    StepFixedGains(windows, {false, DisplayCmd::ChangeGain::kCopyFirstTrace, kGainStepDb});
+}
+
+void SetShotDispFixedGain(DisplayWindows& windows)
+{
+    SetGainStyle(windows, false, false);
+}
+
+void SetShotDispAgc(DisplayWindows& windows)
+{
+    SetGainStyle(windows, true, false);
+}
+
+void SetShotDispNormalize(DisplayWindows& windows)
+{
+    SetGainStyle(windows, false, true);
+}
+
+void ResetShotDispToFixedGain(DisplayWindows& windows)
+{
+    CParams& p = windows.Params().Live();
+    p.m_bAgcOn = false;
+    p.m_bNormalizeOn = false;
+    windows.Post(WindowKind::Shot, DisplayCmd::NewSettings{});
+}
