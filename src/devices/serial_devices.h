@@ -7,7 +7,14 @@
 #include "devices/strings/shot_strings.h"
 #include "devices/triggers/self_trigger.h"
 
-// Everything that hangs on the serial ports or watches the recording. docs/serial-devices.md describes it.
+// Everything that hangs on the serial ports or watches the recording:
+//
+//     Ports()       the serial input (GPS, navigation, counter box; the alarm box hangs on it too), the serial output
+//                   and the event trigger's COM1, each a connection that uses of one COM port share
+//     Alarm()       the watchdog of unattended recording, with the alarm box's heartbeat
+//     Debugger()    the serial string and trigger test generator
+//     the strings matched to shots, the external parameter file and the self trigger, through the calls below
+//
 // What it is given has to outlive it.
 class SerialDevices {
 public:
