@@ -75,7 +75,8 @@ TEST(ShotStrings, EachShotGetsTheSentenceNearestItsTriggerAlsoAcrossMidnightAndA
         std::this_thread::sleep_for(450ms);
         if (file == 3)
             gps.SendOverlong(5000);
-        const Clock::WallTime trigger = Clock::Wall() - 30ms;
+        // Near one sentence, so that a late reader cannot make another the nearer.
+        const Clock::WallTime trigger = gps.History().back().time + 40ms;
         AwaitShot(trigger);
         const auto text = bench.devices.GetSerialInputStrings(file, SecondOfDay(trigger));
         const auto nearest = gps.NearestTo(trigger);
