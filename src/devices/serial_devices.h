@@ -15,6 +15,17 @@
 //     Debugger()    the serial string and trigger test generator
 //     the strings matched to shots, the external parameter file and the self trigger, through the calls below
 //
+// Its life in the controller:
+//
+//     start-up          LoadExternalParameters(); OpenSerialPorts() of dialogs/devices, which offers the dialog of a
+//                       port that does not open; Debugger().ReadSerialAndTriggerDebuggerFromRegistry()
+//     survey opened     OnSurveyLoaded(), then Alarm().Start()
+//     after the pause   Debugger().StartSerialTestTimer() with the manual trigger
+//     each shot         GetSerialInputStrings(), WriteSerialOutput(), Alarm().CountShot() and CountBadShot()
+//     each noise block  CheckSelfTrigger(), under no lock of the caller's
+//     a box alarm       Alarm().SetAlarmTriggered(), when the main frame gets FrameMsg::TriggerAlarmBox
+//     shut-down         Debugger().StopSerialTestTimer(), Alarm().Stop(), Ports().CloseAll()
+//
 // What it is given has to outlive it.
 class SerialDevices {
 public:
