@@ -164,3 +164,26 @@ TEST(Serial, RefusesAnUnknownBaudRateAndAPortWithoutADevice)
 }
 
 } // namespace
+
+namespace {
+
+// A device that has stopped reading: what is sent to it piles up in the driver.
+class Stalled : public sim::SerialPeer {
+private:
+    void Received(std::string_view) override {}
+};
+
+TEST(Serial, AWriteThatTheDriverCannotTakeWithinASecondFails)
+{
+    Stalled device;
+    device.Wire(3);
+    CSerial port;
+    ASSERT_EQ(port.Setup({.m_nPort = 2, .m_nBaudRateNdx = 6}), CSerial::kSetUp);
+    ASSERT_TRUE(port.Open());
+    EXPECT_TRUE(port.Write("queued, not yet read\n"));
+    const auto start = Clock::Now();
+    EXPECT_FALSE(port.Write(std::string(1 << 20, 'x')));
+    EXPECT_LT(Clock::Now() - start, 3s);
+}
+
+} // namespace
