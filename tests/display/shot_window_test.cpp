@@ -247,16 +247,18 @@ TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
     desk.params.Live().m_bNormalizeOn = false;
     desk.params.Publish();
     QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
-    ShotWindow& window = ShotOf(*frame);
     auto& view = dynamic_cast<DisplayView&>(*frame->widget());
+    const ShotWindow& window = ShotOf(*frame);
     desk.Acquire(0, 4);
     ASSERT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, 0, 1));
     // Draws afresh and gives how many pixels the traces filled.
     const auto settle = [&] {
         const int renders = window.RenderCount();
         EXPECT_EQ(desk.windows.Send(WindowKind::Shot, DisplayCmd::Redraw{}), 0);
-        EXPECT_TRUE(Eventually([&] { return window.RenderCount() > renders; }));
-        Eventually([] { return false; }, std::chrono::milliseconds(50)); // the picture's way to the view
+        EXPECT_TRUE(Eventually([&] {
+            const int drawn = window.RenderCount();
+            return drawn > renders && view.PicturesShown() == drawn;
+        }));
         const QImage& picture = view.Picture();
         int black = 0;
         for (int y = 0; y < picture.height(); ++y)
