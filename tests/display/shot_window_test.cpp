@@ -267,7 +267,8 @@ TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
         return black;
     };
     const int before = settle();
-    IncreaseShotDispGain(desk.windows);
+    // The hot keys reach the operations through the command table, as the menus do.
+    EXPECT_TRUE(RunShotDisplayCommand(CommandId::IncreaseShotGain, desk.windows));
     IncreaseShotDispGain(desk.windows);
     EXPECT_FALSE(desk.params.Live().m_bAgcOn);
     EXPECT_FALSE(desk.params.Live().m_bNormalizeOn);
@@ -277,6 +278,10 @@ TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
     DecreaseShotDispGain(desk.windows);
     // Back where it was, to the edge pixels of one trace whose gain the steps round.
     EXPECT_NEAR(settle(), before, before / 50);
+
+    EXPECT_TRUE(RunShotDisplayCommand(CommandId::GainStyleAgc, desk.windows));
+    EXPECT_TRUE(desk.params.Live().m_bAgcOn);
+    EXPECT_FALSE(RunShotDisplayCommand(CommandId::ShotGainStyle, desk.windows)) << "a dialog's command";
 }
 
 TEST(ShotWindow, ScreenshotOfAShotAtTheSmallestScreen)
