@@ -110,6 +110,44 @@ TEST(ShotWindow, RecordHandedOverFromThePoolIsDrawnAndItsElementFreedByTheNext)
     EXPECT_EQ(desk.pool.At(2).GetInUseFlags(), 0u) << "a closed window takes no hold";
 }
 
+TEST(ShotWindow, TakesEveryShotWhileTheGuiThreadIsBusy)
+{
+    Desk desk;
+    QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
+    const ShotWindow& window = ShotOf(*frame);
+    const int rendersBefore = window.RenderCount();
+
+    // The acquisition's thread takes a free element for each shot and hands it over; with three elements, five shots
+    // only find room if the window lets go of each shot that it no longer shows. The GUI thread meanwhile serves
+    // nothing.
+    int delivered = 0;
+    std::jthread acquisition([&] {
+        for (int shot = 1; shot <= 5; ++shot) {
+            RecordHold hold = desk.pool.AllocateDataElement(InUse::kNewShot);
+            if (!hold)
+                return;
+            const auto samples = MakeTestRecord(kChannels, kSamples, 1'000'000);
+            if (!samples->CopyTo(*hold))
+                return;
+            const int element = hold.Index();
+            hold.Release();
+            if (!desk.notices.Send(WindowKind::Shot, desk.pool, element, shot))
+                return;
+            ++delivered;
+        }
+    });
+    acquisition.join();
+    EXPECT_EQ(delivered, 5);
+    // Still without serving the GUI thread.
+    for (int wait = 0; wait < 500 && window.RenderCount() == rendersBefore; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(window.RenderCount(), rendersBefore) << "the window drew without the GUI thread";
+    int held = 0;
+    for (int element = 0; element < desk.pool.Size(); ++element)
+        held += desk.pool.At(element).GetInUseFlags() != 0;
+    EXPECT_EQ(held, 1) << "only the shown shot is held";
+}
+
 TEST(ShotWindow, CommandsByKindReachTheWindowAndSettingsAreReadAfresh)
 {
     Desk desk;
