@@ -100,6 +100,29 @@ TEST(TracePlot, VariableAreaFillsPositiveSamplesFromTheBaseline)
         EXPECT_TRUE(IsInk(drawn.image, x, row)) << x - baseline;
 }
 
+TEST(TracePlot, FillsEveryDeviceRowAtTwiceTheScale)
+{
+    auto record = PulseRecord();
+    CPlotShot plot;
+    DispParams settings = WiggleSettings();
+    settings.nStyle = CStyle::kVariableArea;
+    plot.ApplySettings(settings, kNoAuxChannel, false);
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    CSeisData agc;
+    CSeisData filter;
+    {
+        QPainter painter(&image);
+        ASSERT_TRUE(plot.Draw(painter, QRect(0, 0, 800, 600), *record, agc, filter, {0, 1}, {}).drawn);
+    }
+    const auto& l = plot.GetLayout();
+    const int x = 2 * (plot.BaselineOf(kPulseTrace) + static_cast<int>((l.spacing / 2) / 200.0));
+    const int firstRow = 2 * (l.timeOrigin + 450 * l.axisPixels / l.windowSamples);
+    for (int y = firstRow; y < firstRow + 40; ++y)
+        EXPECT_TRUE(IsInk(image, x, y)) << "device row " << y;
+}
+
 TEST(TracePlot, SamplesThatAreNotFiniteStayInsideAClippedBand)
 {
     constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -41,6 +41,17 @@ QPen CosmeticPen(const QColor& color, Qt::PenStyle style = Qt::SolidLine)
     return pen;
 }
 
+// The fill is a line across each pixel row. On a screen of twice the scale a row is two device rows high, and a line
+// of one device pixel would leave every other one empty, so there the fill's line is one row high.
+QPen AreaPen(const QColor& color, bool scaled)
+{
+    if (!scaled)
+        return CosmeticPen(color);
+    QPen pen(color, 1);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
 } // namespace
 
 CCommonPlotTrace::CCommonPlotTrace(PlotKind kind) : m_kind(kind) {}
@@ -336,6 +347,7 @@ void CCommonPlotTrace::DrawTraces(QPainter& painter, const CSeisData& record, in
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
+    const bool scaled = painter.device() && painter.device()->devicePixelRatioF() > 1;
     const auto lock = record.Lock();
     for (std::size_t k = 0; k < m_DisplayedTraces.size(); ++k) {
         const int trace = m_DisplayedTraces[k];
@@ -355,7 +367,7 @@ void CCommonPlotTrace::DrawTraces(QPainter& painter, const CSeisData& record, in
         case CStyle::kAreaAndWiggle: {
             const bool hasContinuation = channel >= 1 && channel <= kMaxContinuationChannel;
             const int continuation = hasContinuation ? m_Continuation[static_cast<std::size_t>(channel)] : 0;
-            painter.setPen(CosmeticPen(pens.firstPass));
+            painter.setPen(AreaPen(pens.firstPass, scaled));
             DrawTrace(painter, samples, channel, allZero, PassKind::Area);
             if (hasContinuation)
                 m_Continuation[static_cast<std::size_t>(channel)] = continuation;
@@ -364,7 +376,7 @@ void CCommonPlotTrace::DrawTraces(QPainter& painter, const CSeisData& record, in
             break;
         }
         default:
-            painter.setPen(CosmeticPen(pens.normal));
+            painter.setPen(AreaPen(pens.normal, scaled));
             DrawTrace(painter, samples, channel, allZero, PassKind::Area);
             break;
         }
