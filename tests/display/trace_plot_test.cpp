@@ -83,6 +83,36 @@ TEST(TracePlot, FlatPulseLandsOnTheComputedPixelsAndTheReadoutNamesIt)
     EXPECT_DOUBLE_EQ(readout->scaledValue, kPulse * static_cast<double>(record->GetChannelGainScale(kPulseTrace)));
 }
 
+TEST(TracePlot, ChannelNumbersPastTheGainTableKeepTheirPolarity)
+{
+    for (const int channelNumber : {kPulseTrace + 1, 2000}) {
+        // At fixed gains of 1, a pulse this high swings most of half a trace spacing.
+        auto record = MakeTestRecord(8, 1000, 1'000'000, [](int trace, int sample) {
+            return trace == kPulseTrace && sample >= 400 && sample < 600 ? 2e7f : 0.0f;
+        });
+        record->m_ChannelNumbers[kPulseTrace] = channelNumber;
+        CPlotShot plot;
+        DispParams settings = WiggleSettings();
+        settings.bNormalizeOn = false;
+        settings.uiMaxChannel = 5000;
+        plot.ApplySettings(settings, kNoAuxChannel, false);
+        Drawn drawn;
+        Draw(plot, *record, drawn);
+        ASSERT_TRUE(drawn.outcome.drawn);
+        const auto& l = plot.GetLayout();
+        const int baseline = plot.BaselineOf(kPulseTrace);
+        const int row = l.timeOrigin + 500 * l.axisPixels / l.windowSamples + 1;
+        int right = 0;
+        int left = 0;
+        for (int dx = 2; dx < l.spacing / 100; ++dx) {
+            right += IsInk(drawn.image, baseline + dx, row);
+            left += IsInk(drawn.image, baseline - dx, row);
+        }
+        EXPECT_GT(right, 0) << channelNumber << ": a positive pulse swings to the right";
+        EXPECT_EQ(left, 0) << channelNumber;
+    }
+}
+
 TEST(TracePlot, VariableAreaFillsPositiveSamplesFromTheBaseline)
 {
     auto record = PulseRecord();

@@ -355,7 +355,10 @@ void CCommonPlotTrace::DrawTraces(QPainter& painter, const CSeisData& record, in
             break;
         const int channel = record.GetChannelNumber(trace);
         m_nBaseline = BaselineOf(static_cast<int>(k));
-        m_lfAmplitudeFactor = m_param.GetChannelGain(channel) * m_nAmplitudeScale / kAmplitudeDivisor;
+        // A channel number past the gain table, as a file may hold, has no gain of its own; its answer of -2 would
+        // turn the trace over.
+        const double gain = m_param.GetChannelGain(channel);
+        m_lfAmplitudeFactor = (gain > 0 ? gain : 1.0) * m_nAmplitudeScale / kAmplitudeDivisor;
         const std::span<const float> samples = record.GetTraceData(trace).subspan(
             static_cast<std::size_t>(std::min(l.pageFirstSample, record.m_nSamples)));
         const Pens pens = PensFor(record, trace, selectedTrace);
