@@ -122,7 +122,10 @@ bool CCommonPlotTrace::ComputeLayout(const QRect& rect, const QFontMetrics& font
         l.spacing = displayed > 0 ? (l.height - l.lineHeight - l.bandStart) * 100 / displayed : 1;
     } else {
         l.timeOrigin = (printedRecord ? 5 : 4) * l.lineHeight;
-        l.bandStart = (printedRecord ? 6 : 8) * l.charWidth;
+        // Wide enough for the label of the channel row too, so that the first channel's number stands clear of it.
+        const char* rowLabel =
+            m_kind == PlotKind::NmoVelocity ? "Velocity:" : (m_bThermal && m_bPrinting ? "Ch:" : "Channel:");
+        l.bandStart = std::max((printedRecord ? 6 : 8) * l.charWidth, font.horizontalAdvance(rowLabel) + l.charWidth);
         extent = l.width;
         l.spacing = displayed > 0 ? (l.width - l.bandStart) * 100 / displayed : 1;
     }
