@@ -54,6 +54,16 @@ void SimulatedTapeDrive::LoadTape()
     m_position = 0;
 }
 
+void SimulatedTapeDrive::LoadBlankTape()
+{
+    const std::lock_guard lock(m_lock);
+    m_entries.clear();
+    m_file.Resize(0);
+    m_loaded = true;
+    m_attention = true;
+    m_position = 0;
+}
+
 void SimulatedTapeDrive::RemoveTape()
 {
     const std::lock_guard lock(m_lock);

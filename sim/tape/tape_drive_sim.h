@@ -39,6 +39,8 @@ public:
 
     // The operator's hands.
     void LoadTape();
+    // Another tape, never written on, in place of the one that was there.
+    void LoadBlankTape();
     void RemoveTape();
     bool HasTape() const;
     void SetDelay(Clock::duration delay) { m_delay = delay; }

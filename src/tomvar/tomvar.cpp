@@ -9,6 +9,7 @@
 #include "tomvar/surface.h"
 
 #include <cstdio>
+#include <new>
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,9 @@ int RunTomvar(const fs::path& folder, bool usageWanted)
         } catch (const ComputationError& error) {
             std::fputs(error.what(), stderr);
             return error.exitCode;
+        } catch (const std::bad_alloc&) {
+            std::fputs("cannot allocate memory\n", stderr);
+            return -1;
         }
     }
     if (WriteLines(statusFile, File::Mode::Create, status))

@@ -179,11 +179,17 @@ TEST_F(Viewer, StepsWrapAndResetRetries)
     EXPECT_EQ(Find<QPushButton>("Start").text(), " Go ");
     Press('s');
     ASSERT_TRUE(Shows(2));
+    EXPECT_EQ(Find<QPushButton>("Start").text(), "Stop");
 
+    // The first step stops the running view.
     for (const auto& [key, record] : {std::pair{'f', -1}, {'f', 0}, {'b', 2}, {'B', 1}}) {
         Press(key);
+        EXPECT_EQ(Find<QPushButton>("Start").text(), " Go ");
         EXPECT_TRUE(Shows(record)) << key;
     }
+    Press('G');
+    Press('g');
+    EXPECT_EQ(Loader().GetState(), ViewLoader::State::STOPPED);
     EXPECT_EQ(Loader().Data(0, 2), 0) << "a record beyond the current one";
 }
 
@@ -251,13 +257,14 @@ TEST_F(Viewer, ANewNumberOfViewsKeepsTheSettingsOpenForTheirNames)
         Find<QLineEdit>("numViews").setText("2");
         Find<QPushButton>("Ok").click();
         ASSERT_TRUE(QApplication::activeModalWidget());
-        Find<QLineEdit>("location1").setText("Hitfile");
+        // Letters typed here are no commands of the viewer.
+        QTest::keyClicks(&Find<QLineEdit>("location1"), "Pickfile");
         Find<QPushButton>("Ok").click();
     });
     Find<QPushButton>("Settings").click();
 
     const QComboBox& choice = Find<QComboBox>("viewChoice");
-    EXPECT_EQ(choice.itemText(0) + ',' + choice.itemText(1), "Blank,Hitfile");
+    EXPECT_EQ(choice.itemText(0) + ',' + choice.itemText(1), "Blank,Pickfile");
 }
 
 TEST(NumberText, IsShortAndRoundsTiesToEven)

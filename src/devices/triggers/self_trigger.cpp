@@ -114,17 +114,20 @@ void CAdvancedSelfTrigger::UpdateWindows(const SelfTriggerInput& input)
         m_short.Reset(shortBlocks, m_channels.size());
     }
 
+    m_entering.resize(m_channels.size());
     for (std::size_t slot = 0; slot < m_channels.size(); ++slot) {
-        Sums block;
+        Sums& block = m_entering[slot] = {};
         for (const double sample : SamplesOf(input, m_channels[slot])) {
             block.values += sample;
             block.squares += sample * sample;
         }
-        // One sample that is no number would stay in the totals for good, and blind the channel.
+        // A sample that is no number would stay in the totals for good and blind the channel, and a block taken as
+        // silence would look like an event beside the others: such a block is left out.
         if (!std::isfinite(block.squares))
-            block = {};
-        m_long.Push(m_blocks, slot, m_short.Push(m_blocks, slot, block));
+            return;
     }
+    for (std::size_t slot = 0; slot < m_channels.size(); ++slot)
+        m_long.Push(m_blocks, slot, m_short.Push(m_blocks, slot, m_entering[slot]));
     ++m_blocks;
 }
 

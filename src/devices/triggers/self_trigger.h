@@ -89,6 +89,7 @@ private:
 
     const SerialPorts& m_ports;
     Channels m_channels;
+    std::vector<Sums> m_entering; // the block being taken in
     Window m_long;
     Window m_short;
     std::int64_t m_blocks = 0;

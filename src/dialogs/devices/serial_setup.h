@@ -1,6 +1,9 @@
 #pragma once
 
-class QWidget;
+#include "model/config/serial_settings.h"
+#include "widgets/zov_dialog.h"
+
+class QTableWidget;
 class SerialDevices;
 
 // At start-up: opens the configured ports, and offers the dialog of one that fails. False when the operator has changed
@@ -11,3 +14,29 @@ bool OpenSerialPorts(SerialDevices& devices, QWidget* parent);
 bool ConfigureInputSerial(SerialDevices& devices, QWidget* parent);
 bool ConfigureOutputSerial(SerialDevices& devices, QWidget* parent);
 bool ConfigureTestBoxSerial(SerialDevices& devices, QWidget* parent);
+
+// The serial input's options exclude one another: the counter box and the alarm box take the whole port, and the shot
+// number can only be compared in the strings of a navigation system. Settles them, in that order of precedence.
+void FitSerialInputOptions(SerialInputSettings& settings, bool marine, bool eventTriggerOnSerial);
+
+// OK and Apply reopen the port with the new settings, and the dialog stays open when that fails.
+class CSerialInDlg : public CZovDialog {
+public:
+    CSerialInDlg(SerialDevices& devices, SerialInputSettings& settings, QWidget* parent = nullptr);
+
+private:
+    void GetSerialString();
+
+    SerialDevices& m_devices;
+    QTableWidget* m_fields;
+};
+
+class CSerialOutDlg : public CZovDialog {
+public:
+    CSerialOutDlg(SerialDevices& devices, SerialOutputSettings& settings, QWidget* parent = nullptr);
+};
+
+class CSerialTBDlg : public CZovDialog {
+public:
+    explicit CSerialTBDlg(int& port, QWidget* parent = nullptr);
+};

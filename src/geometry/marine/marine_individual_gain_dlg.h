@@ -7,5 +7,5 @@ class CParams;
 // Low or high gain for each hydrophone and aux channel. Stores m_iGainNdx; call ComputeChannelGains afterwards.
 class CMarineIndividualGainDlg : public CZovDialog {
 public:
-    explicit CMarineIndividualGainDlg(CParams& params, QWidget* parent = nullptr);
+    CMarineIndividualGainDlg(CParams& params, int channels, QWidget* parent = nullptr);
 };

@@ -200,6 +200,11 @@ void Acquisition::StopPilot()
     m_parts->pilotThread.Stop();
 }
 
+void Acquisition::CountCalibrationSave()
+{
+    m_parts->handOff.CountCalibrationSave();
+}
+
 void Acquisition::SetOnNewStack(std::function<void()> clearCurrentElement)
 {
     m_parts->clearCurrentElement = std::move(clearCurrentElement);

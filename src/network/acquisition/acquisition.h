@@ -65,6 +65,9 @@ public:
     // Ends the pilot thread for good, as when the survey closes.
     void StopPilot();
 
+    // The saver's count of records saved while the boards are calibrated every so many saves.
+    void CountCalibrationSave();
+
     // The survey document's part in a shot that is being stacked: what it does when the boards start a new one.
     void SetOnNewStack(std::function<void()> clearCurrentElement);
 

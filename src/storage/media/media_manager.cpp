@@ -5,6 +5,7 @@
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "platform/drives.h"
+#include "platform/process.h"
 #include "storage/formats/record_files.h"
 
 #include <filesystem>
@@ -32,6 +33,10 @@ CMediaManager::CMediaManager(DataElementPool& pool, LiveParams& params, const CI
 
 CMediaManager::~CMediaManager()
 {
+    if (m_status.joinable()) {
+        m_status.request_stop();
+        m_status.join();
+    }
     if (m_worker.joinable()) {
         m_worker.request_stop();
         m_newTapeData.Set();
@@ -47,6 +52,8 @@ bool CMediaManager::Init()
     m_disk.SetWrittenHook(m_hooks.diskRecordWritten);
     m_sinceLastTapeWrite.Start(0ms);
     m_worker = std::jthread([this](std::stop_token stop) { TapeDataWorker(stop); });
+    if (m_tapes)
+        m_status = std::jthread([this](std::stop_token stop) { TapeStatus(stop); });
     return true;
 }
 
@@ -166,6 +173,17 @@ void CMediaManager::TapeDataWorker(std::stop_token stop)
         m_reportedFile = -1;
     }
     m_workerIdle = true;
+}
+
+void CMediaManager::TapeStatus(std::stop_token stop)
+{
+    SetUpThread("tape status");
+    m_tapes->Init();
+    do {
+        const bool changed = m_tapes->PollDrives();
+        if (m_queue.Pending() > 0 && m_tapes->HasUsableTarget() && (changed || m_workerIdle))
+            m_newTapeData.Set();
+    } while (Clock::Sleep(kTapeStatusInterval, stop));
 }
 
 void CMediaManager::DrainQueue(std::stop_token stop)

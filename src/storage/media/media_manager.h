@@ -36,6 +36,8 @@ public:
 
     // Data elements that are kept free for the acquisition: a record waits for tape in its element only beyond them.
     static constexpr int kElementsKeptFree = 8;
+    // How often the tape status thread looks at the drives.
+    static constexpr auto kTapeStatusInterval = std::chrono::milliseconds(3000);
 
     // `tapes` is empty when tape support is disabled or no drive is configured; then nothing goes to tape.
     CMediaManager(DataElementPool& pool, LiveParams& params, const CInitInfo& system,
@@ -80,6 +82,8 @@ private:
 
     void QueueForTape(RecordHold tapeHold, RecordHold diskHold, int fileNumber, bool startSegYFile);
     void TapeDataWorker(std::stop_token stop);
+    // Follows the drives, and wakes the worker once jobs wait and a drive could take them.
+    void TapeStatus(std::stop_token stop);
     // Works through the jobs that wait; stops at the first that cannot be done now.
     void DrainQueue(std::stop_token stop);
     JobEnd ProcessJob(const SaveJob& job, std::stop_token stop);
@@ -111,4 +115,5 @@ private:
     int m_reportedFile = -1;               // told "LEFT IN BUFFER" during this wake-up
     CTickTimer m_sinceLastTapeWrite;
     std::jthread m_worker;
+    std::jthread m_status;
 };

@@ -14,6 +14,9 @@ public:
 
     virtual ~TapeDrives() = default;
 
+    // Names the status rows and prepares the tapes that are loaded, on the status thread before its first look.
+    virtual void Init() {}
+
     virtual bool IsDualMode() const = 0;
     // Drives were written on before, so that losing them waits for the drive-switching delay before another is chosen.
     virtual bool HaveWritten() const = 0;
@@ -31,4 +34,10 @@ public:
     // Writes the record on the chosen drives. False when any write failed: the job stays queued, and the drives have
     // told the operator.
     virtual bool WriteRecord(const CSeisData& record, int fileNumber, bool firstOnTape) = 0;
+
+    // The status thread's look at every drive, which lets go of drives that lost their tape. True when a state
+    // changed.
+    virtual bool PollDrives() { return false; }
+    // A drive (in dual mode, a pair) could take a file now.
+    virtual bool HasUsableTarget() const { return false; }
 };

@@ -6,6 +6,7 @@
 #include "core/registry.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "model/params/params.h"
 #include "platform/qt_text.h"
 #include "survey/commands/topics.h"
 #include "survey/frame/main_menu.h"
@@ -17,8 +18,10 @@
 #include "widgets/wait_cursor.h"
 #include "widgets/window_placement.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -328,6 +331,66 @@ int CMainFrame::ShowBox(const FrameMsg::ShowBox& box)
     return static_cast<int>(answer);
 }
 
+int CMainFrame::ShowWarning(const FrameMsg::AlarmWarning& warning)
+{
+    const int code = static_cast<int>(warning.alarm);
+    const bool switchable = code >= 1 && code <= kAlarmKinds;
+    if (!switchable && warning.alarm != AlarmCode::Notice) {
+        PostMessageBox("Unknown warning code.");
+        return 1;
+    }
+    if (m_survey)
+        m_survey->Log().CountWarning(warning.alarm);
+    // The text ends with two blanks and the time of day.
+    std::string text = warning.text.substr(0, 511);
+    text = text.substr(0, text.find('\n'));
+    const std::size_t cut = text.size() > 9 ? text.size() - 9 : 0;
+    const std::string message = text.substr(0, cut);
+    const std::string time = text.substr(cut);
+
+    // A second warning of a kind whose dialog is open only brings it up to date.
+    if (const auto open = m_openWarnings.find(warning.alarm); open != m_openWarnings.end()) {
+        if (auto* label = open->second->findChild<QLabel*>("message"))
+            label->setText(ToQString(message));
+        if (auto* label = open->second->findChild<QLabel*>("time"))
+            label->setText(ToQString(time));
+        open->second->repaint();
+        return 0;
+    }
+    const bool offered = switchable && m_services;
+    CWarningDlg dialog(message, time, {offered, offered, offered}, this);
+    AlarmSwitches* switches = offered ? &m_services->params.Live().Alarm(warning.alarm) : nullptr;
+    if (switches) {
+        const std::pair<const char*, bool> boxes[] = {{"disableVisual", switches->visualWarn},
+                                                      {"disableSound", switches->sound},
+                                                      {"disableAlarmBox", switches->phone}};
+        for (const auto& [name, on] : boxes)
+            if (auto* box = dialog.findChild<QAbstractButton*>(name))
+                box->setChecked(!on);
+    }
+    m_openWarnings[warning.alarm] = &dialog;
+    const bool accepted = dialog.DoModal();
+    m_openWarnings.erase(warning.alarm);
+    if (accepted && switches && m_services) {
+        // The set may have been replaced while the dialog was open.
+        AlarmSwitches& now = m_services->params.Live().Alarm(warning.alarm);
+        now.visualWarn = !dialog.Disabled().visual;
+        now.sound = !dialog.Disabled().sound;
+        now.phone = !dialog.Disabled().alarmBox;
+        m_services->params.Publish();
+    }
+    return 0;
+}
+
+int CMainFrame::AskUnstack(const FrameMsg::AskUnstack& ask)
+{
+    if (ask.automatic) {
+        ShowMessage(this, "Pilot QC below Threshold.\nData Has Been Unstacked Automatically");
+        return 1;
+    }
+    return m_unstackQuestion ? m_unstackQuestion(*this) : 0;
+}
+
 int CMainFrame::Handle(FrameMessage& message)
 {
     return std::visit(Overloaded{
@@ -356,14 +419,8 @@ int CMainFrame::Handle(FrameMessage& message)
                               return 0;
                           },
                           [this](FrameMsg::ShowBox& box) { return ShowBox(box); },
-                          [this](FrameMsg::AlarmWarning& warning) {
-                              if (m_survey)
-                                  m_survey->Log().CountWarning(warning.alarm);
-                              const std::string& text = warning.text;
-                              const std::size_t cut = text.size() > 9 ? text.size() - 9 : 0;
-                              CWarningDlg(text.substr(0, cut), text.substr(cut), {}, this).DoModal();
-                              return 0;
-                          },
+                          [this](FrameMsg::AlarmWarning& warning) { return ShowWarning(warning); },
+                          [this](FrameMsg::AskUnstack& ask) { return AskUnstack(ask); },
                           [this](FrameMsg::Command& command) {
                               RunPostedCommand(command.id);
                               return 0;

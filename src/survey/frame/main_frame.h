@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@ class CLogDoc;
 class FrameStatusBar;
 class LogView;
 class MainMenu;
+class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -60,6 +62,9 @@ public:
     // The texts of the status panes, now rather than at the next tick.
     void RefreshStatus();
 
+    // Asks whether the last shot is to be taken out of the stack; 1 for yes. Without it the stack is kept.
+    void SetUnstackQuestion(std::function<int(QWidget& parent)> question) { m_unstackQuestion = std::move(question); }
+
     // The log window: shown, hidden, and whether it is.
     void ShowLogWindow(bool show);
     bool IsLogWindowShown() const;
@@ -75,6 +80,8 @@ private:
 
     int Handle(FrameMessage& message);
     int ShowBox(const FrameMsg::ShowBox& box);
+    int ShowWarning(const FrameMsg::AlarmWarning& warning);
+    int AskUnstack(const FrameMsg::AskUnstack& ask);
     void RunPostedCommand(CommandId id);
     void RunDeferredCommands();
     void CreateLogWindow();
@@ -96,4 +103,6 @@ private:
     std::deque<CommandId> m_deferredCommands;
     std::optional<Restart> m_beforeRestartRequest;
     bool m_singleBoxOpen = false;
+    std::map<AlarmCode, QDialog*> m_openWarnings;
+    std::function<int(QWidget& parent)> m_unstackQuestion;
 };

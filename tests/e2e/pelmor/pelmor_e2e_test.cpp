@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+using namespace std::chrono_literals;
+
 namespace {
 
 // Counts pure blue: the calculated times of the model graph, and no part of a window's furniture.
@@ -36,7 +40,11 @@ TEST(Pelmor, StartsAtOnceOnTomvarsResultsAndQuitsOnQ)
     EXPECT_TRUE(Eventually([&] { return !showsCells() && BluePixels(desktop.Screen()) > 50; }));
     desktop.Screenshot("pelmor_picks");
 
+    // By now the velocity view's reader has found nothing new twice and waits 6 s before it looks again.
+    std::this_thread::sleep_for(4s);
+    const auto quit = std::chrono::steady_clock::now();
     desktop.Keys("q");
     EXPECT_EQ(pelmor.WaitForExit(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - quit, 1s);
     EXPECT_EQ(pelmor.Output(), "");
 }

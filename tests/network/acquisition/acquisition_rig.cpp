@@ -21,6 +21,8 @@ bool KeepingSaver::SaveRecord(RecordHold record, int fileNumber)
 {
     if (refuse)
         return false;
+    if (onSave)
+        onSave();
     const std::lock_guard lock(m_mutex);
     m_saved.push_back(Copy(*record, fileNumber));
     m_holds.push_back(std::move(record));

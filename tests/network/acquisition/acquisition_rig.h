@@ -28,6 +28,7 @@ public:
     std::vector<SeenRecord> Saved();
     void ReleaseAll();
     bool refuse = false;
+    std::function<void()> onSave;
 
 private:
     std::mutex m_mutex;
@@ -42,12 +43,15 @@ public:
     bool HasSerialOutput() const override { return serialOut; }
     void WriteSerialOutput(std::string_view text) override;
     TapePosition CurrentTape() const override { return {}; }
+    bool TestRunning() const override { return false; }
+    void TestRecordTaken() override { ++testRecords; }
     void CountShot() override { ++shots; }
     void CountBadShot() override { ++badShots; }
 
     bool serialOut = false;
     std::atomic<int> shots = 0;
     std::atomic<int> badShots = 0;
+    std::atomic<int> testRecords = 0;
     std::mutex mutex;
     std::vector<std::string> written;
 };

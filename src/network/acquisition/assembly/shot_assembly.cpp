@@ -1,6 +1,7 @@
 #include "network/acquisition/assembly/shot_assembly.h"
 
 #include "core/error_log.h"
+#include "core/frame_messages.h"
 #include "core/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
@@ -268,5 +269,7 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     SetUpNewShotHeader(record, input.fileNumber, last, params, input.config);
     record.m_lfPilotQuality = kNoPilotQuality;
     record.SetDataState(DataState::Unsaved);
+    ProcessNewShot(record, params);
+    PostFrameCommand(CommandId::RedrawGeometry);
     return true;
 }

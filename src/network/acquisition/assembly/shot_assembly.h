@@ -49,5 +49,10 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input);
 void SetUpNewShotHeader(CSeisData& record, int fileNumber, const UnitHeader& unit, const CParams& params,
                         const CInitInfo& config);
 
+// What the controller does to a new record once the boards' traces are in: the acquisition script when one is in use,
+// else the quality check's spiking and correlation; then the pilot trace is made symmetric when the correlation says
+// so. Takes no lock.
+void ProcessNewShot(CSeisData& record, const CParams& params);
+
 // Reads a header record; nothing when it is too short for its fixed part.
 std::optional<UnitHeader> ReadUnitHeader(ByteSpan header);

@@ -44,7 +44,9 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
     const ParamsSnapshot params = m_links.params.Snapshot();
     CountForAutoTrigger();
     m_links.peripherals.CountShot();
-    if (static_cast<std::uint32_t>(fileNumber) == kTestShotWithoutData) {
+    if (static_cast<std::uint32_t>(fileNumber) == kTestShotWithoutData ||
+        (m_links.peripherals.TestRunning() && !params->m_bAutoSave)) {
+        m_links.peripherals.TestRecordTaken();
         m_links.commands.ProcessAllDataDone(0);
         done = true;
         return std::nullopt;
@@ -73,17 +75,22 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
     }
     if (serial)
         element->SetGpsTimeString(*serial, m_links.config.m_SerialIn.m_bUseGpsTime);
+    if (element->m_bNoiseTest)
+        m_links.peripherals.TestRecordTaken();
     BuildPilotRecord(*element);
 
     int index = element.Index();
     m_links.routing.OnDataElementReady(fileNumber, index);
+    CalibrateWhenDue();
     element.Release();
     m_lastElement = index;
     done = true;
 
     const ParamsSnapshot after = m_links.params.Snapshot();
-    if (after->IsStackComplete() && after->m_nClateMode == StackMode::BeforeCorrelation) {
-        DropPreviousStack();
+    if (after->IsStackComplete()) {
+        if (after->m_nClateMode == StackMode::BeforeCorrelation)
+            DropPreviousStack();
+        // The boards disarm themselves after a complete stack when they are armed by hand; so does the survey.
         if (!after->m_bAutoArm)
             PostFrameCommand(CommandId::Disarm);
     }
@@ -91,6 +98,16 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
         after->m_iChannelAutoRollOnAutoSave != AutoRoll::Off)
         PostFrameCommand(CommandId::AutoRoll);
     return index;
+}
+
+void ShotHandOff::CalibrateWhenDue()
+{
+    const ParamsSnapshot params = m_links.params.Snapshot();
+    if (params->m_iCalibrationMode != CalibrationMode::EveryNthSave ||
+        m_calibrationSaves < std::max(params->m_uiCalibrateEveryNSave, 1))
+        return;
+    m_calibrationSaves = 0;
+    m_links.commands.Calibrate();
 }
 
 // The pilot window shows the last shot's pilot: the recorded pilot channel, or the pilot that went back to the boards.

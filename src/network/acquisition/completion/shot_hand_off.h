@@ -2,6 +2,7 @@
 
 #include "model/record/data_element_pool.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -39,14 +40,18 @@ public:
 
     // The boards have forgotten their stack: so does the controller.
     void DropPreviousStack();
+    // The saver has saved a record while the boards are to be calibrated every so many saves. Any thread.
+    void CountCalibrationSave() { ++m_calibrationSaves; }
 
 private:
     void KeepPreviousStack();
     void CountForAutoTrigger();
     void BuildPilotRecord(const CSeisData& record);
+    void CalibrateWhenDue();
 
     Links m_links;
     int m_autoTriggerShots = 0;
     int m_lastElement = -1;
     RecordHold m_previousStack;
+    std::atomic<int> m_calibrationSaves = 0;
 };

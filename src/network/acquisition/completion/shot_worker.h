@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -53,11 +54,12 @@ private:
     void BeginShot();
     void EndShot();
     void TakeStatus(int unit, bool& newData, int& fileNumber, Action& action);
-    void Complete(bool& newData, Action& action);
+    void Complete(bool& newData, int& fileNumber, Action& action);
     void Deliver(int fileNumber, bool incomplete);
     void CountBadShot(int fileNumber);
     void AfterIncompleteShot();
-    void DropLateDuplicates(float shotTime);
+    void AskAgain();
+    bool DropResentCopy(int unit);
     Clock::duration PendingTimeout() const;
 
     Links m_links;
@@ -79,5 +81,7 @@ private:
     int m_lastTaken = 0;
     int m_lastBadShotFile = -1;
     bool m_mayAskAgain = true;
+    std::set<int> m_resent; // boards whose second copy of the shot may still come
+    float m_resentShotTime = -1;
     std::jthread m_thread;
 };

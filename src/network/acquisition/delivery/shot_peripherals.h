@@ -26,6 +26,10 @@ public:
 
     virtual TapePosition CurrentTape() const = 0;
 
+    // The instrument and noise tests: whether one runs, and that it has its record (or, with saving off, its shot).
+    virtual bool TestRunning() const = 0;
+    virtual void TestRecordTaken() = 0;
+
     // The alarm watchdog's counts.
     virtual void CountShot() = 0;
     virtual void CountBadShot() = 0;

@@ -170,7 +170,9 @@ bool TransferStore::HandOver(int unit, int fileNumber)
     if (!target)
         return false;
     const std::lock_guard lock(target->lock);
-    const bool complete = target->hasHeader && target->hasLists;
+    // Without its header a board's traces cannot be read; lists that did not come are reported by the assembly, which
+    // goes on without them.
+    const bool complete = target->hasHeader;
     if (complete)
         target->shots[fileNumber] = {std::move(target->header), std::move(target->lists)};
     else

@@ -1,0 +1,129 @@
+// At 24, 240 and 1056 channels of 16,384 samples: the assembly of a shot from the boards' parts, against a memcpy of
+// the record; and the transfer of a shot from simulated boards over virtual cards, against a bare libpcap loop that
+// sends full frames and waits for each one's acknowledgement.
+
+#include "bench/support/yardstick.h"
+#include "model/config/init_info.h"
+#include "model/params/params.h"
+#include "model/record/seis_data.h"
+#include "network/acquisition/assembly/shot_assembly.h"
+#include "network/acquisition/shot_port/shot_state.h"
+#include "network/acquisition/shot_port/transfer_store.h"
+#include "platform/text.h"
+#include "support/boards/simulated_network.h"
+#include "support/harness/tools.h"
+
+#include <chrono>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr int kSamples = 16384;
+constexpr int kBoardChannels = 8;
+constexpr int kRuns = 5;
+
+// Every board's part of one shot, as the shot data port leaves it.
+class Shot {
+public:
+    explicit Shot(int channels) : m_units(channels / kBoardChannels)
+    {
+        store.SetUp(std::vector<int>(m_units, kBoardChannels), kSamples);
+        std::minstd_rand random;
+        std::uniform_real_distribution<float> counts(-1e6f, 1e6f);
+        std::vector<float> samples(kBoardChannels * kSamples);
+        for (int unit = 0; unit < m_units; ++unit) {
+            std::ranges::generate(samples, [&] { return counts(random); });
+            store.WriteData(unit, 0, ByteWriter().WriteArray(std::span<const float>(samples)).Data());
+        }
+        record.Create(kSamples, channels);
+    }
+
+    // The boards' headers and lists, handed over as the shot worker does.
+    void HandOver(int fileNumber)
+    {
+        for (int unit = 0; unit < m_units; ++unit) {
+            ByteWriter header;
+            header.U32(kBoardChannels).I32(1).I32(kSamples).I32(kSamples).I32(0).F32(4000).I32(0).F32(0);
+            header.Seek(kUnitHeaderFixedBytes);
+            for (int k = 0; k < kBoardChannels; ++k)
+                header.I32(1).I32(unit * kBoardChannels + k).I32(0).F32(1e-3f);
+            ByteWriter lists;
+            lists.Fill(4 * (2 * kBoardChannels + 1));
+            store.WriteHeader(unit, 0, header.Data());
+            store.WriteLists(unit, 0, lists.Data());
+            store.HandOver(unit, fileNumber);
+        }
+    }
+
+    bool Assemble(int fileNumber)
+    {
+        const AssemblyInput input{fileNumber, m_units, 0, store, state, params, config};
+        return AssembleShotFromUnitFiles(record, input);
+    }
+
+    TransferStore store;
+    ShotState state;
+    CParams params;
+    CInitInfo config;
+    CSeisData record;
+
+private:
+    int m_units;
+};
+
+} // namespace
+
+COMPARISON_OF(Assembly, ->Arg(24)->Arg(240)->Arg(1056))
+{
+    const int channels = static_cast<int>(state.range(0));
+    Shot shot(channels);
+    double ours = std::numeric_limits<double>::infinity();
+    for (int run = 1; run <= kRuns; ++run) {
+        shot.HandOver(run);
+        const auto start = std::chrono::steady_clock::now();
+        if (!shot.Assemble(run))
+            state.SkipWithError("the shot was not assembled");
+        ours = std::min(ours, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+
+    const std::size_t bytes = std::size_t{kSamples} * channels * sizeof(float);
+    std::vector<float> from(bytes / sizeof(float), 1.0f), to(bytes / sizeof(float));
+    const double copy = BestSeconds([&] {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+    });
+    ReportRatio(state, "memcpy", ours, copy);
+}
+
+namespace {
+
+// The boards of a system of so many channels.
+std::string LayoutOf(int channels)
+{
+    switch (channels) {
+    case 24: return "--line 3";
+    case 240: return "--lines 2 --boards 15";
+    default: return "--largest";
+    }
+}
+
+} // namespace
+
+COMPARISON_OF(Transfer, ->Arg(24)->Arg(240)->Arg(1056))
+{
+    const int channels = static_cast<int>(state.range(0));
+    const SimulatedNetwork network(LayoutOf(channels) +
+                                   " --small-memory --instant --signal encoded --no-noise-monitor");
+    const ProgramRun run = RunProgram(network.Inside(
+        {BuildFolder() / "bin/shot_transfer", BuildFolder() / "standin/firmware/Tarnix.exe", std::to_string(kRuns)}));
+    std::istringstream out(run.output);
+    std::string oursWord, yardstickWord;
+    double ours = 0, yardstick = 0;
+    std::size_t bytes = 0;
+    if (run.exitCode != 0 || !(out >> oursWord >> ours >> bytes >> yardstickWord >> yardstick)) {
+        state.SkipWithError((run.output + run.errors).c_str());
+        return;
+    }
+    ReportRatio(state, "pcap frame and ack", ours, yardstick);
+}

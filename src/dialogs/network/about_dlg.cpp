@@ -1,0 +1,82 @@
+#include "dialogs/network/about_dlg.h"
+
+#include "core/program_version.h"
+#include "dialogs/network/screen_text.h"
+#include "network/slave_driver.h"
+
+namespace {
+
+// The update counts came with loader 3.5.
+constexpr FirmwareVersion kLastLoaderWithoutCounts{3, 4};
+
+} // namespace
+
+std::string ProgramVersionText()
+{
+    return fmt::sprintf("Version %s     %s", kVersionText, fmt::sprintf("(Build %s)", GetBuildTimeText()));
+}
+
+std::string BoardVersionText(const FirmwareInfo& firmware)
+{
+    // A name of which the first four bytes are zero is no name.
+    if (firmware.programName.substr(0, 4).find_first_not_of('\0') == std::string::npos)
+        return "Version undefined";
+    std::string text;
+    text += fmt::sprintf("Acquisition Board Software Name:   \t\t %s\r\n", firmware.programName);
+    text += fmt::sprintf("Acquisition Board Software Version:\t\t %u.%u\r\n", firmware.programVersion.major,
+                         firmware.programVersion.minor);
+    text += fmt::sprintf("Loader Software Name:              \t\t\t %s\r\n", firmware.loaderName);
+    text += fmt::sprintf("Loader Software Version:           \t\t %u.%u\r\n", firmware.loaderVersion.major,
+                         firmware.loaderVersion.minor);
+    text += fmt::sprintf("Hardware Version:                  \t\t\t %u\r\n", firmware.hardwareVersion);
+    if (firmware.loaderVersion > kLastLoaderWithoutCounts) {
+        text += fmt::sprintf("Veduv Loader Update Count:                  \t\t %u\r\n", firmware.flashLoaderUpdates);
+        text += fmt::sprintf("Veduv Table Update Count:                  \t\t %u\r\n", firmware.flashTableUpdates);
+    }
+    return text;
+}
+
+CAboutQuarvelDlg::CAboutQuarvelDlg(const CInitInfo& config, CSlaveDriver* driver, QWidget* parent)
+    : CZovDialog({}, parent), m_config(config), m_driver(driver), m_worker(*this, "board versions", [this] {
+          m_driver->Status().GetVersion();
+          return [this] { ShowBoardVersion(); };
+      })
+{
+    Form& form = Body();
+    form.Label("productName", std::string(kApplicationName)).Centered();
+    form.Label("version", ProgramVersionText()).Centered();
+    Form& top = form.Row();
+    top.Button("previous", "<<", [this] { Select(PreviousBoard(m_config, m_selection)); });
+    m_title = &top.Label("title", "").Centered();
+    top.Button("next", ">>", [this] { Select(NextBoard(m_config, m_selection)); });
+    m_versions = &form.Memo("boardVersions", "", 8).ReadOnly();
+    CancelButton().Show(false);
+}
+
+CAboutQuarvelDlg::~CAboutQuarvelDlg()
+{
+    m_worker.Stop();
+}
+
+void CAboutQuarvelDlg::OnInitDialog()
+{
+    Select(m_selection);
+    if (m_driver)
+        m_worker.Start();
+    m_worker.Wake();
+}
+
+void CAboutQuarvelDlg::Select(BoardSelection board)
+{
+    m_selection = ClampBoard(m_config, board);
+    m_title->Set(BoardLabel(m_config, m_selection));
+    ShowBoardVersion();
+    m_worker.Wake();
+}
+
+void CAboutQuarvelDlg::ShowBoardVersion()
+{
+    const FirmwareInfo firmware =
+        m_driver ? m_driver->Status().Records().Firmware(m_selection.line, m_selection.board) : FirmwareInfo{};
+    m_versions->Set(ForScreen(BoardVersionText(firmware)));
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+// One tape drive slot: a SCSI tape drive followed through its states, every loaded tape prepared for writing (blank
+// test, the overwrite-or-append question, the format of the data already there), its capacity and usage, and all of it
+// mirrored into the slot's row of the tape status bar.
+
+#include "model/record/seis_data.h"
+#include "storage/formats/format_options.h"
+#include "storage/scsi/scsi_device.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class CInitInfo;
+class LiveParams;
+
+enum class TapeState : int { Vacant = 0, Empty = 1, Rewinding = 2, Ejected = 3, Ready = 4, Active = 5, Reading = 6 };
+// The texts of the status bar.
+std::string_view StateText(TapeState state);
+
+enum class TapeFormat : int { New = 0, Seg2 = 1, SegD = 2, SegY = 3 };
+TapeFormat TapeFormatOf(FileType type);
+
+// What the tape of a slot is used for; capacities are in blocks of 512 bytes.
+struct TapeSlotConfig {
+    int row = 0; // 0 to 3, also its status bar row
+    int adapter = -1;
+    int scsiId = -1; // -1: no drive in the slot
+    std::int64_t capacityBlocks = 0;
+    bool dualOption = false; // the texts name the drive's SCSI id
+};
+
+// How one file went onto one tape.
+struct TapeWrite {
+    enum class End { Written, Filled, Failed };
+
+    End end = End::Failed;
+    IoStatus status = kIoOk;
+    std::int64_t bytes = 0;
+};
+
+class CTapeDrive {
+public:
+    static constexpr int kBlockBytes = 512;
+
+    // Without a device the slot is VACANT for good. `lastFileOnAnyDrive` is shared by the slots: the size in blocks of
+    // the last file written anywhere, which tells a fresh tape how many files it will take.
+    CTapeDrive(TapeSlotConfig config, std::unique_ptr<CScsiDevice> device, LiveParams& params, const CInitInfo& system,
+               std::atomic<std::int64_t>& lastFileOnAnyDrive);
+    ~CTapeDrive();
+    CTapeDrive(const CTapeDrive&) = delete;
+    CTapeDrive& operator=(const CTapeDrive&) = delete;
+
+    // Names the row and prepares the tape that is in the drive.
+    void Init();
+
+    int Row() const { return m_config.row; }
+    int ScsiId() const { return m_config.scsiId; }
+    int Adapter() const { return m_config.adapter; }
+    TapeState State() const { return m_state; }
+    TapeFormat Format() const { return m_format; }
+    int Label() const { return m_label; }
+    std::int64_t RemainingBlocks() const { return m_remaining; }
+    std::int64_t UsedBlocks() const { return m_used; }
+
+    // A tape that answers is prepared; true when it answered, whatever the operator chose.
+    bool PrepareTape();
+    // One look by the status thread; true when the state changed.
+    bool PollStatus();
+    // Just before a write: true when the drive can take it, which makes a READY drive ACTIVE.
+    bool CheckReady();
+    void SetLabel(int label);
+
+    // Before a write: a drive that was reading goes to the end of its data. False after telling the operator.
+    bool PrepareWrite(bool& failed);
+    // Writes one file, holding the drive for the whole of it. `fileNumber` and the progress go to the writing row
+    // unless `quiet`.
+    TapeWrite WriteFile(const CSeisData& record, int fileNumber, bool startSegYFile, bool quiet);
+    // After a failed write: the tape is unloaded, so that nothing more goes behind the broken file.
+    void UnloadAfterError(std::string_view errorLogText);
+    // Whatever the tape has taken, the file is on it; when fewer files of its size fit, the tape is closed.
+    void Account(std::int64_t bytes);
+
+    IoStatus Rewind();
+    IoStatus ReadFileRelative(CSeisData& record, int count, const ReadOptions& options);
+    IoStatus ReadFileByNumber(CSeisData& record, int fileNumber, bool rewindFirst, const ReadOptions& options);
+    IoStatus PositionToPreviousFile();
+    IoStatus SpaceBackOneFile();
+    // Moves the tape as a read of `count` files would, for the second drive of a pair.
+    IoStatus SpaceFiles(int count);
+    // Stands just behind the mark that ends the last file (SEG-Y: behind the last record, before the marks).
+    IoStatus FindEndOfData();
+    // Closes the data where the tape stands, when the drive's last motion was a write.
+    IoStatus WriteEndOfDataMarks();
+
+    // Closes the data and unloads the tape on a thread of the slot. False when the drive stayed busy.
+    bool Eject();
+    // Waits for a running eject; false at the time-out.
+    bool WaitForEject(Clock::duration timeout);
+
+    void SetCapacity(std::int64_t blocks);
+    void UpdateUsageBar();
+    void UpdateFilesLeft();
+    void ClearStatusRow();
+
+    // The tape itself, for the tests and the tape program.
+    CScsiDevice* Device() const { return m_device.get(); }
+
+private:
+    using Lock = std::unique_lock<std::recursive_timed_mutex>;
+
+    void SetState(TapeState state);
+    bool PrepareLocked();
+    // Reads the first block of a tape with data, and positions at its end. Unloads it when it cannot be appended to.
+    void PrepareAppend();
+    // A tape just written on gets its end-of-data marks before it moves anywhere else.
+    IoStatus LeaveWriting();
+    void Unload();
+    void Post(int field, std::string text, int number = 0) const;
+    // "(Scid 5) " or "" by the dual option.
+    std::string Scid(const char* withId, const char* without) const;
+
+    const TapeSlotConfig m_config;
+    const std::unique_ptr<CScsiDevice> m_device;
+    LiveParams& m_params;
+    const CInitInfo& m_system;
+    std::atomic<std::int64_t>& m_lastFileOnAnyDrive;
+
+    std::recursive_timed_mutex m_lock; // around every SCSI operation, and a whole file write
+    std::atomic<TapeState> m_state = TapeState::Vacant;
+    std::atomic<TapeFormat> m_format = TapeFormat::New;
+    std::atomic<int> m_label = -1;
+    std::atomic<std::int64_t> m_capacity = 0;
+    std::atomic<std::int64_t> m_remaining = 0;
+    std::atomic<std::int64_t> m_used = 0;
+    std::atomic<std::int64_t> m_lastFileBlocks = 0;
+    std::atomic<bool> m_preparing = false;
+    std::atomic<bool> m_almostFullArmed = true;
+    bool m_modeSelectDone = false;
+    bool m_lastMotionWasWrite = false;
+    bool m_rowShowsData = false;
+    int m_postedUsage = -1;
+    std::int64_t m_postedFilesLeft = -1;
+    std::jthread m_eject;
+    std::atomic<bool> m_ejecting = false;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+// The four tape drive slots of the controller: which drive, or in dual mode which pair (slots 0 and 1, slots 2 and 3),
+// takes the next file, how tapes are numbered, writing a file there with its capacity accounting and tape-full
+// handling, and the moves and reads that the operator's tape commands make on the chosen drive.
+
+#include "model/config/tape_settings.h"
+#include "storage/media/tape_drive.h"
+#include "storage/media/tape_drives.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The sequential-access devices that this machine can reach, in the order of adapter and target.
+std::vector<TapeDriveSlot> FindScsiTapeDrives();
+
+class TapeDriveSet : public TapeDrives {
+public:
+    static constexpr int kSlots = kMaxTapeDrives;
+    static constexpr std::int64_t kBlocksPerMegabyte = 2048;
+
+    // Opens the configured drives. A slot whose drive cannot be reached stays VACANT, and the operator is told.
+    static std::unique_ptr<TapeDriveSet> Open(LiveParams& params, const CInitInfo& system);
+
+    // Slots without a device are VACANT.
+    TapeDriveSet(std::array<std::unique_ptr<CScsiDevice>, kSlots> devices, LiveParams& params, const CInitInfo& system);
+    ~TapeDriveSet() override;
+
+    void Init() override;
+    // Counted by the alarm watchdog.
+    void SetFileWrittenHook(std::function<void()> hook) { m_fileWritten = std::move(hook); }
+
+    // TapeDrives.
+    bool IsDualMode() const override { return m_dual; }
+    bool HaveWritten() const override;
+    bool HasSelection() const override;
+    Selection SelectNextDrive() override;
+    bool IsSelectionLeaving() const override;
+    bool IsSelectionBack() const override;
+    Selection Recheck() override;
+    Selection CheckSelected() override;
+    bool WriteRecord(const CSeisData& record, int fileNumber, bool firstOnTape) override;
+    bool PollDrives() override;
+    bool HasUsableTarget() const override;
+
+    CTapeDrive& Drive(int slot) { return *m_drives.at(static_cast<std::size_t>(slot)); }
+    // The chosen drive, and in dual mode its partner; null when none.
+    CTapeDrive* CurrentDrive() const;
+    CTapeDrive* DualDrive() const;
+    int CurrentIndex() const { return m_current; }
+    int DualIndex() const { return m_second; }
+    TapeState GetDriveState() const;
+    TapeFormat GetTapeFormat() const;
+
+    // The operator's commands on the chosen drive; 1 when there is none. A read in dual mode moves the partner along.
+    IoStatus RewindTape();
+    IoStatus RewindDualTape();
+    IoStatus PositionToPreviousFile();
+    IoStatus SpaceBackOneFile();
+    IoStatus WriteEndOfDataMarks();
+    IoStatus ReadTapeFileRelative(CSeisData& record, int count, const ReadOptions& options = {});
+    IoStatus ReadTapeFileByNumber(CSeisData& record, int fileNumber, bool rewindFirst, const ReadOptions& options = {});
+    // Closes and unloads the chosen tapes; afterwards none is chosen.
+    void EjectTapes(bool wait);
+    // In megabytes per slot; the drives of a pair take the smaller of theirs.
+    void SetTapeCapacities(const std::array<int, kSlots>& megabytes);
+
+private:
+    static constexpr IoStatus kNoDrive = 1;
+
+    bool Usable(int slot) const;
+    void TakeNextLabel();
+    void Deselect();
+    // A file that did not go onto the drive: the tape is unloaded, and the job stays queued.
+    void ReportWriteError(CTapeDrive& drive, CTapeDrive* partner, IoStatus status, int fileNumber);
+
+    LiveParams& m_params;
+    const CInitInfo& m_system;
+    const bool m_dual;
+    std::atomic<std::int64_t> m_lastFileOnAnyDrive = 0;
+    std::array<std::unique_ptr<CTapeDrive>, kSlots> m_drives;
+    std::atomic<int> m_current = -1;
+    std::atomic<int> m_second = -1;
+    std::atomic<int> m_lastUsed = -1;
+    std::atomic<int> m_lastUsedSecond = -1;
+    std::function<void()> m_fileWritten;
+};

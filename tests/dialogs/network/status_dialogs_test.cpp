@@ -1,0 +1,201 @@
+// The dialogs that show the boards' status, counters and versions, on simulated boards.
+
+#include "core/hidden_modes.h"
+#include "dialogs/network/about_dlg.h"
+#include "dialogs/network/board_marker.h"
+#include "dialogs/network/net_stat_dlg.h"
+#include "dialogs/network/network_commands.h"
+#include "dialogs/network/status_dlg.h"
+#include "model/params/params.h"
+#include "simulated_boards.h"
+#include "support/dialogs/dialog_driver.h"
+#include "support/harness/tools.h"
+#include "support/network/simulated_system.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <gmock/gmock.h>
+
+using namespace testing;
+
+namespace {
+
+StatusLevel Marker(const DialogDriver& ui, const std::string& name)
+{
+    return ui.Find<BoardMarker>(name).Level();
+}
+
+} // namespace
+
+TEST(StatusDialog, ShowsTheBoardWithAFindingInTheExactWords)
+{
+    Boards boards;
+    const struct {
+        const char* change;
+        const char* undo;
+        const char* text;
+        StatusLevel level;
+    } cases[] = {
+        {"set 2 1 battery 10.49", "set 2 1 battery 12.6", "Battery Voltage low!!!  : 10.5 V\n", StatusLevel::Warning},
+        {"set 2 1 battery 9.09", "set 2 1 battery 12.6", "Battery Voltage too low!!!  : 9.1 V\n", StatusLevel::Error},
+        {"set 2 1 reversed 1", "set 2 1 reversed 0",
+         "Ethernet1 Connection:\tBACKWARD (Connected in Opposite Direction of Controller)\n", StatusLevel::Error},
+        {"parameter 2 1 2 333", "", "Selected record length is not set on acquisition unit\n", StatusLevel::Warning},
+        {"reset 2 1", "", "Acquisition Board has reset and seismic code is not loaded !!!\n", StatusLevel::Error},
+    };
+    CParams params;
+    bool armed = false;
+    boards.Driver().SetStatusSurroundings(
+        {.params = [&] { return std::make_shared<const CParams>(params); }, .armed = [&] { return armed; }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        boards.Set(c.change);
+        armed = std::string_view(c.change).starts_with("parameter");
+        if (armed)
+            params.m_nRecordLen = 4096;
+        // As the frame does when the polling asks for the board that it judged.
+        ShowConfigurationStatus(nullptr, boards.Driver(), BoardSelection{1, 0});
+        ASSERT_TRUE(OpenDialog<CStatusDlg>());
+        DialogDriver ui(*OpenDialog<CStatusDlg>());
+        EXPECT_TRUE(boards.Driver().StatusState().dialogOpen);
+        EXPECT_THAT(ui.Text("title"), StartsWith("LINE 2    BRENLO 1    BOARD 1\n\nBOARD 1 IN LINE"));
+        ASSERT_TRUE(Shows(ui, "status", c.text)) << ui.Text("status");
+        EXPECT_EQ(Marker(ui, "thisBoard"), c.level);
+        EXPECT_EQ(ui.Text("status").find("TO FIX THIS PROBLEM") != std::string::npos, c.level == StatusLevel::Error);
+        // While armed, the survey's parameters differ from those of every board.
+        if (!armed) {
+            EXPECT_EQ(Marker(ui, "boardsBefore"), StatusLevel::Ok);
+            EXPECT_EQ(Marker(ui, "boardsAfter"), StatusLevel::Ok);
+            if (c.level == StatusLevel::Error)
+                ui.Screenshot("board_status");
+
+            // From the next board on it is one of those before.
+            ui.Click("next");
+            EXPECT_TRUE(Eventually([&] { return Marker(ui, "boardsBefore") == c.level; }, 10s));
+            EXPECT_THAT(ui.Text("title"), HasSubstr("BOARD 2 IN LINE"));
+            EXPECT_THAT(ui.Text("status"), HasSubstr("ACQUISITION BOARD OK (No errors detected)"));
+        }
+        CloseNetworkDialogs();
+        EXPECT_FALSE(boards.Driver().StatusState().dialogOpen);
+        if (*c.undo)
+            boards.Set(c.undo);
+    }
+}
+
+TEST(StatusDialog, StepsOnlyAmongTheBoardsThatExistAndSaysWhenNoneAnswers)
+{
+    Boards boards;
+    CStatusDlg* dialog = new CStatusDlg(boards.Driver(), {1, 7});
+    DialogDriver ui(*dialog);
+    EXPECT_EQ(dialog->Selection(), (BoardSelection{1, 1})); // the last board of its line
+    ui.Click("next");
+    EXPECT_EQ(dialog->Selection(), (BoardSelection{1, 1}));
+    ui.Click("previous");
+    ui.Click("previous");
+    EXPECT_EQ(dialog->Selection(), (BoardSelection{0, 2})); // the last board of the line before
+    dialog->Select({0, 0});
+    ui.Click("previous");
+    EXPECT_EQ(dialog->Selection(), (BoardSelection{0, 0}));
+
+    // Without debugging, no counters.
+    EXPECT_FALSE(ui.IsVisible("nonZeroOnly"));
+    ASSERT_TRUE(Shows(ui, "status", "Battery Voltage:")) << ui.Text("status");
+    EXPECT_THAT(ui.Text("status"), Not(HasSubstr("Port 0 :")));
+
+    for (const char* silence :
+         {"set 1 1 silent 1", "set 1 2 silent 1", "set 1 3 silent 1", "set 2 1 silent 1", "set 2 2 silent 1"})
+        boards.Set(silence);
+    ASSERT_TRUE(Shows(ui, "status", "Could not get status. Check if power is on and ethernet cable connected"));
+    for (const char* marker : {"boardsBefore", "thisBoard", "boardsAfter"})
+        EXPECT_EQ(Marker(ui, marker), StatusLevel::Error) << marker;
+    EXPECT_TRUE(boards.Driver().StatusState().failure);
+}
+
+TEST(StatusDialog, ItsCheckBoxesDecideOnClosingWhetherFindingsOpenItAgain)
+{
+    Boards boards;
+    StatusAlarmState& state = boards.Driver().StatusState();
+    {
+        auto* dialog = new CStatusDlg(boards.Driver(), {});
+        DialogDriver ui(*dialog);
+        EXPECT_FALSE(ui.IsChecked("noErrors"));
+        ui.SetChecked("noErrors");
+        EXPECT_TRUE(state.postOnError); // not yet
+        ui.Click("ok");
+    }
+    EXPECT_TRUE(Eventually([&] { return !state.dialogOpen; }));
+    EXPECT_FALSE(state.postOnError);
+    EXPECT_TRUE(state.postOnWarning);
+
+    TheHiddenModes().debugLevel = 1;
+    auto* dialog = new CStatusDlg(boards.Driver(), {});
+    DialogDriver ui(*dialog);
+    EXPECT_TRUE(ui.IsChecked("noErrors"));
+    EXPECT_TRUE(ui.IsVisible("nonZeroOnly"));
+    EXPECT_TRUE(Shows(ui, "status", "Port 0 :GoodCmdCount"));
+    EXPECT_THAT(ui.Text("status"), HasSubstr("Port 0 :BadCmdCount\t\t\t\t0\n"));
+    ui.SetChecked("nonZeroOnly");
+    EXPECT_TRUE(Eventually([&] { return ui.Text("status").find("BadCmdCount") == std::string::npos; }));
+    EXPECT_THAT(ui.Text("status"), HasSubstr("Port 0 :GoodCmdCount"));
+    TheHiddenModes().debugLevel = 0;
+}
+
+TEST(EthernetStatistics, ShowsTheCountersThatTheBoardHolds)
+{
+    Boards boards;
+    boards.Set("counter 2 2 1 1 1"); // tx_bytes, high word
+    boards.Set("counter 2 2 1 2 5");
+    boards.Set("counter 2 2 2 17 42"); // rx_crc_errors of the second port
+
+    ShowEthernetStatistics(nullptr, boards.Driver());
+    ShowEthernetStatistics(nullptr, boards.Driver());
+    CNetStatDlg* dialog = OpenDialog<CNetStatDlg>();
+    ASSERT_TRUE(dialog);
+    DialogDriver ui(*dialog);
+    EXPECT_EQ(ui.Text("title"), "LINE 1 BRENLO 1 BOARD 1 (SYSTEM BOARD 1)");
+    dialog->Select({1, 1});
+    EXPECT_EQ(ui.Text("title"), "LINE 2 BRENLO 1 BOARD 2 (SYSTEM BOARD 2)");
+    ASSERT_TRUE(Shows(ui, "ethernet1", "tx_bytes=10000000005\n"));
+    EXPECT_THAT(ui.Text("ethernet2"), HasSubstr("rx_crc_errors=42\n"));
+    ui.Screenshot("ethernet_statistics");
+
+    ui.Click("next"); // the last board of the last line
+    EXPECT_EQ(dialog->Selection(), (BoardSelection{1, 1}));
+
+    // Asked again on demand, and then every interval.
+    boards.Set("counter 2 2 2 17 43");
+    ui.Click("refreshNow");
+    EXPECT_TRUE(Shows(ui, "ethernet2", "rx_crc_errors=43\n"));
+    ui.Type("interval", "50");
+    ui.SetChecked("autoRefresh");
+    boards.Set("counter 2 2 2 17 44");
+    EXPECT_TRUE(Shows(ui, "ethernet2", "rx_crc_errors=44\n"));
+}
+
+TEST(AboutBox, ShowsEachBoardsVersionsAndStepsBoardByBoard)
+{
+    FirmwareInfo firmware{"STANDIN ", {2, 900}, "SIMLOAD ", {3, 4}, 3, 6, 7};
+    const auto lines = [&] { return std::ranges::count(BoardVersionText(firmware), '\n'); };
+    EXPECT_EQ(lines(), 5);
+    firmware.loaderVersion = {3, 5};
+    EXPECT_EQ(lines(), 7);
+    EXPECT_THAT(BoardVersionText(firmware), HasSubstr("Veduv Loader Update Count:                  \t\t 7\r\n"));
+    firmware.programName = std::string(4, '\0') + "ABCD";
+    EXPECT_EQ(BoardVersionText(firmware), "Version undefined");
+
+    Boards boards;
+    boards.Set("set 2 1 loader-minor 4");
+    CAboutQuarvelDlg dialog(boards.system.config, &boards.Driver());
+    DialogDriver ui(dialog);
+    EXPECT_EQ(ui.Text("productName"), "Halvorn Quarvel Controller");
+    EXPECT_THAT(ui.Text("version"), StartsWith("Version 11.1.69.0     (Build "));
+    ui.Click("next");
+    ui.Click("next");
+    ui.Click("next");
+    EXPECT_EQ(dialog.Selection(), (BoardSelection{1, 0}));
+    EXPECT_TRUE(Shows(ui, "boardVersions", "Loader Software Version:           \t\t 3.4\n"));
+    EXPECT_THAT(ui.Text("boardVersions"), Not(HasSubstr("Update Count")));
+    ui.Screenshot("about");
+    ui.Click("previous");
+    EXPECT_EQ(dialog.Selection(), (BoardSelection{0, 0})); // the first board of the line before, not its last
+}

@@ -1,0 +1,99 @@
+#include "acquisition_rig.h"
+
+#include "sim/boards/physics/signals.h"
+#include "support/harness/test_home.h"
+#include "support/harness/tools.h"
+
+#include <fstream>
+#include <gmock/gmock.h>
+#include <sstream>
+
+using namespace testing;
+
+namespace {
+
+std::vector<float> Numbers(const std::string& text)
+{
+    std::istringstream in(text);
+    return {std::istream_iterator<float>(in), std::istream_iterator<float>()};
+}
+
+// The boards record a sweep on the pilot channel and its echoes on the others, and correlate with the pilot that the
+// controller sends back to them.
+TEST(Correlation, EchoesOfASweepPeakAtTheirLagsAndMatchNumPy)
+{
+    AcquisitionRig rig("--line 1 --running --signal sweep --noise 0 --instant --no-noise-monitor");
+    ASSERT_TRUE(rig.system.FindBoards());
+    CParams& live = rig.params.Live();
+    live.m_nClateMode = StackMode::BeforeCorrelation;
+    live.m_nPilotLen = 1024;
+    live.m_nRecordLen = 512;
+    live.m_nAcqLen = live.m_nPilotLen + live.m_nRecordLen;
+    live.m_iChanlMode[0] = ChannelMode::Pilot;
+    live.m_PilotChanl = 1;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Begin());
+    ASSERT_TRUE(rig.Shoot());
+    const auto record = rig.shotWindow.WaitFor(1);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->samples, 512);
+
+    const std::vector<float> pilot = Numbers(rig.system.boards.Command("get 1 1 pilot"));
+    ASSERT_THAT(pilot, SizeIs(1024)) << "the boards got the pilot back";
+    const double rate = rig.params.Snapshot()->GetSampleRateHzForIndex(rig.params.Snapshot()->m_nSRateNdx);
+    const float peak = std::ranges::max(pilot, {}, [](float sample) { return std::abs(sample); });
+
+    std::ostringstream judged;
+    for (const sim::Echo& echo : sim::kEchoes)
+        judged << std::lround(echo.lag * rate) << ' ' << echo.strength << ' ';
+    judged << '\n';
+    for (const float sample : pilot)
+        judged << sample << ' ';
+    judged << '\n';
+    for (int trace = 1; trace < record->channels; ++trace) {
+        const std::vector<float>& samples = record->traces[trace];
+        for (const sim::Echo& echo : sim::kEchoes) {
+            const auto lag = static_cast<std::size_t>(std::lround(echo.lag * rate));
+            EXPECT_NEAR(samples[lag] / std::abs(peak), echo.strength, 0.05) << "trace " << trace << " lag " << lag;
+        }
+        for (const float sample : samples)
+            judged << sample << ' ';
+        judged << '\n';
+    }
+    const auto file = TestHome() / "sweep.txt";
+    std::ofstream(file) << judged.str();
+    const ProgramRun judge = RunPython("tests/network/acquisition/sweep_judge.py", {file.string()});
+    EXPECT_EQ(judge.exitCode, 0) << judge.output << judge.errors;
+}
+
+// Boards that do not correlate leave it to the controller's quality check, which correlates the record itself.
+TEST(Correlation, TheQualityCheckCorrelatesARecordThatTheBoardsDidNot)
+{
+    AcquisitionRig rig("--line 1 --running --signal sweep --noise 0 --instant --no-noise-monitor");
+    ASSERT_TRUE(rig.system.FindBoards());
+    CParams& live = rig.params.Live();
+    live.m_nPilotLen = 1024;
+    live.m_nAcqLen = 1536;
+    live.m_iChanlMode[0] = ChannelMode::Pilot;
+    live.m_PilotChanl = 1;
+    const double rate = live.GetSampleRateHzForIndex(live.m_nSRateNdx);
+    live.m_CorrelationB.m_bCorrelationOn = true;
+    live.m_CorrelationB.m_iPilotChannel = 1;
+    live.m_CorrelationB.m_fPilotLenInSec = static_cast<float>(1024 / rate);
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Begin());
+    ASSERT_TRUE(rig.Shoot());
+    const auto record = rig.shotWindow.WaitFor(1);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->samples, 512);
+    const std::vector<float>& autocorrelation = record->traces[0];
+    const float peak = autocorrelation[0];
+    EXPECT_EQ(std::ranges::max(autocorrelation), peak) << "the pilot correlated with itself peaks at 0";
+    for (int trace = 1; trace < record->channels; ++trace)
+        for (const sim::Echo& echo : sim::kEchoes) {
+            const auto lag = static_cast<std::size_t>(std::lround(echo.lag * rate));
+            EXPECT_NEAR(record->traces[trace][lag] / peak, echo.strength, 0.05) << "trace " << trace;
+        }
+}
+
+} // namespace

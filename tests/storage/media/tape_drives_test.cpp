@@ -1,0 +1,367 @@
+#include "core/folders.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
+#include "sim/tape/tape_drive_sim.h"
+#include "storage/formats/record_files.h"
+#include "storage/media/media_manager.h"
+#include "storage/media/tape_drive_set.h"
+#include "support/frame/fake_frame.h"
+#include "support/harness/test_home.h"
+#include "support/harness/tools.h"
+#include "support/records/test_records.h"
+
+#include <gmock/gmock.h>
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+namespace {
+
+// Lets the test keep its hands on a drive that a slot owns.
+class Cable : public ScsiTransport {
+public:
+    explicit Cable(SimulatedTapeDrive& drive) : m_drive(drive) {}
+    ScsiResult Execute(const ScsiCommand& command) override { return m_drive.Execute(command); }
+
+private:
+    SimulatedTapeDrive& m_drive;
+};
+
+std::vector<int> Range(int first, int last)
+{
+    std::vector<int> numbers;
+    for (int number = first; number <= last; ++number)
+        numbers.push_back(number);
+    return numbers;
+}
+
+struct TapeDrivesTest : testing::Test {
+    static constexpr int kElements = 16;
+    static constexpr int kChannels = 4;
+    static constexpr int kSamples = 500;
+
+    TapeDrivesTest()
+    {
+        pool.CreateElements(kElements, kSamples, kChannels);
+        system.m_Tape.m_nDrives = 4;
+        for (int slot = 0; slot < 4; ++slot) {
+            system.m_Tape.m_Slots[static_cast<std::size_t>(slot)] = {0, slot, 100, "HALVORN", "FILE"};
+            drives.push_back(std::make_unique<SimulatedTapeDrive>(TapeFile(slot)));
+        }
+    }
+
+    static std::filesystem::path TapeFile(int slot) { return TestHome() / ("tape" + std::to_string(slot) + ".bin"); }
+
+    // Slots whose drive has no tape at the start.
+    void Start(std::initializer_list<int> empty = {}, FileType type = FileType::Seg2)
+    {
+        params.Live().m_fileType = type;
+        params.Publish();
+        for (int slot : empty)
+            drives[static_cast<std::size_t>(slot)]->RemoveTape();
+        std::array<std::unique_ptr<CScsiDevice>, 4> devices;
+        for (int slot = 0; slot < 4; ++slot)
+            devices[static_cast<std::size_t>(slot)] = std::make_unique<CScsiDevice>(
+                std::make_unique<Cable>(*drives[static_cast<std::size_t>(slot)]), 0, slot);
+        auto owned = std::make_unique<TapeDriveSet>(std::move(devices), params, system);
+        set = owned.get();
+        media = std::make_unique<CMediaManager>(pool, params, system, std::move(owned));
+        ASSERT_TRUE(media->Init());
+        media->SetSaveToDisk(false);
+        media->SetSaveToTape(true);
+        ASSERT_TRUE(Eventually([&] { return set->Drive(0).State() != TapeState::Vacant; }));
+    }
+
+    // The status thread's look, without waiting for it.
+    void Poll()
+    {
+        set->PollDrives();
+        set->PollDrives();
+        media->WakeTapeWorker();
+    }
+
+    void Shoot(int fileNumber)
+    {
+        RecordHold element;
+        ASSERT_TRUE(Eventually([&] { return bool(element = pool.AllocateDataElement(InUse::kTapeSaver)); }));
+        const auto shot = MakeTestRecord(kChannels, kSamples, 250'000, [&](int trace, int sample) {
+            return float(fileNumber * 1000 + trace + sample);
+        });
+        shot->m_fileType = params.Snapshot()->m_fileType;
+        shot->m_SerialString = "GPS of shot " + std::to_string(fileNumber);
+        shot->CopyTo(*element);
+        media->SaveRecord(std::move(element), fileNumber);
+    }
+
+    void ShootAll(int first, int last)
+    {
+        for (int file = first; file <= last; ++file)
+            Shoot(file);
+        ASSERT_TRUE(Eventually([&] { return media->GetPendingJobCount() == 0; }));
+    }
+
+    // What a fresh drive reads from the tape of a slot, from its start.
+    std::vector<int> FilesOnTape(int slot, std::optional<FileType> type = {})
+    {
+        SimulatedTapeDrive& drive = *drives[static_cast<std::size_t>(slot)];
+        if (!drive.HasTape())
+            drive.LoadTape();
+        CScsiDevice device(std::make_unique<Cable>(drive), 0, slot);
+        device.TestUnitReady();
+        device.Rewind();
+        auto record = MakeTestRecord(2, 16, 1'000'000);
+        record->m_fileType = type.value_or(params.Snapshot()->m_fileType);
+        std::vector<int> files;
+        while (ReadTapeFileRelative(*record, device, 0) == kIoOk) {
+            files.push_back(record->m_nFileNumber);
+            EXPECT_NEAR(record->GetTraceData(0)[0], float(record->m_nFileNumber * 1000), 0.01f);
+        }
+        return files;
+    }
+
+    std::vector<std::string> SavedLines()
+    {
+        std::vector<std::string> saved;
+        for (const std::string& line : frame.LogLines())
+            if (line.find("SAVED to TAPE") != std::string::npos)
+                saved.push_back(line);
+        return saved;
+    }
+
+    std::vector<std::string> Alarms() { return frame.Texts<FrameMsg::AlarmWarning>(); }
+
+    FakeFrame frame;
+    DataElementPool pool;
+    LiveParams params;
+    CInitInfo system;
+    std::vector<std::unique_ptr<SimulatedTapeDrive>> drives;
+    TapeDriveSet* set = nullptr;
+    std::unique_ptr<CMediaManager> media;
+};
+
+} // namespace
+
+TEST_F(TapeDrivesTest, AFullTapeHandsOverToTheNextDrive)
+{
+    Start({1, 3});
+    ASSERT_EQ(set->Drive(0).State(), TapeState::Ready);
+    ASSERT_EQ(set->Drive(1).State(), TapeState::Empty);
+    ShootAll(1, 1);
+    const std::int64_t fileBlocks = set->Drive(0).UsedBlocks();
+    ASSERT_GT(fileBlocks, 0);
+    // Room for two files more; the third leaves less than a file, which closes the tape.
+    set->Drive(0).SetCapacity(fileBlocks * 3 + fileBlocks / 2);
+    ShootAll(2, 5);
+
+    EXPECT_THAT(FilesOnTape(0), ElementsAre(1, 2, 3));
+    EXPECT_THAT(FilesOnTape(2), ElementsAre(4, 5));
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
+    EXPECT_THAT(frame.LogLines(), Contains("Tape 100 has been filled.\n"));
+    EXPECT_THAT(SavedLines(), Contains(HasSubstr("SAVED to TAPE Lbl 100 Scid 0\n")));
+    EXPECT_THAT(SavedLines(), Contains(HasSubstr("SAVED to TAPE Lbl 101 Scid 2\n")));
+    EXPECT_THAT(Alarms(), Contains(HasSubstr("Tape almost full - other drive ready?")));
+}
+
+TEST_F(TapeDrivesTest, AFailedWriteKeepsTheRecordForTheNextTape)
+{
+    Start({1, 2, 3});
+    ShootAll(1, 2);
+    drives[0]->InjectFault({.opcode = 0x0A, .after = 1});
+    Shoot(3);
+    ASSERT_TRUE(Eventually([&] { return set->Drive(0).State() == TapeState::Ejected; }));
+    EXPECT_THAT(frame.LogLines(), Contains(HasSubstr("*** TAPE ERROR")));
+    EXPECT_THAT(frame.LogLines(), Contains(HasSubstr("- FILE 3 LEFT IN BUFFER\n")));
+    EXPECT_THAT(Alarms(), Contains(HasSubstr("Tape not ready - data left in buffer.")));
+    EXPECT_EQ(media->GetPendingJobCount(), 1);
+    EXPECT_FALSE(drives[0]->HasTape());
+
+    // Another tape in drive 2; the waiting record and the next ones go there, in order.
+    drives[2]->LoadBlankTape();
+    Poll();
+    ShootAll(4, 5);
+    ASSERT_TRUE(Eventually([&] {
+        Poll();
+        return media->GetPendingJobCount() == 0;
+    }));
+    EXPECT_THAT(FilesOnTape(2), ElementsAre(3, 4, 5));
+    EXPECT_THAT(SavedLines(), Contains(HasSubstr("Lbl 101 Scid 2")));
+}
+
+// Files read back in the middle of a tape, then the tape ejected and loaded again: nothing behind the read is lost, and
+// new files go behind the last one.
+TEST_F(TapeDrivesTest, ReadingInTheMiddleDestroysNothing)
+{
+    for (const FileType type : {FileType::Seg2, FileType::SegD, FileType::SegY}) {
+        SCOPED_TRACE(int(type));
+        drives[0] = std::make_unique<SimulatedTapeDrive>(TestHome() / fmt::format("reread{}.bin", int(type)));
+        frame.Clear();
+        Start({1, 2, 3}, type);
+        ShootAll(1, 10);
+
+        auto record = MakeTestRecord(2, 16, 1'000'000);
+        record->m_fileType = type;
+        ASSERT_EQ(set->ReadTapeFileByNumber(*record, 2, true), kIoOk);
+        EXPECT_EQ(record->m_nFileNumber, 2);
+        EXPECT_EQ(set->Drive(0).State(), TapeState::Reading);
+        ShootAll(11, 11);
+        ASSERT_EQ(set->ReadTapeFileByNumber(*record, 2, true), kIoOk);
+        set->EjectTapes(true);
+        EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
+
+        // Loaded again and appended to.
+        system.m_Tape.m_bCheckTapes = true;
+        frame.Answer({BoxAnswer::No});
+        drives[0]->LoadTape();
+        Poll();
+        EXPECT_THAT(frame.Boxes(), Contains(HasSubstr("Do you wish to overwrite it?")));
+        ShootAll(12, 12);
+        ASSERT_TRUE(Eventually([&] {
+            Poll();
+            return media->GetPendingJobCount() == 0;
+        }));
+        EXPECT_THAT(FilesOnTape(0), ElementsAreArray(Range(1, 12)));
+        media.reset();
+        system.m_Tape.m_bCheckTapes = false;
+    }
+}
+
+TEST_F(TapeDrivesTest, AppendingRefusesATapeOfAnotherFormat)
+{
+    Start({1, 2, 3});
+    ShootAll(1, 2);
+    set->EjectTapes(true);
+    media.reset();
+
+    system.m_Tape.m_bCheckTapes = true;
+    frame.Answer({BoxAnswer::No});
+    drives[0]->LoadTape();
+    Start({1, 2, 3}, FileType::SegD);
+    EXPECT_THAT(frame.Boxes(), Contains("UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid 0) CONTAINS SEG-2 DATA."));
+    EXPECT_FALSE(drives[0]->HasTape());
+    EXPECT_THAT(FilesOnTape(0, FileType::Seg2), ElementsAre(1, 2)) << "the tape was left as it was";
+}
+
+TEST_F(TapeDrivesTest, ABlankTapeIsWrittenFromItsStartWithoutAQuestion)
+{
+    system.m_Tape.m_bCheckTapes = true;
+    Start({1, 2, 3}, FileType::SegY);
+    ShootAll(1, 3);
+    EXPECT_THAT(frame.Boxes(), Not(Contains(HasSubstr("not blank"))));
+    // A SEG-Y reel begins at the start of the tape, with no empty file before it.
+    const auto contents = drives[0]->Contents();
+    ASSERT_FALSE(contents.empty());
+    EXPECT_EQ(contents.front(), 3200);
+}
+
+TEST_F(TapeDrivesTest, ThePairWritesEveryFileOnBothTapes)
+{
+    system.m_Tape.m_bDualTapeWriteEnabled = true;
+    Start({0, 1});
+    ShootAll(1, 3);
+    EXPECT_EQ(set->CurrentIndex(), 2);
+    EXPECT_EQ(set->DualIndex(), 3);
+    EXPECT_THAT(FilesOnTape(2), ElementsAre(1, 2, 3));
+    EXPECT_THAT(FilesOnTape(3), ElementsAre(1, 2, 3));
+    EXPECT_EQ(SavedLines().size(), 3u) << "each file is logged once";
+    EXPECT_THAT(SavedLines(), Contains(HasSubstr("SAVED to TAPE Lbl 100 Scid 2&3\n")));
+}
+
+TEST_F(TapeDrivesTest, AFailureOnOneTapeOfThePairEjectsBoth)
+{
+    system.m_Tape.m_bDualTapeWriteEnabled = true;
+    Start({2, 3});
+    ShootAll(1, 2);
+    drives[1]->InjectFault({.opcode = 0x0A});
+    Shoot(3);
+    ASSERT_TRUE(Eventually(
+        [&] { return set->Drive(0).State() == TapeState::Ejected && set->Drive(1).State() == TapeState::Ejected; }));
+    EXPECT_EQ(media->GetPendingJobCount(), 1);
+    EXPECT_THAT(Alarms(), Contains(HasSubstr("Tape (Scid 1) not ready - data left in buffer.")));
+
+    // New tapes: both get the next label and the waiting file.
+    drives[0]->LoadBlankTape();
+    drives[1]->LoadBlankTape();
+    ASSERT_TRUE(Eventually([&] {
+        Poll();
+        return media->GetPendingJobCount() == 0;
+    }));
+    EXPECT_THAT(FilesOnTape(0), ElementsAre(3));
+    EXPECT_THAT(FilesOnTape(1), ElementsAre(3));
+    EXPECT_THAT(SavedLines(), Contains(HasSubstr("SAVED to TAPE Lbl 101 Scid 0&1\n")));
+}
+
+// Reading in dual mode moves the partner too; its next write goes behind its data, not into its middle.
+TEST_F(TapeDrivesTest, ThePartnerFollowsAReadAndKeepsItsData)
+{
+    system.m_Tape.m_bDualTapeWriteEnabled = true;
+    Start({2, 3});
+    ShootAll(1, 6);
+    auto record = MakeTestRecord(2, 16, 1'000'000);
+    record->m_fileType = FileType::Seg2;
+    ASSERT_EQ(set->RewindTape(), kIoOk);
+    ASSERT_EQ(set->RewindDualTape(), kIoOk);
+    for (int read = 0; read < 2; ++read)
+        ASSERT_EQ(set->ReadTapeFileRelative(*record, 0), kIoOk);
+    EXPECT_EQ(record->m_nFileNumber, 2);
+    EXPECT_EQ(set->Drive(1).State(), TapeState::Reading);
+    ShootAll(7, 7);
+    EXPECT_THAT(FilesOnTape(0), ElementsAreArray(Range(1, 7)));
+    EXPECT_THAT(FilesOnTape(1), ElementsAreArray(Range(1, 7)));
+}
+
+TEST_F(TapeDrivesTest, UsageAndFilesLeftFollowTheWrites)
+{
+    system.m_Tape.m_Slots[0].m_nDriveSize = 20'000;
+    Start({1, 2, 3});
+    CTapeDrive& drive = set->Drive(0);
+    ASSERT_EQ(drive.RemainingBlocks(), 40'960'000);
+    for (int file = 0; file < 10; ++file)
+        drive.Account(std::int64_t{20'480} * 512);
+    frame.Messages();
+    std::vector<FrameMsg::TapeStatus> usage, left;
+    for (const auto& status : frame.All<FrameMsg::TapeStatus>()) {
+        if (status.row == 0 && status.field == TapeStatusField::DriveUsage)
+            usage.push_back(status);
+        if (status.row == 0 && status.field == TapeStatusField::FilesLeft)
+            left.push_back(status);
+    }
+    ASSERT_FALSE(usage.empty());
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(usage.back().number, 5);
+    EXPECT_EQ(left.back().number, 1990);
+}
+
+TEST_F(TapeDrivesTest, APairTakesTheSmallerCapacity)
+{
+    system.m_Tape.m_bDualTapeWriteEnabled = true;
+    system.m_Tape.m_Slots[0].m_nDriveSize = 300;
+    system.m_Tape.m_Slots[1].m_nDriveSize = 200;
+    system.m_Tape.m_Slots[2].m_nDriveSize = 50;
+    system.m_Tape.m_Slots[3].m_nDriveSize = 80;
+    Start();
+    EXPECT_EQ(set->Drive(0).RemainingBlocks(), 200 * 2048);
+    EXPECT_EQ(set->Drive(1).RemainingBlocks(), 200 * 2048);
+    EXPECT_EQ(set->Drive(2).RemainingBlocks(), 50 * 2048);
+    EXPECT_EQ(set->Drive(3).RemainingBlocks(), 50 * 2048);
+}
+
+TEST_F(TapeDrivesTest, APulledTapeIsLetGo)
+{
+    Start({1, 2, 3});
+    ShootAll(1, 1);
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Active);
+    drives[0]->RemoveTape();
+    set->PollDrives();
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
+    EXPECT_EQ(set->CurrentIndex(), -1);
+    Shoot(2);
+    EXPECT_TRUE(Eventually([&] {
+        const auto lines = frame.LogLines();
+        return std::ranges::count(lines, "*** NO DRIVE AVAILABLE - FILE 2 LEFT IN BUFFER\n") == 1;
+    }));
+    EXPECT_EQ(media->GetPendingJobCount(), 1);
+}

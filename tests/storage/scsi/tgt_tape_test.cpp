@@ -1,0 +1,199 @@
+// A tape drive that someone else wrote judges our commands: tgt's tape emulation, reached over iSCSI on loopback.
+
+#include "platform/process.h"
+#include "storage/formats/record_files.h"
+#include "storage/scsi/scsi_device.h"
+#include "support/frame/fake_frame.h"
+#include "support/harness/test_home.h"
+#include "support/harness/tools.h"
+#include "support/records/test_records.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+extern "C" {
+#include <iscsi/iscsi.h>
+#include <iscsi/scsi-lowlevel.h>
+}
+
+using testing::ElementsAre;
+
+namespace {
+
+constexpr const char* kTargetName = "iqn.2026-12.halvorn.test:tape";
+
+// One command block after the other, over a libiscsi session.
+class IscsiTransport : public ScsiTransport {
+public:
+    IscsiTransport(const std::string& portal, int lun) : m_lun(lun)
+    {
+        m_iscsi = iscsi_create_context("iqn.2026-12.halvorn.test:initiator");
+        iscsi_set_targetname(m_iscsi, kTargetName);
+        iscsi_set_session_type(m_iscsi, ISCSI_SESSION_NORMAL);
+        iscsi_set_header_digest(m_iscsi, ISCSI_HEADER_DIGEST_NONE);
+        m_connected = iscsi_full_connect_sync(m_iscsi, portal.c_str(), lun) == 0;
+    }
+    ~IscsiTransport() override
+    {
+        if (m_connected)
+            iscsi_logout_sync(m_iscsi);
+        iscsi_destroy_context(m_iscsi);
+    }
+
+    bool Connected() const { return m_connected; }
+
+    ScsiResult Execute(const ScsiCommand& command) override
+    {
+        ScsiResult result;
+        Bytes cdb(command.cdb.begin(), command.cdb.end());
+        const int direction = command.direction == ScsiDirection::In    ? SCSI_XFER_READ
+                              : command.direction == ScsiDirection::Out ? SCSI_XFER_WRITE
+                                                                        : SCSI_XFER_NONE;
+        const int length = command.direction == ScsiDirection::None ? 0 : static_cast<int>(command.data.size());
+        scsi_task* task = scsi_create_task(static_cast<int>(cdb.size()), cdb.data(), direction, length);
+        scsi_iovec buffer{command.data.data(), command.data.size()};
+        if (command.direction == ScsiDirection::In)
+            scsi_task_set_iov_in(task, &buffer, 1);
+        iscsi_data out{static_cast<size_t>(length), command.data.data()};
+        scsi_task* done =
+            iscsi_scsi_command_sync(m_iscsi, m_lun, task, command.direction == ScsiDirection::Out ? &out : nullptr);
+        if (!done) {
+            scsi_free_scsi_task(task);
+            result.transport = ScsiResult::Transport::Failed;
+            return result;
+        }
+        result.status = static_cast<std::uint8_t>(done->status);
+        if (done->residual_status == SCSI_RESIDUAL_UNDERFLOW)
+            result.residue = done->residual;
+        // With a check condition the response carries the sense behind a two-byte length.
+        if (done->status == SCSI_STATUS_CHECK_CONDITION && done->datain.size > 2) {
+            const int senseLength = std::min(done->datain.size - 2, done->datain.data[0] << 8 | done->datain.data[1]);
+            result.sense.assign(done->datain.data + 2, done->datain.data + 2 + senseLength);
+        }
+        scsi_free_scsi_task(done);
+        return result;
+    }
+
+private:
+    iscsi_context* m_iscsi = nullptr;
+    int m_lun;
+    bool m_connected = false;
+};
+
+// Also once it is only waiting to be reaped by whoever is its parent now.
+bool HasEnded(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int index = 0; index < 3 && stat >> field; ++index) {
+    }
+    return !stat || field == "Z" || field == "X";
+}
+
+// tgtd on a port of its own, with one tape drive whose medium is a fresh image.
+class TgtTapeDrive {
+public:
+    TgtTapeDrive() : m_port(20000 + getpid() % 20000)
+    {
+        const auto image = (TestHome() / "tgt-tape.img").string();
+        if (RunProgram({"tgtimg", "--op", "new", "--device-type", "tape", "--barcode=HALV01", "--size=20",
+                        "--type=data", "--file=" + image})
+                .exitCode != 0)
+            return;
+        m_pid = StartProgram("tgtd", {"-f", "-C", Control(), "--iscsi", "portal=" + Portal()});
+        if (!m_pid)
+            return;
+        // The daemon takes a moment before it listens to its control channel.
+        const std::vector<std::vector<std::string>> setup{
+            {"--mode", "target", "--op", "new", "--tid", "1", "--targetname", kTargetName},
+            {"--mode", "logicalunit", "--op", "new", "--tid", "1", "--lun", "1", "--bstype", "ssc", "--device-type",
+             "tape", "--backing-store", image},
+            {"--mode", "target", "--op", "bind", "--tid", "1", "--initiator-address", "127.0.0.1"},
+        };
+        m_ready = Eventually([&] { return Admin(setup[0]); }, 10s) && Admin(setup[1]) && Admin(setup[2]);
+    }
+    ~TgtTapeDrive()
+    {
+        if (!m_pid)
+            return;
+        // The daemon stops only once it has no target.
+        Admin({"--mode", "target", "--op", "delete", "--force", "--tid", "1"});
+        RunProgram({"tgtadm", "-C", Control(), "--mode", "system", "--op", "delete"});
+        if (!Eventually([&] { return HasEnded(*m_pid); }, 5s))
+            kill(*m_pid, SIGKILL);
+    }
+
+    bool Ready() const { return m_ready; }
+    std::string Portal() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    std::string Control() const { return std::to_string(m_port); }
+    bool Admin(std::vector<std::string> arguments) const
+    {
+        arguments.insert(arguments.begin(), {"tgtadm", "-C", Control(), "--lld", "iscsi"});
+        return RunProgram(arguments).exitCode == 0;
+    }
+
+    int m_port;
+    std::optional<int> m_pid;
+    bool m_ready = false;
+};
+
+std::unique_ptr<CSeisData> Shot(int fileNumber)
+{
+    auto shot = MakeTestRecord(4, 600, 250'000,
+                               [&](int trace, int sample) { return float(fileNumber * 100 + trace + sample % 7); });
+    shot->m_fileType = FileType::Seg2;
+    return shot;
+}
+
+} // namespace
+
+TEST(TgtTapeDrive, WritesSpacesAndReadsRecords)
+{
+    const TgtTapeDrive tgt;
+    ASSERT_TRUE(tgt.Ready()) << "tgtd did not start";
+    auto transport = std::make_unique<IscsiTransport>(tgt.Portal(), 1);
+    ASSERT_TRUE(transport->Connected());
+    CScsiDevice device(std::move(transport), 0, 1);
+    ASSERT_TRUE(Eventually([&] { return device.TestUnitReady() == kIoOk; }, 10s));
+    ASSERT_TRUE(device.Inquiry());
+    EXPECT_EQ(device.Kind(), ScsiDeviceKind::SequentialAccess);
+
+    FakeFrame frame;
+    ASSERT_EQ(device.Rewind(), kIoOk);
+    for (int file = 1; file <= 4; ++file)
+        ASSERT_TRUE(WriteToTape(*Shot(file), device, file).Ok()) << file;
+    // Closed as the drive slots close a tape: a second mark behind the last file's, and back before it.
+    ASSERT_EQ(device.WriteFileMarks(1), kIoOk);
+    ASSERT_EQ(device.TapeSpace(TapeDevice::SpaceCode::FileMarks, -1), kIoOk);
+    ASSERT_EQ(device.Rewind(), kIoOk);
+
+    auto record = MakeTestRecord(2, 16, 1'000'000);
+    record->m_fileType = FileType::Seg2;
+    const auto readFile = [&](int count) {
+        return ReadTapeFileRelative(*record, device, count) == kIoOk ? record->m_nFileNumber : -1;
+    };
+    EXPECT_EQ(readFile(0), 1);
+    EXPECT_EQ(readFile(1), 3) << "one file skipped";
+    EXPECT_EQ(readFile(-2), 3) << "the same file again";
+    EXPECT_EQ(readFile(-3), 2) << "the one before";
+    EXPECT_EQ(TraceOf(*record, 1), TraceOf(*Shot(2), 1));
+    ASSERT_EQ(ReadTapeFileByNumber(*record, device, 4, true), kIoOk);
+    EXPECT_EQ(record->m_nFileNumber, 4);
+
+    // Past the last file the drive reports the end of the data.
+    std::vector<std::uint8_t> buffer(65536);
+    std::size_t count = 0;
+    const IoStatus end = device.ReadBlock(buffer, count);
+    EXPECT_TRUE(IsFileMark(end) || IsBlankCheck(end)) << std::hex << end;
+    // tgt says "end-of-data detected" under sense key 0 where the standard has blank check; either way the space
+    // fails, and nothing counts as a blank tape that is not one.
+    const IoStatus beyond = device.TapeSpace(TapeDevice::SpaceCode::Blocks, 1);
+    EXPECT_NE(beyond, kIoOk);
+    EXPECT_FALSE(IsFileMark(beyond)) << std::hex << beyond;
+}
