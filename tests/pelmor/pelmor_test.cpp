@@ -179,11 +179,17 @@ TEST_F(Viewer, StepsWrapAndResetRetries)
     EXPECT_EQ(Find<QPushButton>("Start").text(), " Go ");
     Press('s');
     ASSERT_TRUE(Shows(2));
+    EXPECT_EQ(Find<QPushButton>("Start").text(), "Stop");
 
+    // The first step stops the running view.
     for (const auto& [key, record] : {std::pair{'f', -1}, {'f', 0}, {'b', 2}, {'B', 1}}) {
         Press(key);
+        EXPECT_EQ(Find<QPushButton>("Start").text(), " Go ");
         EXPECT_TRUE(Shows(record)) << key;
     }
+    Press('G');
+    Press('g');
+    EXPECT_EQ(Loader().GetState(), ViewLoader::State::STOPPED);
     EXPECT_EQ(Loader().Data(0, 2), 0) << "a record beyond the current one";
 }
 
