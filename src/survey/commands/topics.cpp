@@ -6,5 +6,9 @@ CommandTable MakeCommandTable()
     AddObserverCommands(table);
     AddShotCommands(table);
     AddWindowCommands(table);
+    AddAcquisitionCommands(table);
+    AddGeometryCommands(table);
+    AddChannelCommands(table);
+    AddSurveyCommands(table);
     return table;
 }

@@ -9,3 +9,7 @@ CommandTable MakeCommandTable();
 void AddObserverCommands(CommandTable& table);
 void AddShotCommands(CommandTable& table);
 void AddWindowCommands(CommandTable& table);
+void AddAcquisitionCommands(CommandTable& table);
+void AddGeometryCommands(CommandTable& table);
+void AddChannelCommands(CommandTable& table);
+void AddSurveyCommands(CommandTable& table);

@@ -133,6 +133,10 @@ TEST(StatusDialog, ItsCheckBoxesDecideOnClosingWhetherFindingsOpenItAgain)
     EXPECT_TRUE(ui.IsChecked("noErrors"));
     EXPECT_TRUE(ui.IsVisible("nonZeroOnly"));
     EXPECT_TRUE(Shows(ui, "status", "Port 0 :GoodCmdCount"));
+    EXPECT_THAT(ui.Text("status"), HasSubstr("Port 0 :BadCmdCount\t\t\t\t0\n"));
+    ui.SetChecked("nonZeroOnly");
+    EXPECT_TRUE(Eventually([&] { return ui.Text("status").find("BadCmdCount") == std::string::npos; }));
+    EXPECT_THAT(ui.Text("status"), HasSubstr("Port 0 :GoodCmdCount"));
     TheHiddenModes().debugLevel = 0;
 }
 

@@ -34,11 +34,12 @@ struct SilentBoardCase {
 
 class SilentBoard : public TestWithParam<SilentBoardCase> {};
 
-// The second board keeps its data to itself: the worker asks once more, and then makes the record of what came.
+// The second board keeps its data to itself: the worker asks once more, and then makes the record of what came. Asked
+// again, the boards after it send their parts a second time, after the shot is complete.
 TEST_P(SilentBoard, GetsOneRequestToSendAgain)
 {
     const SilentBoardCase& test = GetParam();
-    AcquisitionRig rig("--line 3 --running --signal encoded");
+    AcquisitionRig rig("--line 4 --running --signal encoded");
     ASSERT_TRUE(rig.Start());
     rig.system.boards.Command(fmt::format("set 1 2 withheld-shots {}", test.withheldShots));
     if (test.requestLost)
@@ -62,14 +63,17 @@ TEST_P(SilentBoard, GetsOneRequestToSendAgain)
     const auto next = rig.shotWindow.WaitFor(2);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->fileNumber, 2);
-    EXPECT_EQ(next->channels, 24);
-    EXPECT_EQ(next->traces[8][3], 2.0f) << "the second board's trace of the second shot";
+    EXPECT_EQ(next->channels, 32);
+    for (int trace = 0; trace < next->channels; ++trace)
+        EXPECT_EQ(next->traces[trace][3], 2.0f) << "trace " << trace << " of the second shot";
+    EXPECT_EQ(Occurrences(ErrorLogText(), "MatchTime"), 0);
+    EXPECT_EQ(rig.shotWindow.Count(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SilentBoard,
-                         Values(SilentBoardCase{"SendsWhenAskedAgain", 1, false, 24, false},
-                                SilentBoardCase{"StaysSilent", 2, false, 16, true},
-                                SilentBoardCase{"NeverHearsTheRequest", 1, true, 16, true}),
+                         Values(SilentBoardCase{"SendsWhenAskedAgain", 1, false, 32, false},
+                                SilentBoardCase{"StaysSilent", 2, false, 24, true},
+                                SilentBoardCase{"NeverHearsTheRequest", 1, true, 24, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShotSeries, HundredShotsCarryNothingStaleAndLeakNoElement)

@@ -98,4 +98,40 @@ TEST(ShotRoad, CalibratesTheBoardsEveryNthSave)
     EXPECT_EQ(std::stoi(calibrations()) - std::stoi(before), 2);
 }
 
+TEST(ShotRoad, ManualArmingDisarmsTheSurveyAfterEachCompleteStack)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    rig.params.Live().m_bAutoArm = false;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(1));
+    EXPECT_TRUE(Eventually([&] { return std::ranges::count(rig.frame.Commands(), CommandId::Disarm) == 1; }));
+}
+
+// The boards trigger themselves, and every third shot's hand-off tells the survey to end automatic triggering.
+TEST(ShotRoad, AutomaticTriggeringEndsAtItsLimit)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    std::mutex mutex;
+    std::vector<std::size_t> recordsBeforeEnd;
+    rig.frame.OnMessage([&](FrameMessage& message) {
+        const auto* command = std::get_if<FrameMsg::Command>(&message);
+        if (command && command->id == CommandId::EndAutoTrigger) {
+            const std::lock_guard lock(mutex);
+            recordsBeforeEnd.push_back(rig.shotWindow.Count());
+        }
+        return 0;
+    });
+    rig.params.Live().m_triggerMode = TriggerMode::Auto;
+    rig.params.Live().m_iAutoTriggerLimit = 3;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(6));
+    const std::lock_guard lock(mutex);
+    ASSERT_THAT(recordsBeforeEnd, SizeIs(Ge(2u)));
+    EXPECT_EQ(recordsBeforeEnd[0], 2u) << "while the third shot is handed off";
+    EXPECT_EQ(recordsBeforeEnd[1], 5u);
+}
+
 } // namespace
