@@ -170,8 +170,7 @@ bool Roll(CLogDoc& doc, RollDirection direction, RollCause cause)
         Send(doc, {&BoardCommands::ClearAcqMemory});
         ResetStackCount(doc);
     }
-    if (BoardCommands* boards = doc.Boards())
-        boards->ResetTriggerEnableFlags();
+    // The boards' trigger flags start afresh when the acquisition arms them for the next shot.
     p.m_bDoSegYReelHeader = true;
 
     const bool forward = direction == RollDirection::RightOrUp;

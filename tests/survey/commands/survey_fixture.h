@@ -38,10 +38,8 @@ public:
     bool SetTriggerHoldoff() override { return Sent("SetTriggerHoldoff"); }
     bool SetTriggerSensitivity() override { return Sent("SetTriggerSensitivity"); }
     bool SetMasterTrigger() override { return Sent("SetMasterTrigger"); }
-    void ResetTriggerEnableFlags() override {}
     bool IsAcquiring() const override { return false; }
     bool IsReady() const override { return true; }
-    int AutoTriggerCount() const override { return 0; }
 
     std::vector<std::string> Take() { return std::exchange(m_sent, {}); }
 
