@@ -1,6 +1,7 @@
 #include "app/controller_app.h"
 
 #include "app/run_history.h"
+#include "app/shot_services.h"
 #include "app/single_instance.h"
 #include "core/debug_switches.h"
 #include "core/error_log.h"
@@ -10,15 +11,23 @@
 #include "core/messages.h"
 #include "core/program_version.h"
 #include "core/registry.h"
+#include "devices/serial_devices.h"
 #include "diagnostics/system_report.h"
+#include "dialogs/devices/serial_setup.h"
 #include "dialogs/survey/survey_dialogs.h"
+#include "display/display_windows.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "network/acquisition/acquisition.h"
+#include "network/acquisition/delivery/window_mailboxes.h"
 #include "network/slave_driver.h"
 #include "platform/drives.h"
 #include "platform/home.h"
 #include "platform/mailbox.h"
 #include "platform/process.h"
+#include "platform/scsi.h"
+#include "storage/media/media_manager.h"
+#include "storage/media/tape_drive_set.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
 #include "widgets/common/notice_dialogs.h"
@@ -55,13 +64,22 @@ std::string Rule(std::size_t length)
     return std::string(length, '-');
 }
 
-// The tape drives of the configuration. Without a tape layer of its own the system reports that it found none, so
-// the configuration keeps what it has stored and no survey writes to tape.
-class NoTapeDrives : public TapeDriveHost {
+// The tape drives that the configuration may choose from; none while the operator has switched tape off.
+class ScsiTapeDriveHost : public TapeDriveHost {
 public:
-    std::vector<TapeDriveSlot> FindTapeDrives() override { return {}; }
+    explicit ScsiTapeDriveHost(bool tapeDisabled) : m_tapeDisabled(tapeDisabled) {}
+
+    std::vector<TapeDriveSlot> FindTapeDrives() override
+    {
+        return m_tapeDisabled ? std::vector<TapeDriveSlot>() : FindScsiTapeDrives();
+    }
+    // The sizes stay as stored: the tape drive dialog belongs to the storage commands.
     bool EditTapeDrives(TapeSettings&) override { return false; }
+    // The tape drives are opened after the configuration is read, and take their sizes from it.
     void SetTapeCapacities(const std::array<int, kMaxTapeDrives>&) override {}
+
+private:
+    bool m_tapeDisabled;
 };
 
 } // namespace
@@ -131,7 +149,9 @@ bool ControllerApp::Start()
         {"firmware", &ControllerApp::UploadFirmware},
         {"network parameters", &ControllerApp::SetNetworkParameters},
         {"parameters", &ControllerApp::CreateParameters},
+        {"storage", &ControllerApp::CreateStorage},
         {"data buffers", &ControllerApp::CreateDataBuffers},
+        {"acquisition", &ControllerApp::StartAcquisition},
         {"survey", &ControllerApp::OpenSurvey},
         {"diagnostics", &ControllerApp::CollectDiagnostics},
         {"arming", &ControllerApp::ArmBoards},
@@ -336,10 +356,15 @@ bool ControllerApp::AnalyzeSystem()
 
 bool ControllerApp::CreateServices()
 {
+    // In the order of their dependence; the end releases them the other way round.
     m_params = std::make_unique<LiveParams>();
     m_pool = std::make_unique<DataElementPool>();
+    m_notices = std::make_unique<WindowMailboxes>();
     m_driver =
         m_cards ? std::make_unique<CSlaveDriver>(*m_config, *m_cards) : std::make_unique<CSlaveDriver>(*m_config);
+    m_devices = std::make_unique<SerialDevices>(*m_config, *m_params, m_sideLogs);
+    m_peripherals = std::make_unique<ControllerPeripherals>(*m_devices, nullptr);
+    m_displays = std::make_unique<DisplayWindows>(*m_config, *m_params, *m_pool, *m_notices);
     m_services = std::make_unique<Services>(Services{
         .config = *m_config,
         .params = *m_params,
@@ -347,14 +372,27 @@ bool ControllerApp::CreateServices()
         .pool = *m_pool,
         .driver = *m_driver,
         .run = m_run,
+        .notices = m_notices.get(),
+        .displays = m_displays.get(),
     });
     m_frame->SetServices(m_services.get());
+
+    Status("Parsing optional configuration file");
+    m_progress->StepIt();
+    if (m_devices->LoadExternalParameters()) {
+        Line("Optional configuration file parsed Successfully");
+    } else {
+        Line("Optional configuration file not parsed (Only Needed For Custom SEG2 String)");
+        if (Cancelled())
+            return false;
+    }
+
     Status("Creating Scsi Interface");
     m_progress->StepIt();
     if (m_tapeDisabled)
         Line("Tape Support Has Been Disabled By User");
     else
-        Line("No Scsi Adapter Found");
+        Line(ListScsiDevices().empty() ? "No Scsi Adapter Found" : "Scsi Interface Created Successfully");
     return !Cancelled();
 }
 
@@ -362,7 +400,7 @@ bool ControllerApp::ReadConfiguration()
 {
     Status("Reading Configuration File");
     m_progress->StepIt();
-    NoTapeDrives tapes;
+    ScsiTapeDriveHost tapes(m_tapeDisabled);
     for (;;) {
         const CInitInfo::ReadResult read = m_config->ReadIniFile(tapes);
         if (read == CInitInfo::ReadResult::Failed) {
@@ -376,7 +414,22 @@ bool ControllerApp::ReadConfiguration()
             break;
     }
     Line("Configuration File Read Successfully");
-    return true;
+    return OpenSerialPorts();
+}
+
+bool ControllerApp::OpenSerialPorts()
+{
+    if (!m_config->m_SerialIn.m_bEnable && !m_config->m_SerialOut.m_bEnable)
+        return true;
+    Status("Opening Serial Ports");
+    m_progress->StepIt();
+    if (!::OpenSerialPorts(*m_devices, m_progress.get())) {
+        // The operator changed the configuration, which takes a new start.
+        PostToFrame(FrameMsg::Close{});
+        return false;
+    }
+    Line("Serial Ports Opened Successfully");
+    return !Cancelled();
 }
 
 bool ControllerApp::FindLines()
@@ -518,6 +571,29 @@ bool ControllerApp::CreateParameters()
     return !Cancelled();
 }
 
+bool ControllerApp::CreateStorage()
+{
+    Status("Creating Data Storage Interface");
+    m_progress->StepIt();
+    std::unique_ptr<TapeDriveSet> tapes;
+    if (!m_tapeDisabled)
+        tapes = TapeDriveSet::Open(*m_params, *m_config);
+    if (tapes)
+        tapes->SetFileWrittenHook([this] { m_devices->Alarm().CountFileWrittenToTape(); });
+    m_media =
+        std::make_unique<CMediaManager>(*m_pool, *m_params, *m_config, std::move(tapes),
+                                        MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); }});
+    m_saver = std::make_unique<MediaSaver>(*m_media);
+    m_services->saver = m_saver.get();
+    m_peripherals->SetMedia(m_media.get());
+    if (!m_media->Init()) {
+        ShowMessage(m_progress.get(), "No Memory\n\nPlease Re-Start Windows", BoxIcon::Error);
+        return false;
+    }
+    Line("Data Storage Interface Created Successfully");
+    return !Cancelled();
+}
+
 bool ControllerApp::CreateDataBuffers()
 {
     Status("Creating Seismic Data Buffers");
@@ -533,6 +609,33 @@ bool ControllerApp::CreateDataBuffers()
         return false;
     }
     Line("Seismic Data Buffers Created Successfully");
+    return !Cancelled();
+}
+
+bool ControllerApp::StartAcquisition()
+{
+    // Without boards there is nothing to receive, and the commands that need them stay disabled.
+    if (m_run.noBoards)
+        return true;
+    Status("Starting Data File Handler Thread");
+    m_progress->StepIt();
+    m_acquisition = std::make_unique<Acquisition>(AcquisitionLinks{
+        .driver = *m_driver,
+        .config = *m_config,
+        .params = *m_params,
+        .pool = *m_pool,
+        .windows = *m_notices,
+        .saver = *m_saver,
+        .peripherals = *m_peripherals,
+    });
+    if (!m_acquisition->Start())
+        return false;
+    Line("Data File Handler Started Successfully");
+    Line("Noise Data Receiver Thread Created Successfully");
+    Line("Acquisition Data Receiver Thread Created Successfully");
+    m_boards = std::make_unique<AcquisitionBoards>(*m_acquisition);
+    m_services->boards = m_boards.get();
+    m_frame->RefreshStatus();
     return !Cancelled();
 }
 
@@ -562,6 +665,8 @@ bool ControllerApp::OpenSurvey()
     Line(fmt::sprintf("Survey Configuration Created Successfully In %.1f Sec", SecondsSince(m_stepTime)));
     if (Cancelled())
         return false;
+    m_devices->OnSurveyLoaded();
+    m_devices->Alarm().Start(CQuillaneAlarm::kCheckPeriod);
     Line("System Initialization Completed");
     m_progress->AddPlainLogLine("");
     return true;
@@ -596,9 +701,6 @@ bool ControllerApp::CollectDiagnostics()
 bool ControllerApp::ArmBoards()
 {
     if (BoardCommands* boards = m_services->boards) {
-        boards->ResetTriggerEnableFlags();
-        if (Cancelled())
-            return false;
         m_params->Publish();
         boards->SetCalibrationMode();
         if (Cancelled())
@@ -655,6 +757,7 @@ int ControllerApp::Exit()
         {"diagnostics", &ControllerApp::DumpDiagnostics},
         {"power down", &ControllerApp::PowerDownBoards},
         {"network", &ControllerApp::StopNetwork},
+        {"storage", &ControllerApp::CloseStorage},
         {"survey", &ControllerApp::CloseSurvey},
         {"parameters", &ControllerApp::CloseParameters},
         {"data buffers", &ControllerApp::CloseDataBuffers},
@@ -725,6 +828,8 @@ void ControllerApp::DumpDiagnostics()
 
 void ControllerApp::PowerDownBoards()
 {
+    if (m_devices)
+        m_devices->Alarm().Stop();
     if (!m_driver)
         return;
     if (m_boardsFound) {
@@ -740,8 +845,24 @@ void ControllerApp::StopNetwork()
         return;
     // Every thread that delivers to the survey, the pool or the frame ends here, before any of them goes.
     Status("Closing Data Communication Interface");
+    if (m_services)
+        m_services->boards = nullptr;
+    m_boards.reset();
+    m_acquisition.reset();
     m_driver->TerminateWorkerThreads();
     Line("Data Communication Interface Closed Successfully");
+}
+
+void ControllerApp::CloseStorage()
+{
+    if (!m_media)
+        return;
+    Status("Closing Storage Interface");
+    if (m_services)
+        m_services->saver = nullptr;
+    m_saver.reset();
+    m_media.reset();
+    Line("Storage Interface Closed Successfully");
 }
 
 void ControllerApp::CloseSurvey()
@@ -751,6 +872,7 @@ void ControllerApp::CloseSurvey()
     if (m_survey && m_frame && m_frame->Survey() == m_survey.get())
         m_survey->OnCloseDocument();
     m_survey.reset();
+    m_displays.reset();
 }
 
 void ControllerApp::CloseParameters()
@@ -770,12 +892,20 @@ void ControllerApp::CloseDataBuffers()
         return;
     Status("Closing Data Buffer Interface");
     m_services.reset();
+    m_notices.reset();
     m_pool.reset();
     Line("Data Buffer Interface Closed Successfully");
 }
 
 void ControllerApp::CloseConfiguration()
 {
+    if (m_devices) {
+        Status("Closing Serial Port Input Interface");
+        m_devices->Ports().CloseAll();
+        Line("Serial Input Port Interface Closed Successfully");
+        m_peripherals.reset();
+        m_devices.reset();
+    }
     if (!m_config)
         return;
     Status("Closing Registry Interface");

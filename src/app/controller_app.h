@@ -11,7 +11,15 @@
 #include <optional>
 #include <span>
 
+class Acquisition;
+class AcquisitionBoards;
 class CInitInfo;
+class CMediaManager;
+class DisplayWindows;
+class MediaSaver;
+class ControllerPeripherals;
+class SerialDevices;
+class WindowMailboxes;
 class CLogDoc;
 class CMainFrame;
 class CSlaveDriver;
@@ -69,13 +77,16 @@ private:
     bool AnalyzeSystem();
     bool CreateServices();
     bool ReadConfiguration();
+    bool OpenSerialPorts();
     bool FindLines();
     bool CreateReceiverThreads();
     bool CheckBoards();
     bool UploadFirmware();
     bool SetNetworkParameters();
     bool CreateParameters();
+    bool CreateStorage();
     bool CreateDataBuffers();
+    bool StartAcquisition();
     bool OpenSurvey();
     bool CollectDiagnostics();
     bool ArmBoards();
@@ -87,6 +98,7 @@ private:
     void DumpDiagnostics();
     void PowerDownBoards();
     void StopNetwork();
+    void CloseStorage();
     void CloseSurvey();
     void CloseParameters();
     void CloseDataBuffers();
@@ -121,6 +133,14 @@ private:
     std::unique_ptr<LiveParams> m_params;
     SideLogs m_sideLogs;
     std::unique_ptr<DataElementPool> m_pool;
+    std::unique_ptr<WindowMailboxes> m_notices;
+    std::unique_ptr<CMediaManager> m_media;
+    std::unique_ptr<MediaSaver> m_saver;
+    std::unique_ptr<SerialDevices> m_devices;
+    std::unique_ptr<ControllerPeripherals> m_peripherals;
+    std::unique_ptr<Acquisition> m_acquisition;
+    std::unique_ptr<AcquisitionBoards> m_boards;
+    std::unique_ptr<DisplayWindows> m_displays;
     std::unique_ptr<Services> m_services;
     std::unique_ptr<CLogDoc> m_survey;
 };

@@ -4,11 +4,13 @@
 #include "core/file_helpers.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "display/display_windows.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params_file.h"
 #include "model/params/side_logs.h"
 #include "model/record/data_element_pool.h"
+#include "network/acquisition/delivery/window_mailboxes.h"
 #include "network/slave_driver.h"
 #include "platform/drives.h"
 #include "survey/dialogs/new_log_dialog.h"
@@ -82,10 +84,17 @@ CLogDoc::CLogDoc(Services& services, CMainFrame& frame)
       })
 {
     CreateMyDirectory(SurveyFolder());
+    if (m_services.notices)
+        m_services.notices->Of(WindowKind::Document).Open([this](RecordNotice& notice) {
+            TakeNewRecord(std::move(notice.record), notice.fileNumber);
+            return 0;
+        });
 }
 
 CLogDoc::~CLogDoc()
 {
+    if (m_services.notices)
+        m_services.notices->Of(WindowKind::Document).Close();
     if (m_frame.Survey() == this)
         m_frame.SetSurvey(nullptr);
 }
@@ -144,6 +153,7 @@ bool CLogDoc::OnOpenDocument(const std::string& logPath, CStartupProgressDlg& pr
         ShowMessage(&m_frame, "Unable to read file for setting Acq parameters.", BoxIcon::Warning);
     Params().m_iLineNumber = LineNumberOfLog(logPath);
     TakeLogPath(logPath);
+    ApplyStorageSettings();
     m_armed = false;
     return SetUpOpenedSurvey(progress) && CreateDataWindows(progress);
 }
@@ -154,6 +164,14 @@ bool CLogDoc::UseNewLog(const std::string& path)
         ShowMessage(&m_frame, fmt::sprintf("File %s\n\nCannot create this file.\n", path), BoxIcon::Warning);
         return false;
     }
+    TakeLogPath(path);
+    return true;
+}
+
+bool CLogDoc::UseLogFile(const std::string& path, SurveyLog::Mode mode)
+{
+    if (!m_log.Open(path, mode))
+        return false;
     TakeLogPath(path);
     return true;
 }
@@ -225,7 +243,13 @@ bool CLogDoc::SetUpNewSurvey(CStartupProgressDlg& progress)
              doc.Params().m_nNextFileNum = 1;
              return true;
          }},
-        {"Setting Storage Parameters", Writes(LogStorageSettings)},
+        {"Setting Storage Parameters",
+         [](CLogDoc& doc) {
+             // The media manager takes the settings as on reopening, so that the log tells the truth.
+             doc.ApplyStorageSettings();
+             LogStorageSettings(doc);
+             return true;
+         }},
         {"Setting Operator Log", [](CLogDoc& doc) { return doc.SetOperatorLog(); }, nullptr, nullptr, true},
         {"Setting Trigger Option",
          [](CLogDoc& doc) {
@@ -321,6 +345,14 @@ bool CLogDoc::SetOperatorLog()
 
 bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
 {
+    if (DisplayWindows* displays = m_services.displays) {
+        progress.SetStatusText("Creating Data Windows");
+        // The kinds that have no window here yet give none.
+        for (const WindowKind kind :
+             {WindowKind::Shot, WindowKind::Noise, WindowKind::Spectral, WindowKind::Pilot, WindowKind::Trigger,
+              WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3, WindowKind::Aux})
+            displays->CreateFrame(kind, m_frame.Area());
+    }
     progress.SetStatusText("Creating Log Window");
     m_frame.SetSurvey(this);
     Params().ResetSegYCounters();
@@ -359,8 +391,19 @@ bool CLogDoc::SaveModified()
     return true;
 }
 
+void CLogDoc::ApplyStorageSettings()
+{
+    if (RecordSaver* saver = m_services.saver)
+        saver->ApplyStorageSettings(Params());
+}
+
 void CLogDoc::OnCloseDocument()
 {
+    if (m_services.notices)
+        m_services.notices->Of(WindowKind::Document).Close();
+    m_current.Release();
+    if (m_services.displays)
+        m_services.displays->DestroyFrames();
     m_frame.SetSurvey(nullptr);
     SaveParameterFiles();
     m_log.Close();
@@ -379,6 +422,30 @@ void CLogDoc::LogTimeStamp()
 {
     m_log.WriteSurveyLog(SurveyLog::kFreeLine, "\n", false, true);
     m_log.WriteSurveyLog(SurveyLog::kFreeLine, TimeStampLine(), false, true);
+}
+
+void CLogDoc::TakeNewRecord(RecordHold record, int fileNumber)
+{
+    if (!record)
+        return;
+    if (Params().m_triggerMode == TriggerMode::Auto)
+        ++m_autoTriggerShots;
+    const int element = record.Index();
+    m_current = std::move(record);
+    LogShotRecord(element, fileNumber);
+    m_frame.RefreshStatus();
+}
+
+void CLogDoc::EndAutoTriggerMode()
+{
+    m_autoTriggerShots = 0;
+    Params().m_triggerMode = TriggerMode::Standard;
+    Disarm();
+    PublishParams();
+    if (Boards())
+        Boards()->SetTriggerSensitivity();
+    SaveParameterFiles();
+    LogTriggerSettings(*this);
 }
 
 void CLogDoc::LogShotRecord(int element, int fileNumber)
@@ -409,8 +476,6 @@ void CLogDoc::ToggleArm(std::chrono::milliseconds timeout, CStartupProgressDlg* 
     const bool arming = !m_armed;
     if (arming) {
         m_frame.WaitForReady({}, timeout);
-        if (boards)
-            boards->ResetTriggerEnableFlags();
     }
     if (progress)
         progress->SetStatusText("Sending Arm Command");

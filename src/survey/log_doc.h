@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/line_writer.h"
+#include "model/record/data_element_pool.h"
 #include "survey/log/survey_log.h"
 #include "survey/services.h"
 
@@ -45,8 +46,13 @@ public:
     // The log's stored path, and its file name.
     const std::string& GetPathName() const { return m_pathName; }
     std::string GetTitle() const;
+    // Hands the survey's storage switches and data folder to the saver.
+    void ApplyStorageSettings();
     // Publishes the parameters too. False after telling the operator that a file could not be written.
     bool SaveParameterFiles();
+    // Makes the file the survey's log, here, in the parameters and as the recent survey. False, with the old log still
+    // in use, when it cannot be opened.
+    bool UseLogFile(const std::string& path, SurveyLog::Mode mode);
 
     SurveyLog& Log() { return m_log; }
     // A free line, which also goes to the error log. A missing line feed is added.
@@ -67,6 +73,12 @@ public:
     void Disarm();
     void TriggerManualShot();
 
+    // Each record that the acquisition finishes: it becomes the current one and gets its line in the log.
+    void TakeNewRecord(RecordHold record, int fileNumber);
+    // The shots of the running auto-trigger sequence; the sequence ends with EndAutoTriggerMode.
+    int AutoTriggerCount() const { return m_autoTriggerShots; }
+    void EndAutoTriggerMode();
+
     bool m_lastSavedHeadersFollow = false; // of the SEG-Y record that the operator saved last
 
 private:
@@ -85,6 +97,8 @@ private:
     SurveyLog m_log;
     std::string m_pathName;
     bool m_armed = false;
+    int m_autoTriggerShots = 0;
+    RecordHold m_current; // the new record stays in memory until the next one
 };
 
 // The boards refuse new parameters while armed. This disarms them and, if they were armed, arms them again on every

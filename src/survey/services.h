@@ -3,6 +3,9 @@
 #include <chrono>
 
 class CInitInfo;
+class DisplayWindows;
+class WindowMailboxes;
+class CParams;
 class CSlaveDriver;
 class DataElementPool;
 class LiveParams;
@@ -45,13 +48,10 @@ public:
     virtual bool SetTriggerHoldoff() = 0;
     virtual bool SetTriggerSensitivity() = 0;
     virtual bool SetMasterTrigger() = 0;
-    virtual void ResetTriggerEnableFlags() = 0;
     // A shot is being acquired, or the boards are busy with one.
     virtual bool IsAcquiring() const = 0;
     // Ready for the next command.
     virtual bool IsReady() const = 0;
-    // The shots of the running auto-trigger sequence.
-    virtual int AutoTriggerCount() const = 0;
 };
 
 // Where a record goes to be saved. The storage provides it.
@@ -62,6 +62,8 @@ public:
     // True when the record was queued. The writers send its status to the survey log, and release the hold when
     // they are done with it.
     virtual bool SaveRecord(RecordHold record, int fileNumber) = 0;
+    // Where records go from now on: the switches and the data folder of the survey.
+    virtual void ApplyStorageSettings(const CParams& params) = 0;
 };
 
 // What the application owns and a survey works with. All of it outlives the survey.
@@ -74,4 +76,7 @@ struct Services {
     RunState& run;
     BoardCommands* boards = nullptr;
     RecordSaver* saver = nullptr;
+    // How new records reach the survey, and the display windows that the survey makes.
+    WindowMailboxes* notices = nullptr;
+    DisplayWindows* displays = nullptr;
 };

@@ -36,8 +36,7 @@ std::string TriggerModeText(const CLogDoc& survey)
     case TriggerMode::Auto:
         return p.m_iAutoTriggerLimit < 1
                    ? "AUTO-TRIGGER"
-                   : fmt::sprintf("AUTO-TRIGGER: %d/%d", survey.Boards() ? survey.Boards()->AutoTriggerCount() : 0,
-                                  p.m_iAutoTriggerLimit);
+                   : fmt::sprintf("AUTO-TRIGGER: %d/%d", survey.AutoTriggerCount(), p.m_iAutoTriggerLimit);
     case TriggerMode::BasicSelf: return "BASIC SELF-TRIGGER";
     case TriggerMode::AdvancedSelf: return "ADVANCED SELF-TRIGGER";
     default: return "       ";

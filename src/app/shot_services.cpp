@@ -1,0 +1,141 @@
+#include "app/shot_services.h"
+
+#include "core/folders.h"
+#include "devices/serial_devices.h"
+#include "model/config/init_info.h"
+#include "model/params/params.h"
+#include "network/acquisition/acquisition.h"
+#include "network/acquisition/noise/noise_monitor_driver.h"
+#include "network/acquisition/shot_port/shot_state.h"
+#include "storage/media/media_manager.h"
+#include "storage/media/tape_drive_set.h"
+
+bool MediaSaver::SaveRecord(RecordHold record, int fileNumber)
+{
+    return m_media.SaveRecord(std::move(record), fileNumber) == CMediaManager::kStarted;
+}
+
+void MediaSaver::ApplyStorageSettings(const CParams& params)
+{
+    m_media.SetSaveToTape(params.m_bSaveToTape);
+    m_media.SetSaveToDisk(params.m_bSaveToDisk);
+    m_media.SetDiskSaveInterval(params.m_nDiskFileSaveInterval);
+    // A record that only goes to tape waits on disk, where the operator finds it if the tape fails.
+    m_media.SetDataDirectory(params.m_bSaveToTape && !params.m_bSaveToDisk ? GetDataNotSavedFolder()
+                                                                           : params.m_DiskPath);
+}
+
+bool AcquisitionBoards::Arm(bool arm, bool& boardBusy)
+{
+    return m_acquisition.Arm(arm, &boardBusy);
+}
+
+bool AcquisitionBoards::ManualTrigger()
+{
+    return m_acquisition.ManualTrigger();
+}
+
+bool AcquisitionBoards::ClearAcqMemory()
+{
+    return m_acquisition.Commands().ClearAcqMemory();
+}
+
+bool AcquisitionBoards::SetKillChannels()
+{
+    return m_acquisition.Commands().SetKillChannels();
+}
+
+bool AcquisitionBoards::SetCalibrationMode()
+{
+    return m_acquisition.Commands().SetCalibrationMode();
+}
+
+bool AcquisitionBoards::SetAcqs()
+{
+    return m_acquisition.Commands().SetAcqs();
+}
+
+bool AcquisitionBoards::SetActiveChanls()
+{
+    return m_acquisition.Commands().SetActiveChanls();
+}
+
+bool AcquisitionBoards::SetFreezeChanls()
+{
+    return m_acquisition.Commands().SetFreezeChanls();
+}
+
+bool AcquisitionBoards::SetPreampGains()
+{
+    return m_acquisition.Commands().SetPreampGains();
+}
+
+bool AcquisitionBoards::SetNoiseSuppression()
+{
+    return m_acquisition.Commands().SetNoiseSuppression();
+}
+
+bool AcquisitionBoards::SetTriggerHoldoff()
+{
+    return m_acquisition.Commands().SetTriggerHoldoff();
+}
+
+bool AcquisitionBoards::SetTriggerSensitivity()
+{
+    return m_acquisition.Commands().SetTriggerSensitivity();
+}
+
+bool AcquisitionBoards::SetMasterTrigger()
+{
+    return m_acquisition.Commands().SetMasterTrigger();
+}
+
+bool AcquisitionBoards::IsAcquiring() const
+{
+    const NoiseMonitorState state = m_acquisition.NoiseMonitor().State();
+    return state == NoiseMonitorState::Triggered || state == NoiseMonitorState::Acquiring;
+}
+
+bool AcquisitionBoards::IsReady() const
+{
+    return m_acquisition.State().readyForTrigger;
+}
+
+std::optional<std::string> ControllerPeripherals::ReadSerialInput(int fileNumber, double triggerSecondOfDay)
+{
+    return m_devices.GetSerialInputStrings(fileNumber, triggerSecondOfDay);
+}
+
+void ControllerPeripherals::FlushSerialInput()
+{
+    m_devices.FlushSerialInput();
+}
+
+bool ControllerPeripherals::HasSerialOutput() const
+{
+    return m_devices.Config().m_SerialOut.m_bEnable;
+}
+
+void ControllerPeripherals::WriteSerialOutput(std::string_view text)
+{
+    m_devices.WriteSerialOutput(text);
+}
+
+TapePosition ControllerPeripherals::CurrentTape() const
+{
+    TapePosition position;
+    const auto* tapes = m_media ? dynamic_cast<const TapeDriveSet*>(m_media->Tapes()) : nullptr;
+    if (const CTapeDrive* drive = tapes ? tapes->CurrentDrive() : nullptr)
+        position.scsiId = drive->ScsiId();
+    return position;
+}
+
+void ControllerPeripherals::CountShot()
+{
+    m_devices.Alarm().CountShot();
+}
+
+void ControllerPeripherals::CountBadShot()
+{
+    m_devices.Alarm().CountBadShot();
+}

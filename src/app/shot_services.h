@@ -1,0 +1,73 @@
+#pragma once
+
+// What the controller puts between the survey and the road of a shot: the survey's board commands carried out by the
+// acquisition, and the records of both saved by the media manager.
+
+#include "network/acquisition/delivery/record_sink.h"
+#include "network/acquisition/delivery/shot_peripherals.h"
+#include "survey/services.h"
+
+class Acquisition;
+class CMediaManager;
+class SerialDevices;
+
+// Saves what the survey and the acquisition hand over. A record is queued only, never waited for.
+class MediaSaver final : public RecordSaver, public RecordSink {
+public:
+    explicit MediaSaver(CMediaManager& media) : m_media(media) {}
+
+    bool SaveRecord(RecordHold record, int fileNumber) override;
+    void ApplyStorageSettings(const CParams& params) override;
+
+private:
+    CMediaManager& m_media;
+};
+
+// The survey's commands to the boards, through the acquisition.
+class AcquisitionBoards final : public BoardCommands {
+public:
+    explicit AcquisitionBoards(Acquisition& acquisition) : m_acquisition(acquisition) {}
+
+    bool Arm(bool arm, bool& boardBusy) override;
+    bool ManualTrigger() override;
+    bool ClearAcqMemory() override;
+    bool SetKillChannels() override;
+    bool SetCalibrationMode() override;
+    bool SetAcqs() override;
+    bool SetActiveChanls() override;
+    bool SetFreezeChanls() override;
+    bool SetPreampGains() override;
+    bool SetNoiseSuppression() override;
+    bool SetTriggerHoldoff() override;
+    bool SetTriggerSensitivity() override;
+    bool SetMasterTrigger() override;
+    bool IsAcquiring() const override;
+    bool IsReady() const override;
+
+private:
+    Acquisition& m_acquisition;
+};
+
+// The serial devices, the tape and the alarm watchdog, as the shot sees them. No instrument test runs in this system,
+// so none waits for a record.
+class ControllerPeripherals final : public ShotPeripherals {
+public:
+    ControllerPeripherals(SerialDevices& devices, const CMediaManager* media) : m_devices(devices), m_media(media) {}
+
+    std::optional<std::string> ReadSerialInput(int fileNumber, double triggerSecondOfDay) override;
+    void FlushSerialInput() override;
+    bool HasSerialOutput() const override;
+    void WriteSerialOutput(std::string_view text) override;
+    TapePosition CurrentTape() const override;
+    bool TestRunning() const override { return false; }
+    void TestRecordTaken() override {}
+    void CountShot() override;
+    void CountBadShot() override;
+
+    // The media manager comes after the acquisition is linked; both live until the end.
+    void SetMedia(const CMediaManager* media) { m_media = media; }
+
+private:
+    SerialDevices& m_devices;
+    const CMediaManager* m_media;
+};
