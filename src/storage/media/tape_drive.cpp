@@ -588,6 +588,7 @@ void CTapeDrive::SetCapacity(std::int64_t blocks)
 
 void CTapeDrive::UpdateUsageBar()
 {
+    const std::lock_guard row(m_rowLock);
     const std::int64_t capacity = m_capacity;
     const std::int64_t remaining = m_remaining;
     const int usage =
@@ -602,6 +603,7 @@ void CTapeDrive::UpdateUsageBar()
 
 void CTapeDrive::UpdateFilesLeft()
 {
+    const std::lock_guard row(m_rowLock);
     const TapeState state = m_state;
     const std::int64_t size = m_lastFileBlocks > 0 ? m_lastFileBlocks.load() : m_lastFileOnAnyDrive.load();
     std::int64_t left = 0;
@@ -615,6 +617,7 @@ void CTapeDrive::UpdateFilesLeft()
 
 void CTapeDrive::ClearStatusRow()
 {
+    const std::lock_guard row(m_rowLock);
     if (!m_rowShowsData.exchange(false))
         return;
     Post(static_cast<int>(Field::DriveLabel), "       ");

@@ -149,7 +149,9 @@ private:
     std::atomic<bool> m_almostFullArmed = true;
     bool m_modeSelectDone = false;
     bool m_lastMotionWasWrite = false;
-    // What the status row shows, so that only changes are posted; the status thread, the worker and commands post.
+    // What the status row shows, so that only changes are posted. The status thread, the worker and commands post,
+    // each computing and posting under the lock, so that the last post shows the latest values.
+    std::mutex m_rowLock;
     std::atomic<bool> m_rowShowsData = false;
     std::atomic<int> m_postedUsage = -1;
     std::atomic<std::int64_t> m_postedFilesLeft = -1;
