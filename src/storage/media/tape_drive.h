@@ -79,8 +79,9 @@ public:
     bool CheckReady();
     void SetLabel(int label);
 
-    // Before a write: a drive that was reading goes to the end of its data. False after telling the operator.
-    bool PrepareWrite(bool& failed);
+    // Before a write: a drive that was reading goes to the end of its data. False after telling the operator; then
+    // `failure` is the status of a move that failed, which makes it a write error, or 0.
+    bool PrepareWrite(IoStatus& failure);
     // Writes one file, holding the drive for the whole of it. `fileNumber` and the progress go to the writing row
     // unless `quiet`.
     TapeWrite WriteFile(const CSeisData& record, int fileNumber, bool startSegYFile, bool quiet);

@@ -428,3 +428,25 @@ TEST_F(TapeDrivesTest, AFileCountsAsSavedOnlyOnceTheDriveHasFlushedIt)
     EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
     EXPECT_THAT(FilesOnTape(2), ElementsAre(1));
 }
+
+// A tape that was read and cannot find the end of its data again takes no file in its middle: it is unloaded, and the
+// file waits for another tape.
+TEST_F(TapeDrivesTest, ATapeThatLosesItsEndOfDataIsUnloaded)
+{
+    Start({1, 3});
+    ShootAll(1, 2);
+    auto record = MakeTestRecord(2, 16, 1'000'000);
+    record->m_fileType = FileType::Seg2;
+    ASSERT_EQ(set->ReadTapeFileByNumber(*record, 1, true), kIoOk);
+    drives[0]->InjectFault({.opcode = 0x11, .senseKey = SimulatedTapeDrive::kMediumError});
+    Shoot(3);
+    ASSERT_TRUE(Eventually([&] {
+        Poll();
+        return media->GetPendingJobCount() == 0;
+    }));
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
+    EXPECT_THAT(frame.LogLines(), Contains(HasSubstr("- FILE 3 LEFT IN BUFFER\n")));
+    EXPECT_THAT(Alarms(), Contains(HasSubstr("Tape not ready - data left in buffer.")));
+    EXPECT_THAT(FilesOnTape(0), ElementsAre(1, 2));
+    EXPECT_THAT(FilesOnTape(2), ElementsAre(3));
+}
