@@ -1,4 +1,10 @@
 // A tape drive that someone else wrote judges our commands: tgt's tape emulation, reached over iSCSI on loopback.
+//
+// Where tgt departs from the standard for sequential-access devices (measured with its version 1.0.85), nothing here
+// leans on it: spacing blocks passes file marks without a word, a backward space over file marks stops behind the mark
+// rather than before it, and spacing into the end of the data reports sense key 0 with "end-of-data detected" instead
+// of blank check. The drive slots' search for the end of the data follows the standard, as real drives and the
+// simulated one do, and is judged there.
 
 #include "platform/process.h"
 #include "storage/formats/record_files.h"
