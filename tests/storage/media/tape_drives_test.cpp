@@ -1,6 +1,9 @@
 #include "core/folders.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "platform/process.h"
+#include "platform/scsi.h"
+#include "platform/settings.h"
 #include "sim/tape/tape_drive_sim.h"
 #include "storage/formats/record_files.h"
 #include "storage/media/media_manager.h"
@@ -11,6 +14,8 @@
 #include "support/records/test_records.h"
 
 #include <gmock/gmock.h>
+
+#include <csignal>
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -449,4 +454,44 @@ TEST_F(TapeDrivesTest, ATapeThatLosesItsEndOfDataIsUnloaded)
     EXPECT_THAT(Alarms(), Contains(HasSubstr("Tape not ready - data left in buffer.")));
     EXPECT_THAT(FilesOnTape(0), ElementsAre(1, 2));
     EXPECT_THAT(FilesOnTape(2), ElementsAre(3));
+}
+
+// The way a running controller reaches a drive that another program serves: the settings name its socket.
+TEST_F(TapeDrivesTest, ReachesADriveThatAnotherProgramServes)
+{
+    const auto socket = TestHome() / "drive.socket";
+    const auto pid = StartProgram(BuildFolder() / "bin" / "tapesim",
+                                  {"--tape", (TestHome() / "served.bin").string(), "--socket", socket.string()});
+    ASSERT_TRUE(pid);
+    const std::shared_ptr<void> stop(nullptr, [&](void*) { kill(*pid, SIGTERM); });
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(socket); }, 10s));
+    TheSettings().Set("ScsiDevices", "0:5", socket.string());
+    system.m_Tape.m_nDrives = 1;
+    system.m_Tape.m_Slots[0] = {0, 5, 100, "HALVORN", "FILE"};
+    std::vector<TapeDriveSlot> found;
+    ASSERT_TRUE(Eventually([&] { return !(found = FindScsiTapeDrives()).empty(); }, 10s));
+    EXPECT_EQ(found.front(), (TapeDriveSlot{0, 5, 0, "HALVORN", "FILE"}));
+
+    auto drives = TapeDriveSet::Open(params, system);
+    ASSERT_TRUE(drives);
+    set = drives.get();
+    media = std::make_unique<CMediaManager>(pool, params, system, std::move(drives));
+    ASSERT_TRUE(media->Init());
+    media->SetSaveToDisk(false);
+    media->SetSaveToTape(true);
+    ShootAll(1, 3);
+    EXPECT_THAT(SavedLines(), Contains(HasSubstr("SAVED to TAPE Lbl 100 Scid 5\n")));
+    media.reset();
+
+    auto transport = OpenScsiDevice(socket);
+    ASSERT_TRUE(transport);
+    CScsiDevice device(std::move(transport), 0, 5);
+    device.TestUnitReady();
+    device.Rewind();
+    auto record = MakeTestRecord(2, 16, 1'000'000);
+    record->m_fileType = FileType::Seg2;
+    std::vector<int> files;
+    while (ReadTapeFileRelative(*record, device, 0) == kIoOk)
+        files.push_back(record->m_nFileNumber);
+    EXPECT_THAT(files, ElementsAre(1, 2, 3));
 }
