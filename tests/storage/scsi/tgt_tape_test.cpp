@@ -103,7 +103,8 @@ bool HasEnded(int pid)
 // tgtd on a port of its own, with one tape drive whose medium is a fresh image.
 class TgtTapeDrive {
 public:
-    TgtTapeDrive() : m_port(20000 + getpid() % 20000)
+    // The control port doubles as the iSCSI port; tgtd takes control ports up to 32767.
+    TgtTapeDrive() : m_port(20000 + getpid() % 12000)
     {
         const auto image = (TestHome() / "tgt-tape.img").string();
         if (RunProgram({"tgtimg", "--op", "new", "--device-type", "tape", "--barcode=HALV01", "--size=20",
