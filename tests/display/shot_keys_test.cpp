@@ -130,7 +130,8 @@ TEST(ShotView, KeysDoNothingWithoutACurrentRecordAndElseReachTheWindow)
     QTest::keyClick(shot.view, Qt::Key_PageDown);
     EXPECT_FLOAT_EQ(shot.params.Live().m_fStartTime, 0.25f);
     EXPECT_FLOAT_EQ(shot.params.Live().m_fEndTime, 0.75f);
-    EXPECT_NEAR(timeUnderPointer(), 0.25 + before / 2, 0.01);
+    // The view's command and the pointer travel apart, so the new window may take a drawing or two to show.
+    EXPECT_TRUE(Eventually([&] { return std::abs(timeUnderPointer() - (0.25 + before / 2)) < 0.01; }));
 }
 
 TEST(ShotWindow, QualityCheckProcessingRefusesWhatItCannotChange)
