@@ -39,20 +39,25 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
         frame->show();
     else
         frame->showMinimized();
-    return m_frames.emplace(kind, std::move(frame)).first->second.get();
+    DisplayFrame* made = frame.release();
+    m_frames[kind] = made;
+    return made;
 }
 
 QMdiSubWindow* DisplayWindows::Frame(WindowKind kind) const
 {
     const auto found = m_frames.find(kind);
-    return found == m_frames.end() ? nullptr : found->second.get();
+    return found == m_frames.end() ? nullptr : found->second.data();
 }
 
 void DisplayWindows::DestroyFrames()
 {
     for (auto& [kind, frame] : m_frames) {
+        if (!frame)
+            continue;
         frame->AllowClosing();
         frame->End();
+        delete frame.data();
     }
     m_frames.clear();
 }

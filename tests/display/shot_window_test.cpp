@@ -110,6 +110,26 @@ TEST(ShotWindow, RecordHandedOverFromThePoolIsDrawnAndItsElementFreedByTheNext)
     EXPECT_EQ(desk.pool.At(2).GetInUseFlags(), 0u) << "a closed window takes no hold";
 }
 
+TEST(ShotWindow, AnAreaThatGoesFirstEndsItsWindowAndItsHold)
+{
+    CInitInfo config;
+    LiveParams params;
+    DataElementPool pool;
+    pool.CreateElements(1, kSamples, kChannels);
+    WindowMailboxes notices;
+    DisplayWindows windows(config, params, pool, notices);
+    {
+        QMdiArea area;
+        ASSERT_NE(windows.CreateFrame(WindowKind::Shot, area), nullptr);
+        ASSERT_TRUE(notices.Send(WindowKind::Shot, pool, 0, 1));
+        EXPECT_EQ(pool.At(0).GetInUseFlags(), InUse::kShotWindow);
+    }
+    EXPECT_EQ(windows.Frame(WindowKind::Shot), nullptr);
+    EXPECT_EQ(pool.At(0).GetInUseFlags(), 0u);
+    EXPECT_FALSE(notices.IsOpen(WindowKind::Shot));
+    windows.DestroyFrames();
+}
+
 TEST(ShotWindow, TakesEveryShotWhileTheGuiThreadIsBusy)
 {
     Desk desk;
