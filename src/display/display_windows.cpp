@@ -26,7 +26,8 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
     switch (kind) {
     case WindowKind::Shot:
         // The window's thread opens the mailboxes when it starts, so the frame is made only once it can take them.
-        frame.reset(MakeShotFrame(m_params, &m_pool, &area, &m_notices.Of(kind), &Commands(kind), m_printerFactory));
+        frame.reset(MakeShotFrame(m_params,
+                                  {&m_pool, &m_config, &m_notices.Of(kind), &Commands(kind), m_printerFactory}, &area));
         shown = m_config.m_Windows.m_bShowShotWnd;
         break;
     default: return nullptr;

@@ -155,3 +155,30 @@ TEST(ShotWindow, QualityCheckProcessingRefusesWhatItCannotChange)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShotWindow, NewDefaultsRefitTheShownRecordUnlessASaverHoldsIt)
+{
+    ShownShot shot;
+    shot.params.Live().m_nDelay = 0;
+    shot.Show(0);
+    CSeisData& record = shot.pool.At(0);
+    {
+        const RecordHold saving = shot.pool.Hold(0, InUse::kDiskSaver);
+        record.m_nDelayMs = 77;
+        EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::DefaultParams{}), 0);
+        EXPECT_EQ(record.m_nDelayMs, 77) << "a record being saved keeps its header";
+    }
+    record.SetDataChanged(false);
+    EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::DefaultParams{}), 0);
+    EXPECT_EQ(record.m_nDelayMs, 0);
+    EXPECT_TRUE(record.IsDataChanged());
+
+    // A record that holds a shot keeps its channels when the layout changes.
+    record.m_nDelayMs = 77;
+    EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::RemapChannels{}), 0);
+    EXPECT_EQ(record.m_nDelayMs, 77);
+}
+
+} // namespace
