@@ -18,8 +18,8 @@ struct TwoPorts {
         com2.Wire(2);
     }
 
-    sim::EventListener com1;
-    sim::EventListener com2;
+    sim::ByteListener com1;
+    sim::ByteListener com2;
     FakeFrame frame;
     CInitInfo config;
     SerialPorts ports{config};

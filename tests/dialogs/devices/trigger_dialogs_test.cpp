@@ -97,7 +97,7 @@ TEST(TriggerOptions, TheAdvancedTriggerNeedsChannelsFromItsSetup)
 
 TEST(TriggerOptions, OkOpensTheEventTriggersPortAndCancelLeavesItAlone)
 {
-    sim::EventListener listener;
+    sim::ByteListener listener;
     Station station;
     CParams& live = station.Live();
     live.m_SelfTriggerChanls = {1};
