@@ -1,6 +1,7 @@
 #include "core/folders.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/scsi.h"
 #include "platform/settings.h"
@@ -49,9 +50,9 @@ struct TapeDrivesTest : testing::Test {
     static constexpr int kChannels = 4;
     static constexpr int kSamples = 500;
 
-    TapeDrivesTest()
+    explicit TapeDrivesTest(int elements = kElements)
     {
-        pool.CreateElements(kElements, kSamples, kChannels);
+        pool.CreateElements(elements, kSamples, kChannels);
         system.m_Tape.m_nDrives = 4;
         for (int slot = 0; slot < 4; ++slot) {
             system.m_Tape.m_Slots[static_cast<std::size_t>(slot)] = {0, slot, 100, "HALVORN", "FILE"};
@@ -123,6 +124,9 @@ struct TapeDrivesTest : testing::Test {
         while (ReadTapeFileRelative(*record, device, 0) == kIoOk) {
             files.push_back(record->m_nFileNumber);
             EXPECT_NEAR(record->GetTraceData(0)[0], float(record->m_nFileNumber * 1000), 0.01f);
+            if (record->m_fileType != FileType::SegY) {
+                EXPECT_EQ(record->m_SerialString, "GPS of shot " + std::to_string(record->m_nFileNumber));
+            }
         }
         return files;
     }
@@ -494,4 +498,32 @@ TEST_F(TapeDrivesTest, ReachesADriveThatAnotherProgramServes)
     while (ReadTapeFileRelative(*record, device, 0) == kIoOk)
         files.push_back(record->m_nFileNumber);
     EXPECT_THAT(files, ElementsAre(1, 2, 3));
+}
+
+// With 10 elements most records wait for a slow tape in the not-saved folder; a write error midway sends the rest to
+// the other drive. Every record arrives once, in order, with its own GPS string, and the folder ends empty.
+struct TapeDrivesWithFewElements : TapeDrivesTest {
+    TapeDrivesWithFewElements() : TapeDrivesTest(10) {}
+};
+
+TEST_F(TapeDrivesWithFewElements, ASlowTapeWithAnErrorMidwayGetsEveryRecord)
+{
+    Start({1, 3});
+    drives[0]->SetDelay(2ms);
+    drives[0]->InjectFault({.opcode = 0x0A, .after = 40});
+    for (int file = 1; file <= 30; ++file)
+        Shoot(file);
+    ASSERT_TRUE(Eventually([&] {
+        Poll();
+        return media->GetPendingJobCount() == 0;
+    }));
+    media.reset();
+    std::vector<int> files = FilesOnTape(0);
+    ASSERT_FALSE(files.empty());
+    ASSERT_LT(files.size(), 30u) << "the error came midway";
+    const std::vector<int> second = FilesOnTape(2);
+    files.insert(files.end(), second.begin(), second.end());
+    EXPECT_THAT(files, ElementsAreArray(Range(1, 30)));
+    EXPECT_THAT(frame.ErrorLogLines(), Contains(HasSubstr("memory buffer queue full")));
+    EXPECT_TRUE(std::filesystem::is_empty(ResolvePath(GetDataNotSavedFolder())));
 }
