@@ -1,5 +1,6 @@
-// The assembly of a shot from the boards' parts, against a memcpy of the record, at 24, 240 and 1056 channels of
-// 16,384 samples.
+// At 24, 240 and 1056 channels of 16,384 samples: the assembly of a shot from the boards' parts, against a memcpy of
+// the record; and the transfer of a shot from simulated boards over virtual cards, against a bare libpcap loop that
+// sends full frames and waits for each one's acknowledgement.
 
 #include "bench/support/yardstick.h"
 #include "model/config/init_info.h"
@@ -8,6 +9,9 @@
 #include "network/acquisition/assembly/shot_assembly.h"
 #include "network/acquisition/shot_port/shot_state.h"
 #include "network/acquisition/shot_port/transfer_store.h"
+#include "platform/text.h"
+#include "support/boards/simulated_network.h"
+#include "support/harness/tools.h"
 
 #include <chrono>
 #include <cstring>
@@ -90,4 +94,36 @@ COMPARISON_OF(Assembly, ->Arg(24)->Arg(240)->Arg(1056))
         benchmark::DoNotOptimize(to.data());
     });
     ReportRatio(state, "memcpy", ours, copy);
+}
+
+namespace {
+
+// The boards of a system of so many channels.
+std::string LayoutOf(int channels)
+{
+    switch (channels) {
+    case 24: return "--line 3";
+    case 240: return "--lines 2 --boards 15";
+    default: return "--largest";
+    }
+}
+
+} // namespace
+
+COMPARISON_OF(Transfer, ->Arg(24)->Arg(240)->Arg(1056))
+{
+    const int channels = static_cast<int>(state.range(0));
+    const SimulatedNetwork network(LayoutOf(channels) +
+                                   " --small-memory --instant --signal encoded --no-noise-monitor");
+    const ProgramRun run = RunProgram(network.Inside(
+        {BuildFolder() / "bin/shot_transfer", BuildFolder() / "standin/firmware/Tarnix.exe", std::to_string(kRuns)}));
+    std::istringstream out(run.output);
+    std::string oursWord, yardstickWord;
+    double ours = 0, yardstick = 0;
+    std::size_t bytes = 0;
+    if (run.exitCode != 0 || !(out >> oursWord >> ours >> bytes >> yardstickWord >> yardstick)) {
+        state.SkipWithError((run.output + run.errors).c_str());
+        return;
+    }
+    ReportRatio(state, "pcap frame and ack", ours, yardstick);
 }

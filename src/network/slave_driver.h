@@ -78,7 +78,8 @@ public:
     PollingGate& Polling() { return m_polling; }
     CLogFile& ProtocolLog() { return *m_log; }
 
-    // The judgement of the boards and its inputs at this moment.
+    // The judgement of the boards and its inputs at this moment. The surroundings are set once, before the status
+    // polling thread is created.
     void SetStatusSurroundings(StatusSurroundings surroundings);
     ReportSources StatusSources() const;
     StatusAlarmState& StatusState() { return m_statusState; }

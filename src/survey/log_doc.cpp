@@ -168,6 +168,14 @@ bool CLogDoc::UseNewLog(const std::string& path)
     return true;
 }
 
+bool CLogDoc::UseLogFile(const std::string& path, SurveyLog::Mode mode)
+{
+    if (!m_log.Open(path, mode))
+        return false;
+    TakeLogPath(path);
+    return true;
+}
+
 void CLogDoc::TakeLogPath(const std::string& path)
 {
     m_pathName = path;

@@ -50,6 +50,9 @@ public:
     void ApplyStorageSettings();
     // Publishes the parameters too. False after telling the operator that a file could not be written.
     bool SaveParameterFiles();
+    // Makes the file the survey's log, here, in the parameters and as the recent survey. False, with the old log still
+    // in use, when it cannot be opened.
+    bool UseLogFile(const std::string& path, SurveyLog::Mode mode);
 
     SurveyLog& Log() { return m_log; }
     // A free line, which also goes to the error log. A missing line feed is added.

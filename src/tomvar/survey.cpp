@@ -87,8 +87,10 @@ Grid AutomaticGrid(const Survey& survey)
     const auto roundsUp = [](float cells) { return cells - std::trunc(cells) > 0.5f; };
     const float spanCells = Span(survey) / h, offsetCells = offset / h;
     const float columns = std::trunc(spanCells) + (roundsUp(spanCells) ? 4 : 3);
+    // Short offsets on steep ground would leave the lowest point without a row beneath it.
     const float rows =
-        std::trunc((offsetCells + (roundsUp(offsetCells) ? 1 : 0)) * kDepthPerOffset) + std::trunc(relief / h);
+        std::max(std::trunc((offsetCells + (roundsUp(offsetCells) ? 1 : 0)) * kDepthPerOffset) + std::trunc(relief / h),
+                 std::trunc(relief / h) + 2);
     if (!(columns <= kMostCells && rows <= kMostCells))
         throw Refusal(kTooManyCells);
     return {static_cast<int>(columns), std::max(static_cast<int>(rows), kFewestAutomaticRows), h};

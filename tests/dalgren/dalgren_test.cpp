@@ -126,3 +126,32 @@ TEST(Dalgren, AFullDiskFailsTheRun)
     fs::create_symlink("/dev/full", TestHome() / "103.001");
     ExpectFailure(Convert(Seg2({{{"CHANNEL_NUMBER 1"}}})), "CANNOT WRITE FILE 103.001");
 }
+
+TEST(Dalgren, TellsWhatIsWrongWithTheCommandLine)
+{
+    const Bytes source = Seg2({{{"CHANNEL_NUMBER 1"}}});
+    WriteWholeFile(TestHome() / "data.old", source);
+    const std::string dalgren = BuildFolder() / "bin/dalgren";
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{}, 3, "The path and file name of the SEG2 file is refered to as the source \n"},
+        {{"a", "b", "c"}, 1, "\nIMPROPER AGRUMENTS FOR DALGRENI FUNCTION\n"},
+        {{"missing"}, 5, "FILE missing.dat DOES NOT EXIST \n"},
+        {{"data"}, 5, "FILE data.dat DOES NOT EXIST \n"},
+        {{"data.old"}, 0, "FILE CONVERSION COMPLETE!\n"},
+    };
+    for (auto [arguments, exitCode, message] : cases) {
+        arguments.insert(arguments.begin(), dalgren);
+        const ProgramRun run = RunProgram(arguments, TestHome());
+        EXPECT_EQ(run.exitCode, exitCode) << arguments.back();
+        EXPECT_THAT(run.output, testing::StartsWith("DALGREN v1.3    TYPE DALGREN FOR HELP \n\n"));
+        EXPECT_THAT(run.output, HasSubstr(message));
+    }
+    EXPECT_EQ(Output("data.001"), "UNITS METERS\r\nCHANNEL_NUMBER 1\r\n7.000000\r\n");
+
+    WriteWholeFile(TestHome() / "103.dat", ByteWriter().U16(0x3A54).Seek(32).Release());
+    ExpectFailure(RunProgram({dalgren, "103"}, TestHome()), "UNKNOWN RECORD DESCRIPTION ID -- 14932\n");
+}

@@ -231,3 +231,23 @@ TEST(SelfTrigger, FiresThroughTheSerialPortOnlyWhenItHasOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SelfTrigger, ALoadedSurveyOpensOrClosesTheEventTriggersPort)
+{
+    sim::EventListener listener;
+    listener.Wire(1);
+    Watcher watcher(TriggerMode::AdvancedSelf, {1});
+    watcher.live.Live().m_iSelfTriggerTriggerOption = SelfTriggerAction::SerialOutput;
+    watcher.live.Publish();
+    watcher.devices.OnSurveyLoaded();
+    EXPECT_TRUE(watcher.devices.Ports().Connection(PortUse::EventTrigger));
+
+    watcher.live.Live().m_triggerMode = TriggerMode::Standard;
+    watcher.live.Publish();
+    watcher.devices.OnSurveyLoaded();
+    EXPECT_FALSE(watcher.devices.Ports().Connection(PortUse::EventTrigger));
+}
+
+} // namespace

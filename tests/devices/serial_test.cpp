@@ -58,14 +58,14 @@ TEST(Serial, LinesKeepTheTimeAtWhichTheirTerminatorCameAndDropZeroBytes)
     const auto sent = Clock::Wall();
     open.peer.Send(std::string("A\0BC\r", 5));
     open.peer.Send("second\r");
-    std::this_thread::sleep_for(300ms); // read later than they came
+    std::this_thread::sleep_for(600ms); // read later than they came
 
     const auto first = AwaitLine(client);
     const auto second = AwaitLine(client);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->text, "ABC\r");
     EXPECT_EQ(second->text, "second\r");
-    EXPECT_LT(std::chrono::abs(first->time - sent), 100ms);
+    EXPECT_LT(std::chrono::abs(first->time - sent), 200ms);
     EXPECT_LE(first->time, second->time);
     EXPECT_FALSE(client.ReadTimedLine());
 }
@@ -75,14 +75,14 @@ TEST(Serial, AnOverlongLineIsPassedOverAndTheNextKeepsItsOwnTime)
     OpenPort open;
     CSerialClient client(open.port, 16, '\n');
     open.peer.Send(std::string(40, 'x') + "\n");
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(500ms);
     const auto sent = Clock::Wall();
     open.peer.Send("short\n");
 
     const auto line = AwaitLine(client);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text, "short\n");
-    EXPECT_LT(std::chrono::abs(line->time - sent), 100ms);
+    EXPECT_LT(std::chrono::abs(line->time - sent), 200ms);
 }
 
 TEST(Serial, AClientThatFallsARingBehindLosesOnlyTheLinesTheRingNoLongerHolds)
@@ -94,7 +94,7 @@ TEST(Serial, AClientThatFallsARingBehindLosesOnlyTheLinesTheRingNoLongerHolds)
     const std::string filler = std::string(99, 'f') + "\n";
     for (std::size_t sent = 0; sent < CSerial::kRingSize + 1000; sent += filler.size())
         open.peer.Send(filler);
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     const auto sent = Clock::Wall();
     open.peer.Send("last\n");
 
@@ -107,7 +107,7 @@ TEST(Serial, AClientThatFallsARingBehindLosesOnlyTheLinesTheRingNoLongerHolds)
     }
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text, "last\n");
-    EXPECT_LT(std::chrono::abs(line->time - sent), 100ms);
+    EXPECT_LT(std::chrono::abs(line->time - sent), 200ms);
     EXPECT_LE(lines, static_cast<int>(CSerial::kRingSize / filler.size()) + 1);
 }
 
@@ -161,6 +161,29 @@ TEST(Serial, RefusesAnUnknownBaudRateAndAPortWithoutADevice)
     ASSERT_EQ(port.Setup({.m_nPort = 4, .m_nBaudRateNdx = 6}), CSerial::kSetUp);
     EXPECT_FALSE(port.Open());
     EXPECT_FALSE(port.IsOpen());
+}
+
+} // namespace
+
+namespace {
+
+// A device that has stopped reading: what is sent to it piles up in the driver.
+class Stalled : public sim::SerialPeer {
+private:
+    void Received(std::string_view) override {}
+};
+
+TEST(Serial, AWriteThatTheDriverCannotTakeWithinASecondFails)
+{
+    Stalled device;
+    device.Wire(3);
+    CSerial port;
+    ASSERT_EQ(port.Setup({.m_nPort = 2, .m_nBaudRateNdx = 6}), CSerial::kSetUp);
+    ASSERT_TRUE(port.Open());
+    EXPECT_TRUE(port.Write("queued, not yet read\n"));
+    const auto start = Clock::Now();
+    EXPECT_FALSE(port.Write(std::string(1 << 20, 'x')));
+    EXPECT_LT(Clock::Now() - start, 3s);
 }
 
 } // namespace

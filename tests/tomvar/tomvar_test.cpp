@@ -115,6 +115,17 @@ TEST_F(Tomvar, LeavesTheAirAboveASlopeEmptyAndAccumulatesHits)
     EXPECT_THAT(std::span(shorter).last(3), testing::ElementsAre(106, 0.006, shorter[7]));
 }
 
+TEST_F(Tomvar, SizesItsGridForTheLowestPoint)
+{
+    // Ten metres of relief over offsets of two: the offsets alone would call for a single row.
+    Write("example.src", "0 10 2\n");
+    Write("example.rec", "1 0\n2 0\n");
+    Write("example.obs", "0.004 0.006\n");
+    Write("tomvarinput", ReplaceAll(ReplaceAll(Read("tomvarinput"), "=36", "=2"), "=3\n", "=1\n"));
+    ASSERT_EQ(Run(), "Done \r\n");
+    EXPECT_EQ(Records("Velfile").at(0)[1], 22);
+}
+
 TEST_F(Tomvar, RefusesBadInputAndKeepsEarlierResults)
 {
     const auto manual = [](const char* grid) { return std::string("autocal=1\n") + grid; };
@@ -151,6 +162,8 @@ TEST_F(Tomvar, RefusesBadInputAndKeepsEarlierResults)
     Write("tomvarinput", "units=2\nautocal=0\nres=1\nnReceivers=1\nnSources=1\nobfil=one\nsrcfil=one\nrecfil=one\n");
     Write("one", "5 0 1");
     EXPECT_THAT(Run(), HasSubstr("the same x"));
+    EXPECT_EQ(RunProgram({BuildFolder() / "bin/tomvar", "help"}, m_folder).exitCode, 0);
+    EXPECT_THAT(Read("tomvar.msg"), HasSubstr("Need input file tomvarinput"));
     fs::remove(m_folder / "tomvarinput");
     EXPECT_THAT(Run(), HasSubstr("Need input file tomvarinput"));
 }

@@ -29,9 +29,11 @@ CStatusDlg::CStatusDlg(CSlaveDriver& driver, BoardSelection board, QWidget* pare
     top.Button("next", ">>", [this] { Select(NextBoard(m_driver.Network().Config(), m_selection)); });
     top.Add("boardsAfter", m_after);
 
-    form.Check("nonZeroOnly", "Show Net Info Not Zero Values Only", false)
-        .OnChange([this] { m_nonZeroOnly = !m_nonZeroOnly; })
-        .VisibleWhen([] { return TheHiddenModes().debugLevel >= 1; });
+    auto& nonZeroOnly = form.Check("nonZeroOnly", "Show Net Info Not Zero Values Only", false);
+    nonZeroOnly.VisibleWhen([] { return TheHiddenModes().debugLevel >= 1; }).OnChange([this, &nonZeroOnly] {
+        m_nonZeroOnly = nonZeroOnly.Value();
+        m_worker.Wake();
+    });
     Form& middle = form.Row();
     middle.Add("thisBoard", m_self);
     m_text->setMinimumSize(720, 420);

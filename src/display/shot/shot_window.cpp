@@ -125,9 +125,7 @@ int ShotWindow::OnCommand(DisplayCommand& command)
                           },
                           [&](DisplayCmd::SetUpPrinter&) {
                               // The set-up dialog belongs to the GUI thread; this thread goes on drawing.
-                              DisplayView* view = &View();
-                              QMetaObject::invokeMethod(
-                                  view, [view] { view->RunPrinterSetup(); }, Qt::QueuedConnection);
+                              View().AskPrinterSetup();
                               return 0;
                           },
                           [&](DisplayCmd::QcCorrelate&) { return ProcessShown(command, *params); },

@@ -1,5 +1,6 @@
 #include "geometry/marine/marine_geometry_dlg.h"
 
+#include "geometry/drawing_area.h"
 #include "geometry/marine/streamer.h"
 #include "model/params/params.h"
 
@@ -8,25 +9,6 @@
 #include <fmt/printf.h>
 
 namespace {
-
-class StreamerView : public QWidget {
-public:
-    explicit StreamerView(const Streamer& streamer) : m_streamer(streamer)
-    {
-        setMinimumSize(520, 90);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        DrawStreamer(painter, rect(), m_streamer);
-    }
-
-private:
-    const Streamer& m_streamer;
-};
 
 // A group of radio buttons for the presets, and a last one beside an edit for any other value.
 template <class T>
@@ -98,7 +80,8 @@ CMarineGeometryDlg::CMarineGeometryDlg(CParams& params, int channels, QWidget* p
     dead.Add("channelList", m_deadChannels);
     connect(m_deadChannels, &QListWidget::itemChanged, this, [this] { OnChannelChecked(); });
 
-    m_drawing = new StreamerView(*m_streamer);
+    m_drawing = new DrawingArea(
+        [this](QPainter& painter, const QRect& area) { DrawStreamer(painter, area, *m_streamer); }, {520, 90});
     form.Add("drawing", m_drawing);
 
     m_entered = [=, this, &offset, &showDead]() -> std::optional<MarineGeometry> {

@@ -1,5 +1,6 @@
 #include "geometry/setup/geometry_dlg.h"
 
+#include "geometry/drawing_area.h"
 #include "geometry/positions.h"
 #include "geometry/setup/spread_drawing.h"
 #include "model/config/init_info.h"
@@ -73,25 +74,6 @@ std::optional<double> ParseNumber(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-class SpreadView : public QWidget {
-public:
-    explicit SpreadView(const SpreadTable& table) : m_table(table)
-    {
-        setMinimumSize(560, 90);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        DrawSpread(painter, rect(), m_table);
-    }
-
-private:
-    const SpreadTable& m_table;
-};
-
 std::string UnitText(const CParams& params, const CSeisData* record)
 {
     if (record)
@@ -113,7 +95,8 @@ CPJGeometryDlg::CPJGeometryDlg(CParams& params, const CInitInfo& system, CSeisDa
 {
     Form& form = Body();
     form.Label("unit", UnitText(params, fileRecord)).Centered();
-    m_drawing = new SpreadView(m_table);
+    m_drawing = new DrawingArea([this](QPainter& painter, const QRect& area) { DrawSpread(painter, area, m_table); },
+                                {560, 90});
     form.Add("drawing", m_drawing);
     m_shot = new QLineEdit;
     m_shot->setText(QString::fromStdString(fmt::format("{:g}", m_table.Shot())));

@@ -141,13 +141,18 @@ std::string DescribeFrame(ByteSpan frame, CardMedium medium, int line)
 
 TraceTargets PacketTrace::Choose(ByteSpan frame, FrameVerdict verdict, int line) const
 {
-    const int result = static_cast<int>(verdict);
+    // The normal case: no packet class is traced, and the frame is not even looked at.
+    const TraceTargets errors = DebugTargets(DebugTrace::PacketLevel1);
+    const TraceTargets protocol = DebugTargets(DebugTrace::PacketLevel2);
     TraceTargets targets = DebugTargets(DebugTrace::PacketLevel3);
+    if (!(errors | protocol | targets))
+        return {};
+    const int result = static_cast<int>(verdict);
     const bool socket = IsSocketFrame(frame);
     if (result < 0 || (socket && result == 0))
-        targets = targets | DebugTargets(DebugTrace::PacketLevel1);
+        targets = targets | errors;
     else if (socket)
-        targets = targets | DebugTargets(DebugTrace::PacketLevel2);
+        targets = targets | protocol;
     if (!targets || !socket || result <= 0 || frame.size() < kSocketPayloadAt)
         return targets;
 

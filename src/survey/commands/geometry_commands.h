@@ -3,6 +3,7 @@
 // Where the shot and the receivers are. All give true when a change was accepted.
 
 class CLogDoc;
+class CSeisData;
 
 enum class RollDirection { RightOrUp, LeftOrDown };
 enum class RollCause { Operator, SavedShot };
@@ -15,4 +16,10 @@ bool EditCrosswellGeometry(CLogDoc& doc, bool editable);
 bool SetShotLocation(CLogDoc& doc, float location);
 
 bool Roll(CLogDoc& doc, RollDirection direction, RollCause cause);
+// As the parameters ask, after a record was saved automatically.
+void RollAfterAutoSave(CLogDoc& doc);
+// For a record read from a SEG-2 file only the shot increment, which the file keeps.
 bool EditRollParameters(CLogDoc& doc);
+
+// The current record when it was read from a SEG-2 file: then the geometry commands edit that record's geometry.
+CSeisData* GetCurrentSeg2FileRecord(CLogDoc& doc);

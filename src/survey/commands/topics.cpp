@@ -6,5 +6,10 @@ CommandTable MakeCommandTable()
     AddObserverCommands(table);
     AddShotCommands(table);
     AddWindowCommands(table);
+    AddAcquisitionCommands(table);
+    AddGeometryCommands(table);
+    AddChannelCommands(table);
+    AddSurveyCommands(table);
+    AddRecordCommands(table);
     return table;
 }

@@ -9,3 +9,8 @@ CommandTable MakeCommandTable();
 void AddObserverCommands(CommandTable& table);
 void AddShotCommands(CommandTable& table);
 void AddWindowCommands(CommandTable& table);
+void AddAcquisitionCommands(CommandTable& table);
+void AddGeometryCommands(CommandTable& table);
+void AddChannelCommands(CommandTable& table);
+void AddSurveyCommands(CommandTable& table);
+void AddRecordCommands(CommandTable& table);

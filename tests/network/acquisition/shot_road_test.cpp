@@ -1,8 +1,11 @@
 #include "acquisition_rig.h"
 
+#include "network/acquisition/noise/noise_monitor_driver.h"
+#include "platform/mailbox.h"
 #include "sim/boards/physics/signals.h"
 #include "support/harness/tools.h"
 
+#include <future>
 #include <gmock/gmock.h>
 
 using namespace testing;
@@ -96,6 +99,83 @@ TEST(ShotRoad, CalibratesTheBoardsEveryNthSave)
             << "after shot " << shot;
     }
     EXPECT_EQ(std::stoi(calibrations()) - std::stoi(before), 2);
+}
+
+TEST(ShotRoad, ManualArmingDisarmsTheSurveyAfterEachCompleteStack)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    rig.params.Live().m_bAutoArm = false;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(1));
+    EXPECT_TRUE(Eventually([&] { return std::ranges::count(rig.frame.Commands(), CommandId::Disarm) == 1; }));
+}
+
+// The boards trigger themselves, and every third shot's hand-off tells the survey to end automatic triggering.
+TEST(ShotRoad, AutomaticTriggeringEndsAtItsLimit)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    std::mutex mutex;
+    std::vector<std::size_t> recordsBeforeEnd;
+    rig.frame.OnMessage([&](FrameMessage& message) {
+        const auto* command = std::get_if<FrameMsg::Command>(&message);
+        if (command && command->id == CommandId::EndAutoTrigger) {
+            const std::lock_guard lock(mutex);
+            recordsBeforeEnd.push_back(rig.shotWindow.Count());
+        }
+        return 0;
+    });
+    rig.params.Live().m_triggerMode = TriggerMode::Auto;
+    rig.params.Live().m_iAutoTriggerLimit = 3;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(6));
+    const std::lock_guard lock(mutex);
+    ASSERT_THAT(recordsBeforeEnd, SizeIs(Ge(2u)));
+    EXPECT_EQ(recordsBeforeEnd[0], 2u) << "while the third shot is handed off";
+    EXPECT_EQ(recordsBeforeEnd[1], 5u);
+}
+
+// Between shots the boards stream noise; each block holds the same stretch of time of every channel.
+TEST(NoiseBlocks, FillTheRingChannelAfterChannel)
+{
+    AcquisitionRig rig("--line 2 --line 1 --running --signal encoded");
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::int64_t blocks = 0;
+    std::promise<void> opened;
+    std::jthread monitor([&](std::stop_token stop) {
+        rig.windows.NoiseBlocks().Open([&](NoiseBlockNotice& notice) {
+            const std::lock_guard lock(mutex);
+            blocks = notice.blocks;
+            changed.notify_all();
+            return 0;
+        });
+        opened.set_value();
+        ServeMessages(stop);
+        rig.windows.NoiseBlocks().Close();
+    });
+    opened.get_future().wait();
+    ASSERT_TRUE(rig.Start());
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 30s, [&] { return blocks >= 2; }));
+    }
+    NoiseMonitorDriver& noise = rig.acquisition->NoiseMonitor();
+    ASSERT_EQ(noise.BlockSize(), 24 * NoiseMonitorDriver::kBlockSamples);
+    const std::span<const float> ring = noise.Ring();
+    const CInitInfo& config = rig.system.config;
+    for (int line = 1; line <= 2; ++line)
+        for (int board = 1; board <= (line == 1 ? 2 : 1); ++board) {
+            const int unit = *config.GetDataBoardIndex(line, board) - 1;
+            for (int channel = 1; channel <= 8; ++channel)
+                for (int i = 0; i < NoiseMonitorDriver::kBlockSamples; ++i)
+                    ASSERT_EQ(ring[((unit * 8) + channel - 1) * NoiseMonitorDriver::kBlockSamples + i],
+                              sim::EncodedSample(line, board, channel, 0, i))
+                        << "line " << line << " board " << board << " channel " << channel;
+        }
+    monitor.request_stop();
 }
 
 } // namespace

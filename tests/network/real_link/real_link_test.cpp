@@ -76,6 +76,11 @@ TEST(RealLink, AnIndependentDecoderAcceptsEveryFrame)
     Play("wire");
 }
 
+TEST(RealLink, TheTraceOfOneBoardAndPortAgreesWithASeparateCapture)
+{
+    Play("traced");
+}
+
 TEST(RealLink, ComesUpAgainAfterBeingKilled)
 {
     Play("killed");

@@ -1,6 +1,7 @@
 """Watches bring_up from outside, on the network of the simulated boards: scenarios.py SCENARIO BUILD-FOLDER"""
 
 import os
+import re
 import socket
 import struct
 import subprocess
@@ -12,8 +13,8 @@ BUILD = Path(sys.argv[2])
 
 
 class Controller:
-    def __init__(self):
-        command = [BUILD / "bin/bring_up", BUILD / "standin/firmware/Tarnix.exe", "3"]
+    def __init__(self, *trace):
+        command = [BUILD / "bin/bring_up", BUILD / "standin/firmware/Tarnix.exe", "3", *map(str, trace)]
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.progress = ""
         while not self.progress.endswith("\nready\n"):
@@ -53,22 +54,31 @@ def protocol_log():
     return next(Path(os.environ["HALVORN_HOME"]).rglob("VQNetProto_1.txt")).read_text()
 
 
+class Tap:
+    """Every frame on line 1, seen beside the controller."""
+
+    def __init__(self):
+        self.socket = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 22)
+        self.socket.bind(("line1", 3))
+        self.socket.setblocking(False)
+
+    def frames(self, direction):
+        frames = []
+        try:
+            while True:
+                frame, address = self.socket.recvfrom(2048)
+                if address[2] == direction:
+                    frames.append(frame)
+        except BlockingIOError:
+            return frames
+
+
 def wire():
     """Decodes what the controller sent on line 1, with none of its code."""
-    tap = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
-    tap.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 22)
-    tap.bind(("line1", 3))
-    tap.setblocking(False)
+    tap = Tap()
     Controller().end()
-
-    frames = []
-    try:
-        while True:
-            frame, address = tap.recvfrom(2048)
-            if address[2] == socket.PACKET_OUTGOING:
-                frames.append(frame)
-    except BlockingIOError:
-        pass
+    frames = tap.frames(socket.PACKET_OUTGOING)
 
     next_number, commands = None, []
     for frame in frames:
@@ -124,4 +134,28 @@ def abused():
     controller.end()
 
 
-{"wire": wire, "killed": killed, "abused": abused}[sys.argv[1]]()
+def traced():
+    """The trace of one board's status port lists what a separate capture saw of it, and nothing else."""
+    tap = Tap()
+    controller = Controller(2, 3)
+    for _ in range(3):
+        assert controller.poll() == "answered"
+    controller.end()
+
+    captured = []
+    for frame in tap.frames(socket.PACKET_HOST):
+        _, mark, _, port, kind, number = struct.unpack_from("<6I", frame, 12)
+        if (mark, port, kind) == (0x12345678, 3, 1 << 31) and len(frame) >= 88:
+            vq_mark, _, _, source, _, _, _, _, _, sub = struct.unpack_from("<10I", frame, 44)
+            if (vq_mark, source) == (0x18849551, 2):
+                captured.append((number, sub))
+    line = r"Port: (\d+)   Type: (\w+)   SeqId: (\d+)   Line: 1   VqDest: \d+   VqSrc: (\d+) .*VqCmd: (\d+)"
+    traced = re.findall(line, protocol_log())
+    assert {(port, kind, source) for port, kind, _, source, _ in traced} == {("3", "DATA", "2")}, set(traced)
+    # Until the board check has counted the boards, a board's frames are those of a board that is not configured.
+    traced = [(int(number), int(sub)) for _, _, number, _, sub in traced]
+    assert captured[0] == (2, 1000) and traced == captured[1:], (traced, captured)
+    assert len(traced) >= 3  # the three polls
+
+
+{"wire": wire, "killed": killed, "abused": abused, "traced": traced}[sys.argv[1]]()

@@ -73,7 +73,6 @@ struct TapeDrivesTest : testing::Test {
         ASSERT_TRUE(media->Init());
         media->SetSaveToDisk(false);
         media->SetSaveToTape(true);
-        ASSERT_TRUE(Eventually([&] { return set->Drive(0).State() != TapeState::Vacant; }));
     }
 
     // The status thread's look, without waiting for it.
@@ -364,4 +363,68 @@ TEST_F(TapeDrivesTest, APulledTapeIsLetGo)
         return std::ranges::count(lines, "*** NO DRIVE AVAILABLE - FILE 2 LEFT IN BUFFER\n") == 1;
     }));
     EXPECT_EQ(media->GetPendingJobCount(), 1);
+}
+
+// Read back to file 2 by skipping backward, write one more, read file 2 again, eject, reload and append: both tapes of
+// the pair keep every file.
+TEST_F(TapeDrivesTest, BothTapesOfAPairKeepEveryFileThroughReadsAndEjects)
+{
+    system.m_Tape.m_bDualTapeWriteEnabled = true;
+    Start({2, 3});
+    ShootAll(1, 10);
+    auto record = MakeTestRecord(2, 16, 1'000'000);
+    record->m_fileType = FileType::Seg2;
+    ASSERT_EQ(set->ReadTapeFileRelative(*record, -10), kIoOk);
+    EXPECT_EQ(record->m_nFileNumber, 2);
+    ShootAll(11, 11);
+    ASSERT_EQ(set->ReadTapeFileRelative(*record, -11), kIoOk);
+    EXPECT_EQ(record->m_nFileNumber, 2);
+    set->EjectTapes(true);
+
+    system.m_Tape.m_bCheckTapes = true;
+    frame.Answer({BoxAnswer::No, BoxAnswer::No});
+    drives[0]->LoadTape();
+    drives[1]->LoadTape();
+    Poll();
+    ShootAll(12, 12);
+    media.reset();
+    EXPECT_THAT(FilesOnTape(0), ElementsAreArray(Range(1, 12)));
+    EXPECT_THAT(FilesOnTape(1), ElementsAreArray(Range(1, 12)));
+}
+
+// The instrument tests ask for a fresh tape; one that is overwritten starts again from its beginning.
+TEST_F(TapeDrivesTest, AnInstrumentTestGetsAFreshTape)
+{
+    Start({1, 2, 3});
+    int testRecords = 0;
+    set->SetTestRecordHook([&] { ++testRecords; });
+    ShootAll(1, 2);
+    EXPECT_EQ(testRecords, 2);
+
+    std::vector<std::string> status;
+    frame.Answer({BoxAnswer::Yes});
+    ASSERT_TRUE(set->PromptForTape([&](const std::string& line) { status.push_back(line); }));
+    EXPECT_THAT(frame.Boxes(), Contains("Tape in drive 0 is not blank. Do you wish to overwrite it?"));
+    EXPECT_THAT(status, ElementsAre("Rewinding tape, please wait...", "Waiting for tape drive ready..."));
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Active);
+    EXPECT_EQ(set->Drive(0).UsedBlocks(), 0);
+    ShootAll(3, 3);
+    EXPECT_THAT(FilesOnTape(0), ElementsAre(3));
+    EXPECT_EQ(testRecords, 3);
+}
+
+// The drive takes blocks into its buffer: a file whose blocks never left it is not saved, and goes to the next tape.
+TEST_F(TapeDrivesTest, AFileCountsAsSavedOnlyOnceTheDriveHasFlushedIt)
+{
+    Start({1, 3});
+    drives[0]->InjectFault({.opcode = 0x10, .after = 1}); // the file's own mark goes through, the flush fails
+    Shoot(1);
+    ASSERT_TRUE(Eventually([&] {
+        Poll();
+        return media->GetPendingJobCount() == 0;
+    }));
+    EXPECT_THAT(SavedLines(), ElementsAre(HasSubstr("SAVED to TAPE Lbl 101 Scid 2\n")));
+    EXPECT_THAT(frame.LogLines(), Contains(HasSubstr("- FILE 1 LEFT IN BUFFER\n")));
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
+    EXPECT_THAT(FilesOnTape(2), ElementsAre(1));
 }

@@ -87,8 +87,10 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
     done = true;
 
     const ParamsSnapshot after = m_links.params.Snapshot();
-    if (after->IsStackComplete() && after->m_nClateMode == StackMode::BeforeCorrelation) {
-        DropPreviousStack();
+    if (after->IsStackComplete()) {
+        if (after->m_nClateMode == StackMode::BeforeCorrelation)
+            DropPreviousStack();
+        // The boards disarm themselves after a complete stack when they are armed by hand; so does the survey.
         if (!after->m_bAutoArm)
             PostFrameCommand(CommandId::Disarm);
     }

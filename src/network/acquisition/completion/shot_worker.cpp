@@ -17,6 +17,8 @@ namespace {
 
 constexpr float kDay = 86400;
 constexpr float kHalfDay = 43200;
+// Where the parts of a board that nobody will assemble go.
+constexpr int kDiscarded = -1;
 
 float SinceEarlier(float later, float earlier)
 {
@@ -54,6 +56,7 @@ bool ShotWorker::Start()
 
 void ShotWorker::BeginShot()
 {
+    m_resent.clear();
     m_statCount = m_units;
     m_badUnits = m_published = 0;
     m_noDataWord.reset();
@@ -80,6 +83,8 @@ ShotWorker::Action ShotWorker::DoNew(bool& newData, int& fileNumber)
         m_anticipatedTime = -1;
     }
     for (const int unit : m_links.store.PendingStatuses()) {
+        if (DropResentCopy(unit))
+            continue;
         action = Action::Pending;
         if (!m_shotInProgress)
             BeginShot();
@@ -227,17 +232,28 @@ void ShotWorker::Deliver(int fileNumber, bool incomplete)
     m_links.peripherals.WriteSerialOutput(text);
 }
 
-// Boards that were asked to send again send every part again, those that had arrived too. Their statuses belong to
-// the shot just ended and must not open another.
-void ShotWorker::DropLateDuplicates(float shotTime)
+// Boards that are asked to send again send every part again, those that had come too. Their second copies belong to
+// the shot of the request and must neither count twice nor open another shot.
+void ShotWorker::AskAgain()
 {
-    for (const int unit : m_links.store.PendingStatuses()) {
-        if (IsSameShotTime(m_links.store.Status(unit).ShotTime() - m_drift[unit], shotTime)) {
-            m_links.store.TakeStatus(unit);
-            m_links.store.HandOver(unit, -1);
-            m_links.store.TakeShotFiles(unit, -1);
-        }
-    }
+    m_resent.clear();
+    for (int unit = 0; unit < m_units; ++unit)
+        if (!m_awaited[unit])
+            m_resent.insert(unit);
+    m_resentShotTime = m_anticipatedTime;
+    m_links.commands.GiveMeDataAgain();
+}
+
+bool ShotWorker::DropResentCopy(int unit)
+{
+    if (!m_resent.contains(unit) ||
+        !IsSameShotTime(m_links.store.Status(unit).ShotTime() - m_drift[unit], m_resentShotTime))
+        return false;
+    m_resent.erase(unit);
+    m_links.store.TakeStatus(unit);
+    m_links.store.HandOver(unit, kDiscarded);
+    m_links.store.TakeShotFiles(unit, kDiscarded);
+    return true;
 }
 
 void ShotWorker::Run(std::stop_token stop)
@@ -252,7 +268,6 @@ void ShotWorker::Run(std::stop_token stop)
         m_links.commands.AbortAcquisition();
     };
 
-    bool askedAgain = false;
     while (!stop.stop_requested()) {
         const auto woken = WaitForAny({&arrived, &aborted}, kForever, stop);
         if (!woken)
@@ -272,8 +287,6 @@ void ShotWorker::Run(std::stop_token stop)
                     Deliver(fileNumber, false);
                 else
                     AppendErrorLogLine("*** NewDataWorker()  bNewData=FALSE");
-                if (std::exchange(askedAgain, false))
-                    DropLateDuplicates(m_anticipatedTime);
                 m_mayAskAgain = true;
                 looking = false;
                 break;
@@ -286,7 +299,6 @@ void ShotWorker::Run(std::stop_token stop)
                     AppendErrorLogLine("*** ACQUISITION ABORTED ON FILE %d - NO DATA", fileNumber);
                     FormatLogMessage("** ACQUISITION ABORTED ON FILE %d - NO DATA", fileNumber);
                 }
-                askedAgain = false;
                 m_mayAskAgain = true;
                 break;
             case Action::Pending: {
@@ -313,8 +325,7 @@ void ShotWorker::Run(std::stop_token stop)
                     AppendErrorLogLine("*** INCOMPLETE DATA ON FILE %d -TIMEOUT ERROR. TRYING TO GET DATA ONE MORE "
                                        "TIME",
                                        fileNumber);
-                    askedAgain = true;
-                    m_links.commands.GiveMeDataAgain();
+                    AskAgain();
                     break;
                 }
                 AppendErrorLogLine("**** INCOMPLETE DATA ON FILE %d - TIMEOUT ERROR", fileNumber);
@@ -322,8 +333,6 @@ void ShotWorker::Run(std::stop_token stop)
                 ++m_expectedFileNumber;
                 EndShot();
                 Deliver(fileNumber, true);
-                if (std::exchange(askedAgain, false))
-                    DropLateDuplicates(m_anticipatedTime);
                 m_mayAskAgain = true;
                 looking = false;
                 break;

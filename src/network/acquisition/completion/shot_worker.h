@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -57,7 +58,8 @@ private:
     void Deliver(int fileNumber, bool incomplete);
     void CountBadShot(int fileNumber);
     void AfterIncompleteShot();
-    void DropLateDuplicates(float shotTime);
+    void AskAgain();
+    bool DropResentCopy(int unit);
     Clock::duration PendingTimeout() const;
 
     Links m_links;
@@ -79,5 +81,7 @@ private:
     int m_lastTaken = 0;
     int m_lastBadShotFile = -1;
     bool m_mayAskAgain = true;
+    std::set<int> m_resent; // boards whose second copy of the shot may still come
+    float m_resentShotTime = -1;
     std::jthread m_thread;
 };

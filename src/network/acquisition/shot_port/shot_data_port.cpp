@@ -118,8 +118,13 @@ void ShotDataPort::OnData(const Source& from, const Transfer& transfer)
     if (from.unit < 0)
         return;
     // A packet that would land outside the board's memory is dropped: it cannot belong to this shot.
-    if (!m_store.WriteData(from.unit, transfer.dwPacketStartPos, transfer.payload))
+    if (!m_store.WriteData(from.unit, transfer.dwPacketStartPos, transfer.payload)) {
+        m_log.Error("*** VQ_SHOT_DATA_PORT: RX VQ_ACQSHOT_DATA_CMD FROM SEGMENT %d QUARV %d dwPacketStartPos=%d "
+                    "dwVQCmdDataLength=%d does not fit\r\n",
+                    from.line + 1, from.board + 1, transfer.dwPacketStartPos,
+                    transfer.payload.size() + Transfer::kHeaderSize);
         return;
+    }
     if (transfer.dwPacketStartPos == 0)
         m_log.Extended("VQ_SHOT_DATA_PORT: RX VQ_ACQSHOT_DATA_CMD FROM SEGMENT %d QUARV %d (QVS Only Log First Data "
                        "Packet) dwPacketStartPos=%d dwVQCmdDataLength=%d\r\n",

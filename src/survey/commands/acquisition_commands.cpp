@@ -1,0 +1,214 @@
+#include "survey/commands/acquisition_commands.h"
+
+#include "core/messages.h"
+#include "dialogs/acquisition/acq_correlation_dlg.h"
+#include "dialogs/acquisition/acq_filter_dlg.h"
+#include "dialogs/acquisition/acq_stack_dlg.h"
+#include "dialogs/acquisition/acq_timing_dlg.h"
+#include "dialogs/acquisition/advanced_options_dialog.h"
+#include "dialogs/acquisition/calibrate_dlg.h"
+#include "dialogs/survey/survey_dialogs.h"
+#include "geometry/setup/geophone_interval_dlg.h"
+#include "model/params/params.h"
+#include "survey/commands/geometry_commands.h"
+#include "survey/commands/geometry_log.h"
+#include "survey/commands/setting_sequence.h"
+#include "survey/commands/topics.h"
+#include "survey/current_record.h"
+#include "survey/frame/main_frame.h"
+#include "survey/log/setup_writers.h"
+#include "survey/log_doc.h"
+#include "widgets/message_dialog.h"
+
+namespace {
+
+// What the boards must start again from when it changes.
+struct Timing {
+    int acquisition;
+    int record;
+    int delay;
+    int rate;
+    int pilot;
+
+    static Timing Of(const CParams& p)
+    {
+        return {p.m_nAcqLen, p.m_nRecordLen, p.m_nDelay, p.m_nSRateNdx, p.m_nPilotLen};
+    }
+    bool operator==(const Timing&) const = default;
+};
+
+struct Correlation {
+    Timing timing;
+    int pilot;
+    CorrelationType type;
+    CSpike spike;
+
+    static Correlation Of(const CParams& p)
+    {
+        return {Timing::Of(p), p.m_PilotChanl, p.m_iAcqCorrelationType, p.m_SpikeC};
+    }
+    bool operator==(const Correlation&) const = default;
+};
+
+} // namespace
+
+bool EditAcqTiming(CLogDoc& doc)
+{
+    const DisarmedScope disarmed(doc);
+    CParams& p = doc.Params();
+    const Timing before = Timing::Of(p);
+    if (!ConfirmMemoryClear(doc) || !Accepted(CPQAcqTimingDlg(p, doc.Config(), &doc.Frame())))
+        return false;
+    Send(doc, {&BoardCommands::SetAcqs});
+    if (Timing::Of(p) != before) {
+        Send(doc, {&BoardCommands::ClearAcqMemory});
+        p.m_bDoSegYReelHeader = true;
+    }
+    LogSampling(doc);
+    doc.SaveParameterFiles();
+    ClearCurrentDataElement(doc);
+    return true;
+}
+
+bool EditAcqFilters(CLogDoc& doc)
+{
+    const DisarmedScope disarmed(doc);
+    if (!ConfirmMemoryClear(doc) || !Accepted(CAcqFilterDlg(doc.Params(), doc.Config(), &doc.Frame())))
+        return false;
+    Send(doc, {&BoardCommands::SetAcqs});
+    LogFilters(doc);
+    doc.SaveParameterFiles();
+    return true;
+}
+
+bool EditCorrelation(CLogDoc& doc)
+{
+    const DisarmedScope disarmed(doc);
+    CParams& p = doc.Params();
+    const Correlation before = Correlation::Of(p);
+    if (!ConfirmMemoryClear(doc) || !Accepted(CAcqCorrelationDlg(p, doc.Config(), {}, &doc.Frame())))
+        return false;
+    if (Correlation::Of(p) != before)
+        p.m_bDoSegYReelHeader = true;
+    Send(doc, {&BoardCommands::SetAcqs, &BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression,
+               &BoardCommands::ClearAcqMemory});
+    ClearCurrentDataElement(doc);
+    LogCorrelation(doc);
+    doc.SaveParameterFiles();
+    return true;
+}
+
+bool EditStackOptions(CLogDoc& doc)
+{
+    const DisarmedScope disarmed(doc);
+    if (!ConfirmMemoryClear(doc))
+        return false;
+    CAcqStackDlg dialog(doc.Params(), &doc.Frame());
+    if (!dialog.DoModal())
+        return false;
+    // Replace mode keeps no frozen data: the operator has agreed to lose it.
+    if (dialog.MayDestroyFrozenChannels()) {
+        doc.Params().UnfreezeAllChannels();
+        Send(doc, {&BoardCommands::SetFreezeChanls, &BoardCommands::ClearAcqMemory});
+        ForgetStack(doc);
+        LogSpread(doc);
+    }
+    Send(doc, {&BoardCommands::SetAcqs});
+    LogStackMode(doc);
+    doc.SaveParameterFiles();
+    return true;
+}
+
+bool ToggleStackPolarity(CLogDoc& doc)
+{
+    const DisarmedScope disarmed(doc);
+    CParams& p = doc.Params();
+    p.m_bStackPolarityPositive = !p.m_bStackPolarityPositive;
+    Send(doc, {&BoardCommands::SetAcqs});
+    if (p.m_nClateMode == StackMode::StackOnly)
+        doc.LogLine(p.m_bStackPolarityPositive ? "Stack Polarity Positive" : "Stack Polarity Negative");
+    doc.SaveParameterFiles();
+    return true;
+}
+
+bool EditSurveyMode(CLogDoc& doc)
+{
+    const DisarmedScope disarmed(doc);
+    if (!ConfirmMemoryClear(doc) || !Accepted(CSurveyModeDlg(doc.Params().m_SurveyMode, &doc.Frame())))
+        return false;
+    doc.SaveParameterFiles();
+    LogSurveyMode(doc);
+    return true;
+}
+
+bool EditGeophoneInterval(CLogDoc& doc)
+{
+    // A record read from a file has its own geometry, which concerns neither the boards nor the parameters.
+    if (CSeisData* record = GetCurrentSeg2FileRecord(doc)) {
+        if (!Accepted(CGeophoneIntervalDlg(doc.Params(), doc.Config(), record, &doc.Frame())))
+            return false;
+        doc.LogLine("Geophone Interval %.2f %s", record->m_fBaseInterval, record->m_bMetric ? "Meters" : "Feet");
+        doc.SaveParameterFiles();
+        return true;
+    }
+    const DisarmedScope disarmed(doc);
+    if (!ConfirmMemoryClear(doc) || !Accepted(CGeophoneIntervalDlg(doc.Params(), doc.Config(), nullptr, &doc.Frame())))
+        return false;
+    LogGeophoneInterval(doc);
+    doc.SaveParameterFiles();
+    return true;
+}
+
+bool EditCalibrationMode(CLogDoc& doc)
+{
+    CParams& p = doc.Params();
+    const CalibrationMode before = p.m_iCalibrationMode;
+    if (!Accepted(CCalibrateDlg(p, &doc.Frame())))
+        return false;
+    if (p.m_iCalibrationMode != before)
+        Send(doc, {&BoardCommands::SetCalibrationMode});
+    doc.SaveParameterFiles();
+    LogCalibration(doc);
+    return true;
+}
+
+bool EditAdvancedOptions(CLogDoc& doc)
+{
+    const DisarmedScope disarmed(doc);
+    if (!ConfirmMemoryClear(doc) || !Accepted(CAdvancedOptionsDialog(doc.Params(), &doc.Frame())))
+        return false;
+    Send(doc, {&BoardCommands::SetAcqs, &BoardCommands::ClearAcqMemory});
+    ClearCurrentDataElement(doc);
+    LogAcquisitionOptions(doc);
+    doc.SaveParameterFiles();
+    return true;
+}
+
+void AddAcquisitionCommands(CommandTable& table)
+{
+    const auto command = [&table](CommandId id, bool (*run)(CLogDoc&)) -> CommandTable::Command& {
+        return table.Add(id, [run](CLogDoc& doc) { run(doc); });
+    };
+    command(CommandId::AcqTiming, EditAcqTiming)
+        .Guard("CANNOT CHANGE ACQUISITION TIMING PARAMETERS WHILE ACQUIRING OR BUSY");
+    command(CommandId::AcqFilters, EditAcqFilters)
+        .Guard("CANNOT CHANGE ACQUISITION FILTER PARAMETERS WHILE ACQUIRING OR BUSY");
+    command(CommandId::AcqCorrelation, EditCorrelation)
+        .Guard("CANNOT CHANGE ACQUISITION CORRELATION PARAMETERS WHILE ACQUIRING OR BUSY");
+    command(CommandId::StackOptions, EditStackOptions)
+        .Guard("CANNOT CHANGE ACQUISITION STACK PARAMETERS WHILE ACQUIRING OR BUSY");
+    table
+        .Add(CommandId::StackPolarity,
+             [](CLogDoc& doc) {
+                 if (doc.Params().m_nClateMode == StackMode::StackOnly)
+                     ToggleStackPolarity(doc);
+                 else
+                     ShowMessage(&doc.Frame(), "STACK POLARITY ONLY APPLY FOR AUTO STACK MODE");
+             })
+        .Guard("CANNOT CHANGE STACK POLARITY WHILE ACQUIRING OR BUSY");
+    command(CommandId::SurveyMode, EditSurveyMode).TalksToBoards();
+    command(CommandId::GeophoneInterval, EditGeophoneInterval).TalksToBoards();
+    command(CommandId::CalibrationMode, EditCalibrationMode).Guard("CANNOT RUN CALIBRATION WHILE ACQUIRING OR BUSY");
+    command(CommandId::AdvancedAcqOptions, EditAdvancedOptions)
+        .Guard("CANNOT CHANGE ADVANCED ACQUISITION PARAMETERS WHILE ACQUIRING OR BUSY");
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// The commands of the Acquisition menu that set the boards up. Each gives true when a change was accepted; the
+// boards are armed again afterwards when they were armed before.
+
+class CLogDoc;
+
+bool EditAcqTiming(CLogDoc& doc);
+bool EditAcqFilters(CLogDoc& doc);
+bool EditCorrelation(CLogDoc& doc);
+bool EditStackOptions(CLogDoc& doc);
+bool ToggleStackPolarity(CLogDoc& doc);
+bool EditSurveyMode(CLogDoc& doc);
+// Of a record read from a SEG-2 file while one is current; then the boards are left alone.
+bool EditGeophoneInterval(CLogDoc& doc);
+bool EditCalibrationMode(CLogDoc& doc);
+bool EditAdvancedOptions(CLogDoc& doc);

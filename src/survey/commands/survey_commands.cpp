@@ -1,0 +1,120 @@
+#include "survey/commands/survey_commands.h"
+
+#include "core/file_helpers.h"
+#include "model/params/params.h"
+#include "survey/commands/acquisition_commands.h"
+#include "survey/commands/geometry_commands.h"
+#include "survey/commands/geometry_log.h"
+#include "survey/commands/setting_sequence.h"
+#include "survey/commands/topics.h"
+#include "survey/dialogs/new_log_dialog.h"
+#include "survey/frame/main_frame.h"
+#include "survey/log/setup_writers.h"
+#include "survey/log_doc.h"
+#include "survey/survey_files.h"
+#include "widgets/message_dialog.h"
+
+#include <fmt/printf.h>
+#include <optional>
+
+namespace {
+
+// How the log of the new line is to be opened; nothing when the operator keeps the file that is there.
+std::optional<SurveyLog::Mode> AskHowToOpen(CLogDoc& doc, const std::string& path)
+{
+    if (!FileExists(path))
+        return SurveyLog::Mode::Overwrite;
+    const std::string question = fmt::sprintf("%s already exists.\nOverwrite existing file (Click Yes) or Append "
+                                              "(Click No) \nor Keep (Click Cancel)",
+                                              path);
+    switch (ShowMessage(&doc.Frame(), question, {BoxButtons::YesNoCancel, BoxIcon::Warning})) {
+    case BoxAnswer::Yes: return SurveyLog::Mode::Overwrite;
+    case BoxAnswer::No: return SurveyLog::Mode::Append;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool NewSurvey(CLogDoc& doc)
+{
+    const DisarmedScope disarmed(doc);
+    CParams& p = doc.Params();
+    NewSurveyEntries entries;
+    entries.lineNumber = 0;
+    entries.tapeLabel = p.m_nTapeLabel;
+    entries.land = !p.IsMarine();
+    // The file is looked at below, where the operator may also append to it.
+    if (!Accepted(CNewLogDialog(entries, {.checkFile = false, .showSurveyType = true}, &doc.Frame())))
+        return true;
+
+    const std::string path = SurveyLogPath(entries.name, entries.lineNumber);
+    const std::optional<SurveyLog::Mode> mode = AskHowToOpen(doc, path);
+    if (!mode)
+        return true;
+    // The new file is opened before anything is changed, so that a failure leaves the running survey as it was.
+    if (!doc.UseLogFile(path, *mode)) {
+        ShowMessage(&doc.Frame(),
+                    *mode == SurveyLog::Mode::Append ? "Unable to append Log File" : "Unable to open new Log File",
+                    BoxIcon::Warning);
+        return false;
+    }
+
+    const SurveyType typeBefore = p.m_SurveyType;
+    p.m_SurveyType = entries.land ? SurveyType::Land : SurveyType::Marine;
+    p.m_iLineNumber = entries.lineNumber;
+    p.m_nTapeLabel = entries.tapeLabel;
+    doc.LogTimeStamp();
+    doc.LogLine(p.m_bCrosswellSurvey ? "Beginning New Survey - Initial Fan %d, Initial Tape Number is %d"
+                                     : "Beginning New Survey - Initial Line %d, Initial Tape Number is %d",
+                entries.lineNumber, entries.tapeLabel);
+    doc.Log().ResetWarnings();
+    p.m_bDoSegYReelHeader = true;
+    if (p.m_bCrosswellSurvey) {
+        if (!EditCrosswellGeometry(doc, true))
+            return false;
+        p.ResetSegYCounters();
+    }
+    doc.SaveParameterFiles();
+
+    if (p.m_SurveyType != typeBefore) {
+        ShowMessage(&doc.Frame(), "Controller Software will restart because current survey type was changed.",
+                    BoxIcon::Warning);
+        doc.Frame().RequestRestart(true);
+    }
+    return true;
+}
+
+bool SetUpCrosswellGeometry(CLogDoc& doc)
+{
+    return !doc.Params().m_bCrosswellSurvey || EditCrosswellGeometry(doc, true);
+}
+
+bool SetUpMarineGeometry(CLogDoc& doc)
+{
+    return !doc.Params().IsMarine() || EditMarineGeometry(doc);
+}
+
+bool SetUpGeophoneInterval(CLogDoc& doc)
+{
+    return doc.Params().IsMarine() || EditGeophoneInterval(doc);
+}
+
+bool SetUpSpread(CLogDoc& doc)
+{
+    CParams& p = doc.Params();
+    if (p.IsMarine() || p.GetGainStyle() == GainStyle::Individual)
+        return true;
+    p.BuildDeadChannelList();
+    p.ComputeChannelGains(doc.Config());
+    Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetFreezeChanls, &BoardCommands::SetPreampGains,
+               &BoardCommands::SetNoiseSuppression});
+    LogShotLocation(doc);
+    LogSpread(doc);
+    return true;
+}
+
+void AddSurveyCommands(CommandTable& table)
+{
+    table.Add(CommandId::NewSurvey, [](CLogDoc& doc) { NewSurvey(doc); }).TalksToBoards();
+}

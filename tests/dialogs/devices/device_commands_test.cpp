@@ -1,0 +1,59 @@
+#include "devices/serial_devices.h"
+#include "dialogs/devices/device_commands.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
+#include "model/params/side_logs.h"
+#include "support/dialogs/dialog_driver.h"
+#include "support/frame/fake_frame.h"
+
+#include <QApplication>
+#include <gmock/gmock.h>
+
+namespace {
+
+TEST(DeviceCommands, EachOpensItsDialogAndCancelAcceptsNothing)
+{
+    FakeFrame frame;
+    CInitInfo config;
+    LiveParams params;
+    SideLogs logs;
+    SerialDevices devices(config, params, logs);
+    DeviceCommandContext context{devices};
+
+    const std::pair<CommandId, const char*> modal[] = {
+        {CommandId::SerialInput, "Serial Input Parameters"},
+        {CommandId::SerialOutput, "Serial Output Parameters"},
+        {CommandId::TestBoxSerial, "Test System Serial Parameters"},
+        {CommandId::AlarmsSetup, "Alarms setup"},
+        {CommandId::TriggerOptions, "Trigger Options"},
+        {CommandId::TriggerParameters, "Cycle Time/Gun Energy Parameters"},
+    };
+    for (const auto& [id, caption] : modal) {
+        const DeviceCommand* command = FindDeviceCommand(id);
+        ASSERT_TRUE(command) << caption;
+        ModalWindows windows;
+        std::string seen;
+        windows.OnDialog([&seen](DialogDriver& ui) {
+            seen = ui.Caption();
+            ui.Cancel();
+        });
+        EXPECT_FALSE(command->run(context)) << caption;
+        EXPECT_EQ(seen, caption);
+    }
+    EXPECT_FALSE(FindDeviceCommand(CommandId::NewSurvey));
+
+    // The test signal dialog is modeless, and there is only ever one.
+    const DeviceCommand* signal = FindDeviceCommand(CommandId::GenerateTestSignal);
+    ASSERT_TRUE(signal);
+    EXPECT_TRUE(signal->run(context));
+    EXPECT_TRUE(signal->run(context));
+    int open = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        open += window->isVisible() && window->windowTitle() == "Generate Test Signal";
+    EXPECT_EQ(open, 1);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowTitle() == "Generate Test Signal")
+            window->close();
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "survey/commands/survey_commands.h"
+
+#include "platform/drives.h"
+#include "platform/text.h"
+#include "support/dialogs/dialog_driver.h"
+#include "survey_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+std::string Contents(const std::string& storedPath)
+{
+    std::ifstream file(ResolvePath(storedPath));
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Names the new survey in the dialog.
+auto NameIt(const std::string& name, int line, const char* type = "Land")
+{
+    return [=](DialogDriver& ui) {
+        ui.Type("surveyName", name);
+        ui.Type("initialLineNumber", std::to_string(line));
+        ui.Choose("land", type);
+        ui.Ok();
+    };
+}
+
+} // namespace
+
+TEST(NewSurvey, StartsTheNamedLogWithItsFirstLines)
+{
+    Survey survey;
+    survey.Params().m_nTapeLabel = 3;
+    ModalWindows windows;
+    windows.OnDialog(NameIt("Test", 7));
+    ASSERT_TRUE(NewSurvey(survey.doc));
+    const std::string path = SurveyLogPath("Test", 7);
+    EXPECT_EQ(survey.doc.GetPathName(), path);
+    EXPECT_EQ(survey.Params().m_iLineNumber, 7);
+    const std::string text = Contents(path);
+    EXPECT_THAT(text, StartsWith("\n["));
+    EXPECT_THAT(text, HasSubstr("]\nBeginning New Survey - Initial Line 7, Initial Tape Number is 3\n"));
+    EXPECT_FALSE(survey.run.restartAtExit);
+}
+
+TEST(NewSurvey, AnExistingLogIsAppendedToReplacedOrKeptAsTheOperatorSays)
+{
+    Survey survey;
+    const std::string path = SurveyLogPath("Line", 2);
+    {
+        std::ofstream old(ResolvePath(path));
+        old << "earlier shots\n";
+    }
+    ModalWindows windows;
+
+    windows.OnDialog(NameIt("Line", 2));
+    windows.Answer(BoxAnswer::Cancel);
+    const std::string kept = survey.doc.GetPathName();
+    ASSERT_TRUE(NewSurvey(survey.doc));
+    EXPECT_EQ(survey.doc.GetPathName(), kept);
+    EXPECT_NE(survey.Params().m_iLineNumber, 2);
+    EXPECT_EQ(Contents(path), "earlier shots\n");
+
+    windows.OnDialog(NameIt("Line", 2));
+    windows.Answer(BoxAnswer::No);
+    ASSERT_TRUE(NewSurvey(survey.doc));
+    EXPECT_THAT(Contents(path), StartsWith("earlier shots\n\n["));
+
+    windows.OnDialog(NameIt("Line", 2));
+    windows.Answer(BoxAnswer::Yes);
+    ASSERT_TRUE(NewSurvey(survey.doc));
+    EXPECT_THAT(Contents(path), StartsWith("\n["));
+}
+
+TEST(NewSurvey, ALogThatCannotBeOpenedChangesNothing)
+{
+    Survey survey;
+    const std::string path = SurveyLogPath("Locked", 1);
+    std::filesystem::create_directories(ResolvePath(path)); // a folder where the file should be
+    const std::string kept = survey.doc.GetPathName();
+    const int line = survey.Params().m_iLineNumber;
+    ModalWindows windows;
+    windows.OnDialog(NameIt("Locked", 1));
+    windows.Answer(BoxAnswer::Yes);
+    EXPECT_FALSE(NewSurvey(survey.doc));
+    EXPECT_THAT(windows.TakeMessages().back(), HasSubstr("Unable to open new Log File"));
+    EXPECT_EQ(survey.doc.GetPathName(), kept);
+    EXPECT_EQ(survey.Params().m_iLineNumber, line);
+}
+
+TEST(NewSurvey, AnotherSurveyTypeRestartsTheController)
+{
+    Survey survey;
+    survey.doc.ToggleArm();
+    survey.boards.Take();
+    ModalWindows windows;
+    windows.OnDialog(NameIt("Sea", 1, "Marine"));
+    ASSERT_TRUE(NewSurvey(survey.doc));
+    EXPECT_THAT(windows.TakeMessages(),
+                testing::ElementsAre("Controller Software will restart because current survey type was changed."));
+    EXPECT_TRUE(survey.run.restartAtExit);
+    EXPECT_EQ(survey.Params().m_SurveyType, SurveyType::Marine);
+    EXPECT_THAT(survey.boards.Take(), testing::ElementsAre("Disarm", "Arm"));
+}
+
+TEST(FirstStart, ALandSurveyAsksForTheGeophoneIntervalAndSendsTheSpread)
+{
+    Survey survey(12);
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) {
+        EXPECT_EQ(ui.Caption(), "This is geophone interval of next file to be written");
+        ui.Type("interval", "2.5");
+        ui.Ok();
+    });
+    ASSERT_TRUE(SetUpCrosswellGeometry(survey.doc));
+    ASSERT_TRUE(SetUpMarineGeometry(survey.doc));
+    ASSERT_TRUE(SetUpGeophoneInterval(survey.doc));
+    ASSERT_TRUE(SetUpSpread(survey.doc));
+    EXPECT_EQ(survey.Params().m_iPhoneLocation[11] - survey.Params().m_iPhoneLocation[10], 250);
+    EXPECT_THAT(survey.boards.Take(),
+                testing::ElementsAre("SetActiveChanls", "SetFreezeChanls", "SetPreampGains", "SetNoiseSuppression"));
+
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    EXPECT_FALSE(SetUpGeophoneInterval(survey.doc));
+}
