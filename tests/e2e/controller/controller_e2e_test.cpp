@@ -1,3 +1,4 @@
+#include "platform/file_lock.h"
 #include "support/boards/simulated_network.h"
 #include "support/desktop/desktop.h"
 #include "support/harness/test_home.h"
@@ -175,4 +176,54 @@ TEST(Controller, ASecondStartLeavesTheFirstAlone)
     EXPECT_EQ(second.WaitForExit(), 0);
     EXPECT_EQ(first.ExitCode(), std::nullopt);
     controller.Close(first);
+}
+
+TEST(Controller, KeyOneDisarmsAndArmsTheBoardsAgain)
+{
+    SimulatedNetwork network("--boards 3 --instant");
+    Desktop desktop;
+    Controller controller(desktop, network);
+
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+    EXPECT_EQ(network.Command("get 1 1 armed"), "1");
+    desktop.Keys("1");
+    EXPECT_TRUE(Eventually([&] { return network.Command("get 1 1 armed") == "0"; }, 10s));
+    desktop.Keys("1");
+    EXPECT_TRUE(Eventually([&] { return network.Command("get 1 1 armed") == "1"; }, 10s));
+    controller.Close(running);
+}
+
+TEST(Controller, RunsWithoutBoardsWhenTheOperatorSaysSo)
+{
+    Desktop desktop;
+    KeptProcess& running = desktop.Start({"unshare", "-Urn", BuiltProgram("QV")});
+    desktop.Activate("No Seismograph Found");
+    desktop.Screenshot("controller_no_seismograph");
+    desktop.Keys("Tab space");
+    desktop.Activate("QV");
+    desktop.Keys("space");
+    desktop.Activate("New Survey Log File");
+    desktop.Keys("Return");
+    desktop.Activate("Operator Log");
+    desktop.Keys("Return");
+    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "Seismic System Running And Ready") == 1; }, 60s));
+    desktop.Activate("QV_Survey.0000.log");
+    desktop.Screenshot("controller_without_boards");
+    KeptProcess& closer = desktop.Start({BuiltProgram("QV"), "/EXIT"});
+    EXPECT_EQ(closer.WaitForExit(), 0);
+    desktop.Keys("Return");
+    EXPECT_EQ(running.WaitForExit(), 0);
+}
+
+TEST(Controller, RefusesToRunBesideTheTapeProgram)
+{
+    const std::optional<FileLock> tape = FileLock::Take("tape");
+    ASSERT_TRUE(tape);
+    Desktop desktop;
+    KeptProcess& refused = desktop.Start({"unshare", "-Urn", BuiltProgram("QV")});
+    desktop.Activate("QV");
+    desktop.Keys("space");
+    EXPECT_EQ(refused.WaitForExit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(TestHome() / "C/HalvornSurveysAndSettings"));
 }
