@@ -211,6 +211,12 @@ TEST(Debugger, ReadsTheBoardsMemoryRegistersAndTasks)
     EXPECT_THAT(ui.Text("output"), HasSubstr("Acq Interface"));
     ui.Screenshot("debugger");
 
+    // A full table of 63 tasks fits whole: a line for each, and the total.
+    boards.Set("set 3 2 tasks 63");
+    ui.Click("tasks");
+    EXPECT_TRUE(Eventually([&] { return std::ranges::count(ui.Text("output"), '\n') == 63 + 1; })) << ui.Text("output");
+    EXPECT_THAT(ui.Text("output"), HasSubstr("\nTotal "));
+
     // Repeated without pause, it follows the board.
     ui.Type("period", "0");
     ui.SetChecked("autoRepeat");
