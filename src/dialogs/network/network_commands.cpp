@@ -147,10 +147,11 @@ void UpdateBoardBios(QWidget* frame, CSlaveDriver& driver, const CInitInfo& conf
         return;
     }
 
+    // No poll begins while the boards are being rewritten, while they burn, and until the operator has read what to
+    // do next.
+    const auto suspended = driver.Polling().Suspend();
     CFlashBunerDlg::Result result;
     {
-        // No poll begins while the boards are being rewritten, and none while they burn.
-        const auto suspended = driver.Polling().Suspend();
         CFlashBunerDlg burner(&driver, frame);
         burner.DoModal();
         result = burner.Outcome();

@@ -128,6 +128,11 @@ TEST(StatusDialog, StepsOnlyAmongTheBoardsThatExistAndSaysWhenNoneAnswers)
     ui.Click("previous");
     EXPECT_EQ(dialog->Selection(), (BoardSelection{0, 0}));
 
+    // The operator finds the board by its power LED.
+    ui.Click("blink");
+    EXPECT_TRUE(Eventually([&] { return boards.system.boards.Command("count 1 1 5 9") == "1"; }));
+    EXPECT_EQ(boards.system.boards.Command("count 1 2 5 9"), "0");
+
     // Without debugging, no counters.
     EXPECT_FALSE(ui.IsVisible("nonZeroOnly"));
     ASSERT_TRUE(Shows(ui, "status", "Battery Voltage:")) << ui.Text("status");
