@@ -55,8 +55,8 @@ public:
 
     CInitInfo();
 
-    // Reads everything, stores the defaults of what is missing and creates the working folders. Asks for another
-    // read after the operator has reconfigured the tape drives.
+    // Reads everything, the filter catalogue included, stores the defaults of what is missing and creates the working
+    // folders. Asks for another read after the operator has reconfigured the tape drives.
     ReadResult ReadIniFile(TapeDriveHost& host);
     bool GetWindowInfo();
     bool StoreWindowInfo();

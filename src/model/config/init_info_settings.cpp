@@ -192,7 +192,11 @@ CInitInfo::ReadResult CInitInfo::ReadIniFile(TapeDriveHost& host)
     CreateWorkingFolders();
     if (!ConfirmTapeDrives(host))
         return ReadResult::ReadAgain;
-    return ReadQuarvelLayoutFromIniFile() ? ReadResult::Done : ReadResult::Failed;
+    if (!ReadQuarvelLayoutFromIniFile())
+        return ReadResult::Failed;
+    // A missing or damaged catalogue leaves the pass-through entries; it never stops the start.
+    ReadFilterCatalogue();
+    return ReadResult::Done;
 }
 
 void CInitInfo::CreateWorkingFolders()

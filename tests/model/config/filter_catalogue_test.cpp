@@ -88,6 +88,24 @@ TEST_F(FilterCatalogue, LoadsTheStandInFiltersExactly)
     EXPECT_EQ(loaded, judge.output);
 }
 
+// No tape drives, and an operator who never touches them.
+struct NoTapes : TapeDriveHost {
+    std::vector<TapeDriveSlot> FindTapeDrives() override { return {}; }
+    bool EditTapeDrives(TapeSettings&) override { return false; }
+    void SetTapeCapacities(const std::array<int, kMaxTapeDrives>&) override {}
+};
+
+TEST_F(FilterCatalogue, TheStartUpReadsIt)
+{
+    WriteFilter("low", 480);
+    ByteWriter master;
+    WriteWholeFile(folder / "iir_mast.pq_", master.Text("low", 100).Data());
+    NoTapes tapes;
+    ASSERT_EQ(config.ReadIniFile(tapes), CInitInfo::ReadResult::Done);
+    ASSERT_EQ(config.GetNumFilters(), 1);
+    EXPECT_EQ(config.GetFilterFileName(0), "LOW_CUT_FILTER 10 12");
+}
+
 TEST(FilterDescription, ParsesWhatItWrites)
 {
     const std::pair<const char*, const char*> cases[]{{"LOW_CUT_FILTER 10 12", "LOW_CUT_FILTER 10 12"},
