@@ -44,6 +44,11 @@ public:
     void WriteSerialOutput(std::string_view) override {}
     TapePosition CurrentTape() const override { return {}; }
     bool TestRunning() const override { return false; }
+    bool CheckSelfTrigger(std::span<const float>, const CParams&, bool, std::function<bool()>) override
+    {
+        return false;
+    }
+    void RestartSelfTrigger() override {}
     void TestRecordTaken() override {}
     void CountShot() override {}
     void CountBadShot() override {}

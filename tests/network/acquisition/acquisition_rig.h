@@ -44,11 +44,18 @@ public:
     void WriteSerialOutput(std::string_view text) override;
     TapePosition CurrentTape() const override { return {}; }
     bool TestRunning() const override { return false; }
+    bool CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
+                          std::function<bool()> fire) override
+    {
+        return selfTrigger && selfTrigger(block, params, armed, fire);
+    }
+    void RestartSelfTrigger() override {}
     void TestRecordTaken() override { ++testRecords; }
     void CountShot() override { ++shots; }
     void CountBadShot() override { ++badShots; }
 
     bool serialOut = false;
+    std::function<bool(std::span<const float>, const CParams&, bool, std::function<bool()>)> selfTrigger;
     std::atomic<int> shots = 0;
     std::atomic<int> badShots = 0;
     std::atomic<int> testRecords = 0;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+class CParams;
 
 // Where the tape stands, for the serial output string.
 struct TapePosition {
@@ -29,6 +33,12 @@ public:
     // The instrument and noise tests: whether one runs, and that it has its record (or, with saving off, its shot).
     virtual bool TestRunning() const = 0;
     virtual void TestRecordTaken() = 0;
+
+    // The software self trigger, with each block of noise of every channel: true when it fired the boards through
+    // `fire`. Restarting makes it forget the blocks it has seen. Port threads.
+    virtual bool CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
+                                  std::function<bool()> fire) = 0;
+    virtual void RestartSelfTrigger() = 0;
 
     // The alarm watchdog's counts.
     virtual void CountShot() = 0;
