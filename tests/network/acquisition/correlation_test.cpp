@@ -34,6 +34,7 @@ protected:
     {
         ASSERT_TRUE(rig.system.FindBoards());
         CParams& live = rig.params.Live();
+        live.m_iAcqCorrelationType = type;
         live.m_nClateMode = StackMode::BeforeCorrelation;
         live.m_nPilotLen = 1024;
         live.m_nRecordLen = 512;
@@ -53,7 +54,34 @@ protected:
     }
 
     AcquisitionRig rig{"--line 1 --running --signal sweep --noise 0 --instant --no-noise-monitor"};
+    CorrelationType type = CorrelationType::None;
 };
+
+// With the pilot that the controller sends back, the pilot window shows that pilot's autocorrelation, its zero lag in
+// the middle.
+class CorrelatingWithThePcPilot : public CorrelatingBoards {
+protected:
+    CorrelatingWithThePcPilot() { type = CorrelationType::Standard; }
+};
+
+TEST_F(CorrelatingWithThePcPilot, ThePilotRecordIsTheSymmetricAutocorrelation)
+{
+    const std::vector<float> sent = PilotOfShot(1);
+    const CSeisData& pilot = *rig.pool.PilotRecord();
+    const auto lock = pilot.Lock();
+    ASSERT_EQ(pilot.m_nChannels, 1);
+    ASSERT_EQ(pilot.m_nSamples, 2 * 512);
+    const std::span<const float> trace = pilot.TraceBuffer(0).first(1024);
+    EXPECT_EQ(pilot.m_nFileNumber, 1);
+    for (int lag = 0; lag < 512; ++lag)
+        ASSERT_EQ(trace[511 - lag], trace[512 + lag]) << "lag " << lag;
+    EXPECT_EQ(std::ranges::max(trace), trace[512]);
+    // Zero lag is the pilot's energy, scaled as the correlator scales it.
+    double energy = 0;
+    for (const float sample : sent)
+        energy += double{sample} * sample;
+    EXPECT_NEAR(trace[512], energy / (262144.0 * sent.size()), 1e-3 * trace[512]);
+}
 
 // The sweep runs from 10 to 200 Hz: a high cut at 40 Hz leaves its start and takes its end away.
 TEST_F(CorrelatingBoards, GetThePilotThroughTheAcquisitionPilotFilters)

@@ -46,7 +46,7 @@ public:
 private:
     void KeepPreviousStack();
     void CountForAutoTrigger();
-    void BuildPilotRecord(const CSeisData& record);
+    void BuildPilotRecord(CSeisData& record);
     void CalibrateWhenDue();
 
     Links m_links;
