@@ -182,5 +182,6 @@ void Acquisition::CountCalibrationSave()
 
 void Acquisition::SetOnNewStack(std::function<void()> clearCurrentElement)
 {
+    m_parts->routing.SetDropCurrentElement(clearCurrentElement);
     m_parts->clearCurrentElement = std::move(clearCurrentElement);
 }
