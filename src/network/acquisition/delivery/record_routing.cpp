@@ -112,9 +112,9 @@ bool RecordRouting::OfferUnstack(int fileNumber, int& index)
     const int previous = params->m_iPreviousStackedDataNdx;
     const int stackCount = params->m_iStackCount;
     if (stackCount < 2 || !m_pool.Find(previous)) {
+        params->m_iStackCount = 0;
         if (m_dropCurrent)
             m_dropCurrent();
-        params->m_iStackCount = 0;
         return true;
     }
     m_pool.At(previous).SetDataChanged(true);
