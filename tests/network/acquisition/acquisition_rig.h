@@ -39,6 +39,8 @@ private:
 class QuietPeripherals : public ShotPeripherals {
 public:
     std::optional<std::string> ReadSerialInput(int, double) override { return std::nullopt; }
+    float DepthIn(std::string_view) const override { return 0; }
+    std::optional<std::time_t> ExternalZeroTime() const override { return std::nullopt; }
     void FlushSerialInput() override {}
     bool HasSerialOutput() const override { return serialOut; }
     void WriteSerialOutput(std::string_view text) override;

@@ -74,8 +74,8 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
             m_links.commands.ClearAcqMemory();
         return std::nullopt;
     }
-    if (serial)
-        element->SetGpsTimeString(*serial, m_links.config.m_SerialIn.m_bUseGpsTime);
+    SetDepths(*element, serial);
+    NoteElapsedTime(*element);
     if (element->m_bNoiseTest)
         m_links.peripherals.TestRecordTaken();
     BuildPilotRecord(*element);
@@ -99,6 +99,59 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
         after->m_iChannelAutoRollOnAutoSave != AutoRoll::Off)
         PostFrameCommand(CommandId::AutoRoll);
     return index;
+}
+
+namespace {
+
+int Millimetres(float metres)
+{
+    return static_cast<int>(std::lround(metres * 1000));
+}
+
+} // namespace
+
+void ShotHandOff::ReadCounterDepthBeforeStack(int fileNumber, float shotTimeOfDay)
+{
+    m_counterDepth = 0;
+    const SerialInputSettings& input = m_links.config.m_SerialIn;
+    if (!input.m_bEnable || !input.m_bEnableDurantCounter)
+        return;
+    if (const auto reading = m_links.peripherals.ReadSerialInput(fileNumber, shotTimeOfDay))
+        m_counterDepth = m_links.peripherals.DepthIn(*reading);
+}
+
+// The depth of the source in a well, before and after the shot, as the counter read it.
+void ShotHandOff::SetDepths(CSeisData& record, const std::optional<std::string>& serial)
+{
+    const ParamsSnapshot params = m_links.params.Snapshot();
+    const bool firstOfStack = params->m_iStackCount == 1;
+    const auto lock = record.Lock();
+    if (params->m_bCrosswellSurvey) {
+        record.m_Crosswell.depthBefore = Millimetres(m_counterDepth);
+        record.m_Crosswell.depthAfter = firstOfStack ? record.m_Crosswell.depthBefore : 0;
+    }
+    if (!serial)
+        return;
+    record.SetGpsTimeString(*serial, m_links.config.m_SerialIn.m_bUseGpsTime);
+    if (m_links.config.m_SerialIn.m_bEnableDurantCounter) {
+        record.m_Crosswell.depthBefore = Millimetres(m_counterDepth);
+        m_counterDepth = m_links.peripherals.DepthIn(*serial);
+        record.m_Crosswell.depthAfter = Millimetres(m_counterDepth);
+        if (firstOfStack)
+            record.m_Crosswell.depthBefore = record.m_Crosswell.depthAfter;
+    }
+}
+
+// The time since the external parameter file's zero, in the record's note.
+void ShotHandOff::NoteElapsedTime(CSeisData& record) const
+{
+    const auto zero = m_links.peripherals.ExternalZeroTime();
+    if (!zero)
+        return;
+    const auto lock = record.Lock();
+    const long long seconds = std::max<long long>(0, record.m_TimeStamp - *zero);
+    record.m_Notes[0] += fmt::sprintf(" ELLAPSEDTIME %d days,%02d:%02d:%02d", seconds / 86400, seconds / 3600 % 24,
+                                      seconds / 60 % 60, seconds % 60);
 }
 
 void ShotHandOff::CalibrateWhenDue()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/serial_devices.h"
+#include "devices/strings/string_parsing.h"
 #include "model/config/init_info.h"
 #include "network/acquisition/delivery/shot_peripherals.h"
 
@@ -21,6 +22,11 @@ public:
     std::optional<std::string> ReadSerialInput(int fileNumber, double triggerSecondOfDay) override
     {
         return m_devices.GetSerialInputStrings(fileNumber, triggerSecondOfDay);
+    }
+    float DepthIn(std::string_view serialString) const override { return ParseDepthSounderString(serialString); }
+    std::optional<std::time_t> ExternalZeroTime() const override
+    {
+        return m_devices.ExternalParameters().GetZeroTime();
     }
     void FlushSerialInput() override { m_devices.FlushSerialInput(); }
     bool HasSerialOutput() const override { return m_devices.Config().m_SerialOut.m_bEnable; }

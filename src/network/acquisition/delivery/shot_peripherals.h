@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <span>
@@ -22,6 +23,10 @@ public:
 
     // The serial input string that belongs to the shot, if one came.
     virtual std::optional<std::string> ReadSerialInput(int fileNumber, double triggerSecondOfDay) = 0;
+    // The depth in a counter box's or a depth sounder's string; 0 for none.
+    virtual float DepthIn(std::string_view serialString) const = 0;
+    // The moment from which the external parameter file counts the shots' times, if it names one.
+    virtual std::optional<std::time_t> ExternalZeroTime() const = 0;
     // Drops what the input port has read and nobody has taken.
     virtual void FlushSerialInput() = 0;
     // Whether shot records are to be described on the serial output port, and the string to do it.
