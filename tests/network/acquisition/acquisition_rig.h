@@ -17,6 +17,9 @@ struct SeenRecord {
     int channels = 0;
     int samples = 0;
     std::vector<int> gainsDb;
+    int depthBefore = 0;
+    int depthAfter = 0;
+    std::string note;
     std::vector<int> channelNumbers;
     std::vector<std::vector<float>> traces;
 };
@@ -38,9 +41,16 @@ private:
 
 class QuietPeripherals : public ShotPeripherals {
 public:
-    std::optional<std::string> ReadSerialInput(int, double) override { return std::nullopt; }
-    float DepthIn(std::string_view) const override { return 0; }
-    std::optional<std::time_t> ExternalZeroTime() const override { return std::nullopt; }
+    std::optional<std::string> ReadSerialInput(int fileNumber, double) override
+    {
+        return serialInput ? serialInput(fileNumber) : std::nullopt;
+    }
+    // "ACT 12.5" gives 12.5.
+    float DepthIn(std::string_view text) const override
+    {
+        return text.starts_with("ACT ") ? std::stof(std::string(text.substr(4))) : 0.0f;
+    }
+    std::optional<std::time_t> ExternalZeroTime() const override { return zeroTime; }
     void FlushSerialInput() override {}
     bool HasSerialOutput() const override { return serialOut; }
     void WriteSerialOutput(std::string_view text) override;
@@ -57,6 +67,8 @@ public:
     void CountBadShot() override { ++badShots; }
 
     bool serialOut = false;
+    std::function<std::optional<std::string>(int fileNumber)> serialInput;
+    std::optional<std::time_t> zeroTime;
     std::function<bool(std::span<const float>, const CParams&, bool, std::function<bool()>)> selfTrigger;
     std::atomic<int> shots = 0;
     std::atomic<int> badShots = 0;

@@ -137,6 +137,44 @@ TEST(ShotRoad, AutomaticTriggeringEndsAtItsLimit)
     EXPECT_EQ(recordsBeforeEnd[1], 5u);
 }
 
+// In a well the depth counter is read before a stack and with each shot; the record keeps the depths around it.
+TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    std::mutex mutex;
+    std::vector<std::string> readings{"ACT 10", "ACT 10.5", "ACT 11"};
+    rig.peripherals.serialInput = [&](int) -> std::optional<std::string> {
+        const std::lock_guard lock(mutex);
+        if (readings.empty())
+            return std::nullopt;
+        std::string next = readings.front();
+        readings.erase(readings.begin());
+        return next;
+    };
+    rig.peripherals.zeroTime = std::time(nullptr) - (2 * 86400 + 3 * 3600 + 4 * 60 + 5);
+    ASSERT_TRUE(rig.system.FindBoards());
+    rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
+    CParams& live = rig.params.Live();
+    live.m_bCrosswellSurvey = true;
+    live.m_nClateMode = StackMode::StackOnly;
+    live.m_nStackLim = 2;
+    live.m_bSendEveryShots = true;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Begin());
+
+    ASSERT_TRUE(rig.Shoot());
+    const auto first = rig.shotWindow.WaitFor(1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->depthBefore, 10500) << "the first shot of a stack has one depth";
+    EXPECT_EQ(first->depthAfter, 10500);
+    EXPECT_THAT(first->note, HasSubstr(" ELLAPSEDTIME 2 days,03:0"));
+    ASSERT_TRUE(rig.Shoot());
+    const auto second = rig.shotWindow.WaitFor(2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->depthBefore, 10500);
+    EXPECT_EQ(second->depthAfter, 11000);
+}
+
 // Listens to the noise monitor's count of blocks.
 class NoiseListener {
 public:
