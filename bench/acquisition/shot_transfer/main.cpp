@@ -39,7 +39,6 @@ public:
 class NoPeripherals : public ShotPeripherals {
 public:
     std::optional<std::string> ReadSerialInput(int, double) override { return std::nullopt; }
-    float DepthIn(std::string_view) const override { return 0; }
     std::optional<std::time_t> ExternalZeroTime() const override { return std::nullopt; }
     void FlushSerialInput() override {}
     bool HasSerialOutput() const override { return false; }

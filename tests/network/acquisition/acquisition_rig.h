@@ -45,11 +45,6 @@ public:
     {
         return serialInput ? serialInput(fileNumber) : std::nullopt;
     }
-    // "ACT 12.5" gives 12.5.
-    float DepthIn(std::string_view text) const override
-    {
-        return text.starts_with("ACT ") ? std::stof(std::string(text.substr(4))) : 0.0f;
-    }
     std::optional<std::time_t> ExternalZeroTime() const override { return zeroTime; }
     void FlushSerialInput() override {}
     bool HasSerialOutput() const override { return serialOut; }

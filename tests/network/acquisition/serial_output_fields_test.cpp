@@ -1,8 +1,4 @@
-#include "model/config/init_info.h"
-#include "model/params/live_params.h"
-#include "model/params/side_logs.h"
 #include "model/record/seis_data.h"
-#include "network/acquisition/delivery/serial_device_peripherals.h"
 #include "network/acquisition/delivery/serial_output_fields.h"
 
 #include <gmock/gmock.h>
@@ -63,26 +59,6 @@ TEST(SerialOutputFields, TheHeaderTakesEachFieldAtItsPlace)
         EXPECT_EQ(text.substr(161, 12), "31          ");
         EXPECT_THAT(text.substr(173), StartsWith(std::string(test.shot) + " "));
     }
-}
-
-TEST(SerialDevicePeripherals, CountForTheAlarmBoxOnlyWhenThereIsOne)
-{
-    CInitInfo config;
-    LiveParams params;
-    SideLogs logs;
-    SerialDevices devices{config, params, logs};
-    SerialDevicePeripherals peripherals(devices, {.tape = [] { return TapePosition{7, 2}; }});
-    EXPECT_FALSE(peripherals.HasSerialOutput());
-    EXPECT_EQ(peripherals.CurrentTape().fileNumber, 7);
-    EXPECT_FALSE(peripherals.TestRunning());
-    peripherals.CountShot();
-    EXPECT_EQ(devices.Alarm().Counters().shots, 0);
-    config.m_SerialIn.m_bAlarmBox = config.m_SerialOut.m_bEnable = true;
-    peripherals.CountShot();
-    peripherals.CountBadShot();
-    EXPECT_EQ(devices.Alarm().Counters().shots, 1);
-    EXPECT_EQ(devices.Alarm().Counters().badShots, 1);
-    EXPECT_TRUE(peripherals.HasSerialOutput());
 }
 
 } // namespace

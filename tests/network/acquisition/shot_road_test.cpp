@@ -142,7 +142,7 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
 {
     AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
     std::mutex mutex;
-    std::vector<std::string> readings{"ACT 10", "ACT 10.5", "ACT 11"};
+    std::vector<std::string> readings{"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11"};
     rig.peripherals.serialInput = [&](int) -> std::optional<std::string> {
         const std::lock_guard lock(mutex);
         if (readings.empty())

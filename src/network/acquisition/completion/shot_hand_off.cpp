@@ -2,6 +2,7 @@
 
 #include "core/frame_messages.h"
 #include "core/messages.h"
+#include "devices/strings/string_parsing.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/shot/record_setup.h"
@@ -117,7 +118,7 @@ void ShotHandOff::ReadCounterDepthBeforeStack(int fileNumber, float shotTimeOfDa
     if (!input.m_bEnable || !input.m_bEnableDurantCounter)
         return;
     if (const auto reading = m_links.peripherals.ReadSerialInput(fileNumber, shotTimeOfDay))
-        m_counterDepth = m_links.peripherals.DepthIn(*reading);
+        m_counterDepth = ParseDepthSounderString(*reading);
 }
 
 // The depth of the source in a well, before and after the shot, as the counter read it.
@@ -135,7 +136,7 @@ void ShotHandOff::SetDepths(CSeisData& record, const std::optional<std::string>&
     record.SetGpsTimeString(*serial, m_links.config.m_SerialIn.m_bUseGpsTime);
     if (m_links.config.m_SerialIn.m_bEnableDurantCounter) {
         record.m_Crosswell.depthBefore = Millimetres(m_counterDepth);
-        m_counterDepth = m_links.peripherals.DepthIn(*serial);
+        m_counterDepth = ParseDepthSounderString(*serial);
         record.m_Crosswell.depthAfter = Millimetres(m_counterDepth);
         if (firstOfStack)
             record.m_Crosswell.depthBefore = record.m_Crosswell.depthAfter;
