@@ -147,10 +147,11 @@ void UpdateBoardBios(QWidget* frame, CSlaveDriver& driver, const CInitInfo& conf
         return;
     }
 
+    // No poll begins while the boards are being rewritten, while they burn, and until the operator has read what to
+    // do next.
+    const auto suspended = driver.Polling().Suspend();
     CFlashBunerDlg::Result result;
     {
-        // No poll begins while the boards are being rewritten, and none while they burn.
-        const auto suspended = driver.Polling().Suspend();
         CFlashBunerDlg burner(&driver, frame);
         burner.DoModal();
         result = burner.Outcome();
@@ -171,4 +172,20 @@ void CloseNetworkDialogs()
     // They delete themselves, and each waits for its worker.
     for (QWidget* dialog : std::initializer_list<QWidget*>{g_statusDialog, g_statisticsDialog, g_debuggerDialog})
         delete dialog;
+}
+
+std::span<const NetworkCommand> NetworkCommands()
+{
+    using S = const NetworkSurroundings&;
+    static constexpr std::array<NetworkCommand, 7> kCommands{{
+        {CommandId::ConfigurationStatus, true, {}, [](S s) { ShowConfigurationStatus(s.frame, s.driver); }},
+        {CommandId::RunEthernetTest, true, {}, [](S s) { ShowEthernetStatistics(s.frame, s.driver); }},
+        {CommandId::Debugger, true, {}, [](S s) { ShowBoardDebugger(s.frame, s.driver); }},
+        {CommandId::DebuggerHotKey, true, {}, [](S s) { ShowBoardDebugger(s.frame, s.driver); }},
+        {CommandId::NetworkTuning, true, {}, [](S s) { EditNetworkTuning(s.frame, s.config, &s.driver); }},
+        {CommandId::About, true, {}, [](S s) { ShowAboutBox(s.frame, s.config, &s.driver); }},
+        {CommandId::UpdateBoardBios, false, kBiosUpdateGuard,
+         [](S s) { UpdateBoardBios(s.frame, s.driver, s.config, s.bios); }},
+    }};
+    return kCommands;
 }

@@ -18,6 +18,7 @@
 #include "survey/frame/main_frame.h"
 #include "survey/log/setup_writers.h"
 #include "survey/log_doc.h"
+#include "widgets/message_dialog.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ void AddAcquisitionCommands(CommandTable& table)
                  if (doc.Params().m_nClateMode == StackMode::StackOnly)
                      ToggleStackPolarity(doc);
                  else
-                     PostMessageBox("STACK POLARITY ONLY APPLY FOR AUTO STACK MODE");
+                     ShowMessage(&doc.Frame(), "STACK POLARITY ONLY APPLY FOR AUTO STACK MODE");
              })
         .Guard("CANNOT CHANGE STACK POLARITY WHILE ACQUIRING OR BUSY");
     command(CommandId::SurveyMode, EditSurveyMode).TalksToBoards();

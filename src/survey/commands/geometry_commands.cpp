@@ -15,6 +15,7 @@
 #include "survey/frame/main_frame.h"
 #include "survey/log/setup_writers.h"
 #include "survey/log_doc.h"
+#include "widgets/message_dialog.h"
 
 #include <cmath>
 #include <memory>
@@ -133,7 +134,7 @@ bool EditCrosswellGeometry(CLogDoc& doc, bool editable)
 bool SetShotLocation(CLogDoc& doc, float location)
 {
     if (!IsStorablePosition(location)) {
-        PostMessageBox(kPositionRangeFault);
+        ShowMessage(&doc.Frame(), kPositionRangeFault);
         return false;
     }
     const DisarmedScope disarmed(doc);
@@ -194,9 +195,9 @@ bool Roll(CLogDoc& doc, RollDirection direction, RollCause cause)
     doc.SaveParameterFiles();
     LogRoll(doc, forward);
     if (p.m_iAcqCorrelationType == CorrelationType::RandomSource && p.m_SpikeC.CountSpikeChannels() == 0)
-        PostMessageBox(
-            "*** ALL WACKER CHANNELS HAVE BEEN DISABLED ***\nPlease set the correct correlation parameters\n",
-            BoxIcon::Error);
+        ShowMessage(&doc.Frame(),
+                    "*** ALL WACKER CHANNELS HAVE BEEN DISABLED ***\nPlease set the correct correlation parameters\n",
+                    BoxIcon::Error);
     return true;
 }
 
@@ -246,6 +247,8 @@ void AddGeometryCommands(CommandTable& table)
         .Guard("CANNOT ROLL CHANNEL WHILE ACQUIRING OR BUSY");
     table.Add(CommandId::RollLeftDown, [](CLogDoc& doc) { Roll(doc, RollDirection::LeftOrDown, RollCause::Operator); })
         .Guard("CANNOT ROLL CHANNEL WHILE ACQUIRING OR BUSY");
+    // Posted after each record that was saved automatically.
+    table.Add(CommandId::AutoRoll, RollAfterAutoSave).TalksToBoards();
     table.Add(CommandId::RollParameters, [](CLogDoc& doc) { EditRollParameters(doc); })
         .Guard("CANNOT SET AUTO ROLL CHANNEL WHILE ACQUIRING OR BUSY");
 }

@@ -10,5 +10,6 @@ CommandTable MakeCommandTable()
     AddGeometryCommands(table);
     AddChannelCommands(table);
     AddSurveyCommands(table);
+    AddRecordCommands(table);
     return table;
 }

@@ -13,3 +13,4 @@ void AddAcquisitionCommands(CommandTable& table);
 void AddGeometryCommands(CommandTable& table);
 void AddChannelCommands(CommandTable& table);
 void AddSurveyCommands(CommandTable& table);
+void AddRecordCommands(CommandTable& table);

@@ -177,6 +177,27 @@ TEST(LoaderUpdate, BegunDuringThePollingItCompletesAndTheControllerThenEnds)
     EXPECT_THAT(modal.TakeMessages(), Contains(StartsWith("The Program will exit.\nYou must manually power off all")));
 }
 
+TEST(LoaderUpdate, AFailedUploadKeepsTheBurnerOpenAndTellsHowToTryAgain)
+{
+    Boards boards("--line 2 --running");
+    WriteRegSectionString(kFlashSection, "LastFile", StandInProgramFile());
+    boards.Set("set 1 2 bad-checksums 99");
+    bool closed = false;
+    ModalWindows modal;
+    modal.OnDialog([](DialogDriver& splash) { EXPECT_TRUE(splash.Ok()); });
+    modal.OnDialog([](DialogDriver& ui) {
+        ui.Answer(BoxAnswer::Yes);
+        ui.Click("startBurning");
+        EXPECT_TRUE(Eventually([&] { return ui.IsEnabled("cancel"); }));
+        EXPECT_TRUE(ui.IsOpen());
+        EXPECT_EQ(ui.Text("status"), "Ready");
+        ui.Click("cancel");
+    });
+    UpdateBoardBios(nullptr, boards.Driver(), boards.system.config, {.closeController = [&] { closed = true; }});
+    EXPECT_TRUE(closed);
+    EXPECT_THAT(modal.TakeMessages(), Contains(StartsWith("Program could not download the updated bios.\n")));
+}
+
 TEST(Debugger, ReadsTheBoardsMemoryRegistersAndTasks)
 {
     Boards boards("--line 1 --line 1 --line 2 --running");
@@ -210,6 +231,12 @@ TEST(Debugger, ReadsTheBoardsMemoryRegistersAndTasks)
     ASSERT_TRUE(Shows(ui, "output", "Total"));
     EXPECT_THAT(ui.Text("output"), HasSubstr("Acq Interface"));
     ui.Screenshot("debugger");
+
+    // A full table of 63 tasks fits whole: a line for each, and the total.
+    boards.Set("set 3 2 tasks 63");
+    ui.Click("tasks");
+    EXPECT_TRUE(Eventually([&] { return std::ranges::count(ui.Text("output"), '\n') == 63 + 1; })) << ui.Text("output");
+    EXPECT_THAT(ui.Text("output"), HasSubstr("\nTotal "));
 
     // Repeated without pause, it follows the board.
     ui.Type("period", "0");

@@ -215,7 +215,9 @@ TEST(GeometryCommands, AShotLocationIsRoundedToTheNearestHundredth)
     ASSERT_TRUE(SetShotLocation(survey.doc, -1.0f));
     EXPECT_EQ(survey.Params().m_SpreadCenter, -100);
     EXPECT_THAT(survey.boards.Take(), ElementsAre("SetNoiseSuppression"));
+    ModalWindows boxes;
     EXPECT_FALSE(SetShotLocation(survey.doc, 2e7f));
+    EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Locations must be between -10000000 and 10000000"));
     EXPECT_FLOAT_EQ(survey.Params().m_fShotLocation, -1.0f);
 }
 

@@ -1,0 +1,183 @@
+#include "survey/commands/record_reading.h"
+
+#include "core/file_helpers.h"
+#include "core/frame_messages.h"
+#include "core/messages.h"
+#include "model/params/params.h"
+#include "platform/drives.h"
+#include "storage/formats/record_files.h"
+#include "survey/commands/geometry_log.h"
+#include "survey/commands/setting_sequence.h"
+#include "survey/commands/topics.h"
+#include "survey/current_record.h"
+#include "survey/frame/main_frame.h"
+#include "survey/log_doc.h"
+#include "widgets/message_dialog.h"
+
+#include <QFileDialog>
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t kShownBits = InUse::kShotWindow;
+
+struct FileKind {
+    const char* filter;
+    FileType type;
+};
+
+constexpr FileKind kFileKinds[] = {
+    {"Seismic SEG-2 File (*.dat *.sg2)", FileType::Seg2},
+    {"Seismic SEG-D File (*.sgd)", FileType::SegD},
+    {"Seismic SEG-Y File (*.sgy)", FileType::SegY},
+};
+
+FileType TypeOfName(const std::string& path)
+{
+    std::string extension = GetPathExtension(path);
+    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (extension == ".sgd")
+        return FileType::SegD;
+    if (extension == ".sgy")
+        return FileType::SegY;
+    return FileType::Seg2;
+}
+
+// A file named 1234.dat holds file 1234; other names count as 0.
+int FileNumberOfName(const std::string& path)
+{
+    const std::string base = GetPathBaseName(path);
+    int number = 0;
+    std::from_chars(base.data(), base.data() + base.size(), number);
+    return number;
+}
+
+} // namespace
+
+bool RecordReading::MayReplaceMemory(CLogDoc& doc)
+{
+    const CParams& p = doc.Params();
+    const DataState state = GetCurrentDataState(doc);
+    if (state == DataState::Unsaved || (state == DataState::MemoryClear && p.m_iStackCount > 0)) {
+        ShowMessage(&doc.Frame(), "SAVE OR CLEAR UNSAVED DATA BEFORE READING IN FILE");
+        return false;
+    }
+    if (!p.IsAnyChannelFrozen())
+        return true;
+    const char* question = state == DataState::MemoryClear
+                               ? "FREEZE CHANNEL DATA WILL BE DESTROYED, PROCEED (YES) OR ABORT (NO)"
+                               : "SOME CHANNELS ARE STILL FROZEN.\nDO YOU WANT TO UNFREEZE ALL CHANNELS AND CLEAR "
+                                 "MEMORY?\n\tYES (UNFREEZE AND CLEAR ALL CHANNELS)\n\tNO (ABORT)";
+    if (!Confirm(&doc.Frame(), question))
+        return false;
+    doc.Params().UnfreezeAllChannels();
+    Send(doc, {&BoardCommands::SetFreezeChanls, &BoardCommands::ClearAcqMemory});
+    ForgetStack(doc);
+    doc.SaveParameterFiles();
+    LogSpread(doc);
+    return true;
+}
+
+bool RecordReading::ReadDiskFile(CLogDoc& doc, bool stack)
+{
+    if (!MayReplaceMemory(doc))
+        return false;
+    const DisarmedScope disarmed(doc);
+    QStringList filters;
+    for (const FileKind& kind : kFileKinds)
+        filters << kind.filter;
+    const int first = m_filter >= 0 ? m_filter : static_cast<int>(doc.Params().m_fileType);
+    QFileDialog dialog(&doc.Frame(), "Open");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(std::clamp(first, 0, static_cast<int>(filters.size()) - 1)));
+    const std::string start = m_folder.empty() ? doc.Params().m_DiskPath : m_folder;
+    dialog.setDirectory(QString::fromStdString(ResolvePath(start).string()));
+    if (!dialog.exec() || dialog.selectedFiles().isEmpty())
+        return false;
+    m_filter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    const std::string path = StoredPath(dialog.selectedFiles().front().toStdString());
+    m_folder = GetPathFolder(path);
+    return ReadFile(doc, path, stack);
+}
+
+bool RecordReading::ReadFile(CLogDoc& doc, const std::string& path, bool stack)
+{
+    const DisarmedScope disarmed(doc);
+    CParams& p = doc.Params();
+    DataElementPool& pool = doc.GetServices().pool;
+    RecordHold hold = pool.AllocateDataElement(kShownBits);
+    if (!hold) {
+        doc.LogLine("*** CANNOT FIND EMPTY DATA ELEMENT FOR DISK READ");
+        return false;
+    }
+    // The stack target keeps its element, and becomes current again when the stacking fails.
+    const int previous = p.m_iCurDataNdx;
+    const CSeisData* target = stack ? GetCurrentRecord(doc) : nullptr;
+
+    CSeisData& record = *hold;
+    const int fileNumber = FileNumberOfName(path);
+    m_readNext = false;
+    record.m_fileType = TypeOfName(path);
+    if (record.m_fileType == FileType::SegY) {
+        record.m_SegY.headersFollow = true;
+        record.m_FileName = GetPathBaseName(path);
+        m_readNext = true;
+    }
+    m_lastFile = path;
+    const IoStatus status = ReadFromDisk(record, path, {.crosswellSurvey = p.m_bCrosswellSurvey});
+    if (status != kIoOk) {
+        doc.LogLine("*** ERROR WHILE READING %s    %x FROM DISK", path, status);
+        m_readNext = false;
+    } else if (target && record.StackRecord(*target) < ProcessResult::Refused) {
+        ShowMessage(&doc.Frame(), "STACKING ABORTED- INVALID PARAMETERS");
+        p.m_iCurDataNdx = previous;
+        return false;
+    }
+    record.SetDataChanged(true);
+    record.SetDataState(DataState::ReadFromDisk);
+    Shown(doc, std::move(hold), fileNumber);
+    return status == kIoOk;
+}
+
+bool RecordReading::ReadNextDiskFile(CLogDoc& doc)
+{
+    if (!m_readNext || !m_current || m_current.Index() != doc.Params().m_iCurDataNdx)
+        return false;
+    const DisarmedScope disarmed(doc);
+    CSeisData& record = *m_current;
+    const IoStatus status = ReadFromDisk(record, m_lastFile, {.crosswellSurvey = doc.Params().m_bCrosswellSurvey});
+    if (status != kIoOk) {
+        doc.LogLine("*** ERROR WHILE READING %s    %x FROM DISK", m_lastFile, status);
+        m_readNext = false;
+    }
+    record.SetDataChanged(true);
+    record.SetDataState(DataState::ReadFromDisk);
+    Shown(doc, std::move(m_current), record.m_nFileNumber);
+    return status == kIoOk;
+}
+
+void RecordReading::Shown(CLogDoc& doc, RecordHold hold, int fileNumber)
+{
+    doc.Params().m_iCurDataNdx = hold.Index();
+    PostToFrame(FrameMsg::RecordReady{hold.Index(), fileNumber});
+    PostLogLine("READ\n", fileNumber);
+    PostFrameCommand(CommandId::RedrawGeometry);
+    m_current = std::move(hold);
+}
+
+void AddRecordCommands(CommandTable& table)
+{
+    const auto reading = std::make_shared<RecordReading>();
+    table.Add(CommandId::ReadDisk, [reading](CLogDoc& doc) { reading->ReadDiskFile(doc, false); })
+        .Guard("CANNOT READ DISK FILE WHILE ACQUIRING OR BUSY");
+    table.Add(CommandId::ReadDiskAndStack, [reading](CLogDoc& doc) { reading->ReadDiskFile(doc, true); })
+        .Guard("CANNOT READ DISK FILE WHILE ACQUIRING OR BUSY")
+        .EnabledWhen([](CLogDoc& doc) { return !doc.Params().IsMarine(); });
+    table.Add(CommandId::ReadNextDiskRecord, [reading](CLogDoc& doc) { reading->ReadNextDiskFile(doc); })
+        .TalksToBoards()
+        .EnabledWhen([reading](CLogDoc&) { return reading->CanReadNext(); });
+}
