@@ -39,11 +39,17 @@ public:
 class NoPeripherals : public ShotPeripherals {
 public:
     std::optional<std::string> ReadSerialInput(int, double) override { return std::nullopt; }
+    std::optional<std::time_t> ExternalZeroTime() const override { return std::nullopt; }
     void FlushSerialInput() override {}
     bool HasSerialOutput() const override { return false; }
     void WriteSerialOutput(std::string_view) override {}
     TapePosition CurrentTape() const override { return {}; }
     bool TestRunning() const override { return false; }
+    bool CheckSelfTrigger(std::span<const float>, const CParams&, bool, std::function<bool()>) override
+    {
+        return false;
+    }
+    void RestartSelfTrigger() override {}
     void TestRecordTaken() override {}
     void CountShot() override {}
     void CountBadShot() override {}

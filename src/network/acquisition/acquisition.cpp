@@ -7,6 +7,7 @@
 #include "network/acquisition/delivery/record_routing.h"
 #include "network/acquisition/delivery/shot_peripherals.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
+#include "network/acquisition/noise/noise_data_port.h"
 #include "network/acquisition/noise/noise_monitor_driver.h"
 #include "network/acquisition/pilot/pilot_store.h"
 #include "network/acquisition/pilot/pilot_thread.h"
@@ -31,8 +32,8 @@ std::vector<int> DataBoardChannels(const CInitInfo& config)
 struct Acquisition::Parts {
     explicit Parts(Acquisition& owner);
 
-    void OnNoisePacket(const BoardPacket& packet);
     void OnNewStack();
+    void CheckSelfTrigger(std::span<const float> block);
 
     Acquisition& owner;
     ShotState state;
@@ -45,12 +46,8 @@ struct Acquisition::Parts {
     RecordRouting routing;
     ShotHandOff handOff;
     std::unique_ptr<ShotWorker> worker;
+    NoiseDataPort noisePort;
     std::function<void()> clearCurrentElement;
-
-    std::mutex noiseLock;
-    std::vector<bool> noiseUnitsInBlock;
-    std::size_t noisePosition = 0;
-    std::int64_t noiseBlocks = 0;
 };
 
 Acquisition::Parts::Parts(Acquisition& acquisition)
@@ -63,12 +60,16 @@ Acquisition::Parts::Parts(Acquisition& acquisition)
                 [this] { requests.Post([this] { owner.m_commands.StartEnablingMasterTriggerOut(); }); },
             .startPilotThread = [this] { pilotThread.Start(); },
             .newStack = [this] { OnNewStack(); },
-            .restartSelfTrigger = {}}),
+            .restartSelfTrigger = [this] { owner.m_links.peripherals.RestartSelfTrigger(); }}),
       routing(acquisition.m_links.config, acquisition.m_links.params, acquisition.m_links.pool,
               acquisition.m_links.windows, acquisition.m_links.saver,
               [this](int value) { owner.m_commands.ProcessAllDataDone(value); }),
       handOff({acquisition.m_links.config, acquisition.m_links.params, acquisition.m_links.pool, store, state, pilot,
-               acquisition.m_commands, acquisition.m_links.peripherals, routing})
+               acquisition.m_commands, acquisition.m_links.peripherals, routing}),
+      noisePort(acquisition.m_links.config, noise, acquisition.m_links.driver.Network().Log(),
+                {.checkSelfTrigger = [this](std::span<const float> block) { CheckSelfTrigger(block); },
+                 .blockReady = [this](std::int64_t blocks) { owner.m_links.windows.NoiseBlocks().Post({blocks}); },
+                 .restartSelfTrigger = [this] { owner.m_links.peripherals.RestartSelfTrigger(); }})
 {}
 
 // The boards begin a new stack, and the controller's current record with it; but a record that a saver still holds is
@@ -84,42 +85,16 @@ void Acquisition::Parts::OnNewStack()
         clearCurrentElement();
 }
 
-// A block of the ring holds the same stretch of time on every channel, so it is complete when a board that has filled
-// its part already sends again.
-void Acquisition::Parts::OnNoisePacket(const BoardPacket& packet)
+void Acquisition::Parts::CheckSelfTrigger(std::span<const float> block)
 {
-    const CInitInfo& config = owner.m_links.config;
-    const auto dataBoard = config.GetDataBoardIndex(packet.line + 1, packet.board + 1);
-    const int channels = config.m_Lines[packet.line].m_Boards[packet.board].m_nChannels;
-    if (!dataBoard || channels <= 0 || noise.BlockSize() == 0)
+    const ParamsSnapshot params = owner.m_links.params.Snapshot();
+    if (params->m_triggerMode != TriggerMode::BasicSelf && params->m_triggerMode != TriggerMode::AdvancedSelf)
         return;
-    const int unit = *dataBoard - 1;
-    const Transfer transfer = ReadTransfer(packet.data);
-    const std::size_t blockSamples = NoiseMonitorDriver::kBlockSamples;
-
-    std::int64_t finished = -1;
-    {
-        const std::lock_guard lock(noiseLock);
-        if (noiseUnitsInBlock.size() != static_cast<std::size_t>(store.Units()))
-            noiseUnitsInBlock.assign(static_cast<std::size_t>(store.Units()), false);
-        if (unit < 0 || unit >= std::ssize(noiseUnitsInBlock))
-            return;
-        if (noiseUnitsInBlock[unit]) {
-            noisePosition = (noisePosition + noise.BlockSize()) % noise.RingSize();
-            noiseUnitsInBlock.assign(noiseUnitsInBlock.size(), false);
-            finished = ++noiseBlocks;
-        }
-        noiseUnitsInBlock[unit] = true;
-        const std::span<float> block = noise.Ring().subspan(noisePosition, noise.BlockSize());
-        ByteReader in(transfer.payload);
-        for (int k = 0; k < channels && k < kChannelsPerBoard; ++k) {
-            const std::size_t at = (static_cast<std::size_t>(unit) * kChannelsPerBoard + k) * blockSamples;
-            if (at + blockSamples <= block.size())
-                in.ReadArray(block.subspan(at, blockSamples));
-        }
-    }
-    if (finished > 0)
-        owner.m_links.windows.NoiseBlocks().Post({finished});
+    // The trigger goes out from a thread of its own: a port thread must not wait for the boards' answers.
+    owner.m_links.peripherals.CheckSelfTrigger(block, *params, owner.m_commands.LastArmState(), [this] {
+        requests.Post([this] { owner.m_commands.ManualTrigger(); });
+        return true;
+    });
 }
 
 Acquisition::Acquisition(const AcquisitionLinks& links)
@@ -146,7 +121,7 @@ bool Acquisition::Start()
                           m_commands, m_links.peripherals, m_parts->handOff});
     if (!m_parts->worker->Start())
         return false;
-    const auto onNoise = [this](const BoardPacket& packet) { m_parts->OnNoisePacket(packet); };
+    const auto onNoise = [this](const BoardPacket& packet) { m_parts->noisePort.OnPacket(packet); };
     const auto onShot = [this](const BoardPacket& packet) { m_parts->port.OnPacket(packet); };
     return m_links.driver.CreateNoiseDataThreads(onNoise) && m_links.driver.CreateShotDataThreads(onShot);
 }
@@ -207,5 +182,6 @@ void Acquisition::CountCalibrationSave()
 
 void Acquisition::SetOnNewStack(std::function<void()> clearCurrentElement)
 {
+    m_parts->routing.SetDropCurrentElement(clearCurrentElement);
     m_parts->clearCurrentElement = std::move(clearCurrentElement);
 }

@@ -12,6 +12,7 @@
 
 #include "network/acquisition/setup/acq_param_commands.h"
 
+#include <functional>
 #include <memory>
 
 class CInitInfo;
@@ -68,7 +69,8 @@ public:
     // The saver's count of records saved while the boards are calibrated every so many saves.
     void CountCalibrationSave();
 
-    // The survey document's part in a shot that is being stacked: what it does when the boards start a new one.
+    // The survey document's part in a shot that is being stacked: how it lets go of its current record, when the
+    // boards start a new stack and when the only shot of a stack is undone.
     void SetOnNewStack(std::function<void()> clearCurrentElement);
 
 private:

@@ -4,10 +4,14 @@
 #include "platform/mailbox.h"
 
 #include <future>
+#include <gtest/gtest.h>
 
 SeenRecord Copy(const CSeisData& record, int fileNumber)
 {
     SeenRecord seen{fileNumber, record.m_nChannels, record.m_nSamples, {}, {}};
+    seen.depthBefore = record.m_Crosswell.depthBefore;
+    seen.depthAfter = record.m_Crosswell.depthAfter;
+    seen.note = record.GetNote(0);
     for (int trace = 0; trace < record.m_nChannels; ++trace) {
         seen.channelNumbers.push_back(record.m_ChannelNumbers[trace]);
         seen.gainsDb.push_back(record.m_PreampGainsDb[trace]);
@@ -115,8 +119,11 @@ bool AcquisitionRig::WaitUntilReady(std::chrono::milliseconds limit)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!acquisition->State().readyForTrigger) {
-        if (std::chrono::steady_clock::now() > until)
+        if (std::chrono::steady_clock::now() > until) {
+            ADD_FAILURE() << "the boards did not become ready: " << system.boards.Command("phase") << " after "
+                          << system.boards.Command("shots") << " shots";
             return false;
+        }
         std::this_thread::sleep_for(5ms);
     }
     return true;
@@ -133,11 +140,20 @@ bool AcquisitionRig::Shoot()
         return time ? std::pair(std::mktime(&fields), time->milliseconds) : std::pair(std::time_t{-1}, -1);
     };
     const auto before = triggerTime();
+    const std::string shotsBefore = system.boards.Command("shots");
+    const std::string phaseBefore = system.boards.Command("phase");
     system.boards.Command("trigger");
     const auto until = std::chrono::steady_clock::now() + 60s;
     while (triggerTime() == before) {
-        if (std::chrono::steady_clock::now() > until)
+        if (std::chrono::steady_clock::now() > until) {
+            ADD_FAILURE() << "the trigger was not taken: boards " << system.boards.Command("phase") << " after "
+                          << system.boards.Command("shots") << " shots, armed "
+                          << system.boards.Command("get 1 1 armed") << ", trigger time " << before.first << "."
+                          << before.second << ", records " << shotWindow.Count() << ", before the trigger "
+                          << shotsBefore << " shots, " << phaseBefore << ", now " << triggerTime().first << "."
+                          << triggerTime().second << ", ready " << acquisition->State().readyForTrigger;
             return false;
+        }
         std::this_thread::sleep_for(1ms);
     }
     return true;

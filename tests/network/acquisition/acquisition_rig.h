@@ -17,6 +17,9 @@ struct SeenRecord {
     int channels = 0;
     int samples = 0;
     std::vector<int> gainsDb;
+    int depthBefore = 0;
+    int depthAfter = 0;
+    std::string note;
     std::vector<int> channelNumbers;
     std::vector<std::vector<float>> traces;
 };
@@ -38,17 +41,30 @@ private:
 
 class QuietPeripherals : public ShotPeripherals {
 public:
-    std::optional<std::string> ReadSerialInput(int, double) override { return std::nullopt; }
+    std::optional<std::string> ReadSerialInput(int fileNumber, double) override
+    {
+        return serialInput ? serialInput(fileNumber) : std::nullopt;
+    }
+    std::optional<std::time_t> ExternalZeroTime() const override { return zeroTime; }
     void FlushSerialInput() override {}
     bool HasSerialOutput() const override { return serialOut; }
     void WriteSerialOutput(std::string_view text) override;
     TapePosition CurrentTape() const override { return {}; }
     bool TestRunning() const override { return false; }
+    bool CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
+                          std::function<bool()> fire) override
+    {
+        return selfTrigger && selfTrigger(block, params, armed, fire);
+    }
+    void RestartSelfTrigger() override {}
     void TestRecordTaken() override { ++testRecords; }
     void CountShot() override { ++shots; }
     void CountBadShot() override { ++badShots; }
 
     bool serialOut = false;
+    std::function<std::optional<std::string>(int fileNumber)> serialInput;
+    std::optional<std::time_t> zeroTime;
+    std::function<bool(std::span<const float>, const CParams&, bool, std::function<bool()>)> selfTrigger;
     std::atomic<int> shots = 0;
     std::atomic<int> badShots = 0;
     std::atomic<int> testRecords = 0;

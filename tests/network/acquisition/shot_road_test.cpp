@@ -137,45 +137,133 @@ TEST(ShotRoad, AutomaticTriggeringEndsAtItsLimit)
     EXPECT_EQ(recordsBeforeEnd[1], 5u);
 }
 
-// Between shots the boards stream noise; each block holds the same stretch of time of every channel.
+// In a well the depth counter is read before a stack and with each shot; the record keeps the depths around it.
+TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    std::mutex mutex;
+    std::vector<std::string> readings{"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11"};
+    rig.peripherals.serialInput = [&](int) -> std::optional<std::string> {
+        const std::lock_guard lock(mutex);
+        if (readings.empty())
+            return std::nullopt;
+        std::string next = readings.front();
+        readings.erase(readings.begin());
+        return next;
+    };
+    rig.peripherals.zeroTime = std::time(nullptr) - (2 * 86400 + 3 * 3600 + 4 * 60 + 5);
+    ASSERT_TRUE(rig.system.FindBoards());
+    rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
+    CParams& live = rig.params.Live();
+    live.m_bCrosswellSurvey = true;
+    live.m_nClateMode = StackMode::StackOnly;
+    live.m_nStackLim = 2;
+    live.m_bSendEveryShots = true;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Begin());
+
+    ASSERT_TRUE(rig.Shoot());
+    const auto first = rig.shotWindow.WaitFor(1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->depthBefore, 10500) << "the first shot of a stack has one depth";
+    EXPECT_EQ(first->depthAfter, 10500);
+    EXPECT_THAT(first->note, HasSubstr(" ELLAPSEDTIME 2 days,03:0"));
+    ASSERT_TRUE(rig.Shoot());
+    const auto second = rig.shotWindow.WaitFor(2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->depthBefore, 10500);
+    EXPECT_EQ(second->depthAfter, 11000);
+}
+
+// Listens to the noise monitor's count of blocks.
+class NoiseListener {
+public:
+    explicit NoiseListener(WindowMailboxes& windows) : m_mailbox(windows.NoiseBlocks())
+    {
+        std::promise<void> opened;
+        m_thread = std::jthread([&](std::stop_token stop) {
+            m_mailbox.Open([this](NoiseBlockNotice& notice) {
+                const std::lock_guard lock(m_mutex);
+                m_blocks = notice.blocks;
+                m_changed.notify_all();
+                return 0;
+            });
+            opened.set_value();
+            ServeMessages(stop);
+            m_mailbox.Close();
+        });
+        opened.get_future().wait();
+    }
+    ~NoiseListener() { m_mailbox.Close(); }
+
+    bool WaitFor(std::int64_t blocks)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 30s, [&] { return m_blocks >= blocks; });
+    }
+
+private:
+    Mailbox<NoiseBlockNotice>& m_mailbox;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::int64_t m_blocks = 0;
+    std::jthread m_thread;
+};
+
+// Between shots the boards stream noise; each block holds the same stretch of time of every channel, in the order of
+// the record.
 TEST(NoiseBlocks, FillTheRingChannelAfterChannel)
 {
-    AcquisitionRig rig("--line 2 --line 1 --running --signal encoded");
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::int64_t blocks = 0;
-    std::promise<void> opened;
-    std::jthread monitor([&](std::stop_token stop) {
-        rig.windows.NoiseBlocks().Open([&](NoiseBlockNotice& notice) {
-            const std::lock_guard lock(mutex);
-            blocks = notice.blocks;
-            changed.notify_all();
-            return 0;
-        });
-        opened.set_value();
-        ServeMessages(stop);
-        rig.windows.NoiseBlocks().Close();
-    });
-    opened.get_future().wait();
-    ASSERT_TRUE(rig.Start());
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, 30s, [&] { return blocks >= 2; }));
-    }
-    NoiseMonitorDriver& noise = rig.acquisition->NoiseMonitor();
-    ASSERT_EQ(noise.BlockSize(), 24 * NoiseMonitorDriver::kBlockSamples);
-    const std::span<const float> ring = noise.Ring();
-    const CInitInfo& config = rig.system.config;
-    for (int line = 1; line <= 2; ++line)
-        for (int board = 1; board <= (line == 1 ? 2 : 1); ++board) {
-            const int unit = *config.GetDataBoardIndex(line, board) - 1;
-            for (int channel = 1; channel <= 8; ++channel)
-                for (int i = 0; i < NoiseMonitorDriver::kBlockSamples; ++i)
-                    ASSERT_EQ(ring[((unit * 8) + channel - 1) * NoiseMonitorDriver::kBlockSamples + i],
-                              sim::EncodedSample(line, board, channel, 0, i))
-                        << "line " << line << " board " << board << " channel " << channel;
+    for (const bool mapped : {false, true}) {
+        AcquisitionRig rig("--line 2 --line 1 --running --signal encoded");
+        NoiseListener listener(rig.windows);
+        ASSERT_TRUE(rig.system.FindBoards());
+        CInitInfo& config = rig.system.config;
+        if (mapped) {
+            config.m_bEnableChannelMapping = config.m_bEnableAdvancedChannelMap = true;
+            config.m_strChannelOrder = "2,3,1,4-24";
+            ASSERT_TRUE(config.ApplyChannelMapping());
         }
-    monitor.request_stop();
+        ASSERT_TRUE(rig.Begin());
+        ASSERT_TRUE(listener.WaitFor(2));
+        NoiseMonitorDriver& noise = rig.acquisition->NoiseMonitor();
+        ASSERT_EQ(noise.BlockSize(), 24 * NoiseMonitorDriver::kBlockSamples);
+        const std::span<const float> ring = noise.Ring();
+        for (int position = 1; position <= 24; ++position) {
+            const int channel = config.GetBoardChannelAtPosition(position);
+            const int line = channel <= 16 ? 1 : 2;
+            const int board = channel <= 16 ? (channel - 1) / 8 + 1 : 1;
+            for (int i = 0; i < NoiseMonitorDriver::kBlockSamples; ++i)
+                ASSERT_EQ(ring[(position - 1) * NoiseMonitorDriver::kBlockSamples + i],
+                          sim::EncodedSample(line, board, (channel - 1) % 8 + 1, 0, i))
+                    << "position " << position << (mapped ? " mapped" : "");
+        }
+    }
+}
+
+// The self trigger watches the noise and fires the boards when the ground shakes.
+TEST(NoiseBlocks, FeedTheSelfTriggerThatFiresTheBoards)
+{
+    AcquisitionRig rig("--line 1 --running --signal earth");
+    NoiseListener listener(rig.windows);
+    std::atomic<int> checks = 0;
+    rig.peripherals.selfTrigger = [&](std::span<const float> block, const CParams&, bool armed,
+                                      const std::function<bool()>& fire) {
+        ++checks;
+        const bool shaken = std::ranges::any_of(block, [](float sample) { return std::abs(sample) > 1e5f; });
+        return armed && shaken && fire();
+    };
+    rig.params.Live().m_triggerMode = TriggerMode::BasicSelf;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.WaitUntilReady());
+    ASSERT_TRUE(listener.WaitFor(5));
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(rig.shotWindow.Count(), 0u) << "quiet ground fires nothing";
+    rig.system.boards.Command("bump 500");
+    const auto record = rig.shotWindow.WaitFor(1);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->fileNumber, 1);
 }
 
 } // namespace

@@ -94,6 +94,22 @@ TEST_F(Stacking, UnstackRestoresTheSumBefore)
     EXPECT_THAT(rig.frame.LogLines(), Contains(HasSubstr("UNSTACK")));
 }
 
+// Undoing the only shot of a stack leaves the survey with no current record: the stack begins again.
+TEST_F(Stacking, UnstackingTheFirstShotDropsTheCurrentRecord)
+{
+    rig.frame.OnMessage([](FrameMessage& message) { return std::holds_alternative<FrameMsg::AskUnstack>(message); });
+    SetUpStack(4, [](CParams& params) {
+        params.m_bAutoSave = false;
+        params.m_iUnstackDelay = 5;
+    });
+    std::atomic<int> dropped = 0;
+    rig.acquisition->SetOnNewStack([&] { ++dropped; });
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(Eventually([&] { return dropped == 1; }));
+    EXPECT_EQ(rig.params.Snapshot()->m_iStackCount, 0);
+    EXPECT_THAT(rig.frame.LogLines(), Contains(HasSubstr("UNSTACK")));
+}
+
 // A new stack clears the survey's current record, but not while a saver still writes it. Each of the two boards'
 // word of the trigger asks for it.
 TEST_F(Stacking, ANewStackLeavesARecordThatIsBeingSaved)

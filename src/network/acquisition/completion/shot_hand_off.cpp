@@ -2,6 +2,7 @@
 
 #include "core/frame_messages.h"
 #include "core/messages.h"
+#include "devices/strings/string_parsing.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/shot/record_setup.h"
@@ -10,6 +11,7 @@
 #include "network/acquisition/delivery/shot_peripherals.h"
 #include "network/acquisition/pilot/pilot_store.h"
 #include "network/acquisition/setup/acq_param_commands.h"
+#include "processing/trace_operations.h"
 
 void ShotHandOff::CountForAutoTrigger()
 {
@@ -73,8 +75,8 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
             m_links.commands.ClearAcqMemory();
         return std::nullopt;
     }
-    if (serial)
-        element->SetGpsTimeString(*serial, m_links.config.m_SerialIn.m_bUseGpsTime);
+    SetDepths(*element, serial);
+    NoteElapsedTime(*element);
     if (element->m_bNoiseTest)
         m_links.peripherals.TestRecordTaken();
     BuildPilotRecord(*element);
@@ -100,6 +102,59 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
     return index;
 }
 
+namespace {
+
+int Millimetres(float metres)
+{
+    return static_cast<int>(std::lround(metres * 1000));
+}
+
+} // namespace
+
+void ShotHandOff::ReadCounterDepthBeforeStack(int fileNumber, float shotTimeOfDay)
+{
+    m_counterDepth = 0;
+    const SerialInputSettings& input = m_links.config.m_SerialIn;
+    if (!input.m_bEnable || !input.m_bEnableDurantCounter)
+        return;
+    if (const auto reading = m_links.peripherals.ReadSerialInput(fileNumber, shotTimeOfDay))
+        m_counterDepth = ParseDepthSounderString(*reading);
+}
+
+// The depth of the source in a well, before and after the shot, as the counter read it.
+void ShotHandOff::SetDepths(CSeisData& record, const std::optional<std::string>& serial)
+{
+    const ParamsSnapshot params = m_links.params.Snapshot();
+    const bool firstOfStack = params->m_iStackCount == 1;
+    const auto lock = record.Lock();
+    if (params->m_bCrosswellSurvey) {
+        record.m_Crosswell.depthBefore = Millimetres(m_counterDepth);
+        record.m_Crosswell.depthAfter = firstOfStack ? record.m_Crosswell.depthBefore : 0;
+    }
+    if (!serial)
+        return;
+    record.SetGpsTimeString(*serial, m_links.config.m_SerialIn.m_bUseGpsTime);
+    if (m_links.config.m_SerialIn.m_bEnableDurantCounter) {
+        record.m_Crosswell.depthBefore = Millimetres(m_counterDepth);
+        m_counterDepth = ParseDepthSounderString(*serial);
+        record.m_Crosswell.depthAfter = Millimetres(m_counterDepth);
+        if (firstOfStack)
+            record.m_Crosswell.depthBefore = record.m_Crosswell.depthAfter;
+    }
+}
+
+// The time since the external parameter file's zero, in the record's note.
+void ShotHandOff::NoteElapsedTime(CSeisData& record) const
+{
+    const auto zero = m_links.peripherals.ExternalZeroTime();
+    if (!zero)
+        return;
+    const auto lock = record.Lock();
+    const long long seconds = std::max<long long>(0, record.m_TimeStamp - *zero);
+    record.m_Notes[0] += fmt::sprintf(" ELLAPSEDTIME %d days,%02d:%02d:%02d", seconds / 86400, seconds / 3600 % 24,
+                                      seconds / 60 % 60, seconds % 60);
+}
+
 void ShotHandOff::CalibrateWhenDue()
 {
     const ParamsSnapshot params = m_links.params.Snapshot();
@@ -110,45 +165,93 @@ void ShotHandOff::CalibrateWhenDue()
     m_links.commands.Calibrate();
 }
 
-// The pilot window shows the last shot's pilot: the recorded pilot channel, or the pilot that went back to the boards.
-void ShotHandOff::BuildPilotRecord(const CSeisData& record)
+namespace {
+
+// The first recorded channel of the kind that the correlation takes its pilot from; -1 for none.
+int PilotSourceTrace(const CSeisData& record)
+{
+    const std::uint16_t wanted =
+        record.m_iAcqCorrelationType == CorrelationType::RandomSource ? ChannelFlag::kWacker : ChannelFlag::kPilot;
+    for (int trace = 0; trace < record.m_nChannels; ++trace)
+        if (record.m_ChannelFlags[trace] & wanted)
+            return trace;
+    return -1;
+}
+
+// A correlation with the pilot that went back to the boards, on the record's own settings.
+CCorrelation WithPcPilot(const CSeisData& record, int pilotSamples, int pilotChannel, bool symmetric)
+{
+    CCorrelation correlation = record.m_Correlation;
+    correlation.m_bCorrelationOn = true;
+    correlation.m_fPilotLenInSec = static_cast<float>(record.GetSampleIntervalNs() * pilotSamples / 1e9);
+    correlation.m_iPilotSymetry = symmetric ? 1 : 0;
+    correlation.m_iPilotChannel = pilotChannel;
+    return correlation;
+}
+
+} // namespace
+
+// The pilot window shows the last shot's pilot: the recorded pilot channel, or the autocorrelation of the pilot that
+// went back to the boards, symmetric about zero lag.
+void ShotHandOff::BuildPilotRecord(CSeisData& record)
 {
     CSeisData* pilot = m_links.pool.PilotRecord();
     if (!pilot)
         return;
+    const ParamsSnapshot params = m_links.params.Snapshot();
+    const CorrelationType type = record.m_iAcqCorrelationType;
+    const int length = std::max(params->m_nAcqLen, 1);
     const auto lock = pilot->Lock();
     pilot->ResetChannelArrays();
-    const CorrelationType type = record.m_iAcqCorrelationType;
-    const std::uint16_t wanted = type == CorrelationType::RandomSource ? ChannelFlag::kWacker : ChannelFlag::kPilot;
-    int source = -1;
-    for (int trace = 0; trace < record.m_nChannels && source < 0; ++trace)
-        if (record.m_ChannelFlags[trace] & wanted)
-            source = trace;
-    if (source < 0 || pilot->AllocatedChannels() < 1) {
-        pilot->m_nChannels = 0;
+    pilot->m_nChannels = 0;
+    const int source = PilotSourceTrace(record);
+    if (source < 0 || !pilot->Reserve(type == CorrelationType::None ? length : 2 * length, 1))
         return;
-    }
-    const int samples = std::min(record.m_nSamples, pilot->AllocatedSamples());
+
     pilot->m_nFileNumber = record.m_nFileNumber;
     pilot->m_nSampleIntervalNs = record.m_nSampleIntervalNs;
     pilot->m_nDelayMs = record.m_nDelayMs;
     pilot->m_TimeStamp = record.m_TimeStamp;
     pilot->m_nTimeStampMs = record.m_nTimeStampMs;
-    pilot->m_nSamples = samples;
+    pilot->m_Correlation = record.m_Correlation;
+    pilot->m_Spike = record.m_Spike;
+    pilot->m_lfPilotQuality = record.m_lfPilotQuality;
+    pilot->m_processingState = ProcessingState::Stacked;
+    pilot->SetDataState(record.GetDataState());
+    pilot->m_nSamples = length;
     pilot->m_nChannels = 1;
     pilot->m_iAcqCorrelationType = type;
     pilot->CopyChannelValues(0, record, source);
     pilot->m_ChannelFlags[0] = ChannelFlag::kPresent | ChannelFlag::kPilot;
     const std::span<float> to = pilot->TraceBuffer(0);
     if (type == CorrelationType::None) {
-        const std::span<const float> from = record.TraceBuffer(source);
-        std::copy_n(from.begin(), samples, to.begin());
+        const int copied = std::min(record.m_nSamples, length);
+        std::copy_n(record.TraceBuffer(source).begin(), copied, to.begin());
+        std::fill(to.begin() + copied, to.begin() + length, 0.0f);
     } else {
-        const int pcPilot = std::min(m_links.pilot.samples, samples);
+        const int pcPilot = std::clamp(m_links.pilot.samples, 0, length);
         std::copy_n(m_links.pilot.pilot.begin(), pcPilot, to.begin());
-        std::fill(to.begin() + pcPilot, to.begin() + samples, 0.0f);
+        std::fill(to.begin() + pcPilot, to.begin() + 2 * length, 0.0f);
+        const int channel = type == CorrelationType::Standard ? params->m_PilotChanl : pilot->m_ChannelNumbers[0];
+        const CCorrelation autocorrelation = WithPcPilot(record, pcPilot, channel, true);
+        if (pilot->Correlate(autocorrelation) == ProcessResult::Done) {
+            if (type == CorrelationType::RandomSource)
+                pilot->ComputePilotQuality(autocorrelation);
+            pilot->m_nSamples *= 2;
+            MirrorFirstHalf(to.first(pilot->m_nSamples));
+        }
+        if (type == CorrelationType::RandomSource) {
+            // The shot's own quality, on the first wacker channel that the system has.
+            const auto& settings = params->m_SpikeC.m_SpikeParam;
+            const auto first = std::ranges::find_if(settings, [&](const CSpikeParam& setting) {
+                return setting.m_iSpikeChannel >= 1 && setting.m_iSpikeChannel <= m_links.config.GetTotalChannels();
+            });
+            if (first != settings.end()) {
+                const auto recordLock = record.Lock();
+                record.ComputePilotQuality(WithPcPilot(record, pcPilot, first->m_iSpikeChannel, false));
+            }
+        }
     }
     pilot->UpdateSpectrumLayout();
     pilot->SetDataChanged(true);
-    pilot->SetDataState(record.GetDataState());
 }

@@ -40,18 +40,24 @@ public:
 
     // The boards have forgotten their stack: so does the controller.
     void DropPreviousStack();
+    // The first shot of a stack: the depth counter's reading before the stack, when there is a counter.
+    void ReadCounterDepthBeforeStack(int fileNumber, float shotTimeOfDay);
+
     // The saver has saved a record while the boards are to be calibrated every so many saves. Any thread.
     void CountCalibrationSave() { ++m_calibrationSaves; }
 
 private:
     void KeepPreviousStack();
     void CountForAutoTrigger();
-    void BuildPilotRecord(const CSeisData& record);
+    void BuildPilotRecord(CSeisData& record);
     void CalibrateWhenDue();
+    void SetDepths(CSeisData& record, const std::optional<std::string>& serial);
+    void NoteElapsedTime(CSeisData& record) const;
 
     Links m_links;
     int m_autoTriggerShots = 0;
     int m_lastElement = -1;
     RecordHold m_previousStack;
     std::atomic<int> m_calibrationSaves = 0;
+    float m_counterDepth = 0; // metres
 };

@@ -172,6 +172,8 @@ void ShotWorker::Complete(bool& newData, int& fileNumber, Action& action)
     }
 
     const ParamsSnapshot params = m_links.params.Snapshot();
+    if (params->m_iStackCount == 1 && !params->IsStackComplete())
+        m_links.handOff.ReadCounterDepthBeforeStack(m_expectedFileNumber, m_anticipatedTime);
     ++m_expectedFileNumber;
     if (params->IsStackComplete()) {
         if (m_previousShotTime >= 0)

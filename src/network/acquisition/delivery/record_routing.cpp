@@ -113,6 +113,8 @@ bool RecordRouting::OfferUnstack(int fileNumber, int& index)
     const int stackCount = params->m_iStackCount;
     if (stackCount < 2 || !m_pool.Find(previous)) {
         params->m_iStackCount = 0;
+        if (m_dropCurrent)
+            m_dropCurrent();
         return true;
     }
     m_pool.At(previous).SetDataChanged(true);

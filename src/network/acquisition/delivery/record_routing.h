@@ -19,6 +19,8 @@ public:
 
     // The shot worker's thread. `index` may come back as the element that stays current after an unstack.
     void OnDataElementReady(int fileNumber, int& index);
+    // What the survey document does when the stack it shows is undone down to nothing.
+    void SetDropCurrentElement(std::function<void()> drop) { m_dropCurrent = std::move(drop); }
 
 private:
     bool IsStackingRoute() const;
@@ -33,4 +35,5 @@ private:
     WindowMailboxes& m_windows;
     RecordSink& m_saver;
     Release m_release;
+    std::function<void()> m_dropCurrent;
 };

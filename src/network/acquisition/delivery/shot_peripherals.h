@@ -1,8 +1,13 @@
 #pragma once
 
+#include <ctime>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+class CParams;
 
 // Where the tape stands, for the serial output string.
 struct TapePosition {
@@ -18,6 +23,8 @@ public:
 
     // The serial input string that belongs to the shot, if one came.
     virtual std::optional<std::string> ReadSerialInput(int fileNumber, double triggerSecondOfDay) = 0;
+    // The moment from which the external parameter file counts the shots' times, if it names one.
+    virtual std::optional<std::time_t> ExternalZeroTime() const { return std::nullopt; }
     // Drops what the input port has read and nobody has taken.
     virtual void FlushSerialInput() = 0;
     // Whether shot records are to be described on the serial output port, and the string to do it.
@@ -29,6 +36,15 @@ public:
     // The instrument and noise tests: whether one runs, and that it has its record (or, with saving off, its shot).
     virtual bool TestRunning() const = 0;
     virtual void TestRecordTaken() = 0;
+
+    // The software self trigger, with each block of noise of every channel: true when it fired the boards through
+    // `fire`. Restarting makes it forget the blocks it has seen. Port threads.
+    virtual bool CheckSelfTrigger(std::span<const float> /*block*/, const CParams& /*params*/, bool /*armed*/,
+                                  std::function<bool()> /*fire*/)
+    {
+        return false;
+    }
+    virtual void RestartSelfTrigger() {}
 
     // The alarm watchdog's counts.
     virtual void CountShot() = 0;
