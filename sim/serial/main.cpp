@@ -41,7 +41,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::unique_ptr<sim::SerialPeer>> devices;
     sim::AlarmBox* alarmBox = nullptr;
-    sim::EventListener* listener = nullptr;
+    sim::ByteListener* listener = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc)
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
             alarmBox = box.get();
             devices.push_back(std::move(box));
         } else if (option == "--event") {
-            auto events = std::make_unique<sim::EventListener>();
+            auto events = std::make_unique<sim::ByteListener>();
             listener = events.get();
             devices.push_back(std::move(events));
         } else {

@@ -209,7 +209,7 @@ TEST(SelfTrigger, TheBasicTriggerWatchesOnlyDataChannelsAgainstItsThreshold)
 
 TEST(SelfTrigger, FiresThroughTheSerialPortOnlyWhenItHasOne)
 {
-    sim::EventListener listener;
+    sim::ByteListener listener;
     listener.Wire(1);
     Watcher watcher(TriggerMode::AdvancedSelf, {1});
     watcher.live.Live().m_iSelfTriggerTriggerOption = SelfTriggerAction::SerialOutput;
@@ -236,7 +236,7 @@ namespace {
 
 TEST(SelfTrigger, ALoadedSurveyOpensOrClosesTheEventTriggersPort)
 {
-    sim::EventListener listener;
+    sim::ByteListener listener;
     listener.Wire(1);
     Watcher watcher(TriggerMode::AdvancedSelf, {1});
     watcher.live.Live().m_iSelfTriggerTriggerOption = SelfTriggerAction::SerialOutput;

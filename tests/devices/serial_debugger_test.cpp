@@ -5,7 +5,7 @@
 #include "devices/debugger/test_sentences.h"
 #include "platform/drives.h"
 #include "platform/file.h"
-#include "sim/serial/serial_peer.h"
+#include "sim/serial/serial_boxes.h"
 
 #include <gmock/gmock.h>
 
@@ -107,31 +107,9 @@ TEST(SerialDebugger, StaysOffWithoutTheCode)
 
 namespace {
 
-class LineCatcher : public sim::SerialPeer {
-public:
-    LineCatcher() { Start(); }
-    ~LineCatcher() override { Stop(); }
-
-    std::string Heard()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_heard;
-    }
-
-private:
-    void Received(std::string_view bytes) override
-    {
-        const std::lock_guard lock(m_mutex);
-        m_heard += bytes;
-    }
-
-    std::mutex m_mutex;
-    std::string m_heard;
-};
-
 TEST(SerialDebugger, SendsSentencesOnItsPortFiresTriggersAndLogsBoth)
 {
-    LineCatcher loop;
+    sim::ByteListener loop;
     loop.Wire(4);
     const std::string section = "SerialAndTriggerDebugger";
     RegSetDwordValue(section, "DebugSerialCode", GetUnlockCode(UnlockCode::SerialAndTriggerDebugger));
@@ -150,7 +128,7 @@ TEST(SerialDebugger, SendsSentencesOnItsPortFiresTriggersAndLogsBoth)
 
     EXPECT_GE(triggers, 2);
     EXPECT_TRUE(debugger.LastTriggerTime());
-    const std::string heard = loop.Heard();
+    const std::string heard = loop.Bytes();
     EXPECT_THAT(heard, StartsWith(std::string(SampleSentences()[0]) + ", [ "));
     EXPECT_THAT(heard, HasSubstr("Trigger , "));
     const auto log = ReadTextFile(

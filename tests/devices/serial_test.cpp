@@ -1,33 +1,10 @@
 #include "devices/serial/serial.h"
 #include "platform/settings.h"
-#include "sim/serial/serial_peer.h"
+#include "sim/serial/serial_boxes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A device that only listens.
-class Listener : public sim::SerialPeer {
-public:
-    Listener() { Start(); }
-    ~Listener() override { Stop(); }
-
-    std::string Heard()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_heard;
-    }
-
-private:
-    void Received(std::string_view bytes) override
-    {
-        const std::lock_guard lock(m_mutex);
-        m_heard += bytes;
-    }
-
-    std::mutex m_mutex;
-    std::string m_heard;
-};
 
 struct OpenPort {
     explicit OpenPort(int portIndex = 1)
@@ -37,7 +14,7 @@ struct OpenPort {
         EXPECT_TRUE(port.Open());
     }
 
-    Listener peer;
+    sim::ByteListener peer;
     CSerial port;
 };
 
@@ -130,9 +107,9 @@ TEST(Serial, WritesReachTheDeviceAndFailOnAClosedPort)
     EXPECT_TRUE(open.port.Write("T"));
     EXPECT_TRUE(open.port.Write(">01RCD06A\r"));
     const auto deadline = Clock::Now() + 2s;
-    while (open.peer.Heard().size() < 11 && Clock::Now() < deadline)
+    while (open.peer.Bytes().size() < 11 && Clock::Now() < deadline)
         std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(open.peer.Heard(), "T>01RCD06A\r");
+    EXPECT_EQ(open.peer.Bytes(), "T>01RCD06A\r");
 
     open.port.Close();
     EXPECT_FALSE(open.port.Write("T"));

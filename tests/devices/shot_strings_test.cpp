@@ -223,7 +223,8 @@ public:
     {
         Clock::SetWall(m_tenOClock + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at)));
         m_device.Send(text + "\r\n");
-        std::this_thread::sleep_for(60ms);
+        // Long enough for the reader to have stamped it before the clock is set again.
+        std::this_thread::sleep_for(150ms);
     }
 
     double Trigger(double at) const { return 36000 + at; }

@@ -130,7 +130,8 @@ TEST(ShotView, KeysDoNothingWithoutACurrentRecordAndElseReachTheWindow)
     QTest::keyClick(shot.view, Qt::Key_PageDown);
     EXPECT_FLOAT_EQ(shot.params.Live().m_fStartTime, 0.25f);
     EXPECT_FLOAT_EQ(shot.params.Live().m_fEndTime, 0.75f);
-    EXPECT_NEAR(timeUnderPointer(), 0.25 + before / 2, 0.01);
+    // The view's command and the pointer travel apart, so the new window may take a drawing or two to show.
+    EXPECT_TRUE(Eventually([&] { return std::abs(timeUnderPointer() - (0.25 + before / 2)) < 0.01; }));
 }
 
 TEST(ShotWindow, QualityCheckProcessingRefusesWhatItCannotChange)
@@ -151,6 +152,33 @@ TEST(ShotWindow, QualityCheckProcessingRefusesWhatItCannotChange)
     shot.pool.At(0).SetDataState(DataState::MemoryClear);
     EXPECT_EQ(ask(), QcAnswer::kEmpty);
     EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::QcFilter{true}), QcAnswer::kEmpty);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShotWindow, NewDefaultsRefitTheShownRecordUnlessASaverHoldsIt)
+{
+    ShownShot shot;
+    shot.params.Live().m_nDelay = 0;
+    shot.Show(0);
+    CSeisData& record = shot.pool.At(0);
+    {
+        const RecordHold saving = shot.pool.Hold(0, InUse::kDiskSaver);
+        record.m_nDelayMs = 77;
+        EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::DefaultParams{}), 0);
+        EXPECT_EQ(record.m_nDelayMs, 77) << "a record being saved keeps its header";
+    }
+    record.SetDataChanged(false);
+    EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::DefaultParams{}), 0);
+    EXPECT_EQ(record.m_nDelayMs, 0);
+    EXPECT_TRUE(record.IsDataChanged());
+
+    // A record that holds a shot keeps its channels when the layout changes.
+    record.m_nDelayMs = 77;
+    EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::RemapChannels{}), 0);
+    EXPECT_EQ(record.m_nDelayMs, 77);
 }
 
 } // namespace

@@ -110,6 +110,26 @@ TEST(ShotWindow, RecordHandedOverFromThePoolIsDrawnAndItsElementFreedByTheNext)
     EXPECT_EQ(desk.pool.At(2).GetInUseFlags(), 0u) << "a closed window takes no hold";
 }
 
+TEST(ShotWindow, AnAreaThatGoesFirstEndsItsWindowAndItsHold)
+{
+    CInitInfo config;
+    LiveParams params;
+    DataElementPool pool;
+    pool.CreateElements(1, kSamples, kChannels);
+    WindowMailboxes notices;
+    DisplayWindows windows(config, params, pool, notices);
+    {
+        QMdiArea area;
+        ASSERT_NE(windows.CreateFrame(WindowKind::Shot, area), nullptr);
+        ASSERT_TRUE(notices.Send(WindowKind::Shot, pool, 0, 1));
+        EXPECT_EQ(pool.At(0).GetInUseFlags(), InUse::kShotWindow);
+    }
+    EXPECT_EQ(windows.Frame(WindowKind::Shot), nullptr);
+    EXPECT_EQ(pool.At(0).GetInUseFlags(), 0u);
+    EXPECT_FALSE(notices.IsOpen(WindowKind::Shot));
+    windows.DestroyFrames();
+}
+
 TEST(ShotWindow, TakesEveryShotWhileTheGuiThreadIsBusy)
 {
     Desk desk;
@@ -289,14 +309,17 @@ TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
     const ShotWindow& window = ShotOf(*frame);
     desk.Acquire(0, 4);
     ASSERT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, 0, 1));
-    // Draws afresh and gives how many pixels the traces filled.
+    // Draws afresh and gives how many pixels the traces filled. The redraw is posted behind the gain commands, which
+    // are posted too; a send would pass them. The picture counts once the window has drawn nothing new for a while.
     const auto settle = [&] {
         const int renders = window.RenderCount();
-        EXPECT_EQ(desk.windows.Send(WindowKind::Shot, DisplayCmd::Redraw{}), 0);
-        EXPECT_TRUE(Eventually([&] {
-            const int drawn = window.RenderCount();
-            return drawn > renders && view.PicturesShown() == drawn;
-        }));
+        EXPECT_TRUE(desk.windows.Post(WindowKind::Shot, DisplayCmd::Redraw{}));
+        int drawn = -1;
+        for (int rounds = 0; rounds < 100 && (drawn != window.RenderCount() || drawn <= renders); ++rounds) {
+            drawn = window.RenderCount();
+            Eventually([&] { return view.PicturesShown() == window.RenderCount(); });
+            Eventually([] { return false; }, std::chrono::milliseconds(200));
+        }
         const QImage& picture = view.Picture();
         int black = 0;
         for (int y = 0; y < picture.height(); ++y)

@@ -337,9 +337,9 @@ void CTapeDrive::SetLabel(int label)
     Post(static_cast<int>(Field::DriveLabel), fmt::sprintf("%d", label));
 }
 
-bool CTapeDrive::PrepareWrite(bool& failed)
+bool CTapeDrive::PrepareWrite(IoStatus& failure)
 {
-    failed = false;
+    failure = kIoOk;
     const Lock lock(m_lock);
     const TapeState state = m_state;
     if (state == TapeState::Rewinding || state == TapeState::Ejected)
@@ -347,10 +347,8 @@ bool CTapeDrive::PrepareWrite(bool& failed)
     if (state == TapeState::Reading) {
         // The tape stands somewhere inside its data: the new file goes behind the last one, never over it.
         // A SEG-Y reel that this drive wrote last is continued there; any other gets a new reel behind it.
-        if (FindEndOfData() != kIoOk) {
-            failed = true;
+        if ((failure = FindEndOfData()) != kIoOk)
             return false;
-        }
         SetState(TapeState::Active);
     }
     if (m_state != TapeState::Active) {
@@ -588,6 +586,7 @@ void CTapeDrive::SetCapacity(std::int64_t blocks)
 
 void CTapeDrive::UpdateUsageBar()
 {
+    const std::lock_guard row(m_rowLock);
     const std::int64_t capacity = m_capacity;
     const std::int64_t remaining = m_remaining;
     const int usage =
@@ -602,6 +601,7 @@ void CTapeDrive::UpdateUsageBar()
 
 void CTapeDrive::UpdateFilesLeft()
 {
+    const std::lock_guard row(m_rowLock);
     const TapeState state = m_state;
     const std::int64_t size = m_lastFileBlocks > 0 ? m_lastFileBlocks.load() : m_lastFileOnAnyDrive.load();
     std::int64_t left = 0;
@@ -615,6 +615,7 @@ void CTapeDrive::UpdateFilesLeft()
 
 void CTapeDrive::ClearStatusRow()
 {
+    const std::lock_guard row(m_rowLock);
     if (!m_rowShowsData.exchange(false))
         return;
     Post(static_cast<int>(Field::DriveLabel), "       ");

@@ -79,8 +79,9 @@ public:
     bool CheckReady();
     void SetLabel(int label);
 
-    // Before a write: a drive that was reading goes to the end of its data. False after telling the operator.
-    bool PrepareWrite(bool& failed);
+    // Before a write: a drive that was reading goes to the end of its data. False after telling the operator; then
+    // `failure` is the status of a move that failed, which makes it a write error, or 0.
+    bool PrepareWrite(IoStatus& failure);
     // Writes one file, holding the drive for the whole of it. `fileNumber` and the progress go to the writing row
     // unless `quiet`.
     TapeWrite WriteFile(const CSeisData& record, int fileNumber, bool startSegYFile, bool quiet);
@@ -149,7 +150,9 @@ private:
     std::atomic<bool> m_almostFullArmed = true;
     bool m_modeSelectDone = false;
     bool m_lastMotionWasWrite = false;
-    // What the status row shows, so that only changes are posted; the status thread, the worker and commands post.
+    // What the status row shows, so that only changes are posted. The status thread, the worker and commands post,
+    // each computing and posting under the lock, so that the last post shows the latest values.
+    std::mutex m_rowLock;
     std::atomic<bool> m_rowShowsData = false;
     std::atomic<int> m_postedUsage = -1;
     std::atomic<std::int64_t> m_postedFilesLeft = -1;

@@ -258,10 +258,10 @@ bool TapeDriveSet::WriteRecord(const CSeisData& record, int fileNumber, bool fir
     // Both drives of a pair stand at the end of their data before either writes, so that a failure leaves neither
     // tape with a file that the other lacks.
     for (CTapeDrive* drive : {first, second}) {
-        bool failed = false;
-        if (drive && !drive->PrepareWrite(failed)) {
-            if (failed)
-                ReportWriteError(*drive, drive == first ? second : first, kBadFormat, fileNumber);
+        IoStatus failure = kIoOk;
+        if (drive && !drive->PrepareWrite(failure)) {
+            if (failure != kIoOk)
+                ReportWriteError(*drive, drive == first ? second : first, failure, fileNumber);
             return false;
         }
     }
