@@ -1,4 +1,5 @@
 #include "core/registry.h"
+#include "display/display_windows.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
@@ -251,6 +254,35 @@ TEST_F(SurveyTest, ARestartThatTheOperatorRefusesLeavesTheFlagsAsTheyWere)
     EXPECT_FALSE(run.restartAtExit);
     EXPECT_EQ(GetRegSectionInt("Program", "UseNewParam", -1), 0);
     EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?"));
+}
+
+TEST_F(SurveyTest, TheViewItemHidesAndShowsADataWindowAndRestoreAllShowsItAgain)
+{
+    WindowMailboxes notices;
+    DisplayWindows displays(config, params, pool, notices);
+    services.displays = &displays;
+    frame.show();
+    QMdiSubWindow* shot = displays.CreateFrame(WindowKind::Shot, frame.Area());
+    ASSERT_TRUE(shot);
+    shot->show();
+    frame.Area().setActiveSubWindow(shot);
+
+    frame.RunCommand(CommandId::ViewShot);
+    EXPECT_FALSE(shot->isVisible());
+    EXPECT_NE(frame.Area().activeSubWindow(), shot);
+    EXPECT_FALSE(config.m_Windows.m_bShowShotWnd);
+
+    frame.RunCommand(CommandId::MaximizeShotHotKey);
+    frame.RunCommand(CommandId::RestoreAllWindows);
+    EXPECT_TRUE(shot->isVisible());
+    EXPECT_FALSE(shot->isMaximized());
+    EXPECT_TRUE(config.m_Windows.m_bShowShotWnd);
+
+    // Without the window its items are disabled.
+    EXPECT_TRUE(frame.IsEnabled(CommandId::ViewShot));
+    EXPECT_FALSE(frame.IsEnabled(CommandId::ViewSpectra));
+    displays.DestroyFrames();
+    services.displays = nullptr;
 }
 
 TEST(SurveyFiles, ASurveyIsNamedOnlyByAPlainFileName)
