@@ -50,6 +50,23 @@ std::filesystem::path RecordFile(int number)
     return TestHome() / "C/1000" / (std::to_string(number) + ".dat");
 }
 
+// The stored settings that a start-up must leave alone: the board layout, the tape drives and which windows are shown.
+std::vector<std::string> KeptSettings()
+{
+    std::vector<std::string> kept;
+    std::istringstream file(ReadFile(TestHome() / "config/QV.conf"));
+    std::string section;
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with('[')) {
+            section = line;
+            continue;
+        }
+        if (section.starts_with("[Layout") || section.find("Tape") != std::string::npos || line.starts_with("Show"))
+            kept.push_back(section + line);
+    }
+    return kept;
+}
+
 // The controller on its simulated boards, on a display of its own.
 class Controller {
 public:
@@ -83,6 +100,16 @@ public:
     {
         m_desktop.Keys("t");
         ASSERT_TRUE(Eventually([&] { return Count(SurveyLog(), "SAVED") == saved; }, 30s)) << SurveyLog();
+    }
+
+    // Cancel in the start-up dialog, confirmed.
+    void CancelStart(KeptProcess& controller)
+    {
+        m_desktop.Activate("System Starting");
+        m_desktop.Keys("Escape");
+        ActivateExactly("QV");
+        m_desktop.Keys("Return");
+        EXPECT_EQ(controller.WaitForExit(), 0);
     }
 
     // The exit option of a second start closes the running controller, which asks first.
@@ -226,4 +253,27 @@ TEST(Controller, RefusesToRunBesideTheTapeProgram)
     desktop.Keys("space");
     EXPECT_EQ(refused.WaitForExit(), 0);
     EXPECT_FALSE(std::filesystem::exists(TestHome() / "C/HalvornSurveysAndSettings"));
+}
+
+TEST(Controller, ACancelledStartLeavesTheStoredSettingsAlone)
+{
+    SimulatedNetwork network("--boards 3 --instant");
+    Desktop desktop;
+    Controller controller(desktop, network);
+
+    KeptProcess& first = controller.Start();
+    controller.CreateSurvey();
+    controller.Close(first);
+    const std::vector<std::string> before = KeptSettings();
+    ASSERT_GT(before.size(), 10u);
+
+    KeptProcess& cancelled = controller.Start();
+    controller.CancelStart(cancelled);
+    EXPECT_EQ(KeptSettings(), before);
+
+    // The survey is still the one to reopen, without the question of a run that crashed.
+    KeptProcess& third = controller.Start();
+    controller.WaitUntilReady(2);
+    EXPECT_FALSE(desktop.HasWindow("READ THIS"));
+    controller.Close(third);
 }
