@@ -1,4 +1,7 @@
+#include "model/record/seis_data.h"
 #include "platform/file_lock.h"
+#include "sim/boards/physics/signals.h"
+#include "storage/formats/record_files.h"
 #include "support/boards/simulated_network.h"
 #include "support/desktop/desktop.h"
 #include "support/harness/test_home.h"
@@ -48,6 +51,29 @@ int Count(const std::string& text, const std::string& part)
 std::filesystem::path RecordFile(int number)
 {
     return TestHome() / "C/1000" / (std::to_string(number) + ".dat");
+}
+
+// Each trace of the file holds what its board sent for that shot: the simulator's encoded samples, in the record's
+// own units. Their first samples name the line, the board, the channel and the shot, so a trace in the wrong place or
+// from another shot shows at once.
+void ExpectRecordOfShot(int number, int shot, int boards)
+{
+    CSeisData record;
+    ASSERT_TRUE(record.Create(1024, boards * 8));
+    record.m_fileType = FileType::Seg2;
+    ASSERT_EQ(ReadFromDisk(record, RecordFile(number).string()), kIoOk) << number;
+    ASSERT_EQ(record.m_nChannels, boards * 8);
+    for (int trace = 0; trace < record.m_nChannels; ++trace) {
+        const std::span<const float> samples = record.GetTraceData(trace);
+        ASSERT_GT(samples.size(), 100u);
+        const float unit = samples[0]; // line 1
+        ASSERT_NE(unit, 0.0f) << trace;
+        for (std::size_t index = 0; index < samples.size(); ++index) {
+            const float sent = sim::EncodedSample(1, trace / 8 + 1, trace % 8 + 1, shot, static_cast<int>(index));
+            ASSERT_NEAR(samples[index], sent * unit, std::abs(sent * unit) * 1e-5f + 1e-6f)
+                << "file " << number << ", trace " << trace << ", sample " << index;
+        }
+    }
 }
 
 // The stored settings that a start-up must leave alone: the board layout, the tape drives and which windows are shown.
@@ -146,7 +172,7 @@ private:
 
 TEST(Controller, CreatesASurveySavesEveryShotAndGoesOnAfterARestart)
 {
-    SimulatedNetwork network("--boards 3 --instant");
+    SimulatedNetwork network("--boards 3 --instant --signal encoded");
     Desktop desktop;
     Controller controller(desktop, network);
 
@@ -154,6 +180,8 @@ TEST(Controller, CreatesASurveySavesEveryShotAndGoesOnAfterARestart)
     controller.CreateSurvey();
     for (int shot = 1; shot <= 3; ++shot)
         controller.Shoot(shot);
+    for (int shot = 1; shot <= 3; ++shot)
+        ExpectRecordOfShot(shot, shot, 3);
     desktop.Screenshot("controller_three_shots");
     EXPECT_EQ(network.Command("shots"), "3");
     for (int number = 1; number <= 3; ++number)
@@ -166,7 +194,7 @@ TEST(Controller, CreatesASurveySavesEveryShotAndGoesOnAfterARestart)
     controller.WaitUntilReady(2);
     EXPECT_THAT(SurveyLog(), HasSubstr("Restarting Survey at Line Number 0"));
     controller.Shoot(4);
-    EXPECT_TRUE(std::filesystem::exists(RecordFile(4)));
+    ExpectRecordOfShot(4, 4, 3);
     EXPECT_FALSE(std::filesystem::exists(RecordFile(5)));
     controller.Close(second);
 }
