@@ -1,6 +1,7 @@
 #include "app/controller_app.h"
 
 #include "app/app_commands.h"
+#include "app/frame_timers.h"
 #include "app/run_history.h"
 #include "app/shot_services.h"
 #include "app/single_instance.h"
@@ -756,6 +757,9 @@ bool ControllerApp::ReportReady()
     if (Cancelled())
         return false;
     m_initializing = false;
+    m_timers = std::make_unique<FrameTimers>(*m_frame, *m_config, *m_media, *m_driver);
+    m_timers->StartDriveSwitchTimer();
+    m_timers->StartBatteryReportTimer();
     m_driver->LogSystemSummary();
     FormatLogMessage("Seismic System Running And Ready In %.1f Sec\n", seconds);
     return true;
@@ -870,6 +874,7 @@ void ControllerApp::StopNetwork()
 
 void ControllerApp::CloseStorage()
 {
+    m_timers.reset();
     if (!m_media)
         return;
     Status("Closing Storage Interface");

@@ -16,6 +16,7 @@ class AcquisitionBoards;
 class CInitInfo;
 class CMediaManager;
 class DisplayWindows;
+class FrameTimers;
 class MediaSaver;
 class ControllerPeripherals;
 class SerialDevices;
@@ -142,5 +143,6 @@ private:
     std::unique_ptr<AcquisitionBoards> m_boards;
     std::unique_ptr<DisplayWindows> m_displays;
     std::unique_ptr<Services> m_services;
+    std::unique_ptr<FrameTimers> m_timers;
     std::unique_ptr<CLogDoc> m_survey;
 };
