@@ -40,7 +40,9 @@
 #include <QApplication>
 #include <QPrinterInfo>
 #include <QTimer>
+#include <csignal>
 #include <fmt/printf.h>
+#include <fstream>
 
 namespace {
 
@@ -680,6 +682,8 @@ bool ControllerApp::OpenSurvey()
     Line(fmt::sprintf("Survey Configuration Created Successfully In %.1f Sec", SecondsSince(m_stepTime)));
     if (Cancelled())
         return false;
+    if (m_run.dataWindowsCreated)
+        LaunchSweepTool();
     m_devices->OnSurveyLoaded();
     m_devices->Alarm().Start(CQuillaneAlarm::kCheckPeriod);
     Line("System Initialization Completed");
@@ -731,6 +735,31 @@ bool ControllerApp::ArmBoards()
     if (m_boardsFound)
         m_driver->CreateStatusPollingThread();
     return true;
+}
+
+void ControllerApp::LaunchSweepTool()
+{
+    // The sweep tool comes with some systems only; it takes the folder where the controller leaves its files.
+    for (const char* name : {"Wendrol", "Wendrol.exe"}) {
+        const std::filesystem::path tool = ProgramFolder() / name;
+        if (std::filesystem::exists(tool)) {
+            m_sweepTool = StartProgram(tool, {ResolvePath(GetTempComFolder()).string()}, ProgramFolder());
+            return;
+        }
+    }
+}
+
+void ControllerApp::StopSweepTool()
+{
+    // A tool that ended by itself may have left its number to another program, which must be left alone.
+    if (m_sweepTool) {
+        std::ifstream commandLine("/proc/" + std::to_string(*m_sweepTool) + "/cmdline");
+        std::string program;
+        std::getline(commandLine, program, '\0');
+        if (program.find("Wendrol") != std::string::npos)
+            ::kill(*m_sweepTool, SIGTERM);
+    }
+    m_sweepTool.reset();
 }
 
 void ControllerApp::PauseBeforeArming()
@@ -938,6 +967,7 @@ void ControllerApp::CloseConfiguration()
 
 void ControllerApp::CloseShutdownDialog()
 {
+    StopSweepTool();
     if (!m_progress)
         return;
     Line("Shut Down Completed Successfully");

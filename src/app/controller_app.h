@@ -109,6 +109,8 @@ private:
     void ReleaseInstance();
 
     void PauseBeforeArming();
+    void LaunchSweepTool();
+    void StopSweepTool();
     void ShowFrame();
 
     CMyCommandLineInfo m_commandLine;
@@ -122,6 +124,7 @@ private:
     bool m_previousCrash = false;
     bool m_boardsFound = false;
     bool m_initializing = true;
+    std::optional<int> m_sweepTool; // its process
     Clock::time_point m_startTime{};
     Clock::time_point m_stepTime{};
 
