@@ -383,7 +383,13 @@ bool ControllerApp::CreateServices()
     m_frame->SetServices(m_services.get());
     AddNetworkCommands(m_frame->Commands());
     AddDisplayDialogCommands(m_frame->Commands(), *m_displays);
-    AddSerialDeviceCommands(m_frame->Commands(), *m_devices);
+    AddDeviceCommands(m_frame->Commands(), *m_devices, [this]() -> TestBoardSender {
+        if (!m_acquisition)
+            return {};
+        return [this](ByteSpan block, int line, int board) {
+            return m_acquisition->Commands().SetTestBoardParam(block, line, board);
+        };
+    });
 
     Status("Parsing optional configuration file");
     m_progress->StepIt();
