@@ -3,6 +3,7 @@
 #include "dialogs/devices/device_commands.h"
 #include "dialogs/display/display_menu.h"
 #include "dialogs/network/network_commands.h"
+#include "dialogs/survey/survey_dialogs.h"
 #include "display/display_commands.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
@@ -106,4 +107,19 @@ void AddDeviceCommands(CommandTable& table, SerialDevices& devices, std::functio
         if (command.busyRefusal)
             added.Guard(command.busyRefusal);
     }
+}
+
+void AddSystemDialogCommands(CommandTable& table, std::function<void()> sendNoiseRate)
+{
+    table.Add(CommandId::SetDateTimeUnits, [](CLogDoc& doc) {
+        if (CSetDateTimeUnitsDlg(&doc.Frame()).DoModal())
+            doc.SaveParameterFiles();
+    });
+    table.Add(CommandId::NoiseMonitorOptions, [sendNoiseRate](CLogDoc& doc) {
+        if (!CNoiseMonitorOptionsDlg(doc.Params(), &doc.Frame()).DoModal())
+            return;
+        doc.SaveParameterFiles();
+        if (sendNoiseRate)
+            sendNoiseRate();
+    });
 }

@@ -13,5 +13,8 @@ class SerialDevices;
 
 void AddNetworkCommands(CommandTable& table);
 void AddDisplayDialogCommands(CommandTable& table, DisplayWindows& displays);
+// The date and time, and the noise monitor's options. `sendNoiseRate` tells the boards, and is empty without them.
+void AddSystemDialogCommands(CommandTable& table, std::function<void()> sendNoiseRate);
+
 // `testBoard` gives the way to the boards' test circuits, empty while there is none.
 void AddDeviceCommands(CommandTable& table, SerialDevices& devices, std::function<TestBoardSender()> testBoard);
