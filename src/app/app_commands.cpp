@@ -1,18 +1,23 @@
 #include "app/app_commands.h"
 
-#include "dialogs/devices/serial_setup.h"
+#include "dialogs/devices/device_commands.h"
 #include "dialogs/display/display_menu.h"
 #include "dialogs/network/network_commands.h"
+#include "dialogs/survey/survey_dialogs.h"
 #include "display/display_commands.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
+#include "model/params/params.h"
 #include "survey/commands/command_table.h"
+#include "survey/frame/hot_key_text.h"
 #include "survey/frame/main_frame.h"
 #include "survey/frame/main_menu.h"
+#include "survey/log/setup_writers.h"
 #include "survey/log_doc.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <optional>
 
 namespace {
 
@@ -75,9 +80,46 @@ void AddDisplayDialogCommands(CommandTable& table, DisplayWindows& displays)
         });
 }
 
-void AddSerialDeviceCommands(CommandTable& table, SerialDevices& devices)
+void AddDeviceCommands(CommandTable& table, SerialDevices& devices, std::function<TestBoardSender()> testBoard)
 {
-    table.Add(CommandId::SerialInput, [&devices](CLogDoc& doc) { ConfigureInputSerial(devices, &doc.Frame()); });
-    table.Add(CommandId::SerialOutput, [&devices](CLogDoc& doc) { ConfigureOutputSerial(devices, &doc.Frame()); });
-    table.Add(CommandId::TestBoxSerial, [&devices](CLogDoc& doc) { ConfigureTestBoxSerial(devices, &doc.Frame()); });
+    for (const DeviceCommand& command : DeviceCommands()) {
+        auto& added = table.Add(command.id, [&command, &devices, testBoard](CLogDoc& doc) {
+            DeviceCommandContext context{
+                .devices = devices,
+                .parent = &doc.Frame(),
+                .sendTestBoard = testBoard(),
+                .notifyTriggerWindow = {},
+                .hotKeyDescription = HotKeyDescription(doc.Params().IsMarine()),
+            };
+            std::optional<DisarmedScope> disarmed;
+            if (command.disarms)
+                disarmed.emplace(doc);
+            if (!command.run(context) || !command.savesParameters)
+                return;
+            if (command.id == CommandId::TriggerOptions) {
+                doc.PublishParams();
+                if (BoardCommands* boards = doc.Boards())
+                    boards->SetTriggerHoldoff() && boards->SetTriggerSensitivity() && boards->SetMasterTrigger();
+                LogTriggerSettings(doc);
+            }
+            doc.SaveParameterFiles();
+        });
+        if (command.busyRefusal)
+            added.Guard(command.busyRefusal);
+    }
+}
+
+void AddSystemDialogCommands(CommandTable& table, std::function<void()> sendNoiseRate)
+{
+    table.Add(CommandId::SetDateTimeUnits, [](CLogDoc& doc) {
+        if (CSetDateTimeUnitsDlg(&doc.Frame()).DoModal())
+            doc.SaveParameterFiles();
+    });
+    table.Add(CommandId::NoiseMonitorOptions, [sendNoiseRate](CLogDoc& doc) {
+        if (!CNoiseMonitorOptionsDlg(doc.Params(), &doc.Frame()).DoModal())
+            return;
+        doc.SaveParameterFiles();
+        if (sendNoiseRate)
+            sendNoiseRate();
+    });
 }

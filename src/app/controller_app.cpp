@@ -1,6 +1,7 @@
 #include "app/controller_app.h"
 
 #include "app/app_commands.h"
+#include "app/frame_timers.h"
 #include "app/run_history.h"
 #include "app/shot_services.h"
 #include "app/single_instance.h"
@@ -39,7 +40,9 @@
 #include <QApplication>
 #include <QPrinterInfo>
 #include <QTimer>
+#include <csignal>
 #include <fmt/printf.h>
+#include <fstream>
 
 namespace {
 
@@ -380,7 +383,17 @@ bool ControllerApp::CreateServices()
     m_frame->SetServices(m_services.get());
     AddNetworkCommands(m_frame->Commands());
     AddDisplayDialogCommands(m_frame->Commands(), *m_displays);
-    AddSerialDeviceCommands(m_frame->Commands(), *m_devices);
+    AddSystemDialogCommands(m_frame->Commands(), [this] {
+        if (m_acquisition)
+            m_acquisition->Commands().SetNoiseRate();
+    });
+    AddDeviceCommands(m_frame->Commands(), *m_devices, [this]() -> TestBoardSender {
+        if (!m_acquisition)
+            return {};
+        return [this](ByteSpan block, int line, int board) {
+            return m_acquisition->Commands().SetTestBoardParam(block, line, board);
+        };
+    });
 
     Status("Parsing optional configuration file");
     m_progress->StepIt();
@@ -679,6 +692,8 @@ bool ControllerApp::OpenSurvey()
     Line(fmt::sprintf("Survey Configuration Created Successfully In %.1f Sec", SecondsSince(m_stepTime)));
     if (Cancelled())
         return false;
+    if (m_run.dataWindowsCreated)
+        LaunchSweepTool();
     m_devices->OnSurveyLoaded();
     m_devices->Alarm().Start(CQuillaneAlarm::kCheckPeriod);
     Line("System Initialization Completed");
@@ -732,6 +747,31 @@ bool ControllerApp::ArmBoards()
     return true;
 }
 
+void ControllerApp::LaunchSweepTool()
+{
+    // The sweep tool comes with some systems only; it takes the folder where the controller leaves its files.
+    for (const char* name : {"Wendrol", "Wendrol.exe"}) {
+        const std::filesystem::path tool = ProgramFolder() / name;
+        if (std::filesystem::exists(tool)) {
+            m_sweepTool = StartProgram(tool, {ResolvePath(GetTempComFolder()).string()}, ProgramFolder());
+            return;
+        }
+    }
+}
+
+void ControllerApp::StopSweepTool()
+{
+    // A tool that ended by itself may have left its number to another program, which must be left alone.
+    if (m_sweepTool) {
+        std::ifstream commandLine("/proc/" + std::to_string(*m_sweepTool) + "/cmdline");
+        std::string program;
+        std::getline(commandLine, program, '\0');
+        if (program.find("Wendrol") != std::string::npos)
+            ::kill(*m_sweepTool, SIGTERM);
+    }
+    m_sweepTool.reset();
+}
+
 void ControllerApp::PauseBeforeArming()
 {
     // The boards settle after their set-up; the dialog stays alive meanwhile.
@@ -756,6 +796,9 @@ bool ControllerApp::ReportReady()
     if (Cancelled())
         return false;
     m_initializing = false;
+    m_timers = std::make_unique<FrameTimers>(*m_frame, *m_config, *m_media, *m_driver);
+    m_timers->StartDriveSwitchTimer();
+    m_timers->StartBatteryReportTimer();
     m_driver->LogSystemSummary();
     FormatLogMessage("Seismic System Running And Ready In %.1f Sec\n", seconds);
     return true;
@@ -870,6 +913,7 @@ void ControllerApp::StopNetwork()
 
 void ControllerApp::CloseStorage()
 {
+    m_timers.reset();
     if (!m_media)
         return;
     Status("Closing Storage Interface");
@@ -933,6 +977,7 @@ void ControllerApp::CloseConfiguration()
 
 void ControllerApp::CloseShutdownDialog()
 {
+    StopSweepTool();
     if (!m_progress)
         return;
     Line("Shut Down Completed Successfully");

@@ -16,6 +16,7 @@ class AcquisitionBoards;
 class CInitInfo;
 class CMediaManager;
 class DisplayWindows;
+class FrameTimers;
 class MediaSaver;
 class ControllerPeripherals;
 class SerialDevices;
@@ -108,6 +109,8 @@ private:
     void ReleaseInstance();
 
     void PauseBeforeArming();
+    void LaunchSweepTool();
+    void StopSweepTool();
     void ShowFrame();
 
     CMyCommandLineInfo m_commandLine;
@@ -121,6 +124,7 @@ private:
     bool m_previousCrash = false;
     bool m_boardsFound = false;
     bool m_initializing = true;
+    std::optional<int> m_sweepTool; // its process
     Clock::time_point m_startTime{};
     Clock::time_point m_stepTime{};
 
@@ -142,5 +146,6 @@ private:
     std::unique_ptr<AcquisitionBoards> m_boards;
     std::unique_ptr<DisplayWindows> m_displays;
     std::unique_ptr<Services> m_services;
+    std::unique_ptr<FrameTimers> m_timers;
     std::unique_ptr<CLogDoc> m_survey;
 };

@@ -1,4 +1,6 @@
+#include "display/display_windows.h"
 #include "model/config/init_info.h"
+#include "model/params/params.h"
 #include "survey/commands/topics.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
@@ -42,6 +44,117 @@ void StoreWindows(CLogDoc& doc)
     doc.Config().StoreWindowInfo();
 }
 
+// A data window: its View and Maximize commands and the setting that keeps it shown or hidden.
+struct DataWindow {
+    WindowKind kind;
+    CommandId view;
+    std::vector<CommandId> maximize;
+    bool WindowVisibility::*shown;
+    int gather = -1; // the gather windows keep theirs in an array
+    bool landOnly = false;
+};
+
+const std::vector<DataWindow>& DataWindows()
+{
+    static const std::vector<DataWindow> windows{
+        {WindowKind::NoiseMonitor,
+         CommandId::ViewNoiseMonitor,
+         {CommandId::MaximizeNoiseMonitorHotKey, CommandId::MaximizeNoiseMonitor},
+         &WindowVisibility::m_bShowNoiseMonitorWnd},
+        {WindowKind::Shot,
+         CommandId::ViewShot,
+         {CommandId::MaximizeShotHotKey, CommandId::MaximizeShot},
+         &WindowVisibility::m_bShowShotWnd},
+        {WindowKind::Spectral,
+         CommandId::ViewSpectra,
+         {CommandId::MaximizeSpectra},
+         &WindowVisibility::m_bShowSpectraWnd},
+        {WindowKind::Noise, CommandId::ViewNoise, {CommandId::MaximizeNoise}, &WindowVisibility::m_bShowNoiseWnd},
+        {WindowKind::Trigger,
+         CommandId::ViewTrigger,
+         {CommandId::MaximizeTrigger},
+         &WindowVisibility::m_bShowTriggerWnd},
+        {WindowKind::Gather1, CommandId::ViewGather1, {CommandId::MaximizeGather1}, nullptr, 0},
+        {WindowKind::Gather2, CommandId::ViewGather2, {CommandId::MaximizeGather2}, nullptr, 1},
+        {WindowKind::Gather3, CommandId::ViewGather3, {CommandId::MaximizeGather3}, nullptr, 2},
+        {WindowKind::Pilot,
+         CommandId::ViewPilot,
+         {CommandId::MaximizePilot},
+         &WindowVisibility::m_bShowPilotWnd,
+         -1,
+         true},
+    };
+    return windows;
+}
+
+QMdiSubWindow* FrameOf(CLogDoc& doc, WindowKind kind)
+{
+    const DisplayWindows* displays = doc.GetServices().displays;
+    return displays ? displays->Frame(kind) : nullptr;
+}
+
+bool& ShownSetting(CLogDoc& doc, const DataWindow& window)
+{
+    WindowVisibility& visibility = doc.Config().m_Windows;
+    return window.gather >= 0 ? visibility.m_bShowGatherWnd.at(static_cast<std::size_t>(window.gather))
+                              : visibility.*window.shown;
+}
+
+// Hidden windows stay as they are, and keep their place for when they are shown again.
+void HideChild(QMdiArea& area, QMdiSubWindow& child)
+{
+    if (area.activeSubWindow() == &child)
+        area.activateNextSubWindow();
+    child.hide();
+}
+
+void ShowChild(QMdiArea& area, QMdiSubWindow& child)
+{
+    if (child.isMinimized())
+        child.showNormal();
+    child.show();
+    area.setActiveSubWindow(&child);
+}
+
+void AddDataWindowCommands(CommandTable& table)
+{
+    for (const DataWindow& window : DataWindows()) {
+        const auto exists = [&window](CLogDoc& doc) {
+            return FrameOf(doc, window.kind) != nullptr && (!window.landOnly || !doc.Params().IsMarine());
+        };
+        table
+            .Add(window.view,
+                 [&window](CLogDoc& doc) {
+                     QMdiSubWindow* child = FrameOf(doc, window.kind);
+                     if (!child)
+                         return;
+                     const bool show = !child->isVisible();
+                     if (show)
+                         ShowChild(Area(doc), *child);
+                     else
+                         HideChild(Area(doc), *child);
+                     ShownSetting(doc, window) = show;
+                     StoreWindows(doc);
+                 })
+            .EnabledWhen(exists)
+            .CheckedWhen([&window](CLogDoc& doc) {
+                const QMdiSubWindow* child = FrameOf(doc, window.kind);
+                return child && child->isVisible();
+            });
+        for (const CommandId id : window.maximize)
+            table
+                .Add(id,
+                     [&window](CLogDoc& doc) {
+                         if (QMdiSubWindow* child = FrameOf(doc, window.kind)) {
+                             if (!child->isMaximized())
+                                 child->showMaximized();
+                             StoreWindows(doc);
+                         }
+                     })
+                .EnabledWhen(exists);
+    }
+}
+
 } // namespace
 
 void AddWindowCommands(CommandTable& table)
@@ -73,11 +186,29 @@ void AddWindowCommands(CommandTable& table)
                 window->showNormal();
         StoreWindows(doc);
     });
+    // Shows the hidden windows too, and keeps them shown at the next start.
     table.Add(CommandId::RestoreAllWindows, [](CLogDoc& doc) {
-        for (QMdiSubWindow* window : Area(doc).subWindowList())
-            window->showNormal();
+        for (const DataWindow& window : DataWindows())
+            if (QMdiSubWindow* child = FrameOf(doc, window.kind)) {
+                child->showNormal();
+                ShownSetting(doc, window) = true;
+            }
+        if (QMdiSubWindow* log = doc.Frame().LogWindow())
+            log->showNormal();
         doc.Config().m_Windows.m_bShowLogWnd = true;
         StoreWindows(doc);
     });
+    AddDataWindowCommands(table);
+
+    // Hot keys 6 and 8 act on the shot window.
+    const auto hasShotWindow = [](CLogDoc& doc) { return FrameOf(doc, WindowKind::Shot) != nullptr; };
+    table
+        .Add(CommandId::AutoScaleTraces,
+             [](CLogDoc& doc) { doc.GetServices().displays->Post(WindowKind::Shot, DisplayCmd::AutoScale{}); })
+        .EnabledWhen(hasShotWindow);
+    table
+        .Add(CommandId::PrintShotRecord,
+             [](CLogDoc& doc) { doc.GetServices().displays->Post(WindowKind::Shot, DisplayCmd::Print{}); })
+        .EnabledWhen(hasShotWindow);
     table.Add(CommandId::NextWindow, [](CLogDoc& doc) { Area(doc).activateNextSubWindow(); });
 }

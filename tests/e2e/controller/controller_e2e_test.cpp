@@ -1,4 +1,7 @@
+#include "model/record/seis_data.h"
 #include "platform/file_lock.h"
+#include "sim/boards/physics/signals.h"
+#include "storage/formats/record_files.h"
 #include "support/boards/simulated_network.h"
 #include "support/desktop/desktop.h"
 #include "support/harness/test_home.h"
@@ -50,6 +53,46 @@ std::filesystem::path RecordFile(int number)
     return TestHome() / "C/1000" / (std::to_string(number) + ".dat");
 }
 
+// Each trace of the file holds what its board sent for that shot: the simulator's encoded samples, in the record's
+// own units. Their first samples name the line, the board, the channel and the shot, so a trace in the wrong place or
+// from another shot shows at once.
+void ExpectRecordOfShot(int number, int shot, int boards)
+{
+    CSeisData record;
+    ASSERT_TRUE(record.Create(1024, boards * 8));
+    record.m_fileType = FileType::Seg2;
+    ASSERT_EQ(ReadFromDisk(record, RecordFile(number).string()), kIoOk) << number;
+    ASSERT_EQ(record.m_nChannels, boards * 8);
+    for (int trace = 0; trace < record.m_nChannels; ++trace) {
+        const std::span<const float> samples = record.GetTraceData(trace);
+        ASSERT_GT(samples.size(), 100u);
+        const float unit = samples[0]; // line 1
+        ASSERT_NE(unit, 0.0f) << trace;
+        for (std::size_t index = 0; index < samples.size(); ++index) {
+            const float sent = sim::EncodedSample(1, trace / 8 + 1, trace % 8 + 1, shot, static_cast<int>(index));
+            ASSERT_NEAR(samples[index], sent * unit, std::abs(sent * unit) * 1e-5f + 1e-6f)
+                << "file " << number << ", trace " << trace << ", sample " << index;
+        }
+    }
+}
+
+// The stored settings that a start-up must leave alone: the board layout, the tape drives and which windows are shown.
+std::vector<std::string> KeptSettings()
+{
+    std::vector<std::string> kept;
+    std::istringstream file(ReadFile(TestHome() / "config/QV.conf"));
+    std::string section;
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with('[')) {
+            section = line;
+            continue;
+        }
+        if (section.starts_with("[Layout") || section.find("Tape") != std::string::npos || line.starts_with("Show"))
+            kept.push_back(section + line);
+    }
+    return kept;
+}
+
 // The controller on its simulated boards, on a display of its own.
 class Controller {
 public:
@@ -83,6 +126,16 @@ public:
     {
         m_desktop.Keys("t");
         ASSERT_TRUE(Eventually([&] { return Count(SurveyLog(), "SAVED") == saved; }, 30s)) << SurveyLog();
+    }
+
+    // Cancel in the start-up dialog, confirmed.
+    void CancelStart(KeptProcess& controller)
+    {
+        m_desktop.Activate("System Starting");
+        m_desktop.Keys("Escape");
+        ActivateExactly("QV");
+        m_desktop.Keys("Return");
+        EXPECT_EQ(controller.WaitForExit(), 0);
     }
 
     // The exit option of a second start closes the running controller, which asks first.
@@ -119,7 +172,7 @@ private:
 
 TEST(Controller, CreatesASurveySavesEveryShotAndGoesOnAfterARestart)
 {
-    SimulatedNetwork network("--boards 3 --instant");
+    SimulatedNetwork network("--boards 3 --instant --signal encoded");
     Desktop desktop;
     Controller controller(desktop, network);
 
@@ -127,6 +180,8 @@ TEST(Controller, CreatesASurveySavesEveryShotAndGoesOnAfterARestart)
     controller.CreateSurvey();
     for (int shot = 1; shot <= 3; ++shot)
         controller.Shoot(shot);
+    for (int shot = 1; shot <= 3; ++shot)
+        ExpectRecordOfShot(shot, shot, 3);
     desktop.Screenshot("controller_three_shots");
     EXPECT_EQ(network.Command("shots"), "3");
     for (int number = 1; number <= 3; ++number)
@@ -139,7 +194,7 @@ TEST(Controller, CreatesASurveySavesEveryShotAndGoesOnAfterARestart)
     controller.WaitUntilReady(2);
     EXPECT_THAT(SurveyLog(), HasSubstr("Restarting Survey at Line Number 0"));
     controller.Shoot(4);
-    EXPECT_TRUE(std::filesystem::exists(RecordFile(4)));
+    ExpectRecordOfShot(4, 4, 3);
     EXPECT_FALSE(std::filesystem::exists(RecordFile(5)));
     controller.Close(second);
 }
@@ -226,4 +281,27 @@ TEST(Controller, RefusesToRunBesideTheTapeProgram)
     desktop.Keys("space");
     EXPECT_EQ(refused.WaitForExit(), 0);
     EXPECT_FALSE(std::filesystem::exists(TestHome() / "C/HalvornSurveysAndSettings"));
+}
+
+TEST(Controller, ACancelledStartLeavesTheStoredSettingsAlone)
+{
+    SimulatedNetwork network("--boards 3 --instant");
+    Desktop desktop;
+    Controller controller(desktop, network);
+
+    KeptProcess& first = controller.Start();
+    controller.CreateSurvey();
+    controller.Close(first);
+    const std::vector<std::string> before = KeptSettings();
+    ASSERT_GT(before.size(), 10u);
+
+    KeptProcess& cancelled = controller.Start();
+    controller.CancelStart(cancelled);
+    EXPECT_EQ(KeptSettings(), before);
+
+    // The survey is still the one to reopen, without the question of a run that crashed.
+    KeptProcess& third = controller.Start();
+    controller.WaitUntilReady(2);
+    EXPECT_FALSE(desktop.HasWindow("READ THIS"));
+    controller.Close(third);
 }

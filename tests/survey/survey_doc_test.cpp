@@ -1,0 +1,294 @@
+#include "core/registry.h"
+#include "display/display_windows.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
+#include "model/params/params.h"
+#include "model/params/side_logs.h"
+#include "model/record/data_element_pool.h"
+#include "network/slave_driver.h"
+#include "platform/mailbox.h"
+#include "support/dialogs/dialog_driver.h"
+#include "support/network/fake_cards.h"
+#include "survey/current_record.h"
+#include "survey/frame/main_frame.h"
+#include "survey/frame/status_panes.h"
+#include "survey/log_doc.h"
+#include "survey/survey_files.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
+#include <gmock/gmock.h>
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+class FakeBoards : public BoardCommands {
+public:
+    bool Arm(bool arm, bool& boardBusy) override
+    {
+        arms.push_back(arm);
+        boardBusy = busy;
+        return answers;
+    }
+    bool ManualTrigger() override { return ++triggers, answers; }
+    bool ClearAcqMemory() override { return ++clears, answers; }
+    bool SetKillChannels() override { return answers; }
+    bool SetCalibrationMode() override { return answers; }
+    bool SetAcqs() override { return answers; }
+    bool SetActiveChanls() override { return answers; }
+    bool SetFreezeChanls() override { return answers; }
+    bool SetPreampGains() override { return answers; }
+    bool SetNoiseSuppression() override { return answers; }
+    bool SetTriggerHoldoff() override { return answers; }
+    bool SetTriggerSensitivity() override { return answers; }
+    bool SetMasterTrigger() override { return answers; }
+    bool IsAcquiring() const override { return acquiring; }
+    bool IsReady() const override { return ready; }
+
+    bool answers = true;
+    bool busy = false;
+    bool acquiring = false;
+    bool ready = true;
+    std::vector<bool> arms;
+    int triggers = 0;
+    int clears = 0;
+};
+
+class FakeSaver : public RecordSaver {
+public:
+    bool SaveRecord(RecordHold record, int fileNumber) override
+    {
+        files.push_back(fileNumber);
+        if (keep)
+            held.push_back(std::move(record));
+        return accepts;
+    }
+    void ApplyStorageSettings(const CParams&) override {}
+
+    bool accepts = true;
+    bool keep = false; // as a saver that is still writing
+    std::vector<int> files;
+    std::vector<RecordHold> held;
+};
+
+// The survey on the GUI thread, with its frame, the pool and boards that answer at once.
+class SurveyTest : public testing::Test {
+protected:
+    SurveyTest()
+    {
+        ServeMessagesInEventLoop();
+        pool.CreateElements(3, 256, 8);
+        frame.SetServices(&services);
+        doc = std::make_unique<CLogDoc>(services, frame);
+        EXPECT_TRUE(doc->Log().Open("C:\\test.log", SurveyLog::Mode::Overwrite));
+        frame.SetSurvey(doc.get());
+        CParams& p = doc->Params();
+        p.m_bSaveToDisk = true;
+        p.m_nNextFileNum = 10;
+        p.m_nFileIncr = 2;
+    }
+    ~SurveyTest() override
+    {
+        saver.held.clear();
+        doc.reset();
+        frame.SetServices(nullptr);
+    }
+
+    // An acquired record, now current.
+    CSeisData& Acquired(int index)
+    {
+        CSeisData& record = pool.At(index);
+        record.SetDataState(DataState::Unsaved);
+        record.m_fileType = doc->Params().m_fileType;
+        record.m_nChannels = 1;
+        record.m_StackCounts.at(0) = 1;
+        doc->Params().m_iCurDataNdx = index;
+        return record;
+    }
+
+    // Lets the posted log lines and commands arrive.
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < doc->Log().LineCount(); ++i)
+            lines.push_back(doc->Log().LineText(i));
+        return lines;
+    }
+
+    CInitInfo config;
+    LiveParams params;
+    SideLogs sideLogs;
+    DataElementPool pool;
+    FakeCards cards;
+    CSlaveDriver driver{config, cards};
+    RunState run;
+    FakeBoards boards;
+    FakeSaver saver;
+    Services services{config, params, sideLogs, pool, driver, run, &boards, &saver};
+    CMainFrame frame{config, run};
+    std::unique_ptr<CLogDoc> doc;
+};
+
+} // namespace
+
+TEST_F(SurveyTest, ASavedRecordTakesTheNextFileNumberAndASecondSaveIsAccepted)
+{
+    CSeisData& record = Acquired(1);
+    ASSERT_TRUE(SaveCurrentRecord(*doc));
+    EXPECT_EQ(record.GetDataState(), DataState::Saved);
+    EXPECT_EQ(record.m_nFileNumber, 10);
+    EXPECT_EQ(doc->Params().m_nNextFileNum.Get(), 12);
+    ASSERT_TRUE(SaveCurrentRecord(*doc));
+    EXPECT_THAT(saver.files, ElementsAre(10, 12));
+    Settle();
+    EXPECT_THAT(LogLines(), ElementsAre(HasSubstr("File      10"), HasSubstr("File      12")));
+}
+
+// The shot's line still goes to the log, and the number is free for the next try.
+TEST_F(SurveyTest, ASaveThatIsRefusedLeavesTheRecordAndTheNumberAsTheyWere)
+{
+    saver.accepts = false;
+    CSeisData& record = Acquired(1);
+    const FileType type = record.m_fileType;
+    doc->Params().m_fileType = type == FileType::Seg2 ? FileType::SegY : FileType::Seg2;
+    record.SetDataState(DataState::Unsaved);
+    EXPECT_FALSE(SaveCurrentRecord(*doc));
+    EXPECT_EQ(record.GetDataState(), DataState::Unsaved);
+    EXPECT_EQ(record.m_fileType, type);
+    EXPECT_EQ(doc->Params().m_nNextFileNum.Get(), 10);
+    Settle();
+    EXPECT_THAT(LogLines(), ElementsAre(AllOf(HasSubstr("File      10"), HasSubstr("Not Saved"))));
+}
+
+TEST_F(SurveyTest, ARecordThatASaverStillHoldsIsChangedOnlyInACopy)
+{
+    saver.keep = true;
+    CSeisData& saved = Acquired(0);
+    saved.GetTraceData(0)[0] = 5.0f;
+    ASSERT_TRUE(SaveCurrentRecord(*doc));
+
+    RecordHold copy = HoldCurrentRecordForChange(*doc);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.Index(), 0);
+    EXPECT_EQ(doc->Params().m_iCurDataNdx, copy.Index());
+    EXPECT_EQ(copy->GetDataState(), DataState::Saved);
+
+    // With no element free for a copy, the record is left alone.
+    copy.Release();
+    doc->Params().m_iCurDataNdx = 0;
+    RecordHold others[] = {pool.Hold(1, InUse::kShotWindow), pool.Hold(2, InUse::kShotWindow)};
+    EXPECT_FALSE(HoldCurrentRecordForChange(*doc));
+    EXPECT_EQ(doc->Params().m_iCurDataNdx, 0);
+}
+
+TEST_F(SurveyTest, AFailedArmCountsAsArmedAndIsLogged)
+{
+    boards.answers = false;
+    doc->ToggleArm(std::chrono::milliseconds(100));
+    EXPECT_TRUE(doc->IsArmed());
+    EXPECT_EQ(ComposeStatus(*doc).acquisition, "ARMED");
+    EXPECT_THAT(LogLines(), ElementsAre(HasSubstr("*** ARMING FAILED")));
+
+    // The next toggle undoes what the operator asked for.
+    doc->ToggleArm(std::chrono::milliseconds(100));
+    EXPECT_FALSE(doc->IsArmed());
+    EXPECT_THAT(boards.arms, ElementsAre(true, false));
+}
+
+TEST_F(SurveyTest, DigitKeysOfBothRowsWorkInTheFrameButNotInADialog)
+{
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_1);
+    QTest::keyClick(&frame, Qt::Key_1, Qt::KeypadModifier);
+    EXPECT_THAT(boards.arms, ElementsAre(true, false));
+
+    QDialog dialog(&frame);
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::keyClick(&dialog, Qt::Key_1);
+        QTest::keyClick(&dialog, Qt::Key_T);
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(boards.arms.size(), 2u);
+    EXPECT_EQ(boards.triggers, 0);
+}
+
+// Commands posted by other threads wait while one that talks to the boards waits for them, and run after it.
+TEST_F(SurveyTest, APostedCommandWaitsForTheBoardsAndRunsOnceAfterwards)
+{
+    boards.ready = false;
+    QTimer::singleShot(20, [] { PostFrameCommand(CommandId::Disarm); });
+    QTimer::singleShot(60, [this] { boards.ready = true; });
+    doc->ToggleArm(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(doc->IsArmed());
+    EXPECT_THAT(boards.arms, ElementsAre(true));
+    Settle();
+    EXPECT_FALSE(doc->IsArmed());
+    EXPECT_THAT(boards.arms, ElementsAre(true, false));
+}
+
+TEST_F(SurveyTest, ARestartThatTheOperatorRefusesLeavesTheFlagsAsTheyWere)
+{
+    WriteRegSectionInt("Program", "UseNewParam", 0);
+    ModalWindows boxes;
+    boxes.Answer(BoxAnswer::No);
+    frame.show();
+    frame.RequestRestart(true);
+    Settle();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(run.restartAtExit);
+    EXPECT_EQ(GetRegSectionInt("Program", "UseNewParam", -1), 0);
+    EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?"));
+}
+
+TEST_F(SurveyTest, TheViewItemHidesAndShowsADataWindowAndRestoreAllShowsItAgain)
+{
+    WindowMailboxes notices;
+    DisplayWindows displays(config, params, pool, notices);
+    services.displays = &displays;
+    frame.show();
+    QMdiSubWindow* shot = displays.CreateFrame(WindowKind::Shot, frame.Area());
+    ASSERT_TRUE(shot);
+    shot->show();
+    frame.Area().setActiveSubWindow(shot);
+
+    frame.RunCommand(CommandId::ViewShot);
+    EXPECT_FALSE(shot->isVisible());
+    EXPECT_NE(frame.Area().activeSubWindow(), shot);
+    EXPECT_FALSE(config.m_Windows.m_bShowShotWnd);
+
+    frame.RunCommand(CommandId::MaximizeShotHotKey);
+    frame.RunCommand(CommandId::RestoreAllWindows);
+    EXPECT_TRUE(shot->isVisible());
+    EXPECT_FALSE(shot->isMaximized());
+    EXPECT_TRUE(config.m_Windows.m_bShowShotWnd);
+
+    // Without the window its items are disabled.
+    EXPECT_TRUE(frame.IsEnabled(CommandId::ViewShot));
+    EXPECT_FALSE(frame.IsEnabled(CommandId::ViewSpectra));
+    displays.DestroyFrames();
+    services.displays = nullptr;
+}
+
+TEST(SurveyFiles, ASurveyIsNamedOnlyByAPlainFileName)
+{
+    for (const char* name : {"QV_Survey", "Line 12", "Nord-7"})
+        EXPECT_TRUE(IsPlainSurveyName(name)) << name;
+    for (const char* name : {"", "..", "../etc", "a/b", "a\\b", "C:x"})
+        EXPECT_FALSE(IsPlainSurveyName(name)) << name;
+}
