@@ -93,6 +93,7 @@ bool RecordReading::ReadDiskFile(CLogDoc& doc, bool stack)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
+    dialog.resize(780, 460); // room for the size and date of each file
     dialog.selectNameFilter(filters.value(std::clamp(first, 0, static_cast<int>(filters.size()) - 1)));
     const std::string start = m_folder.empty() ? doc.Params().m_DiskPath : m_folder;
     dialog.setDirectory(QString::fromStdString(ResolvePath(start).string()));
