@@ -109,7 +109,6 @@ bool SetUpSpread(CLogDoc& doc)
     p.ComputeChannelGains(doc.Config());
     Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetFreezeChanls, &BoardCommands::SetPreampGains,
                &BoardCommands::SetNoiseSuppression});
-    LogShotLocation(doc);
     LogSpread(doc);
     return true;
 }
