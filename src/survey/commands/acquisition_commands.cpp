@@ -184,6 +184,18 @@ bool EditAdvancedOptions(CLogDoc& doc)
     return true;
 }
 
+bool SetMasterTriggerUnit(CLogDoc& doc, int line, int unit)
+{
+    const DisarmedScope disarmed(doc);
+    CParams& p = doc.Params();
+    p.m_iMasterTriggerQuarvelLine = line + 1;
+    p.m_iMasterTriggerBrenloId = unit + 1;
+    Send(doc, {&BoardCommands::SetMasterTrigger});
+    doc.SaveParameterFiles();
+    LogTriggerSettings(doc);
+    return true;
+}
+
 void AddAcquisitionCommands(CommandTable& table)
 {
     const auto command = [&table](CommandId id, bool (*run)(CLogDoc&)) -> CommandTable::Command& {
