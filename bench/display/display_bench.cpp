@@ -34,12 +34,12 @@ std::unique_ptr<CSeisData> NoisyShot(int channels)
 }
 
 // Every sample joined to the next, each trace in its own column, scaled to its peak.
-void DrawPolylines(QPainter& painter, const CSeisData& record)
+void DrawPolylines(QPainter& painter, const CSeisData& record, int traces)
 {
-    const double spacing = kPicture.width() / (record.m_nChannels + 1.0);
+    const double spacing = kPicture.width() / (traces + 1.0);
     const double step = static_cast<double>(kPicture.height()) / kSamples;
     QPolygonF line(kSamples);
-    for (int trace = 0; trace < record.m_nChannels; ++trace) {
+    for (int trace = 0; trace < traces; ++trace) {
         const auto samples = record.GetTraceData(trace);
         float peak = 1;
         for (const float value : samples)
@@ -72,12 +72,14 @@ void CompareDrawing(benchmark::State& state)
         QPainter painter(&picture);
         plot.Draw(painter, picture.rect(), *record, agc, filter, {0, settings.fEndTime}, {});
     });
+    // Traces closer than the plot draws them would be a blur, so it leaves the rest out; the yardstick draws as many.
+    const int traces = plot.GetLayout().displayed;
     const double polylines = BestSeconds([&] {
         picture.fill(Qt::white);
         QPainter painter(&picture);
-        DrawPolylines(painter, *record);
+        DrawPolylines(painter, *record, traces);
     });
-    ReportRatio(state, "polylines", ours, polylines);
+    ReportRatio(state, "polylines of " + std::to_string(traces) + " traces", ours, polylines);
 }
 
 } // namespace

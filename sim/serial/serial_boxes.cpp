@@ -132,29 +132,29 @@ void AlarmBox::Tick()
     }
 }
 
-EventListener::EventListener()
+ByteListener::ByteListener()
 {
     Start();
 }
 
-EventListener::~EventListener()
+ByteListener::~ByteListener()
 {
     Stop();
 }
 
-std::string EventListener::Bytes() const
+std::string ByteListener::Bytes() const
 {
     const std::lock_guard lock(m_mutex);
     return m_bytes;
 }
 
-std::vector<Clock::WallTime> EventListener::Times() const
+std::vector<Clock::WallTime> ByteListener::Times() const
 {
     const std::lock_guard lock(m_mutex);
     return m_times;
 }
 
-void EventListener::Received(std::string_view bytes)
+void ByteListener::Received(std::string_view bytes)
 {
     const Clock::WallTime now = Clock::Wall();
     const std::lock_guard lock(m_mutex);

@@ -73,11 +73,12 @@ private:
     std::string m_others;
 };
 
-// Stands for the equipment that turns the event trigger's byte into a shot.
-class EventListener : public SerialPeer {
+// Keeps every byte that the program sends, and when it came: the equipment that turns the event trigger's byte into a
+// shot, or any other device that only listens.
+class ByteListener : public SerialPeer {
 public:
-    EventListener();
-    ~EventListener() override;
+    ByteListener();
+    ~ByteListener() override;
 
     // Every byte received, and when it came.
     std::string Bytes() const;

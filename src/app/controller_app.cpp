@@ -1,5 +1,6 @@
 #include "app/controller_app.h"
 
+#include "app/app_commands.h"
 #include "app/run_history.h"
 #include "app/shot_services.h"
 #include "app/single_instance.h"
@@ -14,6 +15,7 @@
 #include "devices/serial_devices.h"
 #include "diagnostics/system_report.h"
 #include "dialogs/devices/serial_setup.h"
+#include "dialogs/network/network_commands.h"
 #include "dialogs/survey/survey_dialogs.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
@@ -376,6 +378,9 @@ bool ControllerApp::CreateServices()
         .displays = m_displays.get(),
     });
     m_frame->SetServices(m_services.get());
+    AddNetworkCommands(m_frame->Commands());
+    AddDisplayDialogCommands(m_frame->Commands(), *m_displays);
+    AddSerialDeviceCommands(m_frame->Commands(), *m_devices);
 
     Status("Parsing optional configuration file");
     m_progress->StepIt();
@@ -635,6 +640,15 @@ bool ControllerApp::StartAcquisition()
     Line("Acquisition Data Receiver Thread Created Successfully");
     m_boards = std::make_unique<AcquisitionBoards>(*m_acquisition);
     m_services->boards = m_boards.get();
+    // What the status polling judges the boards against.
+    m_driver->SetStatusSurroundings({
+        .params = [this] { return m_params->Snapshot(); },
+        .armed = [this] { return m_acquisition->Commands().LastArmState(); },
+        .instrumentTest = {},
+        .busy = [this] { return m_boards->IsAcquiring(); },
+        .watchdog = [this] { return &m_devices->Alarm(); },
+        .cycleTimes = {},
+    });
     m_frame->RefreshStatus();
     return !Cancelled();
 }
@@ -845,11 +859,12 @@ void ControllerApp::StopNetwork()
         return;
     // Every thread that delivers to the survey, the pool or the frame ends here, before any of them goes.
     Status("Closing Data Communication Interface");
+    // The status polling asks the acquisition, so every thread of the driver ends before the acquisition goes.
+    m_driver->TerminateWorkerThreads();
     if (m_services)
         m_services->boards = nullptr;
     m_boards.reset();
     m_acquisition.reset();
-    m_driver->TerminateWorkerThreads();
     Line("Data Communication Interface Closed Successfully");
 }
 
@@ -882,6 +897,7 @@ void ControllerApp::CloseParameters()
     Status("Closing Parameters Interface");
     Line("Parameters Interface Closed Successfully");
     Status("Closing Communication Interface");
+    CloseNetworkDialogs();
     m_driver.reset();
     Line("Communication Interface Closed Successfully");
 }

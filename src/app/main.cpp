@@ -1,7 +1,10 @@
 #include "app/controller_app.h"
+#include "core/messages.h"
 #include "widgets/application_look.h"
+#include "widgets/message_dialog.h"
 
 #include <QApplication>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +28,14 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     SetUpApplicationLook();
+    // Before the main frame exists, and after it has gone, a message still reaches the operator.
+    SetFramelessBox([](const std::string& text, BoxStyle style) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            std::fputs((text + '\n').c_str(), stderr);
+            return BoxAnswer::None;
+        }
+        return ShowMessage(nullptr, text, style);
+    });
 
     ControllerApp controller(CMyCommandLineInfo(std::span<const char* const>(argv + 1, argv + argc)));
     if (controller.Start())

@@ -4,6 +4,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 namespace {
 
@@ -55,10 +56,11 @@ InstanceServer::InstanceServer(Handlers handlers)
                 const QByteArray request = client->readLine().trimmed();
                 client->write("ok\n");
                 client->flush();
-                if (request == "exit" && m_handlers.exit)
-                    m_handlers.exit();
-                else if (request == "show" && m_handlers.show)
-                    m_handlers.show();
+                // Closing asks the operator, and the client may go while the question is open: the handler runs
+                // after this slot, never inside it.
+                const std::function<void()>& handler = request == "exit" ? m_handlers.exit : m_handlers.show;
+                if (handler && (request == "exit" || request == "show"))
+                    QTimer::singleShot(0, this, handler);
             });
         }
     });

@@ -7,7 +7,25 @@
 #include "devices/strings/shot_strings.h"
 #include "devices/triggers/self_trigger.h"
 
-// Everything that hangs on the serial ports or watches the recording. docs/serial-devices.md describes it.
+// Everything that hangs on the serial ports or watches the recording:
+//
+//     Ports()       the serial input (GPS, navigation, counter box; the alarm box hangs on it too), the serial output
+//                   and the event trigger's COM1, each a connection that uses of one COM port share
+//     Alarm()       the watchdog of unattended recording, with the alarm box's heartbeat
+//     Debugger()    the serial string and trigger test generator
+//     the strings matched to shots, the external parameter file and the self trigger, through the calls below
+//
+// Its life in the controller:
+//
+//     start-up          LoadExternalParameters(); OpenSerialPorts() of dialogs/devices, which offers the dialog of a
+//                       port that does not open; Debugger().ReadSerialAndTriggerDebuggerFromRegistry()
+//     survey opened     OnSurveyLoaded(), then Alarm().Start()
+//     after the pause   Debugger().StartSerialTestTimer() with the manual trigger
+//     each shot         GetSerialInputStrings(), WriteSerialOutput(), Alarm().CountShot() and CountBadShot()
+//     each noise block  CheckSelfTrigger(), under no lock of the caller's
+//     a box alarm       Alarm().SetAlarmTriggered(), when the main frame gets FrameMsg::TriggerAlarmBox
+//     shut-down         Debugger().StopSerialTestTimer(), Alarm().Stop(), Ports().CloseAll()
+//
 // What it is given has to outlive it.
 class SerialDevices {
 public:

@@ -26,7 +26,8 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
     switch (kind) {
     case WindowKind::Shot:
         // The window's thread opens the mailboxes when it starts, so the frame is made only once it can take them.
-        frame.reset(MakeShotFrame(m_params, &m_pool, &area, &m_notices.Of(kind), &Commands(kind), m_printerFactory));
+        frame.reset(MakeShotFrame(m_params,
+                                  {&m_pool, &m_config, &m_notices.Of(kind), &Commands(kind), m_printerFactory}, &area));
         shown = m_config.m_Windows.m_bShowShotWnd;
         break;
     default: return nullptr;
@@ -39,20 +40,25 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
         frame->show();
     else
         frame->showMinimized();
-    return m_frames.emplace(kind, std::move(frame)).first->second.get();
+    DisplayFrame* made = frame.release();
+    m_frames[kind] = made;
+    return made;
 }
 
 QMdiSubWindow* DisplayWindows::Frame(WindowKind kind) const
 {
     const auto found = m_frames.find(kind);
-    return found == m_frames.end() ? nullptr : found->second.get();
+    return found == m_frames.end() ? nullptr : found->second.data();
 }
 
 void DisplayWindows::DestroyFrames()
 {
     for (auto& [kind, frame] : m_frames) {
+        if (!frame)
+            continue;
         frame->AllowClosing();
         frame->End();
+        delete frame.data();
     }
     m_frames.clear();
 }

@@ -4,6 +4,7 @@
 #include "display/framework/print_job.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 
+#include <QPointer>
 #include <map>
 #include <thread>
 
@@ -29,7 +30,7 @@ public:
     QMdiSubWindow* CreateFrame(WindowKind kind, QMdiArea& area);
     // Null while the window does not exist.
     QMdiSubWindow* Frame(WindowKind kind) const;
-    // Stores the frames' places and ends the windows, with their prints. To be called before the area goes.
+    // Stores the frames' places and ends the windows, with their prints. An area that goes first ends its frames too.
     void DestroyFrames();
 
     // Any thread; on the GUI thread the parameters are published first. False, or nothing, without such a window.
@@ -56,6 +57,7 @@ private:
     WindowMailboxes& m_notices;
     const std::thread::id m_guiThread = std::this_thread::get_id();
     std::array<Mailbox<DisplayCommand>, static_cast<std::size_t>(WindowKind::NoiseMonitor) + 1> m_commands;
-    std::map<WindowKind, std::unique_ptr<DisplayFrame>> m_frames;
+    // The area owns the frames; one that it has deleted already reads as null here.
+    std::map<WindowKind, QPointer<DisplayFrame>> m_frames;
     PrinterFactory m_printerFactory;
 };

@@ -487,7 +487,8 @@ void CLogDoc::ToggleArm(std::chrono::milliseconds timeout, CStartupProgressDlg* 
         progress->SetStatusText("Sending Arm Command");
     PublishParams();
     bool busy = false;
-    const bool sent = boards && boards->Arm(arming, busy);
+    // Without boards every command counts as sent, as it would to boards that are not there.
+    const bool sent = boards ? boards->Arm(arming, busy) : m_services.run.noBoards;
     // The flag is what the operator asked for, so that the next toggle undoes it whatever the boards did.
     m_armed = arming;
     if (progress) {

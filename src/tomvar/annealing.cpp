@@ -38,19 +38,6 @@ int ModelsToAverage(int lastAcceptance)
     return kHistorySize;
 }
 
-class Random {
-public:
-    // In [0, 1).
-    double Next()
-    {
-        m_state *= 997;
-        return m_state -= std::trunc(m_state);
-    }
-
-private:
-    double m_state = 0.579832467;
-};
-
 class Annealing {
 public:
     Annealing(const Survey& survey, float temperature);
@@ -77,7 +64,7 @@ private:
     const float m_leastSlowness;
     const float m_mostSlowness;
     float m_temperature;
-    Random m_random;
+    AnnealingRandom m_random;
     TravelTimes m_travelTimes;
 
     std::vector<float> m_cellTime; // slowness times h of the model being judged
@@ -98,8 +85,8 @@ Annealing::Annealing(const Survey& survey, float temperature)
       m_mostSlowness(1 / survey.lowestVelocity), m_temperature(temperature), m_travelTimes(m_grid),
       m_times(survey.picks.size())
 {
-    const auto velocity =
-        static_cast<float>(survey.highestVelocity - Random().Next() * (survey.highestVelocity - survey.lowestVelocity));
+    const auto velocity = static_cast<float>(
+        survey.highestVelocity - AnnealingRandom().Next() * (survey.highestVelocity - survey.lowestVelocity));
     m_accepted = {std::vector(m_grid.Cells(), velocity), m_times};
     m_previousCellTime = m_cellTime = std::vector(m_grid.Cells(), m_grid.h / velocity);
     m_proposal = m_working = std::vector(m_grid.Cells(), 1 / velocity);

@@ -2,6 +2,21 @@
 
 #include "tomvar/survey.h"
 
+#include <cmath>
+
+// The annealing's own generator, in [0, 1): x becomes the fraction of 997 x. Each run starts it at the same seed.
+class AnnealingRandom {
+public:
+    double Next()
+    {
+        m_state *= 997;
+        return m_state -= std::trunc(m_state);
+    }
+
+private:
+    double m_state = 0.579832467;
+};
+
 struct Model {
     std::vector<float> velocity; // per cell
     std::vector<float> times;    // calculated, per pick

@@ -209,7 +209,7 @@ TEST(SelfTrigger, TheBasicTriggerWatchesOnlyDataChannelsAgainstItsThreshold)
 
 TEST(SelfTrigger, FiresThroughTheSerialPortOnlyWhenItHasOne)
 {
-    sim::EventListener listener;
+    sim::ByteListener listener;
     listener.Wire(1);
     Watcher watcher(TriggerMode::AdvancedSelf, {1});
     watcher.live.Live().m_iSelfTriggerTriggerOption = SelfTriggerAction::SerialOutput;
@@ -228,6 +228,26 @@ TEST(SelfTrigger, FiresThroughTheSerialPortOnlyWhenItHasOne)
     while (listener.Bytes().empty() && Clock::Now() < deadline)
         std::this_thread::sleep_for(5ms);
     EXPECT_EQ(listener.Bytes(), std::string(1, '\0'));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SelfTrigger, ALoadedSurveyOpensOrClosesTheEventTriggersPort)
+{
+    sim::ByteListener listener;
+    listener.Wire(1);
+    Watcher watcher(TriggerMode::AdvancedSelf, {1});
+    watcher.live.Live().m_iSelfTriggerTriggerOption = SelfTriggerAction::SerialOutput;
+    watcher.live.Publish();
+    watcher.devices.OnSurveyLoaded();
+    EXPECT_TRUE(watcher.devices.Ports().Connection(PortUse::EventTrigger));
+
+    watcher.live.Live().m_triggerMode = TriggerMode::Standard;
+    watcher.live.Publish();
+    watcher.devices.OnSurveyLoaded();
+    EXPECT_FALSE(watcher.devices.Ports().Connection(PortUse::EventTrigger));
 }
 
 } // namespace

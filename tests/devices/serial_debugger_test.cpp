@@ -1,7 +1,11 @@
+#include "core/folders.h"
 #include "core/hidden_modes.h"
 #include "core/registry.h"
 #include "devices/debugger/serial_debugger.h"
 #include "devices/debugger/test_sentences.h"
+#include "platform/drives.h"
+#include "platform/file.h"
+#include "sim/serial/serial_boxes.h"
 
 #include <gmock/gmock.h>
 
@@ -97,6 +101,40 @@ TEST(SerialDebugger, StaysOffWithoutTheCode)
     debugger.ReadSerialAndTriggerDebuggerFromRegistry();
     EXPECT_TRUE(debugger.GetSettings().triggerOut);
     EXPECT_TRUE(debugger.GetSettings().logStringsIn);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SerialDebugger, SendsSentencesOnItsPortFiresTriggersAndLogsBoth)
+{
+    sim::ByteListener loop;
+    loop.Wire(4);
+    const std::string section = "SerialAndTriggerDebugger";
+    RegSetDwordValue(section, "DebugSerialCode", GetUnlockCode(UnlockCode::SerialAndTriggerDebugger));
+    for (const char* name : {"EnableAutoTriggerOutDebugger", "EnableAutoSerialOutDebugger", "LogSerialStringOut"})
+        RegSetDwordValue(section, name, 1);
+    RegSetDwordValue(section, "TriggerIntervalInMs", 1000);
+    SerialAndTriggerDebugger debugger;
+    debugger.ReadSerialAndTriggerDebuggerFromRegistry();
+
+    Clock::SetSpeed(50); // the first tick comes 10 s after the start
+    std::atomic<int> triggers = 0;
+    debugger.StartSerialTestTimer([&] { ++triggers; });
+    Clock::Sleep(13s);
+    debugger.StopSerialTestTimer();
+    Clock::SetSpeed(1);
+
+    EXPECT_GE(triggers, 2);
+    EXPECT_TRUE(debugger.LastTriggerTime());
+    const std::string heard = loop.Bytes();
+    EXPECT_THAT(heard, StartsWith(std::string(SampleSentences()[0]) + ", [ "));
+    EXPECT_THAT(heard, HasSubstr("Trigger , "));
+    const auto log = ReadTextFile(
+        ResolvePath(MakeFolderFilePath(MakeParamsFilePath(kSurveyParametersFolder), "SerialStrOutTest.txt")));
+    ASSERT_TRUE(log);
+    EXPECT_THAT(*log, StartsWith(std::string(SampleSentences()[0])));
 }
 
 } // namespace

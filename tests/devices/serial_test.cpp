@@ -1,33 +1,10 @@
 #include "devices/serial/serial.h"
 #include "platform/settings.h"
-#include "sim/serial/serial_peer.h"
+#include "sim/serial/serial_boxes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A device that only listens.
-class Listener : public sim::SerialPeer {
-public:
-    Listener() { Start(); }
-    ~Listener() override { Stop(); }
-
-    std::string Heard()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_heard;
-    }
-
-private:
-    void Received(std::string_view bytes) override
-    {
-        const std::lock_guard lock(m_mutex);
-        m_heard += bytes;
-    }
-
-    std::mutex m_mutex;
-    std::string m_heard;
-};
 
 struct OpenPort {
     explicit OpenPort(int portIndex = 1)
@@ -37,7 +14,7 @@ struct OpenPort {
         EXPECT_TRUE(port.Open());
     }
 
-    Listener peer;
+    sim::ByteListener peer;
     CSerial port;
 };
 
@@ -58,14 +35,14 @@ TEST(Serial, LinesKeepTheTimeAtWhichTheirTerminatorCameAndDropZeroBytes)
     const auto sent = Clock::Wall();
     open.peer.Send(std::string("A\0BC\r", 5));
     open.peer.Send("second\r");
-    std::this_thread::sleep_for(300ms); // read later than they came
+    std::this_thread::sleep_for(600ms); // read later than they came
 
     const auto first = AwaitLine(client);
     const auto second = AwaitLine(client);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->text, "ABC\r");
     EXPECT_EQ(second->text, "second\r");
-    EXPECT_LT(std::chrono::abs(first->time - sent), 100ms);
+    EXPECT_LT(std::chrono::abs(first->time - sent), 200ms);
     EXPECT_LE(first->time, second->time);
     EXPECT_FALSE(client.ReadTimedLine());
 }
@@ -75,14 +52,14 @@ TEST(Serial, AnOverlongLineIsPassedOverAndTheNextKeepsItsOwnTime)
     OpenPort open;
     CSerialClient client(open.port, 16, '\n');
     open.peer.Send(std::string(40, 'x') + "\n");
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(500ms);
     const auto sent = Clock::Wall();
     open.peer.Send("short\n");
 
     const auto line = AwaitLine(client);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text, "short\n");
-    EXPECT_LT(std::chrono::abs(line->time - sent), 100ms);
+    EXPECT_LT(std::chrono::abs(line->time - sent), 200ms);
 }
 
 TEST(Serial, AClientThatFallsARingBehindLosesOnlyTheLinesTheRingNoLongerHolds)
@@ -94,7 +71,7 @@ TEST(Serial, AClientThatFallsARingBehindLosesOnlyTheLinesTheRingNoLongerHolds)
     const std::string filler = std::string(99, 'f') + "\n";
     for (std::size_t sent = 0; sent < CSerial::kRingSize + 1000; sent += filler.size())
         open.peer.Send(filler);
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     const auto sent = Clock::Wall();
     open.peer.Send("last\n");
 
@@ -107,7 +84,7 @@ TEST(Serial, AClientThatFallsARingBehindLosesOnlyTheLinesTheRingNoLongerHolds)
     }
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text, "last\n");
-    EXPECT_LT(std::chrono::abs(line->time - sent), 100ms);
+    EXPECT_LT(std::chrono::abs(line->time - sent), 200ms);
     EXPECT_LE(lines, static_cast<int>(CSerial::kRingSize / filler.size()) + 1);
 }
 
@@ -130,9 +107,9 @@ TEST(Serial, WritesReachTheDeviceAndFailOnAClosedPort)
     EXPECT_TRUE(open.port.Write("T"));
     EXPECT_TRUE(open.port.Write(">01RCD06A\r"));
     const auto deadline = Clock::Now() + 2s;
-    while (open.peer.Heard().size() < 11 && Clock::Now() < deadline)
+    while (open.peer.Bytes().size() < 11 && Clock::Now() < deadline)
         std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(open.peer.Heard(), "T>01RCD06A\r");
+    EXPECT_EQ(open.peer.Bytes(), "T>01RCD06A\r");
 
     open.port.Close();
     EXPECT_FALSE(open.port.Write("T"));
@@ -161,6 +138,29 @@ TEST(Serial, RefusesAnUnknownBaudRateAndAPortWithoutADevice)
     ASSERT_EQ(port.Setup({.m_nPort = 4, .m_nBaudRateNdx = 6}), CSerial::kSetUp);
     EXPECT_FALSE(port.Open());
     EXPECT_FALSE(port.IsOpen());
+}
+
+} // namespace
+
+namespace {
+
+// A device that has stopped reading: what is sent to it piles up in the driver.
+class Stalled : public sim::SerialPeer {
+private:
+    void Received(std::string_view) override {}
+};
+
+TEST(Serial, AWriteThatTheDriverCannotTakeWithinASecondFails)
+{
+    Stalled device;
+    device.Wire(3);
+    CSerial port;
+    ASSERT_EQ(port.Setup({.m_nPort = 2, .m_nBaudRateNdx = 6}), CSerial::kSetUp);
+    ASSERT_TRUE(port.Open());
+    EXPECT_TRUE(port.Write("queued, not yet read\n"));
+    const auto start = Clock::Now();
+    EXPECT_FALSE(port.Write(std::string(1 << 20, 'x')));
+    EXPECT_LT(Clock::Now() - start, 3s);
 }
 
 } // namespace

@@ -75,7 +75,8 @@ TEST(ShotStrings, EachShotGetsTheSentenceNearestItsTriggerAlsoAcrossMidnightAndA
         std::this_thread::sleep_for(450ms);
         if (file == 3)
             gps.SendOverlong(5000);
-        const Clock::WallTime trigger = Clock::Wall() - 30ms;
+        // Near one sentence, so that a late reader cannot make another the nearer.
+        const Clock::WallTime trigger = gps.History().back().time + 40ms;
         AwaitShot(trigger);
         const auto text = bench.devices.GetSerialInputStrings(file, SecondOfDay(trigger));
         const auto nearest = gps.NearestTo(trigger);
@@ -202,6 +203,76 @@ TEST(StringParsing, TimesOfDayAreComparedTheShortWayRoundMidnight)
     EXPECT_NEAR(SecondsBetween(86399.9, 0.1), 0.2, 1e-9);
     EXPECT_NEAR(SecondsBetween(0.1, 86399.9), -0.2, 1e-9);
     EXPECT_NEAR(SecondsBetween(36000, 36000.3), 0.3, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+// Strings that arrive at chosen moments of the day, around triggers at chosen moments.
+class Timeline {
+public:
+    Timeline() : m_tenOClock(LocalTenOClock()) { m_device.SetSilent(true); }
+
+    ~Timeline() { Clock::SetWall(std::nullopt); }
+
+    sim::GpsReceiver& Device() { return m_device; }
+
+    // The reader stamps the string at the moment given, in seconds after ten o'clock.
+    void Arrive(const std::string& text, double at)
+    {
+        Clock::SetWall(m_tenOClock + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at)));
+        m_device.Send(text + "\r\n");
+        // Long enough for the reader to have stamped it before the clock is set again.
+        std::this_thread::sleep_for(150ms);
+    }
+
+    double Trigger(double at) const { return 36000 + at; }
+
+private:
+    static Clock::WallTime LocalTenOClock()
+    {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t whole = std::chrono::system_clock::to_time_t(now);
+        std::tm local{};
+        localtime_r(&whole, &local);
+        local.tm_hour = 10;
+        local.tm_min = local.tm_sec = 0;
+        return std::chrono::system_clock::from_time_t(std::mktime(&local));
+    }
+
+    sim::GpsReceiver m_device{{.rate = 0.001}};
+    Clock::WallTime m_tenOClock;
+};
+
+TEST(ShotStrings, TheWindowDecidesWhatIsTakenAndWhatWaitsForTheNextShot)
+{
+    Timeline timeline;
+    Bench bench(timeline.Device(), [](SerialInputSettings& input) { input.m_nStringTypeToStore = kStoreOtherStrings; });
+    const auto shot = [&](int file, double at) {
+        return bench.devices.GetSerialInputStrings(file, timeline.Trigger(at)).value_or("none");
+    };
+
+    // Before the trigger, then nearer after it: the nearer is taken.
+    timeline.Arrive("EARLY", -0.4);
+    timeline.Arrive("NEAR", 0.3);
+    EXPECT_EQ(shot(1, 0), "NEAR\r\n");
+
+    // The farther one waits, and is judged first at the next shot.
+    timeline.Arrive("FIRST", 20.3);
+    timeline.Arrive("SECOND", 20.9);
+    EXPECT_EQ(shot(2, 20), "FIRST\r\n");
+    EXPECT_EQ(shot(3, 21.5), "SECOND\r\n");
+
+    // One after the window waits too, but is too early for the shot after.
+    timeline.Arrive("LATE", 42);
+    EXPECT_EQ(shot(4, 40), "none");
+    EXPECT_EQ(shot(5, 50), "none");
+    EXPECT_EQ(bench.devices.Alarm().Counters().missedSerialStrings, 2);
+
+    // Just after midnight, for a trigger just before it.
+    timeline.Arrive("MIDNIGHT", 50400 + 0.2);
+    EXPECT_EQ(bench.devices.GetSerialInputStrings(6, 86400 - 0.1).value_or("none"), "MIDNIGHT\r\n");
 }
 
 } // namespace

@@ -110,6 +110,64 @@ TEST(ShotWindow, RecordHandedOverFromThePoolIsDrawnAndItsElementFreedByTheNext)
     EXPECT_EQ(desk.pool.At(2).GetInUseFlags(), 0u) << "a closed window takes no hold";
 }
 
+TEST(ShotWindow, AnAreaThatGoesFirstEndsItsWindowAndItsHold)
+{
+    CInitInfo config;
+    LiveParams params;
+    DataElementPool pool;
+    pool.CreateElements(1, kSamples, kChannels);
+    WindowMailboxes notices;
+    DisplayWindows windows(config, params, pool, notices);
+    {
+        QMdiArea area;
+        ASSERT_NE(windows.CreateFrame(WindowKind::Shot, area), nullptr);
+        ASSERT_TRUE(notices.Send(WindowKind::Shot, pool, 0, 1));
+        EXPECT_EQ(pool.At(0).GetInUseFlags(), InUse::kShotWindow);
+    }
+    EXPECT_EQ(windows.Frame(WindowKind::Shot), nullptr);
+    EXPECT_EQ(pool.At(0).GetInUseFlags(), 0u);
+    EXPECT_FALSE(notices.IsOpen(WindowKind::Shot));
+    windows.DestroyFrames();
+}
+
+TEST(ShotWindow, TakesEveryShotWhileTheGuiThreadIsBusy)
+{
+    Desk desk;
+    QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
+    const ShotWindow& window = ShotOf(*frame);
+    const int rendersBefore = window.RenderCount();
+
+    // The acquisition's thread takes a free element for each shot and hands it over; with three elements, five shots
+    // only find room if the window lets go of each shot that it no longer shows. The GUI thread meanwhile serves
+    // nothing.
+    int delivered = 0;
+    std::jthread acquisition([&] {
+        for (int shot = 1; shot <= 5; ++shot) {
+            RecordHold hold = desk.pool.AllocateDataElement(InUse::kNewShot);
+            if (!hold)
+                return;
+            const auto samples = MakeTestRecord(kChannels, kSamples, 1'000'000);
+            if (!samples->CopyTo(*hold))
+                return;
+            const int element = hold.Index();
+            hold.Release();
+            if (!desk.notices.Send(WindowKind::Shot, desk.pool, element, shot))
+                return;
+            ++delivered;
+        }
+    });
+    acquisition.join();
+    EXPECT_EQ(delivered, 5);
+    // Still without serving the GUI thread.
+    for (int wait = 0; wait < 500 && window.RenderCount() == rendersBefore; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(window.RenderCount(), rendersBefore) << "the window drew without the GUI thread";
+    int held = 0;
+    for (int element = 0; element < desk.pool.Size(); ++element)
+        held += desk.pool.At(element).GetInUseFlags() != 0;
+    EXPECT_EQ(held, 1) << "only the shown shot is held";
+}
+
 TEST(ShotWindow, CommandsByKindReachTheWindowAndSettingsAreReadAfresh)
 {
     Desk desk;
@@ -247,16 +305,21 @@ TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
     desk.params.Live().m_bNormalizeOn = false;
     desk.params.Publish();
     QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
-    ShotWindow& window = ShotOf(*frame);
     auto& view = dynamic_cast<DisplayView&>(*frame->widget());
+    const ShotWindow& window = ShotOf(*frame);
     desk.Acquire(0, 4);
     ASSERT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, 0, 1));
-    // Draws afresh and gives how many pixels the traces filled.
+    // Draws afresh and gives how many pixels the traces filled. The redraw is posted behind the gain commands, which
+    // are posted too; a send would pass them. The picture counts once the window has drawn nothing new for a while.
     const auto settle = [&] {
         const int renders = window.RenderCount();
-        EXPECT_EQ(desk.windows.Send(WindowKind::Shot, DisplayCmd::Redraw{}), 0);
-        EXPECT_TRUE(Eventually([&] { return window.RenderCount() > renders; }));
-        Eventually([] { return false; }, std::chrono::milliseconds(50)); // the picture's way to the view
+        EXPECT_TRUE(desk.windows.Post(WindowKind::Shot, DisplayCmd::Redraw{}));
+        int drawn = -1;
+        for (int rounds = 0; rounds < 100 && (drawn != window.RenderCount() || drawn <= renders); ++rounds) {
+            drawn = window.RenderCount();
+            Eventually([&] { return view.PicturesShown() == window.RenderCount(); });
+            Eventually([] { return false; }, std::chrono::milliseconds(200));
+        }
         const QImage& picture = view.Picture();
         int black = 0;
         for (int y = 0; y < picture.height(); ++y)
@@ -265,7 +328,8 @@ TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
         return black;
     };
     const int before = settle();
-    IncreaseShotDispGain(desk.windows);
+    // The hot keys reach the operations through the command table, as the menus do.
+    EXPECT_TRUE(RunShotDisplayCommand(CommandId::IncreaseShotGain, desk.windows));
     IncreaseShotDispGain(desk.windows);
     EXPECT_FALSE(desk.params.Live().m_bAgcOn);
     EXPECT_FALSE(desk.params.Live().m_bNormalizeOn);
@@ -275,6 +339,10 @@ TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
     DecreaseShotDispGain(desk.windows);
     // Back where it was, to the edge pixels of one trace whose gain the steps round.
     EXPECT_NEAR(settle(), before, before / 50);
+
+    EXPECT_TRUE(RunShotDisplayCommand(CommandId::GainStyleAgc, desk.windows));
+    EXPECT_TRUE(desk.params.Live().m_bAgcOn);
+    EXPECT_FALSE(RunShotDisplayCommand(CommandId::ShotGainStyle, desk.windows)) << "a dialog's command";
 }
 
 TEST(ShotWindow, ScreenshotOfAShotAtTheSmallestScreen)

@@ -83,6 +83,36 @@ TEST(TracePlot, FlatPulseLandsOnTheComputedPixelsAndTheReadoutNamesIt)
     EXPECT_DOUBLE_EQ(readout->scaledValue, kPulse * static_cast<double>(record->GetChannelGainScale(kPulseTrace)));
 }
 
+TEST(TracePlot, ChannelNumbersPastTheGainTableKeepTheirPolarity)
+{
+    for (const int channelNumber : {kPulseTrace + 1, 2000}) {
+        // At fixed gains of 1, a pulse this high swings most of half a trace spacing.
+        auto record = MakeTestRecord(8, 1000, 1'000'000, [](int trace, int sample) {
+            return trace == kPulseTrace && sample >= 400 && sample < 600 ? 2e7f : 0.0f;
+        });
+        record->m_ChannelNumbers[kPulseTrace] = channelNumber;
+        CPlotShot plot;
+        DispParams settings = WiggleSettings();
+        settings.bNormalizeOn = false;
+        settings.uiMaxChannel = 5000;
+        plot.ApplySettings(settings, kNoAuxChannel, false);
+        Drawn drawn;
+        Draw(plot, *record, drawn);
+        ASSERT_TRUE(drawn.outcome.drawn);
+        const auto& l = plot.GetLayout();
+        const int baseline = plot.BaselineOf(kPulseTrace);
+        const int row = l.timeOrigin + 500 * l.axisPixels / l.windowSamples + 1;
+        int right = 0;
+        int left = 0;
+        for (int dx = 2; dx < l.spacing / 100; ++dx) {
+            right += IsInk(drawn.image, baseline + dx, row);
+            left += IsInk(drawn.image, baseline - dx, row);
+        }
+        EXPECT_GT(right, 0) << channelNumber << ": a positive pulse swings to the right";
+        EXPECT_EQ(left, 0) << channelNumber;
+    }
+}
+
 TEST(TracePlot, VariableAreaFillsPositiveSamplesFromTheBaseline)
 {
     auto record = PulseRecord();
@@ -98,6 +128,29 @@ TEST(TracePlot, VariableAreaFillsPositiveSamplesFromTheBaseline)
     const int row = l.timeOrigin + 500 * l.axisPixels / l.windowSamples + 1;
     for (int x = baseline; x <= baseline + swing; ++x)
         EXPECT_TRUE(IsInk(drawn.image, x, row)) << x - baseline;
+}
+
+TEST(TracePlot, FillsEveryDeviceRowAtTwiceTheScale)
+{
+    auto record = PulseRecord();
+    CPlotShot plot;
+    DispParams settings = WiggleSettings();
+    settings.nStyle = CStyle::kVariableArea;
+    plot.ApplySettings(settings, kNoAuxChannel, false);
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    CSeisData agc;
+    CSeisData filter;
+    {
+        QPainter painter(&image);
+        ASSERT_TRUE(plot.Draw(painter, QRect(0, 0, 800, 600), *record, agc, filter, {0, 1}, {}).drawn);
+    }
+    const auto& l = plot.GetLayout();
+    const int x = 2 * (plot.BaselineOf(kPulseTrace) + static_cast<int>((l.spacing / 2) / 200.0));
+    const int firstRow = 2 * (l.timeOrigin + 450 * l.axisPixels / l.windowSamples);
+    for (int y = firstRow; y < firstRow + 40; ++y)
+        EXPECT_TRUE(IsInk(image, x, y)) << "device row " << y;
 }
 
 TEST(TracePlot, SamplesThatAreNotFiniteStayInsideAClippedBand)

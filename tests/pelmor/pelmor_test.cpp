@@ -214,8 +214,13 @@ TEST_F(Viewer, DrawsWildValuesAtAnySize)
 {
     Append(std::string(kCellHeader) + "1 2 3 nan inf -inf 1e308 0 5 1e308 -1e308 nan 0\n" + CellRecord(2));
     Open();
+    Press('f');
+    ASSERT_TRUE(Shows(0));
+    // A step beyond the records read so far would show nothing.
+    ASSERT_TRUE(Eventually([&] { return Loader().RecordsRead() == 2; }));
     for (const int record : {0, 1}) {
-        Press('f');
+        if (record > 0)
+            Press('f');
         ASSERT_TRUE(Shows(record));
         for (const int width : {600, 85, 20}) {
             Plot().resize(width, width);

@@ -47,3 +47,11 @@ TEST(Annealing, AllocatesOnlyWhenARunBegins)
     EXPECT_EQ(model.times.size(), survey.picks.size());
     EXPECT_LT(during, 1000);
 }
+
+TEST(Annealing, DrawsTheSameNumbersEveryRun)
+{
+    AnnealingRandom random;
+    EXPECT_NEAR(random.Next(), 0.092969599, 1e-9);
+    EXPECT_NEAR(random.Next(), 0.690690203, 1e-9);
+    EXPECT_NEAR(random.Next(), 0.618132461, 1e-9);
+}

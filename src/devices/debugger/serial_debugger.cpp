@@ -30,6 +30,8 @@ std::unique_ptr<CSerial> OpenTestPort(const SerialDebuggerSettings& settings)
 File OpenTestLog()
 {
     const std::string folder = MakeParamsFilePath(kSurveyParametersFolder);
+    std::error_code ignored; // the file then does not open, and the rig runs without its log
+    std::filesystem::create_directories(ResolvePath(folder), ignored);
     return File(ResolvePath(MakeFolderFilePath(folder, "SerialStrOutTest.txt")), File::Mode::Create);
 }
 

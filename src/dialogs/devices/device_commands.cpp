@@ -2,6 +2,7 @@
 
 #include "devices/serial_devices.h"
 #include "dialogs/devices/alarm_setup_dlg.h"
+#include "dialogs/devices/hot_key_dlg.h"
 #include "dialogs/devices/serial_setup.h"
 #include "dialogs/devices/trigger_options_dlg.h"
 #include "model/config/init_info.h"
@@ -24,6 +25,8 @@ const DeviceCommand kCommands[] = {
      [](DeviceCommandContext& c) { return CTriggerOptionsDlg(c.devices, c.parent).DoModal(); }},
     {CommandId::TriggerParameters, "&5 Trigger Parameters", nullptr, false, true,
      [](DeviceCommandContext& c) { return CTriggerDlg(c.devices, c.notifyTriggerWindow, c.parent).DoModal(); }},
+    {CommandId::HotKeysDescription, "Hot &Keys Description", nullptr, false, false,
+     [](DeviceCommandContext& c) { return CHotKeyDlg(c.hotKeyDescription, c.parent).DoModal(); }},
     {CommandId::GenerateTestSignal, "&Generate Test Signal", nullptr, false, false,
      [](DeviceCommandContext& c) {
          ShowGenerateTestSignal(*c.devices.Params().Snapshot(), c.devices.Config(), c.sendTestBoard);

@@ -22,6 +22,8 @@ struct DeviceCommandContext {
     TestBoardSender sendTestBoard;
     // One of the trigger window's command codes; empty while there is no such window.
     std::function<void(int code)> notifyTriggerWindow;
+    // The main frame's description of the hot keys, for the survey's kind.
+    std::string hotKeyDescription;
 };
 
 struct DeviceCommand {

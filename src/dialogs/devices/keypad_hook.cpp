@@ -111,7 +111,7 @@ private:
             return false;
         }
         if (armed && IsDigitOrPoint(code) && !IsEdit(focus)) {
-            PostKey(focus, code, Qt::ControlModifier);
+            PostKey(focus, code, key.modifiers() | Qt::ControlModifier);
             return true;
         }
         if (code == Qt::Key_U && key.modifiers().testFlag(Qt::AltModifier)) {

@@ -4,6 +4,8 @@
 #include "dialogs/network/screen_text.h"
 #include "network/slave_driver.h"
 
+#include <QPlainTextEdit>
+
 namespace {
 
 // The update counts came with loader 3.5.
@@ -50,6 +52,9 @@ CAboutQuarvelDlg::CAboutQuarvelDlg(const CInitInfo& config, CSlaveDriver* driver
     m_title = &top.Label("title", "").Centered();
     top.Button("next", ">>", [this] { Select(NextBoard(m_config, m_selection)); });
     m_versions = &form.Memo("boardVersions", "", 8).ReadOnly();
+    auto* box = static_cast<QPlainTextEdit*>(m_versions->Widget());
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(72, 'x')));
     CancelButton().Show(false);
 }
 

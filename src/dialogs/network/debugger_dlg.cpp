@@ -110,7 +110,7 @@ void CDebuggerDlg::Run(Action action)
             return;
         const std::string text = m_address->Value();
         const auto parsed = std::from_chars(text.data(), text.data() + text.size(), request.address, 16);
-        if (text.empty() || parsed.ec != std::errc())
+        if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
             return;
         request.words = m_words->Value();
     }

@@ -172,3 +172,19 @@ void CloseNetworkDialogs()
     for (QWidget* dialog : std::initializer_list<QWidget*>{g_statusDialog, g_statisticsDialog, g_debuggerDialog})
         delete dialog;
 }
+
+std::span<const NetworkCommand> NetworkCommands()
+{
+    using S = const NetworkSurroundings&;
+    static constexpr std::array<NetworkCommand, 7> kCommands{{
+        {CommandId::ConfigurationStatus, true, {}, [](S s) { ShowConfigurationStatus(s.frame, s.driver); }},
+        {CommandId::RunEthernetTest, true, {}, [](S s) { ShowEthernetStatistics(s.frame, s.driver); }},
+        {CommandId::Debugger, true, {}, [](S s) { ShowBoardDebugger(s.frame, s.driver); }},
+        {CommandId::DebuggerHotKey, true, {}, [](S s) { ShowBoardDebugger(s.frame, s.driver); }},
+        {CommandId::NetworkTuning, true, {}, [](S s) { EditNetworkTuning(s.frame, s.config, &s.driver); }},
+        {CommandId::About, true, {}, [](S s) { ShowAboutBox(s.frame, s.config, &s.driver); }},
+        {CommandId::UpdateBoardBios, false, kBiosUpdateGuard,
+         [](S s) { UpdateBoardBios(s.frame, s.driver, s.config, s.bios); }},
+    }};
+    return kCommands;
+}

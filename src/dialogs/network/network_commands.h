@@ -4,10 +4,12 @@
 // the guards; these functions own the dialogs. Each modeless dialog exists once: asked for again, it comes to the
 // front. Close them all with CloseNetworkDialogs before the driver goes.
 
+#include "core/command_id.h"
 #include "network/status/board_selection.h"
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 class CInitInfo;
@@ -48,3 +50,26 @@ void UpdateBoardBios(QWidget* frame, CSlaveDriver& driver, const CInitInfo& conf
 std::string_view BiosUpdateAdvice(const CInitInfo& config, bool sent);
 
 void CloseNetworkDialogs();
+
+// The same as a table, for the frame's command table:
+//
+//     for (const NetworkCommand& command : NetworkCommands())
+//         table.Add(command.id, [&command](CLogDoc& doc) { command.run(NetworkSurroundingsOf(doc)); })
+//             .Guard(command.guard);        // where the guard is not empty
+//
+// An "always" command also runs while no survey is open.
+struct NetworkSurroundings {
+    QWidget* frame;
+    CInitInfo& config;
+    CSlaveDriver& driver;
+    BiosUpdateHooks bios;
+};
+
+struct NetworkCommand {
+    CommandId id;
+    bool always;
+    std::string_view guard; // empty for none
+    void (*run)(const NetworkSurroundings& surroundings);
+};
+
+std::span<const NetworkCommand> NetworkCommands();

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QResizeEvent>
-#include <QThread>
 
 DisplayView::DisplayView(QWidget* parent) : CZovWnd(parent)
 {
@@ -13,11 +12,13 @@ DisplayView::DisplayView(QWidget* parent) : CZovWnd(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(120, 90);
+    m_mailbox.Open([this](ViewMessage& message) { return Handle(message); });
 }
 
 DisplayView::~DisplayView()
 {
-    EndPrintProgress();
+    m_mailbox.Close();
+    ClosePrintProgress();
 }
 
 void DisplayView::Attach(DisplayWindow& window)
@@ -37,26 +38,43 @@ void DisplayView::SendSize()
         m_window->Post(WindowMsg::Resized{size(), devicePixelRatioF()});
 }
 
-void DisplayView::ShowPicture(QImage picture)
+int DisplayView::Handle(ViewMessage& message)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, picture = std::move(picture)]() mutable {
-            m_buffer.SetPicture(std::move(picture));
-            update();
-        },
-        Qt::QueuedConnection);
-}
-
-void DisplayView::ShowReadout(QPoint at, std::string text)
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this, at, text = std::move(text)] {
-            m_readoutAt = text.empty() ? QPoint(-1, -1) : at;
-            m_buffer.DrawCursorTip(this, at.x(), at.y(), text, text.empty());
-        },
-        Qt::QueuedConnection);
+    std::visit(Overloaded{
+                   [this](ViewMsg::Picture& picture) {
+                       m_buffer.SetPicture(std::move(picture.image));
+                       ++m_picturesShown;
+                       update();
+                   },
+                   [this](ViewMsg::Readout& readout) {
+                       const bool none = readout.text.empty();
+                       m_readoutAt = none ? QPoint(-1, -1) : readout.at;
+                       m_buffer.DrawCursorTip(this, readout.at.x(), readout.at.y(), readout.text, none);
+                   },
+                   [this](ViewMsg::PrintProgress& progress) {
+                       if (!m_progress) {
+                           // Not modal: the observer goes on working while the printer runs.
+                           m_progress = new QProgressDialog(this);
+                           m_progress->setObjectName("printProgress");
+                           m_progress->setRange(0, 0);
+                           m_progress->setMinimumDuration(0);
+                           m_progress->setAutoClose(false);
+                           m_progress->setAutoReset(false);
+                           connect(m_progress, &QProgressDialog::canceled, this, [this] {
+                               if (m_cancelPrint)
+                                   m_cancelPrint();
+                           });
+                       }
+                       m_cancelPrint = std::move(progress.cancel);
+                       m_progress->setWindowTitle(QString::fromStdString(progress.caption));
+                       m_progress->setLabelText(QString::fromStdString(progress.text));
+                       m_progress->show();
+                   },
+                   [this](ViewMsg::EndPrintProgress&) { ClosePrintProgress(); },
+                   [this](ViewMsg::PrinterSetup&) { RunPrinterSetup(); },
+               },
+               message);
+    return 0;
 }
 
 void DisplayView::RemoveReadout()
@@ -65,46 +83,14 @@ void DisplayView::RemoveReadout()
     m_buffer.DrawCursorTip(this, 0, 0, {}, true);
 }
 
-void DisplayView::ShowPrintProgress(std::string caption, std::string text, std::function<void()> cancel)
+void DisplayView::ClosePrintProgress()
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, caption = std::move(caption), text = std::move(text), cancel = std::move(cancel)]() mutable {
-            if (!m_progress) {
-                // Not modal: the observer goes on working while the printer runs.
-                m_progress = new QProgressDialog(this);
-                m_progress->setObjectName("printProgress");
-                m_progress->setRange(0, 0);
-                m_progress->setMinimumDuration(0);
-                m_progress->setAutoClose(false);
-                m_progress->setAutoReset(false);
-                connect(m_progress, &QProgressDialog::canceled, this, [this] {
-                    if (m_cancelPrint)
-                        m_cancelPrint();
-                });
-            }
-            m_cancelPrint = std::move(cancel);
-            m_progress->setWindowTitle(QString::fromStdString(caption));
-            m_progress->setLabelText(QString::fromStdString(text));
-            m_progress->show();
-        },
-        Qt::QueuedConnection);
-}
-
-void DisplayView::EndPrintProgress()
-{
-    auto close = [this] {
-        m_cancelPrint = {};
-        if (m_progress) {
-            m_progress->deleteLater();
-            m_progress->hide();
-            m_progress = nullptr;
-        }
-    };
-    if (thread() == QThread::currentThread())
-        close();
-    else
-        QMetaObject::invokeMethod(this, close, Qt::QueuedConnection);
+    m_cancelPrint = {};
+    if (m_progress) {
+        m_progress->deleteLater();
+        m_progress->hide();
+        m_progress = nullptr;
+    }
 }
 
 void DisplayView::paintEvent(QPaintEvent*)

@@ -1,13 +1,37 @@
 #pragma once
 
+#include "platform/mailbox.h"
 #include "widgets/drawing/bitmap_draw.h"
 #include "widgets/zov_wnd.h"
 
+#include <QImage>
 #include <functional>
 #include <string>
+#include <variant>
 
 class DisplayWindow;
 class QProgressDialog;
+
+// What the window's threads hand to the view.
+namespace ViewMsg {
+struct Picture {
+    QImage image;
+};
+struct Readout {
+    QPoint at;
+    std::string text; // empty: none
+};
+struct PrintProgress {
+    std::string caption;
+    std::string text;
+    std::function<void()> cancel;
+};
+struct EndPrintProgress {};
+struct PrinterSetup {};
+} // namespace ViewMsg
+
+using ViewMessage = std::variant<ViewMsg::Picture, ViewMsg::Readout, ViewMsg::PrintProgress, ViewMsg::EndPrintProgress,
+                                 ViewMsg::PrinterSetup>;
 
 // The thin part of a display window that lives on the GUI thread: it shows the picture that the window's thread drew,
 // passes sizes and pointer moves to it, and shows the read-out and the print progress. It never draws a record.
@@ -20,16 +44,22 @@ public:
     void Attach(DisplayWindow& window);
     void Detach();
 
-    // Any thread: queued to the GUI thread.
-    void ShowPicture(QImage picture);
-    void ShowReadout(QPoint at, std::string text);
-    void ShowPrintProgress(std::string caption, std::string text, std::function<void()> cancel);
-    void EndPrintProgress();
+    // Any thread: they go to the GUI thread through the view's mailbox, which the view opens on it.
+    void ShowPicture(QImage picture) { m_mailbox.Post(ViewMsg::Picture{std::move(picture)}); }
+    void ShowReadout(QPoint at, std::string text) { m_mailbox.Post(ViewMsg::Readout{at, std::move(text)}); }
+    void ShowPrintProgress(std::string caption, std::string text, std::function<void()> cancel)
+    {
+        m_mailbox.Post(ViewMsg::PrintProgress{std::move(caption), std::move(text), std::move(cancel)});
+    }
+    void EndPrintProgress() { m_mailbox.Post(ViewMsg::EndPrintProgress{}); }
+    void AskPrinterSetup() { m_mailbox.Post(ViewMsg::PrinterSetup{}); }
 
     // GUI thread. The window's printer set-up dialog; a window that prints overrides it.
     virtual void RunPrinterSetup() {}
     void RemoveReadout();
     const QImage& Picture() { return m_buffer.Picture(); }
+    // How many of the window's pictures the view has taken; for tests.
+    int PicturesShown() const { return m_picturesShown; }
     bool IsPrintProgressShown() const { return m_progress != nullptr; }
     // The last read-out's position, or (-1, -1).
     QPoint ReadoutPoint() const { return m_readoutAt; }
@@ -43,11 +73,15 @@ protected:
     DisplayWindow* Window() const { return m_window; }
 
 private:
+    int Handle(ViewMessage& message);
     void SendSize();
+    void ClosePrintProgress();
 
     DisplayWindow* m_window = nullptr;
     CBitmapDraw m_buffer;
     QPoint m_readoutAt{-1, -1};
     QProgressDialog* m_progress = nullptr;
     std::function<void()> m_cancelPrint;
+    int m_picturesShown = 0;
+    Mailbox<ViewMessage> m_mailbox;
 };

@@ -5,12 +5,38 @@
 
 #include <QPageLayout>
 #include <QPrinterInfo>
-#include <chrono>
+#include <condition_variable>
 
 namespace {
 
-// Only one display prints at a time.
-std::timed_mutex g_displayPrintLock;
+// Only one display prints at a time. A print waits for the printer, or for its own cancel.
+class SharedPrinter {
+public:
+    bool Take(std::stop_token stop)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_free.wait(lock, stop, [this] { return !m_busy; }))
+            return false;
+        m_busy = true;
+        return true;
+    }
+
+    void Give()
+    {
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_busy = false;
+        }
+        m_free.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_free;
+    bool m_busy = false;
+};
+
+SharedPrinter g_printer;
 
 } // namespace
 
@@ -59,11 +85,12 @@ bool PrintJob::Start(const PrinterSetup& setup, PrinterFactory factory, std::str
                 running.store(false);
             }
         } end{ended, *running};
-        // A print in another display goes first; this one waits for it, or for its own cancel.
-        std::unique_lock printLock(g_displayPrintLock, std::defer_lock);
-        while (!printLock.try_lock_for(std::chrono::milliseconds(100)))
-            if (stop.stop_requested())
-                return;
+        // A print in another display goes first.
+        if (!g_printer.Take(stop))
+            return;
+        const struct Taken {
+            ~Taken() { g_printer.Give(); }
+        } taken;
         const std::unique_ptr<QPrinter> printer = factory ? factory(setup) : MakeSystemPrinter(setup);
         if (!printer) {
             PostMessageBox("Failed! Run Printer Setup First.");

@@ -69,16 +69,20 @@ void DrawLabels(QPainter& painter, const CCommonPlotTrace& plot, const CSeisData
     const int lh = l.lineHeight;
     const int ascent = painter.fontMetrics().ascent();
     const bool velocity = plot.Kind() == PlotKind::NmoVelocity;
+    // A trace's label that would run into the row's own is left out, as one that would run into its neighbour's.
+    int channelEnd = -1;
+    int gainEnd = -1;
     if (!plot.IsHorizontalTimeAxis()) {
-        painter.drawText(0, labelRow + ascent,
-                         velocity ? "Velocity:" : (plot.IsThermalPrinter() && plot.IsPrinting() ? "Ch:" : "Channel:"));
+        const char* channelText =
+            velocity ? "Velocity:" : (plot.IsThermalPrinter() && plot.IsPrinting() ? "Ch:" : "Channel:");
+        painter.drawText(0, labelRow + ascent, channelText);
         painter.drawText(0, labelRow + lh + ascent, "Gain:");
+        channelEnd = painter.fontMetrics().horizontalAdvance(channelText) + cw / 2;
+        gainEnd = painter.fontMetrics().horizontalAdvance("Gain:") + cw / 2;
     } else {
         painter.drawText(0, l.height - l.bandStart + ascent, velocity ? "VEL" : "CH");
         painter.drawText(4 * cw, l.height - l.bandStart + ascent, "GN");
     }
-    int channelEnd = -1;
-    int gainEnd = -1;
     int lowestRow = 1'000'000'000;
     int position = 0;
     const auto lock = record.Lock();

@@ -41,6 +41,17 @@ QPen CosmeticPen(const QColor& color, Qt::PenStyle style = Qt::SolidLine)
     return pen;
 }
 
+// The fill is a line across each pixel row. On a screen of twice the scale a row is two device rows high, and a line
+// of one device pixel would leave every other one empty, so there the fill's line is one row high.
+QPen AreaPen(const QColor& color, bool scaled)
+{
+    if (!scaled)
+        return CosmeticPen(color);
+    QPen pen(color, 1);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
 } // namespace
 
 CCommonPlotTrace::CCommonPlotTrace(PlotKind kind) : m_kind(kind) {}
@@ -111,7 +122,10 @@ bool CCommonPlotTrace::ComputeLayout(const QRect& rect, const QFontMetrics& font
         l.spacing = displayed > 0 ? (l.height - l.lineHeight - l.bandStart) * 100 / displayed : 1;
     } else {
         l.timeOrigin = (printedRecord ? 5 : 4) * l.lineHeight;
-        l.bandStart = (printedRecord ? 6 : 8) * l.charWidth;
+        // Wide enough for the label of the channel row too, so that the first channel's number stands clear of it.
+        const char* rowLabel =
+            m_kind == PlotKind::NmoVelocity ? "Velocity:" : (m_bThermal && m_bPrinting ? "Ch:" : "Channel:");
+        l.bandStart = std::max((printedRecord ? 6 : 8) * l.charWidth, font.horizontalAdvance(rowLabel) + l.charWidth);
         extent = l.width;
         l.spacing = displayed > 0 ? (l.width - l.bandStart) * 100 / displayed : 1;
     }
@@ -336,6 +350,7 @@ void CCommonPlotTrace::DrawTraces(QPainter& painter, const CSeisData& record, in
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
+    const bool scaled = painter.device() && painter.device()->devicePixelRatioF() > 1;
     const auto lock = record.Lock();
     for (std::size_t k = 0; k < m_DisplayedTraces.size(); ++k) {
         const int trace = m_DisplayedTraces[k];
@@ -343,7 +358,10 @@ void CCommonPlotTrace::DrawTraces(QPainter& painter, const CSeisData& record, in
             break;
         const int channel = record.GetChannelNumber(trace);
         m_nBaseline = BaselineOf(static_cast<int>(k));
-        m_lfAmplitudeFactor = m_param.GetChannelGain(channel) * m_nAmplitudeScale / kAmplitudeDivisor;
+        // A channel number past the gain table, as a file may hold, has no gain of its own; its answer of -2 would
+        // turn the trace over.
+        const double gain = m_param.GetChannelGain(channel);
+        m_lfAmplitudeFactor = (gain > 0 ? gain : 1.0) * m_nAmplitudeScale / kAmplitudeDivisor;
         const std::span<const float> samples = record.GetTraceData(trace).subspan(
             static_cast<std::size_t>(std::min(l.pageFirstSample, record.m_nSamples)));
         const Pens pens = PensFor(record, trace, selectedTrace);
@@ -355,7 +373,7 @@ void CCommonPlotTrace::DrawTraces(QPainter& painter, const CSeisData& record, in
         case CStyle::kAreaAndWiggle: {
             const bool hasContinuation = channel >= 1 && channel <= kMaxContinuationChannel;
             const int continuation = hasContinuation ? m_Continuation[static_cast<std::size_t>(channel)] : 0;
-            painter.setPen(CosmeticPen(pens.firstPass));
+            painter.setPen(AreaPen(pens.firstPass, scaled));
             DrawTrace(painter, samples, channel, allZero, PassKind::Area);
             if (hasContinuation)
                 m_Continuation[static_cast<std::size_t>(channel)] = continuation;
@@ -364,7 +382,7 @@ void CCommonPlotTrace::DrawTraces(QPainter& painter, const CSeisData& record, in
             break;
         }
         default:
-            painter.setPen(CosmeticPen(pens.normal));
+            painter.setPen(AreaPen(pens.normal, scaled));
             DrawTrace(painter, samples, channel, allZero, PassKind::Area);
             break;
         }

@@ -4,6 +4,8 @@
 #include "display/shot/shot_settings.h"
 #include "model/params/live_params.h"
 
+#include <array>
+
 namespace {
 
 constexpr int kGainStepDb = 3;
@@ -77,4 +79,45 @@ void ResetShotDispToFixedGain(DisplayWindows& windows)
     p.m_bAgcOn = false;
     p.m_bNormalizeOn = false;
     windows.Post(WindowKind::Shot, DisplayCmd::NewSettings{});
+}
+
+namespace {
+
+struct ShotCommand {
+    CommandId id;
+    void (*run)(DisplayWindows& windows);
+};
+
+constexpr std::array kShotCommands{
+    ShotCommand{CommandId::PrintShotRecord, PrintShotDisp},
+    ShotCommand{CommandId::IncreaseShotGain, IncreaseShotDispGain},
+    ShotCommand{CommandId::DecreaseShotGain, DecreaseShotDispGain},
+    ShotCommand{CommandId::ApplyShotGainToAll, ApplyShotDispGainToAll},
+    ShotCommand{CommandId::GainStyleAgc, SetShotDispAgc},
+    ShotCommand{CommandId::GainStyleNormalize, SetShotDispNormalize},
+    ShotCommand{CommandId::GainStyleFixed, SetShotDispFixedGain},
+};
+
+constexpr auto kShotCommandIds = [] {
+    std::array<CommandId, kShotCommands.size()> ids{};
+    for (std::size_t i = 0; i < kShotCommands.size(); ++i)
+        ids[i] = kShotCommands[i].id;
+    return ids;
+}();
+
+} // namespace
+
+std::span<const CommandId> ShotDisplayCommands()
+{
+    return kShotCommandIds;
+}
+
+bool RunShotDisplayCommand(CommandId id, DisplayWindows& windows)
+{
+    for (const ShotCommand& command : kShotCommands)
+        if (command.id == id) {
+            command.run(windows);
+            return true;
+        }
+    return false;
 }

@@ -4,19 +4,18 @@
 #include "display/shot/shot_view.h"
 #include "display/shot/shot_window.h"
 
-DisplayFrame* MakeShotFrame(LiveParams& params, DataElementPool* pool, QWidget* parent, Mailbox<RecordNotice>* records,
-                            Mailbox<DisplayCommand>* commands, PrinterFactory printers)
+DisplayFrame* MakeShotFrame(LiveParams& params, const ShotFrameLinks& links, QWidget* parent)
 {
     auto* frame = new DisplayFrame("ShotWnd", "Shot", parent);
     auto* view = new ShotView(params);
-    auto window = std::make_unique<ShotWindow>(*view, params, pool);
+    auto window = std::make_unique<ShotWindow>(*view, params, links.pool, links.system);
     view->SetWindow(*window);
-    if (printers)
-        window->SetPrinterFactory(std::move(printers));
-    if (records)
-        window->TakeRecordsFrom(*records);
-    if (commands)
-        window->TakeCommandsFrom(*commands);
+    if (links.records)
+        window->TakeRecordsFrom(*links.records);
+    if (links.commands)
+        window->TakeCommandsFrom(*links.commands);
+    if (links.printers)
+        window->SetPrinterFactory(links.printers);
     frame->SetContent(view, std::move(window));
     return frame;
 }

@@ -92,7 +92,8 @@ ShotKeyResult ApplyShotKey(ShotKey key, CParams& p, const ShotTimeSpan& span)
     case ShotKey::PageDown:
         newStart = std::min(start + length / 4, span.upper);
         newEnd = std::max(end - length / 4, span.lower);
-        if (newEnd - newStart <= span.sampleInterval || newStart > newEnd)
+        // A window of one sample interval is the narrowest; the times are floats, so "one" allows for their rounding.
+        if (newEnd - newStart <= span.sampleInterval * 1.01f || newStart > newEnd)
             return result;
         break;
     case ShotKey::Up:

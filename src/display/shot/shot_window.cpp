@@ -3,12 +3,13 @@
 #include "core/messages.h"
 #include "display/framework/display_view.h"
 #include "model/params/live_params.h"
+#include "model/shot/record_setup.h"
 
 #include <QPainter>
 #include <fmt/printf.h>
 
-ShotWindow::ShotWindow(DisplayView& view, LiveParams& params, DataElementPool* pool)
-    : DisplayWindow(view, "Shot"), m_params(params), m_pool(pool)
+ShotWindow::ShotWindow(DisplayView& view, LiveParams& params, DataElementPool* pool, const CInitInfo* system)
+    : DisplayWindow(view, "Shot"), m_params(params), m_pool(pool), m_system(system)
 {
     const ParamsSnapshot snapshot = m_params.Snapshot();
     ApplySettings(FillShotDispParams(*snapshot), *snapshot);
@@ -125,17 +126,22 @@ int ShotWindow::OnCommand(DisplayCommand& command)
                           },
                           [&](DisplayCmd::SetUpPrinter&) {
                               // The set-up dialog belongs to the GUI thread; this thread goes on drawing.
-                              DisplayView* view = &View();
-                              QMetaObject::invokeMethod(
-                                  view, [view] { view->RunPrinterSetup(); }, Qt::QueuedConnection);
+                              View().AskPrinterSetup();
+                              return 0;
+                          },
+                          [&](DisplayCmd::DefaultParams&) {
+                              RefitShown(*params, false);
+                              return 0;
+                          },
+                          [&](DisplayCmd::RemapChannels&) {
+                              RefitShown(*params, true);
                               return 0;
                           },
                           [&](DisplayCmd::QcCorrelate&) { return ProcessShown(command, *params); },
                           [&](DisplayCmd::QcSpike&) { return ProcessShown(command, *params); },
                           [&](DisplayCmd::QcFilter&) { return ProcessShown(command, *params); },
                           [&](auto&) {
-                              // Redraw, printer set-up (the view runs its dialog), new defaults and a new layout of the
-                              // channels: the record may have changed under the window, so it is drawn afresh.
+                              // A redraw: the record may have changed under the window, so it is drawn afresh.
                               Refresh();
                               return 0;
                           },
@@ -244,6 +250,21 @@ int ShotWindow::Print(const CParams& params)
     if (!started)
         view.EndPrintProgress();
     return 0;
+}
+
+void ShotWindow::RefitShown(const CParams& params, bool remap)
+{
+    if (m_system && m_shown && *m_shown) {
+        CSeisData& record = **m_shown;
+        const auto lock = record.Lock();
+        // Only an empty record moves to a new layout: one that holds a shot keeps the channels it was shot with.
+        if (!remap)
+            setDefaultParams(record, params, *m_system);
+        else if (record.IsEmpty())
+            RemapChannels(record, params, *m_system);
+        record.SetDataChanged(true);
+    }
+    Refresh();
 }
 
 int ShotWindow::ProcessShown(const DisplayCommand& command, const CParams& p)

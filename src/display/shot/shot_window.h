@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+class CInitInfo;
 class LiveParams;
 class CParams;
 
@@ -16,7 +17,9 @@ class CParams;
 // from the parameter set; a command without a settings record makes it read them again.
 class ShotWindow : public DisplayWindow {
 public:
-    ShotWindow(DisplayView& view, LiveParams& params, DataElementPool* pool = nullptr);
+    // Without the configuration, new defaults and a new channel layout leave the shown record's channel table alone.
+    ShotWindow(DisplayView& view, LiveParams& params, DataElementPool* pool = nullptr,
+               const CInitInfo* system = nullptr);
     ~ShotWindow() override;
 
     // Before Start; tests print to files.
@@ -42,10 +45,13 @@ private:
     void Refresh();
     int Print(const CParams& params);
     int ProcessShown(const DisplayCommand& command, const CParams& params);
+    // New defaults, or with `remap` a new channel layout, for the shown record's channel table.
+    void RefitShown(const CParams& params, bool remap);
     AnnotationContext ContextOf(const CParams& params) const;
 
     LiveParams& m_params;
     DataElementPool* m_pool;
+    const CInitInfo* m_system;
     PrinterFactory m_printerFactory;
     CPlotShot m_screen;
     CSeisData m_agcWork;

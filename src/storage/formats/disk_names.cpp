@@ -6,6 +6,9 @@
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
 namespace {
 
 const char* NoNameText(FileType type)
@@ -59,12 +62,32 @@ std::optional<std::string> RecordFolder::FindFreeTitle(const std::string& wanted
     return std::nullopt;
 }
 
+std::filesystem::path RecordFolder::TemporaryPathOf(const std::string& storedPath)
+{
+    std::filesystem::path path = ResolvePath(storedPath);
+    path += ".partial";
+    return path;
+}
+
+bool RecordFolder::Publish(WriteResult& result)
+{
+    const std::filesystem::path temporary = TemporaryPathOf(result.path);
+    const std::filesystem::path final = ResolvePath(result.path);
+    // Never over another file: the name is given only while it is free.
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    result.status = static_cast<IoStatus>(errno);
+    std::filesystem::remove(temporary);
+    return false;
+}
+
 FileBlocks RecordFolder::CreateFile(const std::string& wanted, WriteResult& result) const
 {
     for (const std::string& title : Candidates(wanted)) {
-        FileBlocks file(ResolvePath(PathOf(title)), File::Mode::CreateNew);
-        if (file.Error() == std::errc::file_exists)
+        if (Exists(title))
             continue;
+        // A temporary file of the same name is what a write that was cut off left: it was never a record.
+        FileBlocks file(TemporaryPathOf(PathOf(title)), File::Mode::Create);
         if (!file) {
             result.status = file.Failure();
             PostFileError(result.status);

@@ -15,8 +15,13 @@ public:
     bool Exists(std::string_view title) const;
     std::optional<std::string> FindFreeTitle(const std::string& wanted) const;
 
-    // Creates the first free name and enters it into the result; a failure goes there too, and to the operator.
+    // Chooses the first free name and enters it into the result, and creates the file under its temporary name beside
+    // it; a failure goes into the result too, and to the operator. Publish gives the whole file its name.
     FileBlocks CreateFile(const std::string& wanted, WriteResult& result) const;
+    // False, with the error number in the result, when the name was taken meanwhile or cannot be given.
+    static bool Publish(WriteResult& result);
+    // Where a file lives until it is whole: a name that no reader of records looks for.
+    static std::filesystem::path TemporaryPathOf(const std::string& storedPath);
 
 private:
     std::vector<std::string> Candidates(const std::string& wanted) const;

@@ -18,7 +18,7 @@ bool IsSegY(const RecordHeader& record)
     return record.m_fileType != FileType::Seg2 && record.m_fileType != FileType::SegD;
 }
 
-// Creates a file, has `write` fill it, and keeps it only when all of it has reached the disk.
+// Creates a file, has `write` fill it, and gives it its name only once all of it has reached the disk.
 template <class Write>
 void SaveNewFile(WriteJob& job, const RecordFolder& folder, const std::string& title, Write write)
 {
@@ -29,11 +29,11 @@ void SaveNewFile(WriteJob& job, const RecordFolder& folder, const std::string& t
     if (job.result.Ok() && !(file.Sync() && file.Close()))
         job.Check(file.Failure());
 
-    const std::filesystem::path path = ResolvePath(job.result.path);
-    if (job.result.Ok()) {
-        SyncFolder(path.parent_path());
+    if (job.result.Ok() && RecordFolder::Publish(job.result)) {
+        SyncFolder(ResolvePath(job.result.path).parent_path());
     } else {
-        std::remove(path.c_str());
+        std::error_code ignored;
+        std::filesystem::remove(RecordFolder::TemporaryPathOf(job.result.path), ignored);
         PostFileError(job.result.status);
     }
 }

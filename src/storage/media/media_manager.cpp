@@ -52,8 +52,10 @@ bool CMediaManager::Init()
     m_disk.SetWrittenHook(m_hooks.diskRecordWritten);
     m_sinceLastTapeWrite.Start(0ms);
     m_worker = std::jthread([this](std::stop_token stop) { TapeDataWorker(stop); });
-    if (m_tapes)
+    if (m_tapes) {
+        m_tapes->Init();
         m_status = std::jthread([this](std::stop_token stop) { TapeStatus(stop); });
+    }
     return true;
 }
 
@@ -178,7 +180,6 @@ void CMediaManager::TapeDataWorker(std::stop_token stop)
 void CMediaManager::TapeStatus(std::stop_token stop)
 {
     SetUpThread("tape status");
-    m_tapes->Init();
     do {
         const bool changed = m_tapes->PollDrives();
         if (m_queue.Pending() > 0 && m_tapes->HasUsableTarget() && (changed || m_workerIdle))

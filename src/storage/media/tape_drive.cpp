@@ -108,10 +108,17 @@ bool CTapeDrive::PrepareTape()
     return answered;
 }
 
+IoStatus CTapeDrive::TestNewTapeReady()
+{
+    constexpr IoStatus kUnitAttention = 6;
+    const IoStatus status = m_device->TestUnitReady();
+    return (status >> 24 & 0x0F) == kUnitAttention ? m_device->TestUnitReady() : status;
+}
+
 bool CTapeDrive::PrepareLocked()
 {
     Lock lock(m_lock);
-    if (m_device->TestUnitReady() != kIoOk) {
+    if (TestNewTapeReady() != kIoOk) {
         ClearStatusRow();
         UpdateFilesLeft();
         return false;
@@ -148,6 +155,8 @@ bool CTapeDrive::PrepareLocked()
                 "and CANCEL to UNLOAD tape",
                 m_config.scsiId);
             lock.lock();
+            if (answer == BoxAnswer::None)
+                return false; // nobody to ask yet: the tape stays as it is, and is looked at again
             if (answer == BoxAnswer::Yes)
                 m_device->Rewind();
             else if (answer == BoxAnswer::No)
@@ -201,6 +210,67 @@ void CTapeDrive::Unload()
     m_device->Unload();
     m_format = TapeFormat::New;
     m_lastMotionWasWrite = false;
+}
+
+bool CTapeDrive::PromptForTape(const std::function<void(const std::string&)>& statusLine)
+{
+    constexpr int kReadyTries = 60;
+    const auto show = [&](const std::string& text) {
+        if (statusLine)
+            statusLine(text);
+    };
+    Lock lock(m_lock);
+    if (TestNewTapeReady() != kIoOk || m_device->Rewind() != kIoOk)
+        return false;
+    m_preparing = true;
+    m_used = 0;
+    m_remaining = m_capacity.load();
+    m_lastFileBlocks = 0;
+    m_lastMotionWasWrite = false;
+    m_format = TapeFormat::New;
+    m_device->ForgetTape();
+    const bool blank = IsBlankCheck(m_device->TapeSpace(TapeDevice::SpaceCode::Blocks, 1));
+    bool unloaded = false;
+    if (blank) {
+        m_device->Rewind();
+    } else {
+        lock.unlock();
+        const bool overwrite = SendMessageBoxFmt({BoxButtons::YesNo, BoxIcon::Question},
+                                                 "Tape in drive %d is not blank. Do you wish to overwrite it?",
+                                                 m_config.scsiId) == BoxAnswer::Yes;
+        lock.lock();
+        show(overwrite ? "Rewinding tape, please wait..." : "Unloading tape, please wait...");
+        if (overwrite) {
+            m_device->Rewind();
+        } else {
+            Unload();
+            unloaded = true;
+        }
+    }
+    ClearStatusRow();
+    if (m_label >= 0)
+        Post(static_cast<int>(Field::DriveLabel), fmt::sprintf("%d", m_label.load()));
+    if (unloaded) {
+        lock.unlock();
+        SendMessageBox("Please insert a new tape.  Press OK when done.");
+        lock.lock();
+    }
+
+    show(Scid("Waiting for tape drive (Scsi %d) ready...", "Waiting for tape drive ready..."));
+    for (int attempt = 0; attempt < kReadyTries; ++attempt) {
+        if (TestNewTapeReady() == kIoOk) {
+            SetState(TapeState::Active);
+            m_preparing = false;
+            return true;
+        }
+        Clock::Sleep(1s);
+    }
+    m_preparing = false;
+    lock.unlock();
+    SendMessageBox(
+        Scid("Time out while waiting for tape drive (Scid %d) ready", "Time out while waiting for tape drive ready"),
+        BoxIcon::Error);
+    return false;
 }
 
 bool CTapeDrive::PollStatus()
@@ -267,9 +337,9 @@ void CTapeDrive::SetLabel(int label)
     Post(static_cast<int>(Field::DriveLabel), fmt::sprintf("%d", label));
 }
 
-bool CTapeDrive::PrepareWrite(bool& failed)
+bool CTapeDrive::PrepareWrite(IoStatus& failure)
 {
-    failed = false;
+    failure = kIoOk;
     const Lock lock(m_lock);
     const TapeState state = m_state;
     if (state == TapeState::Rewinding || state == TapeState::Ejected)
@@ -277,10 +347,8 @@ bool CTapeDrive::PrepareWrite(bool& failed)
     if (state == TapeState::Reading) {
         // The tape stands somewhere inside its data: the new file goes behind the last one, never over it.
         // A SEG-Y reel that this drive wrote last is continued there; any other gets a new reel behind it.
-        if (FindEndOfData() != kIoOk) {
-            failed = true;
+        if ((failure = FindEndOfData()) != kIoOk)
             return false;
-        }
         SetState(TapeState::Active);
     }
     if (m_state != TapeState::Active) {
@@ -468,8 +536,12 @@ IoStatus CTapeDrive::WriteEndOfDataMarks()
 
 bool CTapeDrive::Eject()
 {
+    // A file being written holds the drive; it is given a few seconds to end.
     Lock lock(m_lock, std::defer_lock);
-    if (!lock.try_lock_for(kBusyEjectWait)) {
+    const auto giveUp = Clock::Now() + kBusyEjectWait;
+    while (!lock.try_lock() && Clock::Now() < giveUp)
+        Clock::Sleep(20ms);
+    if (!lock) {
         PostMessageBox(
             Scid("UNABLE TO EJECT TAPE (Scid %d), TAPE DRIVE IS BUSY", "UNABLE TO EJECT TAPE, TAPE DRIVE IS BUSY"),
             BoxIcon::Warning);
@@ -514,39 +586,39 @@ void CTapeDrive::SetCapacity(std::int64_t blocks)
 
 void CTapeDrive::UpdateUsageBar()
 {
+    const std::lock_guard row(m_rowLock);
     const std::int64_t capacity = m_capacity;
     const std::int64_t remaining = m_remaining;
     const int usage =
         capacity / 1000 == 0 || remaining > capacity
             ? 1000
             : static_cast<int>(std::clamp<std::int64_t>((capacity - remaining) / (capacity / 1000), 0, 1000));
-    if (usage == m_postedUsage)
+    if (m_postedUsage.exchange(usage) == usage)
         return;
-    m_postedUsage = usage;
     m_rowShowsData = true;
     Post(static_cast<int>(Field::DriveUsage), {}, usage);
 }
 
 void CTapeDrive::UpdateFilesLeft()
 {
+    const std::lock_guard row(m_rowLock);
     const TapeState state = m_state;
     const std::int64_t size = m_lastFileBlocks > 0 ? m_lastFileBlocks.load() : m_lastFileOnAnyDrive.load();
     std::int64_t left = 0;
     if ((state == TapeState::Ready || state == TapeState::Active || state == TapeState::Reading) && m_remaining > 0 &&
         size > 0)
         left = m_remaining / size;
-    if (left == m_postedFilesLeft)
+    if (m_postedFilesLeft.exchange(left) == left)
         return;
-    m_postedFilesLeft = left;
     Post(static_cast<int>(Field::FilesLeft), {}, static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)));
 }
 
 void CTapeDrive::ClearStatusRow()
 {
-    if (!m_rowShowsData)
+    const std::lock_guard row(m_rowLock);
+    if (!m_rowShowsData.exchange(false))
         return;
     Post(static_cast<int>(Field::DriveLabel), "       ");
     Post(static_cast<int>(Field::DriveUsage), {}, 0);
     m_postedUsage = 0;
-    m_rowShowsData = false;
 }

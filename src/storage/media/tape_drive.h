@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,14 +70,18 @@ public:
 
     // A tape that answers is prepared; true when it answered, whatever the operator chose.
     bool PrepareTape();
+    // The instrument tests' own way to a fresh tape: the operator is asked, shown what happens through `statusLine`,
+    // and the drive waits up to a minute for the tape. True when the drive became ACTIVE.
+    bool PromptForTape(const std::function<void(const std::string&)>& statusLine);
     // One look by the status thread; true when the state changed.
     bool PollStatus();
     // Just before a write: true when the drive can take it, which makes a READY drive ACTIVE.
     bool CheckReady();
     void SetLabel(int label);
 
-    // Before a write: a drive that was reading goes to the end of its data. False after telling the operator.
-    bool PrepareWrite(bool& failed);
+    // Before a write: a drive that was reading goes to the end of its data. False after telling the operator; then
+    // `failure` is the status of a move that failed, which makes it a write error, or 0.
+    bool PrepareWrite(IoStatus& failure);
     // Writes one file, holding the drive for the whole of it. `fileNumber` and the progress go to the writing row
     // unless `quiet`.
     TapeWrite WriteFile(const CSeisData& record, int fileNumber, bool startSegYFile, bool quiet);
@@ -111,9 +116,12 @@ public:
     CScsiDevice* Device() const { return m_device.get(); }
 
 private:
-    using Lock = std::unique_lock<std::recursive_timed_mutex>;
+    using Lock = std::unique_lock<std::recursive_mutex>;
 
     void SetState(TapeState state);
+    // A drive reports a tape that was just loaded once, as a unit attention; that is no refusal when a new tape is
+    // expected. Anywhere else it means that the tape was changed.
+    IoStatus TestNewTapeReady();
     bool PrepareLocked();
     // Reads the first block of a tape with data, and positions at its end. Unloads it when it cannot be appended to.
     void PrepareAppend();
@@ -130,7 +138,7 @@ private:
     const CInitInfo& m_system;
     std::atomic<std::int64_t>& m_lastFileOnAnyDrive;
 
-    std::recursive_timed_mutex m_lock; // around every SCSI operation, and a whole file write
+    std::recursive_mutex m_lock; // around every SCSI operation, and a whole file write
     std::atomic<TapeState> m_state = TapeState::Vacant;
     std::atomic<TapeFormat> m_format = TapeFormat::New;
     std::atomic<int> m_label = -1;
@@ -142,9 +150,12 @@ private:
     std::atomic<bool> m_almostFullArmed = true;
     bool m_modeSelectDone = false;
     bool m_lastMotionWasWrite = false;
-    bool m_rowShowsData = false;
-    int m_postedUsage = -1;
-    std::int64_t m_postedFilesLeft = -1;
+    // What the status row shows, so that only changes are posted. The status thread, the worker and commands post,
+    // each computing and posting under the lock, so that the last post shows the latest values.
+    std::mutex m_rowLock;
+    std::atomic<bool> m_rowShowsData = false;
+    std::atomic<int> m_postedUsage = -1;
+    std::atomic<std::int64_t> m_postedFilesLeft = -1;
     std::jthread m_eject;
     std::atomic<bool> m_ejecting = false;
 };

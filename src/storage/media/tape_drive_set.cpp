@@ -69,6 +69,8 @@ std::vector<TapeDriveSlot> FindScsiTapeDrives()
 std::unique_ptr<TapeDriveSet> TapeDriveSet::Open(LiveParams& params, const CInitInfo& system)
 {
     const TapeSettings& tape = system.m_Tape;
+    if (system.m_bTapeDisabled || tape.m_nDrives < 1)
+        return nullptr;
     const std::vector<ScsiDeviceEntry> devices = ListScsiDevices();
     std::array<std::unique_ptr<CScsiDevice>, kSlots> opened;
     for (int slot = 0; slot < std::min(tape.m_nDrives, kSlots); ++slot) {
@@ -256,10 +258,10 @@ bool TapeDriveSet::WriteRecord(const CSeisData& record, int fileNumber, bool fir
     // Both drives of a pair stand at the end of their data before either writes, so that a failure leaves neither
     // tape with a file that the other lacks.
     for (CTapeDrive* drive : {first, second}) {
-        bool failed = false;
-        if (drive && !drive->PrepareWrite(failed)) {
-            if (failed)
-                ReportWriteError(*drive, drive == first ? second : first, kBadFormat, fileNumber);
+        IoStatus failure = kIoOk;
+        if (drive && !drive->PrepareWrite(failure)) {
+            if (failure != kIoOk)
+                ReportWriteError(*drive, drive == first ? second : first, failure, fileNumber);
             return false;
         }
     }
@@ -291,11 +293,16 @@ bool TapeDriveSet::WriteRecord(const CSeisData& record, int fileNumber, bool fir
     first->Account(written.bytes);
     if (second)
         second->Account(partnerWritten.bytes);
+    if (m_testRecordDone)
+        m_testRecordDone();
     return true;
 }
 
 void TapeDriveSet::ReportWriteError(CTapeDrive& drive, CTapeDrive* partner, IoStatus status, int fileNumber)
 {
+    PostLogLine("", fileNumber); // the file's line stays without a status
+    if (m_testRecordDone)
+        m_testRecordDone();
     drive.UnloadAfterError(fmt::sprintf("Tape %d/%d has an error - rewinding", drive.Adapter(), drive.ScsiId()));
     if (!partner) {
         PostLogLine(
@@ -389,6 +396,18 @@ IoStatus TapeDriveSet::ReadTapeFileByNumber(CSeisData& record, int fileNumber, b
 {
     CTapeDrive* drive = CurrentDrive();
     return drive ? drive->ReadFileByNumber(record, fileNumber, rewindFirst, options) : kNoDrive;
+}
+
+bool TapeDriveSet::PromptForTape(const std::function<void(const std::string&)>& statusLine)
+{
+    CTapeDrive* drive = CurrentDrive();
+    return drive && drive->PromptForTape(statusLine);
+}
+
+bool TapeDriveSet::PromptForDualTape(const std::function<void(const std::string&)>& statusLine)
+{
+    CTapeDrive* drive = DualDrive();
+    return drive && drive->PromptForTape(statusLine);
 }
 
 void TapeDriveSet::EjectTapes(bool wait)

@@ -21,7 +21,9 @@ public:
     static constexpr int kSlots = kMaxTapeDrives;
     static constexpr std::int64_t kBlocksPerMegabyte = 2048;
 
-    // Opens the configured drives. A slot whose drive cannot be reached stays VACANT, and the operator is told.
+    // Opens the configured drives, for the media manager. A slot whose drive cannot be reached stays VACANT, and the
+    // operator is told. Null when tape support is disabled or no drive is configured. A drive that another program
+    // serves on a local socket is named in the settings key "ScsiDevices" ("0:5"="/run/tape.socket").
     static std::unique_ptr<TapeDriveSet> Open(LiveParams& params, const CInitInfo& system);
 
     // Slots without a device are VACANT.
@@ -29,8 +31,10 @@ public:
     ~TapeDriveSet() override;
 
     void Init() override;
-    // Counted by the alarm watchdog.
+    // Each file on tape is counted by the alarm watchdog, and ends the wait of a running instrument test. A test
+    // waits also for a file that did not get there.
     void SetFileWrittenHook(std::function<void()> hook) { m_fileWritten = std::move(hook); }
+    void SetTestRecordHook(std::function<void()> hook) { m_testRecordDone = std::move(hook); }
 
     // TapeDrives.
     bool IsDualMode() const override { return m_dual; }
@@ -62,6 +66,9 @@ public:
     IoStatus WriteEndOfDataMarks();
     IoStatus ReadTapeFileRelative(CSeisData& record, int count, const ReadOptions& options = {});
     IoStatus ReadTapeFileByNumber(CSeisData& record, int fileNumber, bool rewindFirst, const ReadOptions& options = {});
+    // For the instrument tests: a fresh tape in the chosen drive, or in its partner. False when there is none.
+    bool PromptForTape(const std::function<void(const std::string&)>& statusLine);
+    bool PromptForDualTape(const std::function<void(const std::string&)>& statusLine);
     // Closes and unloads the chosen tapes; afterwards none is chosen.
     void EjectTapes(bool wait);
     // In megabytes per slot; the drives of a pair take the smaller of theirs.
@@ -86,4 +93,5 @@ private:
     std::atomic<int> m_lastUsed = -1;
     std::atomic<int> m_lastUsedSecond = -1;
     std::function<void()> m_fileWritten;
+    std::function<void()> m_testRecordDone;
 };

@@ -14,7 +14,7 @@ public:
 
     virtual ~TapeDrives() = default;
 
-    // Names the status rows and prepares the tapes that are loaded, on the status thread before its first look.
+    // Names the status rows and prepares the tapes that are loaded; the operator may be asked about a tape.
     virtual void Init() {}
 
     virtual bool IsDualMode() const = 0;

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/program_version.h"
 #include "core/registry.h"
+#include "dialogs/network/network_commands.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
@@ -393,44 +394,51 @@ int CMainFrame::AskUnstack(const FrameMsg::AskUnstack& ask)
 
 int CMainFrame::Handle(FrameMessage& message)
 {
-    return std::visit(Overloaded{
-                          [this](FrameMsg::RecordReady& ready) {
-                              if (m_survey)
-                                  m_survey->LogShotRecord(ready.element, ready.fileNumber);
-                              return 0;
-                          },
-                          [this](FrameMsg::LogLine& line) {
-                              if (m_survey)
-                                  m_survey->Log().SetFileStatus(line.fileNumber, line.text);
-                              else
-                                  AppendErrorLogLine("%s", line.text);
-                              return 0;
-                          },
-                          [this](FrameMsg::LogUpdate& update) {
-                              if (m_survey) {
-                                  if (update.alarm != AlarmCode::None)
-                                      m_survey->Log().CountWarning(update.alarm);
-                                  m_survey->Log().WriteLogFileText(update.text);
-                              }
-                              return 0;
-                          },
-                          [](FrameMsg::ErrorLogLine& line) {
-                              AppendErrorLogLine("%s", line.text);
-                              return 0;
-                          },
-                          [this](FrameMsg::ShowBox& box) { return ShowBox(box); },
-                          [this](FrameMsg::AlarmWarning& warning) { return ShowWarning(warning); },
-                          [this](FrameMsg::AskUnstack& ask) { return AskUnstack(ask); },
-                          [this](FrameMsg::Command& command) {
-                              RunPostedCommand(command.id);
-                              return 0;
-                          },
-                          [](FrameMsg::RunDialog& dialog) { return dialog.run ? dialog.run() : 0; },
-                          [this](FrameMsg::Close&) {
-                              QTimer::singleShot(0, this, [this] { close(); });
-                              return 0;
-                          },
-                          [](auto&) { return 0; },
-                      },
-                      message);
+    return std::visit(
+        Overloaded{
+            [this](FrameMsg::RecordReady& ready) {
+                if (m_survey)
+                    m_survey->LogShotRecord(ready.element, ready.fileNumber);
+                return 0;
+            },
+            [this](FrameMsg::LogLine& line) {
+                if (m_survey)
+                    m_survey->Log().SetFileStatus(line.fileNumber, line.text);
+                else
+                    AppendErrorLogLine("%s", line.text);
+                return 0;
+            },
+            [this](FrameMsg::LogUpdate& update) {
+                if (m_survey) {
+                    if (update.alarm != AlarmCode::None)
+                        m_survey->Log().CountWarning(update.alarm);
+                    m_survey->Log().WriteLogFileText(update.text);
+                }
+                return 0;
+            },
+            [](FrameMsg::ErrorLogLine& line) {
+                AppendErrorLogLine("%s", line.text);
+                return 0;
+            },
+            [this](FrameMsg::ShowBox& box) { return ShowBox(box); },
+            [this](FrameMsg::AlarmWarning& warning) { return ShowWarning(warning); },
+            [this](FrameMsg::AskUnstack& ask) { return AskUnstack(ask); },
+            [this](FrameMsg::ShowBoardStatus& board) {
+                if (!m_services)
+                    return 0;
+                ShowConfigurationStatus(this, m_services->driver, BoardSelection{board.line, board.board});
+                return 1;
+            },
+            [this](FrameMsg::Command& command) {
+                RunPostedCommand(command.id);
+                return 0;
+            },
+            [](FrameMsg::RunDialog& dialog) { return dialog.run ? dialog.run() : 0; },
+            [this](FrameMsg::Close&) {
+                QTimer::singleShot(0, this, [this] { close(); });
+                return 0;
+            },
+            [](auto&) { return 0; },
+        },
+        message);
 }

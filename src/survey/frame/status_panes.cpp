@@ -77,8 +77,12 @@ FrameStatusBar::FrameStatusBar()
         label->setObjectName(QString("pane%1").arg(pane));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(kWidest[pane]) / (pane == 4 ? 2 : 1) + 8);
-        addPermanentWidget(label);
+        // The widest text of each pane sets its share of the bar. The shares shrink with the frame, so that the bar
+        // never makes the frame wider than the screen; a text too long for its pane is cut at the edge.
+        const int width = QFontMetrics(label->font()).horizontalAdvance(kWidest[pane]) / (pane == 4 ? 2 : 1) + 8;
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setMinimumWidth(width / 2);
+        addPermanentWidget(label, width);
         m_panes[pane] = label;
     }
 }

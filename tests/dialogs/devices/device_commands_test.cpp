@@ -42,6 +42,16 @@ TEST(DeviceCommands, EachOpensItsDialogAndCancelAcceptsNothing)
     }
     EXPECT_FALSE(FindDeviceCommand(CommandId::NewSurvey));
 
+    // The hot key description only informs.
+    context.hotKeyDescription = "FUNC + 1   Roll up or right";
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) {
+        EXPECT_EQ(ui.Caption(), "Hot Key Description");
+        EXPECT_EQ(ui.Text("description"), "FUNC + 1   Roll up or right");
+        EXPECT_TRUE(ui.Ok());
+    });
+    EXPECT_TRUE(FindDeviceCommand(CommandId::HotKeysDescription)->run(context));
+
     // The test signal dialog is modeless, and there is only ever one.
     const DeviceCommand* signal = FindDeviceCommand(CommandId::GenerateTestSignal);
     ASSERT_TRUE(signal);

@@ -90,7 +90,10 @@ TEST(KeypadHook, FuncWithADigitIsTheRollHotKeyOutsideAnEditField)
     keypad.Key(keypad.log, Qt::Key_ScrollLock);
     keypad.Key(keypad.log, Qt::Key_1);
     keypad.Key(keypad.log, Qt::Key_7);
-    EXPECT_THAT(keypad.log->keys, ElementsAre("Ctrl+1", "7"));
+    // A digit of the keypad stays one, so that the roll hot keys of the keypad take it.
+    keypad.Key(keypad.log, Qt::Key_ScrollLock);
+    keypad.Key(keypad.log, Qt::Key_7, 0, Qt::KeypadModifier);
+    EXPECT_THAT(keypad.log->keys, ElementsAre("Ctrl+1", "7", "Ctrl+Num+7"));
 
     keypad.Key(keypad.edit, Qt::Key_ScrollLock);
     QTest::keyClick(keypad.edit, Qt::Key_1);

@@ -231,6 +231,7 @@ TEST(TestBoxDialog, StoresThePort)
     int port = 2;
     CSerialTBDlg dialog(port);
     DialogDriver ui(dialog);
+    ui.Screenshot("test_box_port");
     EXPECT_EQ(ui.Text("port"), "COM3");
     ui.Choose("port", "COM8");
     EXPECT_TRUE(ui.Ok());

@@ -97,7 +97,7 @@ TEST(TriggerOptions, TheAdvancedTriggerNeedsChannelsFromItsSetup)
 
 TEST(TriggerOptions, OkOpensTheEventTriggersPortAndCancelLeavesItAlone)
 {
-    sim::EventListener listener;
+    sim::ByteListener listener;
     Station station;
     CParams& live = station.Live();
     live.m_SelfTriggerChanls = {1};
@@ -205,6 +205,28 @@ TEST(SelfTriggerDialog, ValidatesAddresses)
         std::string fault;
         EXPECT_EQ(CSelfTriggerIPSetupDlg::ValidateAddress(text, &fault).value_or(fault), expected) << text;
     }
+}
+
+TEST(SelfTriggerDialog, TheAddressDialogChecksOnlyTheComputersThatAreTicked)
+{
+    std::array<bool, kSelfTriggerHosts> send{};
+    std::array<std::string, kSelfTriggerHosts> addresses{"192.168.1.10", "", "", "", "", ""};
+    CSelfTriggerIPSetupDlg dialog(send, addresses);
+    DialogDriver ui(dialog);
+    ui.Screenshot("ethernet_ip_setup");
+    ui.Type("secondComputer", "10.0.0");
+    EXPECT_TRUE(ui.Ok());
+    EXPECT_EQ(addresses[2], "10.0.0");
+
+    CSelfTriggerIPSetupDlg again(send, addresses);
+    DialogDriver againUi(again);
+    againUi.SetChecked("secondComputerSend");
+    EXPECT_EQ(againUi.Refusal(), "Invalid IP address");
+    EXPECT_EQ(againUi.Focused(), "secondComputer");
+    againUi.Type("secondComputer", " 010.000.000.009 ");
+    EXPECT_TRUE(againUi.Ok());
+    EXPECT_TRUE(send[2]);
+    EXPECT_EQ(addresses[2], "10.0.0.9");
 }
 
 TEST(TriggerWindowDialog, StoresAndTellsTheTriggerWindow)

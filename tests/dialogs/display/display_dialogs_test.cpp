@@ -3,9 +3,15 @@
 #include "dialogs/display/display_menu.h"
 #include "dialogs/display/shot_disp_dialogs.h"
 #include "dialogs/display/shot_display_filter_dlg.h"
+#include "dialogs/display/spread_name_dlg.h"
+#include "dialogs/display/taper_dlg.h"
 #include "dialogs/display/trace_select_dlg.h"
 #include "model/params/params.h"
+#include "platform/drives.h"
 #include "support/dialogs/dialog_driver.h"
+#include "support/harness/test_home.h"
+
+#include <fstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -344,6 +350,52 @@ TEST(DisplayMenu, EachCommandShowsItsWindowRunsItsDialogAndSaves)
     EXPECT_FALSE(RunDisplayDialogCommand(CommandId::PrintShotRecord, h.host));
     EXPECT_TRUE(h.Take().empty());
     EXPECT_EQ(DisplayDialogCommands().size(), 9u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TaperDlg, KeepsTheGainRadiusInItsRange)
+{
+    CParams params;
+    params.m_iGainRadiusInGeophone = 4;
+    CTaperDlg dialog(params);
+    DialogDriver ui(dialog);
+    ui.Screenshot("taper");
+    EXPECT_EQ(ui.Caption(), "Taper Gain Parameters");
+    EXPECT_EQ(ui.Text("radius"), "4");
+    ui.Type("radius", "0");
+    EXPECT_EQ(ui.Refusal(), "Please enter an integer between 1 and 10000.");
+    EXPECT_EQ(params.m_iGainRadiusInGeophone, 4);
+    ui.Type("radius", "12");
+    EXPECT_TRUE(ui.Ok());
+    EXPECT_EQ(params.m_iGainRadiusInGeophone, 12);
+}
+
+TEST(SpreadNameDlg, AsksBeforeReplacingAnExistingSpread)
+{
+    const std::filesystem::path folder = TestHome() / "spreads";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "east.lpk") << "spread";
+    const std::string stored = StoredPath(folder) + "\\";
+
+    CSpreadNameDlg dialog(stored);
+    DialogDriver ui(dialog);
+    ui.Screenshot("spread_name");
+    ui.Type("name", "east");
+    ui.Answer(BoxAnswer::No);
+    EXPECT_EQ(ui.Refusal(), stored + "east.lpk\nThis file already exists\n\nReplace existing file?");
+    EXPECT_EQ(ui.Text("name"), "east");
+    ui.Answer(BoxAnswer::Yes);
+    EXPECT_TRUE(ui.Ok());
+    EXPECT_EQ(dialog.Name(), "east");
+
+    CSpreadNameDlg fresh(stored);
+    DialogDriver freshUi(fresh);
+    freshUi.Type("name", "west");
+    EXPECT_TRUE(freshUi.Ok()) << "a new name asks nothing";
+    EXPECT_EQ(fresh.PathOf(fresh.Name()), stored + "west.lpk");
 }
 
 } // namespace

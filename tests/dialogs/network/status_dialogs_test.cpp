@@ -9,6 +9,7 @@
 #include "model/params/params.h"
 #include "simulated_boards.h"
 #include "support/dialogs/dialog_driver.h"
+#include "support/frame/fake_frame.h"
 #include "support/harness/tools.h"
 #include "support/network/simulated_system.h"
 
@@ -80,6 +81,36 @@ TEST(StatusDialog, ShowsTheBoardWithAFindingInTheExactWords)
         if (*c.undo)
             boards.Set(c.undo);
     }
+}
+
+TEST(StatusDialog, ThePollingOpensItOnTheBoardThatItJudged)
+{
+    Boards boards;
+    FakeFrame frame;
+    ASSERT_TRUE(boards.Driver().CreateStatusPollingThread());
+    boards.Set("set 2 2 battery 9.09");
+    ASSERT_TRUE(Eventually([&] { return !frame.All<FrameMsg::ShowBoardStatus>().empty(); }));
+    const FrameMsg::ShowBoardStatus asked = frame.All<FrameMsg::ShowBoardStatus>().front();
+    EXPECT_EQ(std::pair(asked.line, asked.board), std::pair(1, 1));
+    EXPECT_TRUE(boards.Driver().StatusState().alarm);
+
+    // As the frame answers.
+    ShowConfigurationStatus(nullptr, boards.Driver(), BoardSelection{asked.line, asked.board});
+    DialogDriver ui(*OpenDialog<CStatusDlg>());
+    EXPECT_TRUE(Shows(ui, "status", "Battery Voltage too low!!!  : 9.1 V\n"));
+    // Meanwhile the polling waits, and says so.
+    frame.Clear();
+    EXPECT_FALSE(Eventually([&] { return !frame.All<FrameMsg::ShowBoardStatus>().empty(); }, 1s));
+    CloseNetworkDialogs();
+
+    // Two unanswered polls in a row open it on the first board.
+    boards.Set("set 2 2 battery 12.6");
+    boards.Set("set 1 1 silent 1");
+    frame.Clear();
+    ASSERT_TRUE(Eventually([&] { return !frame.All<FrameMsg::ShowBoardStatus>().empty(); }));
+    const FrameMsg::ShowBoardStatus failed = frame.All<FrameMsg::ShowBoardStatus>().front();
+    EXPECT_EQ(std::pair(failed.line, failed.board), std::pair(0, 0));
+    EXPECT_TRUE(boards.Driver().StatusState().failure);
 }
 
 TEST(StatusDialog, StepsOnlyAmongTheBoardsThatExistAndSaysWhenNoneAnswers)

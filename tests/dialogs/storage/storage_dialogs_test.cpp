@@ -1,5 +1,6 @@
 #include "dialogs/storage/disk_drive_switch_dlg.h"
 #include "dialogs/storage/drive_config_dlg.h"
+#include "dialogs/storage/drive_switch_countdown.h"
 #include "dialogs/storage/storage_params_dlg.h"
 #include "dialogs/storage/tape_status_bar.h"
 #include "model/config/init_info.h"
@@ -9,6 +10,7 @@
 #include "support/dialogs/dialog_driver.h"
 #include "support/harness/test_home.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 
@@ -206,4 +208,25 @@ TEST(TapeStatusBar, ShowsWhatTheDrivesPost)
     EXPECT_EQ(ui.Text("write0.file"), "17");
     EXPECT_EQ(ui.Find<QProgressBar>("write0.progress").value(), 500);
     EXPECT_EQ(ui.Text("drive1.state"), "VACANT");
+}
+
+TEST(DriveSwitchCountdown, CountsDownAndSwitchesAtTheOperatorsWord)
+{
+    DriveSwitchCountdown countdown;
+    EXPECT_FALSE(countdown.Show(30, nullptr));
+    ASSERT_TRUE(countdown.IsShown());
+    EXPECT_FALSE(countdown.Show(29, nullptr));
+    QWidget* dialog = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->findChild<QWidget*>("cancel"))
+            dialog = window;
+    ASSERT_NE(dialog, nullptr);
+    DialogDriver ui(*dialog);
+    ui.Screenshot("drive_switch_countdown");
+    EXPECT_EQ(ui.Text("status"), "Switching To Other Drive in:");
+    EXPECT_EQ(ui.Text("cancel"), "Switch To Other Drive Now");
+    ui.Click("cancel");
+    EXPECT_TRUE(countdown.Show(28, nullptr));
+    EXPECT_FALSE(countdown.Show(-1, nullptr));
+    EXPECT_FALSE(countdown.IsShown());
 }

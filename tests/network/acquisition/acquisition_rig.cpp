@@ -126,7 +126,20 @@ bool AcquisitionRig::Shoot()
 {
     if (!WaitUntilReady())
         return false;
+    // The controller's time of the last trigger, which changes when a board's word of the trigger has come.
+    const auto triggerTime = [&] {
+        const auto time = acquisition->State().TriggerTime();
+        std::tm fields = time ? time->fields : std::tm{};
+        return time ? std::pair(std::mktime(&fields), time->milliseconds) : std::pair(std::time_t{-1}, -1);
+    };
+    const auto before = triggerTime();
     system.boards.Command("trigger");
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (triggerTime() == before) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
     return true;
 }
 

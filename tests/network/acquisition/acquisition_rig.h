@@ -91,7 +91,7 @@ public:
     bool Start();
     // Starts the acquisition on boards that were found, sends the parameters and arms.
     bool Begin();
-    // Waits until every board is ready, then pulls the trigger.
+    // Waits until every board is ready, then pulls the trigger and waits until the boards have taken it.
     bool Shoot();
     bool WaitUntilReady(std::chrono::milliseconds limit = std::chrono::seconds(60));
     // Bits still set on each element of the pool.

@@ -3,6 +3,7 @@
 #include "core/error_log.h"
 #include "platform/drives.h"
 #include "platform/file.h"
+#include "support/harness/tools.h"
 
 #include <gmock/gmock.h>
 
@@ -75,6 +76,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, SilentBoard,
                                 SilentBoardCase{"StaysSilent", 2, false, 24, true},
                                 SilentBoardCase{"NeverHearsTheRequest", 1, true, 24, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+bool SurveyLogHas(FakeFrame& frame, std::string_view text)
+{
+    const std::vector<std::string> lines = frame.LogLines();
+    return std::ranges::any_of(lines, [&](const std::string& line) { return line.find(text) != line.npos; });
+}
+
+struct BadHeaderCase {
+    const char* name;
+    std::size_t word; // of the header's fixed part
+    std::uint32_t value;
+    const char* logged;
+};
+
+class BadHeader : public TestWithParam<BadHeaderCase> {};
+
+// A board whose header does not fit what it can hold has the shot abandoned, with a line in the survey log; the next
+// shot is whole again.
+TEST_P(BadHeader, AbandonsTheShotWithALine)
+{
+    const BadHeaderCase& test = GetParam();
+    AcquisitionRig rig("--line 3 --running --signal encoded --instant --no-noise-monitor");
+    ASSERT_TRUE(rig.Start());
+    const auto tamper = [&](bool on) {
+        rig.system.boards.With([&](sim::BoardSystem& boards) {
+            boards.LineAt(1).tamper = [on, &test](sim::Packet& packet) {
+                if (on && packet.code == sim::Code::ShotHeader && packet.board == 2) {
+                    const std::size_t at = Transfer::kHeaderSize + 4 * test.word;
+                    for (int i = 0; i < 4; ++i)
+                        packet.data[at + i] = static_cast<std::uint8_t>(test.value >> 8 * i);
+                }
+                return true;
+            };
+            return 0;
+        });
+    };
+    tamper(true);
+    ASSERT_TRUE(rig.Shoot());
+    EXPECT_TRUE(Eventually([&] { return SurveyLogHas(rig.frame, test.logged); })) << test.logged;
+    EXPECT_EQ(rig.shotWindow.Count(), 0u);
+    EXPECT_EQ(rig.peripherals.badShots, 1);
+
+    tamper(false);
+    ASSERT_TRUE(rig.WaitUntilReady());
+    ASSERT_TRUE(rig.Shoot());
+    const auto record = rig.shotWindow.WaitFor(1);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->channels, 24);
+    EXPECT_EQ(std::ranges::count(rig.InUse(), 0u), rig.pool.Size() - 1) << "no element left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadHeader,
+                         Values(BadHeaderCase{"MoreTracesThanChannels", 0, 9, "Acq unit 2 reports 9 traces"},
+                                BadHeaderCase{"MoreSamplesThanMemory", 3, 1u << 24,
+                                              "Unable to read data file from Acq unit 2"},
+                                BadHeaderCase{"NoSampleRate", 5, 0, "Acq unit 2 reports a sample rate of 0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShotAssembly, PadsAShortBoardsTracesWithZeros)
+{
+    AcquisitionRig rig("--line 3 --running --signal encoded --instant --no-noise-monitor");
+    ASSERT_TRUE(rig.Start());
+    rig.system.boards.Command("set 1 2 trace-length 300");
+    ASSERT_TRUE(rig.Shoot());
+    const auto record = rig.shotWindow.WaitFor(1);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->samples, 512);
+    for (int trace = 8; trace < 16; ++trace) {
+        EXPECT_NE(record->traces[trace][299], 0.0f);
+        EXPECT_THAT(std::span(record->traces[trace]).subspan(300), Each(0.0f)) << "trace " << trace;
+    }
+    EXPECT_NE(record->traces[0][511], 0.0f);
+    EXPECT_TRUE(SurveyLogHas(rig.frame, "Acq unit 2 sent 300 samples a trace instead of 512 - padded with zeros"));
+}
 
 TEST(ShotSeries, HundredShotsCarryNothingStaleAndLeakNoElement)
 {

@@ -1,8 +1,11 @@
 #include "acquisition_rig.h"
 
+#include "network/acquisition/noise/noise_monitor_driver.h"
+#include "platform/mailbox.h"
 #include "sim/boards/physics/signals.h"
 #include "support/harness/tools.h"
 
+#include <future>
 #include <gmock/gmock.h>
 
 using namespace testing;
@@ -132,6 +135,47 @@ TEST(ShotRoad, AutomaticTriggeringEndsAtItsLimit)
     ASSERT_THAT(recordsBeforeEnd, SizeIs(Ge(2u)));
     EXPECT_EQ(recordsBeforeEnd[0], 2u) << "while the third shot is handed off";
     EXPECT_EQ(recordsBeforeEnd[1], 5u);
+}
+
+// Between shots the boards stream noise; each block holds the same stretch of time of every channel.
+TEST(NoiseBlocks, FillTheRingChannelAfterChannel)
+{
+    AcquisitionRig rig("--line 2 --line 1 --running --signal encoded");
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::int64_t blocks = 0;
+    std::promise<void> opened;
+    std::jthread monitor([&](std::stop_token stop) {
+        rig.windows.NoiseBlocks().Open([&](NoiseBlockNotice& notice) {
+            const std::lock_guard lock(mutex);
+            blocks = notice.blocks;
+            changed.notify_all();
+            return 0;
+        });
+        opened.set_value();
+        ServeMessages(stop);
+        rig.windows.NoiseBlocks().Close();
+    });
+    opened.get_future().wait();
+    ASSERT_TRUE(rig.Start());
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 30s, [&] { return blocks >= 2; }));
+    }
+    NoiseMonitorDriver& noise = rig.acquisition->NoiseMonitor();
+    ASSERT_EQ(noise.BlockSize(), 24 * NoiseMonitorDriver::kBlockSamples);
+    const std::span<const float> ring = noise.Ring();
+    const CInitInfo& config = rig.system.config;
+    for (int line = 1; line <= 2; ++line)
+        for (int board = 1; board <= (line == 1 ? 2 : 1); ++board) {
+            const int unit = *config.GetDataBoardIndex(line, board) - 1;
+            for (int channel = 1; channel <= 8; ++channel)
+                for (int i = 0; i < NoiseMonitorDriver::kBlockSamples; ++i)
+                    ASSERT_EQ(ring[((unit * 8) + channel - 1) * NoiseMonitorDriver::kBlockSamples + i],
+                              sim::EncodedSample(line, board, channel, 0, i))
+                        << "line " << line << " board " << board << " channel " << channel;
+        }
+    monitor.request_stop();
 }
 
 } // namespace

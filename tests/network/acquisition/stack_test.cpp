@@ -94,4 +94,25 @@ TEST_F(Stacking, UnstackRestoresTheSumBefore)
     EXPECT_THAT(rig.frame.LogLines(), Contains(HasSubstr("UNSTACK")));
 }
 
+// A new stack clears the survey's current record, but not while a saver still writes it. Each of the two boards'
+// word of the trigger asks for it.
+TEST_F(Stacking, ANewStackLeavesARecordThatIsBeingSaved)
+{
+    std::atomic<int> cleared = 0;
+    SetUpStack(2, [](CParams& params) { params.m_bSendEveryShots = false; });
+    rig.acquisition->SetOnNewStack([&] { ++cleared; });
+    const auto shoot = [&] { return rig.Shoot() && rig.WaitUntilReady(); };
+    ASSERT_TRUE(shoot());
+    ASSERT_TRUE(shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(1));
+    EXPECT_EQ(cleared, 2);
+    ASSERT_TRUE(shoot());
+    EXPECT_EQ(cleared, 2) << "the saver holds the record of the last stack";
+    ASSERT_TRUE(shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(2));
+    rig.saver.ReleaseAll();
+    ASSERT_TRUE(shoot());
+    EXPECT_EQ(cleared, 4);
+}
+
 } // namespace

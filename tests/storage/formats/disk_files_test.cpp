@@ -1,4 +1,5 @@
 #include "format_fixture.h"
+#include "storage/formats/disk_names.h"
 #include "storage/formats/seg2/seg2.h"
 #include "support/harness/tools.h"
 
@@ -110,6 +111,28 @@ TEST_F(DiskFiles, ATakenNameGetsALetter)
     EXPECT_THAT(frame.Boxes(), ElementsAre("FILE NOT SAVED - UNABLE MAKE NEW SEG2 FILE NAME"));
 }
 
+// Whoever looks into the folder while a record is written, or after a write that was cut off, sees no half record.
+TEST_F(DiskFiles, ARecordGetsItsNameOnlyWhenItIsWhole)
+{
+    for (const FileType type : {FileType::Seg2, FileType::SegD}) {
+        const auto shot = MakeShot(type);
+        const std::string path = std::string(kFolder) + "\\5" + std::string(FileExtension(type));
+        bool seenHalfway = false;
+        const WriteResult saved = Save(*shot, 5, {.progress = [&](int perMille) {
+            if (perMille != 500)
+                return;
+            seenHalfway = true;
+            EXPECT_FALSE(exists(ResolvePath(path)));
+            EXPECT_TRUE(exists(RecordFolder::TemporaryPathOf(path)));
+        }});
+        ASSERT_TRUE(saved.Ok());
+        EXPECT_TRUE(seenHalfway);
+        EXPECT_EQ(saved.path, path);
+        EXPECT_TRUE(exists(ResolvePath(path)));
+        EXPECT_FALSE(exists(RecordFolder::TemporaryPathOf(path)));
+    }
+}
+
 TEST_F(DiskFiles, OnAFullDiskNothingOfTheRecordStays)
 {
     for (const FileType type : kFileTypes) {
@@ -120,6 +143,7 @@ TEST_F(DiskFiles, OnAFullDiskNothingOfTheRecordStays)
             const WriteResult saved = Save(*shot);
             EXPECT_EQ(saved.status, IoStatus{EFBIG});
             EXPECT_FALSE(exists(ResolvePath(saved.path)));
+            EXPECT_FALSE(exists(RecordFolder::TemporaryPathOf(saved.path)));
         }
     }
     EXPECT_THAT(frame.Boxes(), testing::Contains("File too large").Times(9));

@@ -1,6 +1,10 @@
 #include "core/folders.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "platform/drives.h"
+#include "platform/process.h"
+#include "platform/scsi.h"
+#include "platform/settings.h"
 #include "sim/tape/tape_drive_sim.h"
 #include "storage/formats/record_files.h"
 #include "storage/media/media_manager.h"
@@ -11,6 +15,8 @@
 #include "support/records/test_records.h"
 
 #include <gmock/gmock.h>
+
+#include <csignal>
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -44,9 +50,9 @@ struct TapeDrivesTest : testing::Test {
     static constexpr int kChannels = 4;
     static constexpr int kSamples = 500;
 
-    TapeDrivesTest()
+    explicit TapeDrivesTest(int elements = kElements)
     {
-        pool.CreateElements(kElements, kSamples, kChannels);
+        pool.CreateElements(elements, kSamples, kChannels);
         system.m_Tape.m_nDrives = 4;
         for (int slot = 0; slot < 4; ++slot) {
             system.m_Tape.m_Slots[static_cast<std::size_t>(slot)] = {0, slot, 100, "HALVORN", "FILE"};
@@ -73,7 +79,6 @@ struct TapeDrivesTest : testing::Test {
         ASSERT_TRUE(media->Init());
         media->SetSaveToDisk(false);
         media->SetSaveToTape(true);
-        ASSERT_TRUE(Eventually([&] { return set->Drive(0).State() != TapeState::Vacant; }));
     }
 
     // The status thread's look, without waiting for it.
@@ -119,6 +124,9 @@ struct TapeDrivesTest : testing::Test {
         while (ReadTapeFileRelative(*record, device, 0) == kIoOk) {
             files.push_back(record->m_nFileNumber);
             EXPECT_NEAR(record->GetTraceData(0)[0], float(record->m_nFileNumber * 1000), 0.01f);
+            if (record->m_fileType != FileType::SegY) {
+                EXPECT_EQ(record->m_SerialString, "GPS of shot " + std::to_string(record->m_nFileNumber));
+            }
         }
         return files;
     }
@@ -364,4 +372,158 @@ TEST_F(TapeDrivesTest, APulledTapeIsLetGo)
         return std::ranges::count(lines, "*** NO DRIVE AVAILABLE - FILE 2 LEFT IN BUFFER\n") == 1;
     }));
     EXPECT_EQ(media->GetPendingJobCount(), 1);
+}
+
+// Read back to file 2 by skipping backward, write one more, read file 2 again, eject, reload and append: both tapes of
+// the pair keep every file.
+TEST_F(TapeDrivesTest, BothTapesOfAPairKeepEveryFileThroughReadsAndEjects)
+{
+    system.m_Tape.m_bDualTapeWriteEnabled = true;
+    Start({2, 3});
+    ShootAll(1, 10);
+    auto record = MakeTestRecord(2, 16, 1'000'000);
+    record->m_fileType = FileType::Seg2;
+    ASSERT_EQ(set->ReadTapeFileRelative(*record, -10), kIoOk);
+    EXPECT_EQ(record->m_nFileNumber, 2);
+    ShootAll(11, 11);
+    ASSERT_EQ(set->ReadTapeFileRelative(*record, -11), kIoOk);
+    EXPECT_EQ(record->m_nFileNumber, 2);
+    set->EjectTapes(true);
+
+    system.m_Tape.m_bCheckTapes = true;
+    frame.Answer({BoxAnswer::No, BoxAnswer::No});
+    drives[0]->LoadTape();
+    drives[1]->LoadTape();
+    Poll();
+    ShootAll(12, 12);
+    media.reset();
+    EXPECT_THAT(FilesOnTape(0), ElementsAreArray(Range(1, 12)));
+    EXPECT_THAT(FilesOnTape(1), ElementsAreArray(Range(1, 12)));
+}
+
+// The instrument tests ask for a fresh tape; one that is overwritten starts again from its beginning.
+TEST_F(TapeDrivesTest, AnInstrumentTestGetsAFreshTape)
+{
+    Start({1, 2, 3});
+    int testRecords = 0;
+    set->SetTestRecordHook([&] { ++testRecords; });
+    ShootAll(1, 2);
+    EXPECT_EQ(testRecords, 2);
+
+    std::vector<std::string> status;
+    frame.Answer({BoxAnswer::Yes});
+    ASSERT_TRUE(set->PromptForTape([&](const std::string& line) { status.push_back(line); }));
+    EXPECT_THAT(frame.Boxes(), Contains("Tape in drive 0 is not blank. Do you wish to overwrite it?"));
+    EXPECT_THAT(status, ElementsAre("Rewinding tape, please wait...", "Waiting for tape drive ready..."));
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Active);
+    EXPECT_EQ(set->Drive(0).UsedBlocks(), 0);
+    ShootAll(3, 3);
+    EXPECT_THAT(FilesOnTape(0), ElementsAre(3));
+    EXPECT_EQ(testRecords, 3);
+}
+
+// The drive takes blocks into its buffer: a file whose blocks never left it is not saved, and goes to the next tape.
+TEST_F(TapeDrivesTest, AFileCountsAsSavedOnlyOnceTheDriveHasFlushedIt)
+{
+    Start({1, 3});
+    drives[0]->InjectFault({.opcode = 0x10, .after = 1}); // the file's own mark goes through, the flush fails
+    Shoot(1);
+    ASSERT_TRUE(Eventually([&] {
+        Poll();
+        return media->GetPendingJobCount() == 0;
+    }));
+    EXPECT_THAT(SavedLines(), ElementsAre(HasSubstr("SAVED to TAPE Lbl 101 Scid 2\n")));
+    EXPECT_THAT(frame.LogLines(), Contains(HasSubstr("- FILE 1 LEFT IN BUFFER\n")));
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
+    EXPECT_THAT(FilesOnTape(2), ElementsAre(1));
+}
+
+// A tape that was read and cannot find the end of its data again takes no file in its middle: it is unloaded, and the
+// file waits for another tape.
+TEST_F(TapeDrivesTest, ATapeThatLosesItsEndOfDataIsUnloaded)
+{
+    Start({1, 3});
+    ShootAll(1, 2);
+    auto record = MakeTestRecord(2, 16, 1'000'000);
+    record->m_fileType = FileType::Seg2;
+    ASSERT_EQ(set->ReadTapeFileByNumber(*record, 1, true), kIoOk);
+    drives[0]->InjectFault({.opcode = 0x11, .senseKey = SimulatedTapeDrive::kMediumError});
+    Shoot(3);
+    ASSERT_TRUE(Eventually([&] {
+        Poll();
+        return media->GetPendingJobCount() == 0;
+    }));
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
+    EXPECT_THAT(frame.LogLines(), Contains(HasSubstr("- FILE 3 LEFT IN BUFFER\n")));
+    EXPECT_THAT(Alarms(), Contains(HasSubstr("Tape not ready - data left in buffer.")));
+    EXPECT_THAT(FilesOnTape(0), ElementsAre(1, 2));
+    EXPECT_THAT(FilesOnTape(2), ElementsAre(3));
+}
+
+// The way a running controller reaches a drive that another program serves: the settings name its socket.
+TEST_F(TapeDrivesTest, ReachesADriveThatAnotherProgramServes)
+{
+    const auto socket = TestHome() / "drive.socket";
+    const auto pid = StartProgram(BuildFolder() / "bin" / "tapesim",
+                                  {"--tape", (TestHome() / "served.bin").string(), "--socket", socket.string()});
+    ASSERT_TRUE(pid);
+    const std::shared_ptr<void> stop(nullptr, [&](void*) { kill(*pid, SIGTERM); });
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(socket); }, 10s));
+    TheSettings().Set("ScsiDevices", "0:5", socket.string());
+    system.m_Tape.m_nDrives = 1;
+    system.m_Tape.m_Slots[0] = {0, 5, 100, "HALVORN", "FILE"};
+    std::vector<TapeDriveSlot> found;
+    ASSERT_TRUE(Eventually([&] { return !(found = FindScsiTapeDrives()).empty(); }, 10s));
+    EXPECT_EQ(found.front(), (TapeDriveSlot{0, 5, 0, "HALVORN", "FILE"}));
+
+    auto drives = TapeDriveSet::Open(params, system);
+    ASSERT_TRUE(drives);
+    set = drives.get();
+    media = std::make_unique<CMediaManager>(pool, params, system, std::move(drives));
+    ASSERT_TRUE(media->Init());
+    media->SetSaveToDisk(false);
+    media->SetSaveToTape(true);
+    ShootAll(1, 3);
+    EXPECT_THAT(SavedLines(), Contains(HasSubstr("SAVED to TAPE Lbl 100 Scid 5\n")));
+    media.reset();
+
+    auto transport = OpenScsiDevice(socket);
+    ASSERT_TRUE(transport);
+    CScsiDevice device(std::move(transport), 0, 5);
+    device.TestUnitReady();
+    device.Rewind();
+    auto record = MakeTestRecord(2, 16, 1'000'000);
+    record->m_fileType = FileType::Seg2;
+    std::vector<int> files;
+    while (ReadTapeFileRelative(*record, device, 0) == kIoOk)
+        files.push_back(record->m_nFileNumber);
+    EXPECT_THAT(files, ElementsAre(1, 2, 3));
+}
+
+// With 10 elements most records wait for a slow tape in the not-saved folder; a write error midway sends the rest to
+// the other drive. Every record arrives once, in order, with its own GPS string, and the folder ends empty.
+struct TapeDrivesWithFewElements : TapeDrivesTest {
+    TapeDrivesWithFewElements() : TapeDrivesTest(10) {}
+};
+
+TEST_F(TapeDrivesWithFewElements, ASlowTapeWithAnErrorMidwayGetsEveryRecord)
+{
+    Start({1, 3});
+    drives[0]->SetDelay(2ms);
+    drives[0]->InjectFault({.opcode = 0x0A, .after = 40});
+    for (int file = 1; file <= 30; ++file)
+        Shoot(file);
+    ASSERT_TRUE(Eventually([&] {
+        Poll();
+        return media->GetPendingJobCount() == 0;
+    }));
+    media.reset();
+    std::vector<int> files = FilesOnTape(0);
+    ASSERT_FALSE(files.empty());
+    ASSERT_LT(files.size(), 30u) << "the error came midway";
+    const std::vector<int> second = FilesOnTape(2);
+    files.insert(files.end(), second.begin(), second.end());
+    EXPECT_THAT(files, ElementsAreArray(Range(1, 30)));
+    EXPECT_THAT(frame.ErrorLogLines(), Contains(HasSubstr("memory buffer queue full")));
+    EXPECT_TRUE(std::filesystem::is_empty(ResolvePath(GetDataNotSavedFolder())));
 }

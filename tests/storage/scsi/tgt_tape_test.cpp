@@ -1,4 +1,10 @@
 // A tape drive that someone else wrote judges our commands: tgt's tape emulation, reached over iSCSI on loopback.
+//
+// Where tgt departs from the standard for sequential-access devices (measured with its version 1.0.85), nothing here
+// leans on it: spacing blocks passes file marks without a word, a backward space over file marks stops behind the mark
+// rather than before it, and spacing into the end of the data reports sense key 0 with "end-of-data detected" instead
+// of blank check. The drive slots' search for the end of the data follows the standard, as real drives and the
+// simulated one do, and is judged there.
 
 #include "platform/process.h"
 #include "storage/formats/record_files.h"
@@ -97,7 +103,8 @@ bool HasEnded(int pid)
 // tgtd on a port of its own, with one tape drive whose medium is a fresh image.
 class TgtTapeDrive {
 public:
-    TgtTapeDrive() : m_port(20000 + getpid() % 20000)
+    // The control port doubles as the iSCSI port; tgtd takes control ports up to 32767.
+    TgtTapeDrive() : m_port(20000 + getpid() % 12000)
     {
         const auto image = (TestHome() / "tgt-tape.img").string();
         if (RunProgram({"tgtimg", "--op", "new", "--device-type", "tape", "--barcode=HALV01", "--size=20",

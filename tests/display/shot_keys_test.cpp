@@ -1,0 +1,184 @@
+#include "core/command_id.h"
+#include "display/display_windows.h"
+#include "display/framework/display_frame.h"
+#include "display/shot/shot_settings.h"
+#include "display/shot/shot_view.h"
+#include "display/shot/shot_window.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
+#include "model/record/record_types.h"
+#include "support/harness/tools.h"
+#include "support/records/test_records.h"
+
+#include <QMdiArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A record of one second at 1 ms.
+constexpr ShotTimeSpan kSpan{0.0f, 1.0f, 0.001f};
+
+struct KeyCase {
+    const char* what;
+    ShotKey key;
+    float start, end;
+    float expectedStart, expectedEnd;
+    bool changed;
+};
+
+TEST(ShotKeys, MoveAndZoomTheTimeWindowInsideTheRecord)
+{
+    const KeyCase cases[] = {
+        {"wider than the record", ShotKey::PageUp, 0, 1, 0, 1, false},
+        {"wider", ShotKey::PageUp, 0.4f, 0.6f, 0.35f, 0.65f, true},
+        {"narrower", ShotKey::PageDown, 0, 1, 0.25f, 0.75f, true},
+        {"narrower than two samples", ShotKey::PageDown, 0.5f, 0.502f, 0.5f, 0.502f, false},
+        {"earlier at the start", ShotKey::Up, 0, 0.5f, 0, 0.5f, false},
+        {"earlier", ShotKey::Up, 0.2f, 0.7f, 0.15f, 0.65f, true},
+        {"later at the end", ShotKey::Down, 0.5f, 1, 0.5f, 1, false},
+        {"later", ShotKey::Down, 0.2f, 0.7f, 0.25f, 0.75f, true},
+        {"another key", ShotKey::Other, 0.2f, 0.7f, 0.2f, 0.7f, false},
+    };
+    for (const KeyCase& c : cases) {
+        CParams p;
+        p.m_fStartTime = c.start;
+        p.m_fEndTime = c.end;
+        const ShotKeyResult result = ApplyShotKey(c.key, p, kSpan);
+        EXPECT_EQ(result.settingsChanged, c.changed) << c.what;
+        EXPECT_NEAR(p.m_fStartTime, c.expectedStart, 1e-6) << c.what;
+        EXPECT_NEAR(p.m_fEndTime, c.expectedEnd, 1e-6) << c.what;
+        EXPECT_EQ(result.frameCommand, 0) << c.what;
+    }
+}
+
+TEST(ShotKeys, SideKeysOpenTheGainDialogsAndMinusClipsOnLand)
+{
+    CParams p;
+    p.m_bAgcOn = false;
+    p.m_bNormalizeOn = false;
+    EXPECT_EQ(ApplyShotKey(ShotKey::Left, p, kSpan).frameCommand, static_cast<int>(CommandId::AdjustSingleTraceGain));
+    EXPECT_EQ(ApplyShotKey(ShotKey::Right, p, kSpan).frameCommand, static_cast<int>(CommandId::AdjustAllTraceGains));
+    p.m_bNormalizeOn = true;
+    EXPECT_EQ(ApplyShotKey(ShotKey::Left, p, kSpan).frameCommand, static_cast<int>(CommandId::ShotGainStyleInPlace));
+
+    p.m_SurveyType = SurveyType::Land;
+    p.m_bClip = false;
+    EXPECT_TRUE(ApplyShotKey(ShotKey::Minus, p, kSpan).settingsChanged);
+    EXPECT_TRUE(p.m_bClip);
+    p.m_SurveyType = SurveyType::Marine;
+    EXPECT_FALSE(ApplyShotKey(ShotKey::Minus, p, kSpan).settingsChanged);
+    EXPECT_TRUE(p.m_bClip);
+}
+
+// The shot window of a running program, for what goes through its view and its thread.
+struct ShownShot {
+    ShownShot()
+    {
+        CParams& p = params.Live();
+        p.m_fStartTime = 0;
+        p.m_fEndTime = 1;
+        params.Publish();
+        pool.CreateElements(2, 1000, 8);
+        area.resize(800, 600);
+        area.show();
+        frame = windows.CreateFrame(WindowKind::Shot, area);
+        view = dynamic_cast<ShotView*>(frame->widget());
+        window = dynamic_cast<ShotWindow*>(dynamic_cast<DisplayFrame&>(*frame).Window());
+    }
+    ~ShownShot() { windows.DestroyFrames(); }
+
+    void Show(int element)
+    {
+        const auto shot = MakeTestRecord(8, 1000, 1'000'000);
+        ASSERT_TRUE(shot->CopyTo(pool.At(element)));
+        ASSERT_TRUE(notices.Send(WindowKind::Shot, pool, element, element + 1));
+    }
+
+    CInitInfo config;
+    LiveParams params;
+    DataElementPool pool;
+    WindowMailboxes notices;
+    DisplayWindows windows{config, params, pool, notices};
+    QMdiArea area;
+    QMdiSubWindow* frame = nullptr;
+    ShotView* view = nullptr;
+    ShotWindow* window = nullptr;
+};
+
+TEST(ShotView, KeysDoNothingWithoutACurrentRecordAndElseReachTheWindow)
+{
+    ShownShot shot;
+    shot.Show(0);
+    shot.params.Live().m_iCurDataNdx = -1;
+    QTest::keyClick(shot.view, Qt::Key_PageUp);
+    QTest::keyClick(shot.view, Qt::Key_PageDown);
+    EXPECT_FLOAT_EQ(shot.params.Live().m_fEndTime, 1.0f);
+
+    // The window reads the published settings again: the time under a fixed point of the view follows the zoom.
+    const auto timeUnderPointer = [&] {
+        const auto drawn = shot.window->RenderCount();
+        EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::Redraw{}), 0);
+        Eventually([&] { return shot.window->RenderCount() > drawn; });
+        shot.window->Send(WindowMsg::PointerMoved{QPoint(shot.view->width() / 2, shot.view->height() / 3)});
+        const auto readout = shot.window->LastReadout();
+        return readout ? readout->time : -1.0;
+    };
+    const double before = timeUnderPointer();
+    ASSERT_GT(before, 0.1);
+    shot.params.Live().m_iCurDataNdx = 0;
+    QTest::keyClick(shot.view, Qt::Key_PageDown);
+    EXPECT_FLOAT_EQ(shot.params.Live().m_fStartTime, 0.25f);
+    EXPECT_FLOAT_EQ(shot.params.Live().m_fEndTime, 0.75f);
+    // The view's command and the pointer travel apart, so the new window may take a drawing or two to show.
+    EXPECT_TRUE(Eventually([&] { return std::abs(timeUnderPointer() - (0.25 + before / 2)) < 0.01; }));
+}
+
+TEST(ShotWindow, QualityCheckProcessingRefusesWhatItCannotChange)
+{
+    ShownShot shot;
+    const auto ask = [&] { return shot.windows.Send(WindowKind::Shot, DisplayCmd::QcCorrelate{}); };
+    EXPECT_EQ(ask(), QcAnswer::kNoRecord);
+
+    shot.Show(0);
+    shot.params.Live().m_CorrelationB.m_bCorrelationOn = false;
+    EXPECT_EQ(ask(), QcAnswer::kDone) << "a stage that is off has nothing to do";
+
+    shot.params.Live().m_CorrelationB.m_bCorrelationOn = true;
+    {
+        const RecordHold saving = shot.pool.Hold(0, InUse::kTapeSaver);
+        EXPECT_EQ(ask(), QcAnswer::kBeingSaved);
+    }
+    shot.pool.At(0).SetDataState(DataState::MemoryClear);
+    EXPECT_EQ(ask(), QcAnswer::kEmpty);
+    EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::QcFilter{true}), QcAnswer::kEmpty);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShotWindow, NewDefaultsRefitTheShownRecordUnlessASaverHoldsIt)
+{
+    ShownShot shot;
+    shot.params.Live().m_nDelay = 0;
+    shot.Show(0);
+    CSeisData& record = shot.pool.At(0);
+    {
+        const RecordHold saving = shot.pool.Hold(0, InUse::kDiskSaver);
+        record.m_nDelayMs = 77;
+        EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::DefaultParams{}), 0);
+        EXPECT_EQ(record.m_nDelayMs, 77) << "a record being saved keeps its header";
+    }
+    record.SetDataChanged(false);
+    EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::DefaultParams{}), 0);
+    EXPECT_EQ(record.m_nDelayMs, 0);
+    EXPECT_TRUE(record.IsDataChanged());
+
+    // A record that holds a shot keeps its channels when the layout changes.
+    record.m_nDelayMs = 77;
+    EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::RemapChannels{}), 0);
+    EXPECT_EQ(record.m_nDelayMs, 77);
+}
+
+} // namespace
