@@ -64,6 +64,7 @@ bool SetChannelKind(CLogDoc& doc, ChannelKind kind, const ChannelIndexes& channe
     p.BuildDeadChannelList();
     Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression, &BoardCommands::ClearAcqMemory});
     ClearCurrentDataElement(doc);
+    RefreshChannelWindows(doc);
     Send(doc, {&BoardCommands::SetFreezeChanls});
     doc.SaveParameterFiles();
     LogSpread(doc);
@@ -82,6 +83,7 @@ bool SetPilotChannel(CLogDoc& doc, int channel)
     Send(doc, {&BoardCommands::SetAcqs, &BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression,
                &BoardCommands::ClearAcqMemory});
     ClearCurrentDataElement(doc);
+    RefreshChannelWindows(doc);
     Send(doc, {&BoardCommands::SetFreezeChanls});
     doc.SaveParameterFiles();
     LogSpread(doc);
@@ -98,7 +100,9 @@ bool FreezeChannels(CLogDoc& doc, const ChannelIndexes& channels, bool freeze)
     else
         p.UnfreezeChannels(channels);
     p.BuildDeadChannelList();
-    Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression, &BoardCommands::SetFreezeChanls});
+    Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression});
+    RefreshChannelWindows(doc);
+    Send(doc, {&BoardCommands::SetFreezeChanls});
     doc.SaveParameterFiles();
     LogSpread(doc);
     return true;
@@ -132,6 +136,7 @@ bool SpecifyChannels(CLogDoc& doc)
         ClearCurrentDataElement(doc);
         if (dialog.GainChanged())
             LogGainStyle(doc);
+        RefreshChannelWindows(doc);
     }
     LogSpread(doc);
     doc.SaveParameterFiles();
@@ -167,6 +172,8 @@ bool EditFrozenChannels(CLogDoc& doc)
     doc.SaveParameterFiles();
     if (dialog.UseChanged())
         ClearCurrentDataElement(doc);
+    if (dialog.UseChanged() || dialog.FreezeChanged())
+        RefreshChannelWindows(doc);
     return true;
 }
 
@@ -185,6 +192,7 @@ bool EditPreampGains(CLogDoc& doc)
         Send(doc, {&BoardCommands::SetActiveChanls});
         ClearCurrentDataElement(doc);
         Send(doc, {&BoardCommands::SetFreezeChanls});
+        RefreshChannelWindows(doc);
     };
     if (style == GainStyle::Taper || style == GainStyle::Roll) {
         // The taper keeps its radius; the dialog that edits it is not part of this set-up.

@@ -79,10 +79,11 @@ bool EditGeometry(CLogDoc& doc, bool refresh)
         SendSpread(doc);
         if (dialog.GainChanged())
             LogGainStyle(doc);
-        (void)refresh; // the noise monitor redraws itself from the published parameters
         doc.SaveParameterFiles();
     }
     LogSpread(doc, record);
+    if (!record && (dialog.UseChanged() || dialog.FreezeChanged() || dialog.GainChanged() || refresh))
+        RefreshChannelWindows(doc);
     return true;
 }
 
@@ -116,6 +117,7 @@ bool EditMarineGeometry(CLogDoc& doc)
     Send(doc, {&BoardCommands::SetActiveChanls});
     ClearCurrentDataElement(doc);
     Send(doc, {&BoardCommands::SetFreezeChanls, &BoardCommands::SetPreampGains, &BoardCommands::SetNoiseSuppression});
+    RefreshChannelWindows(doc);
     doc.SaveParameterFiles();
     LogGainStyle(doc);
     LogSpread(doc);
@@ -151,6 +153,7 @@ bool SetShotLocation(CLogDoc& doc, float location)
         ClearCurrentDataElement(doc);
         p.m_bDoSegYReelHeader = true;
         Send(doc, {&BoardCommands::SetFreezeChanls, &BoardCommands::SetPreampGains});
+        RefreshChannelWindows(doc);
         LogGainStyle(doc);
     }
     // The noise suppression's threshold depends on the distance from the shot.
@@ -191,6 +194,7 @@ bool Roll(CLogDoc& doc, RollDirection direction, RollCause cause)
         Send(doc, {&BoardCommands::ClearAcqMemory});
         ClearCurrentDataElement(doc);
     }
+    RefreshRolledWindows(doc);
     Send(doc, {&BoardCommands::SetFreezeChanls, &BoardCommands::SetPreampGains, &BoardCommands::SetNoiseSuppression});
     doc.SaveParameterFiles();
     LogRoll(doc, forward);
