@@ -8,6 +8,7 @@
 #include "geometry/setup/geometry_dlg.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
+#include "survey/commands/geometry_commands.h"
 #include "survey/commands/geometry_log.h"
 #include "survey/commands/setting_sequence.h"
 #include "survey/commands/topics.h"
@@ -20,13 +21,6 @@
 namespace {
 
 using Row = CPJGeometryDlg::Row;
-
-// A stack on the boards counts as unsaved data.
-DataState MemoryForGeometry(CLogDoc& doc)
-{
-    const DataState state = GetCurrentDataState(doc);
-    return state == DataState::MemoryClear && doc.Params().m_iStackCount > 0 ? DataState::Unsaved : state;
-}
 
 bool ChangeKind(CParams& p, ChannelKind kind, const ChannelIndexes& channels)
 {

@@ -22,13 +22,6 @@
 
 namespace {
 
-// The memory state that the geometry dialog is given: a stack on the boards counts as unsaved data.
-DataState MemoryForGeometry(CLogDoc& doc)
-{
-    const DataState state = GetCurrentDataState(doc);
-    return state == DataState::MemoryClear && doc.Params().m_iStackCount > 0 ? DataState::Unsaved : state;
-}
-
 bool DependsOnShot(GainStyle style)
 {
     return style == GainStyle::Taper || style == GainStyle::Roll;
@@ -45,6 +38,12 @@ void SendSpread(CLogDoc& doc)
 }
 
 } // namespace
+
+DataState MemoryForGeometry(CLogDoc& doc)
+{
+    const DataState state = GetCurrentDataState(doc);
+    return state == DataState::MemoryClear && doc.Params().m_iStackCount > 0 ? DataState::Unsaved : state;
+}
 
 CSeisData* GetCurrentSeg2FileRecord(CLogDoc& doc)
 {
