@@ -13,6 +13,7 @@
 #include "network/acquisition/delivery/window_mailboxes.h"
 #include "network/slave_driver.h"
 #include "platform/drives.h"
+#include "survey/commands/survey_commands.h"
 #include "survey/dialogs/new_log_dialog.h"
 #include "survey/dialogs/operator_log_dialog.h"
 #include "survey/frame/main_frame.h"
@@ -209,6 +210,8 @@ bool CLogDoc::SetUpNewSurvey(CStartupProgressDlg& progress)
         {"Setting Total Boards", SetTotalBoards, "Setting Total Boards Succeed", "Setting Total Boards Failed"},
         {"Setting Killed Channels", ToBoards(&BoardCommands::SetKillChannels),
          "Setting Killed Channels Completed Successfully", "Setting Killed Channels Failed"},
+        // A crosswell survey shares its channels out among the profiles before the boards calibrate.
+        {nullptr, SetUpCrosswellGeometry, nullptr, nullptr, true},
         {"Setting Calibration Mode",
          [](CLogDoc& doc) {
              const bool set = ToBoards(&BoardCommands::SetCalibrationMode)(doc);
@@ -218,6 +221,7 @@ bool CLogDoc::SetUpNewSurvey(CStartupProgressDlg& progress)
          "Setting Calibration Mode Completed Successfully", "Setting Calibration Mode Failed"},
         {"Clearing Acquisition Board Memory", ToBoards(&BoardCommands::ClearAcqMemory),
          "Clearing Acquisition Board Memory Succeed", "Clearing Acquisition Board Memory Failed"},
+        {nullptr, SetUpMarineGeometry, nullptr, nullptr, true},
         {"Setting Acquisition Parameters",
          [](CLogDoc& doc) {
              const bool set = ToBoards(&BoardCommands::SetAcqs)(doc);
@@ -229,6 +233,7 @@ bool CLogDoc::SetUpNewSurvey(CStartupProgressDlg& progress)
              return set;
          },
          nullptr, nullptr, true},
+        {nullptr, SetUpGeophoneInterval, nullptr, nullptr, true},
         {"Setting PreampGains",
          [](CLogDoc& doc) {
              doc.Params().ComputeChannelGains(doc.Config());
@@ -237,6 +242,7 @@ bool CLogDoc::SetUpNewSurvey(CStartupProgressDlg& progress)
              return set;
          },
          nullptr, nullptr, true},
+        {nullptr, SetUpSpread, nullptr, nullptr, true},
         {nullptr,
          [](CLogDoc& doc) {
              // Every new survey numbers its files from 1.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -248,6 +249,7 @@ void CZovDialog::Initialize()
     OnInitDialog();
     Refresh();
     SetTabOrder();
+    FitCaption();
 
     // A dialog of plain fields follows its content as rules show and hide them; one with a list or plot is resizable.
     if (layout()->sizeConstraint() == QLayout::SetDefaultConstraint && !testAttribute(Qt::WA_Resized)) {
@@ -257,6 +259,19 @@ void CZovDialog::Initialize()
             layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
     layout()->activate();
+}
+
+void CZovDialog::FitCaption()
+{
+    // The window manager shortens a caption that is wider than its window, and the caption often says what the
+    // dialog is about ("... of last file read in"). Title bars are drawn in bold, beside an icon and three buttons.
+    constexpr int kTitleBarExtras = 140;
+    QFont bold = font();
+    bold.setBold(true);
+    const int wanted = QFontMetrics(bold).horizontalAdvance(windowTitle()) + kTitleBarExtras;
+    const QMargins margins = layout()->contentsMargins();
+    QWidget* body = m_body->Widget();
+    body->setMinimumWidth(std::max(body->minimumWidth(), wanted - margins.left() - margins.right()));
 }
 
 void CZovDialog::SetTabOrder()

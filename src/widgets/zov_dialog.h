@@ -111,6 +111,7 @@ private:
     friend class Form;
 
     void Initialize();
+    void FitCaption();
     void SetTabOrder();
     void MoveToRememberedCenter();
     void ForFields(const std::string& first, int count, const std::function<void(Field&)>& action);

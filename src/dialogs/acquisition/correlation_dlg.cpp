@@ -66,7 +66,7 @@ CorrelationDlg::CorrelationDlg(const std::string& caption, CParams& params, cons
     AddWackers(middle, m_opened);
     AddPilotFilter(middle, m_opened);
 
-    m_qcSection = &form.Group("Pilot QC Calibration", "qcSection").Row();
+    m_qcSection = &form.Group("Pilot QC Calibration", "qcSection");
     m_calibration = &m_qcSection->Number("calibration", "Calibration Factor",
                                          m_opened.correlation.m_fPilotQualityCalibrationFactor);
 }

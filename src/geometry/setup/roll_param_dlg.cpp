@@ -11,13 +11,12 @@ CMiniRollParamDlg::CMiniRollParamDlg(GeometryParams& params, CSeisData* fileReco
     : CZovDialog(fileRecord ? GeometryCaption("geometry information", fileRecord) : "Roll Parameters", parent)
 {
     Form& form = Body();
-    Form& increments = form.Grid(2);
-    auto& shot = increments.Number("shotIncrement", "SHOT", &params.m_fShotIncrement)
+    auto& shot = form.Number("shotIncrement", "SHOT", &params.m_fShotIncrement)
                      .Range(0, std::numeric_limits<float>::max())
                      .Unit("Geophone Interval(s)");
     if (fileRecord)
         return;
-    auto& spread = increments.Number("spreadIncrement", "ACTIVE SPREAD", &params.m_iChannelRollIncrement)
+    auto& spread = form.Number("spreadIncrement", "ACTIVE SPREAD", &params.m_iChannelRollIncrement)
                        .Range(0, 10000)
                        .Unit("Geophone(s)");
     form.Group("Auto Roll (Auto Save only)")

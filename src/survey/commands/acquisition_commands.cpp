@@ -8,6 +8,8 @@
 #include "dialogs/acquisition/advanced_options_dialog.h"
 #include "dialogs/acquisition/calibrate_dlg.h"
 #include "dialogs/survey/survey_dialogs.h"
+#include "display/display_windows.h"
+#include "display/shot/shot_disp_ops.h"
 #include "geometry/setup/geophone_interval_dlg.h"
 #include "model/params/params.h"
 #include "survey/commands/geometry_commands.h"
@@ -138,6 +140,13 @@ bool EditSurveyMode(CLogDoc& doc)
         return false;
     doc.SaveParameterFiles();
     LogSurveyMode(doc);
+    // First breaks are picked on true amplitudes.
+    const CParams& p = doc.Params();
+    DisplayWindows* displays = doc.GetServices().displays;
+    if (p.m_SurveyMode == SurveyMode::Refraction && (p.m_bAgcOn || p.m_bNormalizeOn) && displays) {
+        ResetShotDispToFixedGain(*displays);
+        doc.LogLine("SHOT DISPLAY GAIN STYLE HAS BEEN CHANGED TO FIXED GAIN");
+    }
     return true;
 }
 
@@ -181,6 +190,18 @@ bool EditAdvancedOptions(CLogDoc& doc)
     ClearCurrentDataElement(doc);
     LogAcquisitionOptions(doc);
     doc.SaveParameterFiles();
+    return true;
+}
+
+bool SetMasterTriggerUnit(CLogDoc& doc, int line, int unit)
+{
+    const DisarmedScope disarmed(doc);
+    CParams& p = doc.Params();
+    p.m_iMasterTriggerQuarvelLine = line + 1;
+    p.m_iMasterTriggerBrenloId = unit + 1;
+    Send(doc, {&BoardCommands::SetMasterTrigger});
+    doc.SaveParameterFiles();
+    LogTriggerSettings(doc);
     return true;
 }
 

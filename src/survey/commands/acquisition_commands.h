@@ -15,3 +15,5 @@ bool EditSurveyMode(CLogDoc& doc);
 bool EditGeophoneInterval(CLogDoc& doc);
 bool EditCalibrationMode(CLogDoc& doc);
 bool EditAdvancedOptions(CLogDoc& doc);
+// The unit that fires the others; line and unit count from 0.
+bool SetMasterTriggerUnit(CLogDoc& doc, int line, int unit);

@@ -8,6 +8,7 @@
 #include "geometry/setup/geometry_dlg.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
+#include "survey/commands/geometry_commands.h"
 #include "survey/commands/geometry_log.h"
 #include "survey/commands/setting_sequence.h"
 #include "survey/commands/topics.h"
@@ -20,13 +21,6 @@
 namespace {
 
 using Row = CPJGeometryDlg::Row;
-
-// A stack on the boards counts as unsaved data.
-DataState MemoryForGeometry(CLogDoc& doc)
-{
-    const DataState state = GetCurrentDataState(doc);
-    return state == DataState::MemoryClear && doc.Params().m_iStackCount > 0 ? DataState::Unsaved : state;
-}
 
 bool ChangeKind(CParams& p, ChannelKind kind, const ChannelIndexes& channels)
 {
@@ -64,6 +58,7 @@ bool SetChannelKind(CLogDoc& doc, ChannelKind kind, const ChannelIndexes& channe
     p.BuildDeadChannelList();
     Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression, &BoardCommands::ClearAcqMemory});
     ClearCurrentDataElement(doc);
+    RefreshChannelWindows(doc);
     Send(doc, {&BoardCommands::SetFreezeChanls});
     doc.SaveParameterFiles();
     LogSpread(doc);
@@ -82,6 +77,7 @@ bool SetPilotChannel(CLogDoc& doc, int channel)
     Send(doc, {&BoardCommands::SetAcqs, &BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression,
                &BoardCommands::ClearAcqMemory});
     ClearCurrentDataElement(doc);
+    RefreshChannelWindows(doc);
     Send(doc, {&BoardCommands::SetFreezeChanls});
     doc.SaveParameterFiles();
     LogSpread(doc);
@@ -98,7 +94,9 @@ bool FreezeChannels(CLogDoc& doc, const ChannelIndexes& channels, bool freeze)
     else
         p.UnfreezeChannels(channels);
     p.BuildDeadChannelList();
-    Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression, &BoardCommands::SetFreezeChanls});
+    Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression});
+    RefreshChannelWindows(doc);
+    Send(doc, {&BoardCommands::SetFreezeChanls});
     doc.SaveParameterFiles();
     LogSpread(doc);
     return true;
@@ -132,6 +130,7 @@ bool SpecifyChannels(CLogDoc& doc)
         ClearCurrentDataElement(doc);
         if (dialog.GainChanged())
             LogGainStyle(doc);
+        RefreshChannelWindows(doc);
     }
     LogSpread(doc);
     doc.SaveParameterFiles();
@@ -167,6 +166,8 @@ bool EditFrozenChannels(CLogDoc& doc)
     doc.SaveParameterFiles();
     if (dialog.UseChanged())
         ClearCurrentDataElement(doc);
+    if (dialog.UseChanged() || dialog.FreezeChanged())
+        RefreshChannelWindows(doc);
     return true;
 }
 
@@ -185,6 +186,7 @@ bool EditPreampGains(CLogDoc& doc)
         Send(doc, {&BoardCommands::SetActiveChanls});
         ClearCurrentDataElement(doc);
         Send(doc, {&BoardCommands::SetFreezeChanls});
+        RefreshChannelWindows(doc);
     };
     if (style == GainStyle::Taper || style == GainStyle::Roll) {
         // The taper keeps its radius; the dialog that edits it is not part of this set-up.

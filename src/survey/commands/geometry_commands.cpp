@@ -22,13 +22,6 @@
 
 namespace {
 
-// The memory state that the geometry dialog is given: a stack on the boards counts as unsaved data.
-DataState MemoryForGeometry(CLogDoc& doc)
-{
-    const DataState state = GetCurrentDataState(doc);
-    return state == DataState::MemoryClear && doc.Params().m_iStackCount > 0 ? DataState::Unsaved : state;
-}
-
 bool DependsOnShot(GainStyle style)
 {
     return style == GainStyle::Taper || style == GainStyle::Roll;
@@ -45,6 +38,12 @@ void SendSpread(CLogDoc& doc)
 }
 
 } // namespace
+
+DataState MemoryForGeometry(CLogDoc& doc)
+{
+    const DataState state = GetCurrentDataState(doc);
+    return state == DataState::MemoryClear && doc.Params().m_iStackCount > 0 ? DataState::Unsaved : state;
+}
 
 CSeisData* GetCurrentSeg2FileRecord(CLogDoc& doc)
 {
@@ -79,10 +78,11 @@ bool EditGeometry(CLogDoc& doc, bool refresh)
         SendSpread(doc);
         if (dialog.GainChanged())
             LogGainStyle(doc);
-        (void)refresh; // the noise monitor redraws itself from the published parameters
         doc.SaveParameterFiles();
     }
     LogSpread(doc, record);
+    if (!record && (dialog.UseChanged() || dialog.FreezeChanged() || dialog.GainChanged() || refresh))
+        RefreshChannelWindows(doc);
     return true;
 }
 
@@ -116,6 +116,7 @@ bool EditMarineGeometry(CLogDoc& doc)
     Send(doc, {&BoardCommands::SetActiveChanls});
     ClearCurrentDataElement(doc);
     Send(doc, {&BoardCommands::SetFreezeChanls, &BoardCommands::SetPreampGains, &BoardCommands::SetNoiseSuppression});
+    RefreshChannelWindows(doc);
     doc.SaveParameterFiles();
     LogGainStyle(doc);
     LogSpread(doc);
@@ -151,6 +152,7 @@ bool SetShotLocation(CLogDoc& doc, float location)
         ClearCurrentDataElement(doc);
         p.m_bDoSegYReelHeader = true;
         Send(doc, {&BoardCommands::SetFreezeChanls, &BoardCommands::SetPreampGains});
+        RefreshChannelWindows(doc);
         LogGainStyle(doc);
     }
     // The noise suppression's threshold depends on the distance from the shot.
@@ -191,6 +193,7 @@ bool Roll(CLogDoc& doc, RollDirection direction, RollCause cause)
         Send(doc, {&BoardCommands::ClearAcqMemory});
         ClearCurrentDataElement(doc);
     }
+    RefreshRolledWindows(doc);
     Send(doc, {&BoardCommands::SetFreezeChanls, &BoardCommands::SetPreampGains, &BoardCommands::SetNoiseSuppression});
     doc.SaveParameterFiles();
     LogRoll(doc, forward);

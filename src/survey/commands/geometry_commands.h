@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 // Where the shot and the receivers are. All give true when a change was accepted.
 
 class CLogDoc;
 class CSeisData;
+enum class DataState : std::int32_t;
 
 enum class RollDirection { RightOrUp, LeftOrDown };
 enum class RollCause { Operator, SavedShot };
@@ -23,3 +26,5 @@ bool EditRollParameters(CLogDoc& doc);
 
 // The current record when it was read from a SEG-2 file: then the geometry commands edit that record's geometry.
 CSeisData* GetCurrentSeg2FileRecord(CLogDoc& doc);
+// The state of the memory as the geometry dialog takes it: a stack on the boards counts as unsaved data.
+DataState MemoryForGeometry(CLogDoc& doc);

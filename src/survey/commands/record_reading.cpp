@@ -4,6 +4,7 @@
 #include "core/frame_messages.h"
 #include "core/messages.h"
 #include "model/params/params.h"
+#include "network/acquisition/delivery/window_mailboxes.h"
 #include "platform/drives.h"
 #include "storage/formats/record_files.h"
 #include "survey/commands/geometry_log.h"
@@ -93,6 +94,7 @@ bool RecordReading::ReadDiskFile(CLogDoc& doc, bool stack)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
+    dialog.resize(780, 460); // room for the size and date of each file
     dialog.selectNameFilter(filters.value(std::clamp(first, 0, static_cast<int>(filters.size()) - 1)));
     const std::string start = m_folder.empty() ? doc.Params().m_DiskPath : m_folder;
     dialog.setDirectory(QString::fromStdString(ResolvePath(start).string()));
@@ -109,14 +111,15 @@ bool RecordReading::ReadFile(CLogDoc& doc, const std::string& path, bool stack)
     const DisarmedScope disarmed(doc);
     CParams& p = doc.Params();
     DataElementPool& pool = doc.GetServices().pool;
+    // The stack target keeps its element, and becomes current again when the stacking fails. It is held while the
+    // file is read, so that the read cannot go into it.
+    const int previous = p.m_iCurDataNdx;
+    const RecordHold target = stack ? pool.Hold(previous, kShownBits) : RecordHold();
     RecordHold hold = pool.AllocateDataElement(kShownBits);
     if (!hold) {
         doc.LogLine("*** CANNOT FIND EMPTY DATA ELEMENT FOR DISK READ");
         return false;
     }
-    // The stack target keeps its element, and becomes current again when the stacking fails.
-    const int previous = p.m_iCurDataNdx;
-    const CSeisData* target = stack ? GetCurrentRecord(doc) : nullptr;
 
     CSeisData& record = *hold;
     const int fileNumber = FileNumberOfName(path);
@@ -139,16 +142,19 @@ bool RecordReading::ReadFile(CLogDoc& doc, const std::string& path, bool stack)
     }
     record.SetDataChanged(true);
     record.SetDataState(DataState::ReadFromDisk);
-    Shown(doc, std::move(hold), fileNumber);
+    Show(doc, hold.Index(), fileNumber);
     return status == kIoOk;
 }
 
 bool RecordReading::ReadNextDiskFile(CLogDoc& doc)
 {
-    if (!m_readNext || !m_current || m_current.Index() != doc.Params().m_iCurDataNdx)
+    if (!m_readNext || m_readInto != doc.Params().m_iCurDataNdx)
+        return false;
+    const RecordHold hold = doc.GetServices().pool.Hold(m_readInto, kShownBits);
+    if (!hold)
         return false;
     const DisarmedScope disarmed(doc);
-    CSeisData& record = *m_current;
+    CSeisData& record = *hold;
     const IoStatus status = ReadFromDisk(record, m_lastFile, {.crosswellSurvey = doc.Params().m_bCrosswellSurvey});
     if (status != kIoOk) {
         doc.LogLine("*** ERROR WHILE READING %s    %x FROM DISK", m_lastFile, status);
@@ -156,17 +162,20 @@ bool RecordReading::ReadNextDiskFile(CLogDoc& doc)
     }
     record.SetDataChanged(true);
     record.SetDataState(DataState::ReadFromDisk);
-    Shown(doc, std::move(m_current), record.m_nFileNumber);
+    Show(doc, hold.Index(), record.m_nFileNumber);
     return status == kIoOk;
 }
 
-void RecordReading::Shown(CLogDoc& doc, RecordHold hold, int fileNumber)
+void RecordReading::Show(CLogDoc& doc, int element, int fileNumber)
 {
-    doc.Params().m_iCurDataNdx = hold.Index();
-    PostToFrame(FrameMsg::RecordReady{hold.Index(), fileNumber});
+    doc.Params().m_iCurDataNdx = element;
+    m_readInto = element;
+    PostToFrame(FrameMsg::RecordReady{element, fileNumber});
     PostLogLine("READ\n", fileNumber);
+    if (WindowMailboxes* windows = doc.GetServices().notices)
+        for (const WindowKind kind : {WindowKind::Shot, WindowKind::Spectral})
+            windows->Post(kind, doc.GetServices().pool, element, fileNumber);
     PostFrameCommand(CommandId::RedrawGeometry);
-    m_current = std::move(hold);
 }
 
 void AddRecordCommands(CommandTable& table)

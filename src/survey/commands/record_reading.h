@@ -1,10 +1,8 @@
 #pragma once
 
-// Reading stored records back into memory, where they become the current record. What the reading remembers lasts as
-// long as the command table: the folder and the kind of file last chosen, the SEG-Y file whose records Read Next
-// walks, and a hold on the record that was read, so that no shot is acquired into it while it is current.
-
-#include "model/record/data_element_pool.h"
+// Reading stored records back into memory, where they become the current record and go to the shot and spectral
+// windows, which hold them from then on. What the reading remembers lasts as long as the command table: the folder and
+// the kind of file last chosen, and the SEG-Y file whose records Read Next walks.
 
 #include <string>
 
@@ -23,13 +21,13 @@ public:
 
 private:
     bool MayReplaceMemory(CLogDoc& doc);
-    void Shown(CLogDoc& doc, RecordHold hold, int fileNumber);
+    void Show(CLogDoc& doc, int element, int fileNumber);
 
     std::string m_folder;   // stored
     std::string m_lastFile; // stored
     int m_filter = -1;      // the kind of file offered first; -1 for the survey's own
     bool m_readNext = false;
-    RecordHold m_current;
+    int m_readInto = -1; // the element that Read Next reads into, while it is current
 };
 
 void AddRecordCommands(CommandTable& table);

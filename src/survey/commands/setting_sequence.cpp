@@ -1,5 +1,6 @@
 #include "survey/commands/setting_sequence.h"
 
+#include "display/display_windows.h"
 #include "model/params/params.h"
 #include "model/record/data_element_pool.h"
 #include "survey/commands/geometry_log.h"
@@ -28,6 +29,28 @@ void Send(CLogDoc& doc, std::initializer_list<BoardCommand> commands)
     doc.PublishParams();
     for (const BoardCommand command : commands)
         (boards->*command)();
+}
+
+void RefreshChannelWindows(CLogDoc& doc)
+{
+    DisplayWindows* displays = doc.GetServices().displays;
+    if (!displays)
+        return;
+    displays->Send(WindowKind::Shot, DisplayCmd::DefaultParams{});
+    displays->Post(WindowKind::Spectral, DisplayCmd::DefaultParams{});
+    displays->Post(WindowKind::Noise, DisplayCmd::DefaultParams{});
+    displays->Post(WindowKind::NoiseMonitor, DisplayCmd::NewSettings{});
+}
+
+void RefreshRolledWindows(CLogDoc& doc)
+{
+    DisplayWindows* displays = doc.GetServices().displays;
+    if (!displays)
+        return;
+    displays->Send(WindowKind::Shot, DisplayCmd::RemapChannels{});
+    displays->Post(WindowKind::Spectral, DisplayCmd::DefaultParams{});
+    displays->Post(WindowKind::Noise, DisplayCmd::DefaultParams{});
+    displays->Post(WindowKind::NoiseMonitor, DisplayCmd::NewSettings{});
 }
 
 bool Accepted(CZovDialog&& dialog)

@@ -41,3 +41,9 @@ void ForgetStack(CLogDoc& doc);
 void UnfreezeAllChannels(CLogDoc& doc);
 
 bool Accepted(CZovDialog&& dialog);
+
+// The windows that show records take the channel settings of the parameters again, the shot window before this
+// returns; the noise monitor reads its channels again.
+void RefreshChannelWindows(CLogDoc& doc);
+// After a roll: the frozen traces of the shown record move with the spread.
+void RefreshRolledWindows(CLogDoc& doc);

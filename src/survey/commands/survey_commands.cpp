@@ -1,6 +1,7 @@
 #include "survey/commands/survey_commands.h"
 
 #include "core/file_helpers.h"
+#include "dialogs/survey/survey_dialogs.h"
 #include "model/params/params.h"
 #include "survey/commands/acquisition_commands.h"
 #include "survey/commands/geometry_commands.h"
@@ -109,12 +110,40 @@ bool SetUpSpread(CLogDoc& doc)
     p.ComputeChannelGains(doc.Config());
     Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetFreezeChanls, &BoardCommands::SetPreampGains,
                &BoardCommands::SetNoiseSuppression});
-    LogShotLocation(doc);
     LogSpread(doc);
     return true;
 }
 
+namespace {
+
+// A survey of the other type starts with the parameters anew, after a restart.
+void AskForNewSurveyType(CLogDoc& doc)
+{
+    const char* question =
+        doc.Params().IsMarine()
+            ? "Controller Software needs to restart to change the current survey type from Marine to Land.\n\nIf "
+              "you want to perform a new Marine survey please select New Survey from the Menu instead.\n\nRestart "
+              "controller now?"
+            : "Controller Software needs to restart to change the current survey type from Land to Marine.\n\nIf "
+              "you still want to perform a new Land survey please select New Survey from the Menu instead.\n\nRestart "
+              "controller now?";
+    if (ShowMessage(&doc.Frame(), question, {BoxButtons::YesNo, BoxIcon::Warning, BoxDefault::Second}) ==
+        BoxAnswer::Yes)
+        doc.Frame().RequestRestart(true);
+}
+
+} // namespace
+
 void AddSurveyCommands(CommandTable& table)
 {
     table.Add(CommandId::NewSurvey, [](CLogDoc& doc) { NewSurvey(doc); }).TalksToBoards();
+    table.Add(CommandId::NewSurveyType, AskForNewSurveyType);
+    table.Add(CommandId::SetDateTimeUnits, [](CLogDoc& doc) {
+        if (Accepted(CSetDateTimeUnitsDlg(&doc.Frame())))
+            doc.SaveParameterFiles();
+    });
+    table.Add(CommandId::NoiseMonitorOptions, [](CLogDoc& doc) {
+        if (Accepted(CNoiseMonitorOptionsDlg(doc.Params(), &doc.Frame())))
+            doc.SaveParameterFiles();
+    });
 }

@@ -11,5 +11,6 @@ CommandTable MakeCommandTable()
     AddChannelCommands(table);
     AddSurveyCommands(table);
     AddRecordCommands(table);
+    AddStorageCommands(table);
     return table;
 }

@@ -14,3 +14,4 @@ void AddGeometryCommands(CommandTable& table);
 void AddChannelCommands(CommandTable& table);
 void AddSurveyCommands(CommandTable& table);
 void AddRecordCommands(CommandTable& table);
+void AddStorageCommands(CommandTable& table);

@@ -1,4 +1,5 @@
 #include "core/line_writer.h"
+#include "dialogs/acquisition/acq_correlation_dlg.h"
 #include "dialogs/acquisition/acq_filter_dlg.h"
 #include "dialogs/acquisition/acq_stack_dlg.h"
 #include "dialogs/acquisition/acq_timing_dlg.h"
@@ -265,4 +266,47 @@ TEST(MultiSpikeChannelDlg, RefusesAChannelTwiceButNotTwoUnusedRows)
     EXPECT_EQ(spike.m_SpikeParam[0].m_iSpikeChannel, 7);
     EXPECT_EQ(spike.m_SpikeParam[1].m_iSpikeChannel, -1);
     EXPECT_TRUE(spike.m_bAddChannelOnly);
+}
+
+TEST(AcqCorrelationDlg, RefusesANegativeSweepAndCancelLeavesTheParameters)
+{
+    CParams params;
+    params.m_nClateMode = StackMode::Replace;
+    const CInitInfo system = System();
+    const std::string before = Dump(params);
+    CAcqCorrelationDlg dialog(params, system, {});
+    DialogDriver ui(dialog);
+    ui.Choose("type", "Enable Standard Correlation");
+    ui.Screenshot("acq_correlation");
+    ui.Type("pilot", "3");
+    ui.Type("listen", "1.024");
+    for (const char* sweep : {"0", "-2"}) {
+        ui.Type("sweep", sweep);
+        EXPECT_EQ(ui.Refusal(), "Please enter the sweep length next") << sweep;
+        EXPECT_EQ(ui.Focused(), "sweep");
+    }
+    ui.Type("sweep", "2");
+    ui.Cancel();
+    EXPECT_EQ(Dump(params), before);
+}
+
+TEST(AcqCorrelationDlg, StandardCorrelationStoresThePilotAndTheLengths)
+{
+    CParams params;
+    params.m_nSRateNdx = kOneMillisecond;
+    params.m_nClateMode = StackMode::Replace;
+    const CInitInfo system = System();
+    CAcqCorrelationDlg dialog(params, system, {});
+    DialogDriver ui(dialog);
+    ui.Choose("type", "Enable Standard Correlation");
+    ui.Type("pilot", "3");
+    ui.Type("listen", "1.024");
+    ui.Type("sweep", "2");
+    ASSERT_TRUE(ui.Ok()) << ui.Refusal();
+    EXPECT_EQ(params.m_iAcqCorrelationType, CorrelationType::Standard);
+    EXPECT_EQ(params.m_PilotChanl, 3);
+    EXPECT_EQ(params.m_iChanlMode[2], ChannelMode::Pilot);
+    EXPECT_EQ(params.m_nRecordLen, 1024);
+    EXPECT_EQ(params.m_nPilotLen, 2000);
+    EXPECT_EQ(params.m_nAcqLen, 3024);
 }

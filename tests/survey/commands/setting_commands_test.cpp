@@ -246,3 +246,29 @@ TEST(GeometryCommands, TheGeometryOfASeg2FileRecordAsksNothingAndLeavesTheBoards
     EXPECT_EQ(Dump(survey.Params()), before);
     EXPECT_FLOAT_EQ(record.m_fSourceLocation, record.m_fBaseInterval);
 }
+
+TEST(GeometryCommands, TheStreamerStartsFromTheShotInMetresOnlyOnceTheOperatorAgrees)
+{
+    Survey survey(26);
+    CParams& p = survey.Params();
+    p.m_SurveyType = SurveyType::Marine;
+    p.m_fShotLocation = 40;
+    p.m_GeophonesLocation.m_iGeophoneIntervalUnitForDisplay = LocationUnit::Feet;
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    EXPECT_FALSE(EditGeometry(survey.doc, false));
+    EXPECT_FLOAT_EQ(p.m_fShotLocation, 40);
+    EXPECT_EQ(p.m_GeophonesLocation.m_iGeophoneIntervalUnitForDisplay, LocationUnit::Feet);
+
+    windows.OnDialog([](DialogDriver& ui) {
+        ui.Choose("aux", "2");
+        ui.Ok();
+    });
+    ASSERT_TRUE(EditGeometry(survey.doc, false));
+    EXPECT_FLOAT_EQ(p.m_fShotLocation, 0);
+    EXPECT_EQ(p.m_GeophonesLocation.m_iGeophoneIntervalUnitForDisplay, LocationUnit::Meters);
+    EXPECT_EQ(p.m_iChanlMode[24], ChannelMode::Aux);
+    EXPECT_EQ(p.m_iChanlMode[25], ChannelMode::Aux);
+    const auto lines = survey.doc.Log().LineCount();
+    EXPECT_EQ(survey.doc.Log().LineText(lines - 2), "Total Hydrophones Available 24, Total AUX Available 2\n");
+}

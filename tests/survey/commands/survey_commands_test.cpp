@@ -130,3 +130,18 @@ TEST(FirstStart, ALandSurveyAsksForTheGeophoneIntervalAndSendsTheSpread)
     windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
     EXPECT_FALSE(SetUpGeophoneInterval(survey.doc));
 }
+
+TEST(NewSurveyType, RestartsOnlyWhenTheOperatorSaysYes)
+{
+    Survey survey;
+    const CommandTable::Command* command = survey.frame.Commands().Find(CommandId::NewSurveyType);
+    ASSERT_NE(command, nullptr);
+    ModalWindows windows;
+    windows.Answer(BoxAnswer::No);
+    command->run(survey.doc);
+    EXPECT_FALSE(survey.run.restartAtExit);
+    windows.Answer(BoxAnswer::Yes);
+    command->run(survey.doc);
+    EXPECT_TRUE(survey.run.restartAtExit);
+    EXPECT_THAT(windows.TakeMessages().back(), HasSubstr("from Land to Marine"));
+}

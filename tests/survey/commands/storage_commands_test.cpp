@@ -1,0 +1,85 @@
+#include "survey/commands/storage_commands.h"
+
+#include "support/dialogs/dialog_driver.h"
+#include "survey_fixture.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+TEST(ClipRecordLengths, FitsTheFormatAndTheBoards)
+{
+    struct Case {
+        const char* name;
+        FileType type;
+        StackMode mode;
+        int acquisition;
+        int record;
+        int boards;
+        bool clipped;
+        int acquisitionAfter;
+        int recordAfter;
+        int pilotAfter;
+    };
+    for (const Case& c : {
+             Case{"SEG-Y record too long", FileType::SegY, StackMode::Replace, 20000, 20000, 32768, true, 16000, 16000,
+                  0},
+             Case{"SEG-Y sweep and record too long", FileType::SegY, StackMode::BeforeCorrelation, 20000, 16000, 32768,
+                  true, 16000, 2000, 14000},
+             Case{"SEG-Y sweep leaves the record", FileType::SegY, StackMode::BeforeCorrelation, 18000, 4000, 32768,
+                  true, 16000, 4000, 12000},
+             Case{"longer than the boards", FileType::Seg2, StackMode::BeforeCorrelation, 20000, 16384, 16384, true,
+                  16384, 2048, 14336},
+             Case{"SEG-2 fits", FileType::Seg2, StackMode::AfterCorrelation, 20000, 16384, 16384, false, 20000, 16384,
+                  0},
+         }) {
+        CParams p;
+        p.m_fileType = c.type;
+        p.m_nClateMode = c.mode;
+        p.m_nAcqLen = c.acquisition;
+        p.m_nRecordLen = c.record;
+        p.m_nPilotLen = 0;
+        EXPECT_EQ(ClipRecordLengths(p, c.boards), c.clipped) << c.name;
+        EXPECT_EQ(p.m_nAcqLen, c.acquisitionAfter) << c.name;
+        EXPECT_EQ(p.m_nRecordLen, c.recordAfter) << c.name;
+        EXPECT_EQ(p.m_nPilotLen, c.pilotAfter) << c.name;
+    }
+}
+
+TEST(StorageCommands, CancelStillLogsTheStorageInForce)
+{
+    Survey survey;
+    survey.Params().m_DiskPath = "C:\\1000";
+    std::filesystem::create_directories(ResolvePath("C:\\1000"));
+    const std::size_t lines = survey.doc.Log().LineCount();
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) {
+        ui.Screenshot("storage_parameters");
+        ui.Cancel();
+    });
+    ASSERT_TRUE(EditStorageParameters(survey.doc));
+    ASSERT_GT(survey.doc.Log().LineCount(), lines);
+    EXPECT_THAT(survey.doc.Log().LineText(survey.doc.Log().LineCount() - 1), HasSubstr("Next File Number is 1"));
+}
+
+TEST(StorageCommands, ChoosingSegYClipsALongRecordAndSaysSoOnce)
+{
+    Survey survey;
+    CParams& p = survey.Params();
+    p.m_nClateMode = StackMode::Replace;
+    p.m_nRecordLen = p.m_nAcqLen = 20000;
+    p.m_DiskPath = "C:\\1000";
+    std::filesystem::create_directories(ResolvePath("C:\\1000"));
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) {
+        ui.Choose("fileType", "SEG-Y");
+        ui.Type("nextFileNumber", "7");
+        EXPECT_EQ(ui.Refusal(), "");
+    });
+    ASSERT_TRUE(EditStorageParameters(survey.doc));
+    EXPECT_EQ(p.m_fileType, FileType::SegY);
+    EXPECT_EQ(p.m_nRecordLen, 16000);
+    EXPECT_EQ(p.m_nNextFileNum, 7);
+    const auto messages = windows.TakeMessages();
+    EXPECT_EQ(std::ranges::count(messages, "RECORD/ACQUISITION LENGTH HAS BEEN CLIPPED TO FIT ALLOWED LENGTH"), 1);
+    EXPECT_EQ(std::ranges::count(survey.boards.Take(), "SetAcqs"), 1);
+}
