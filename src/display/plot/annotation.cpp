@@ -33,7 +33,7 @@ void DrawHeader(QPainter& painter, const CCommonPlotTrace& plot, const CSeisData
 {
     const auto& l = plot.GetLayout();
     const int lh = l.lineHeight;
-    const bool twoLines = plot.IsPrinting() && IsRecordPlot(plot.Kind());
+    const bool twoLines = l.twoHeaderLines && IsRecordPlot(plot.Kind());
     const double intervalMs = record.GetSampleIntervalNs() / 1e6;
     const double lengthSec = record.GetSampleIntervalNs() * record.m_nSamples / 1e9;
     const std::string second = fmt::sprintf(

@@ -114,6 +114,14 @@ bool CCommonPlotTrace::ComputeLayout(const QRect& rect, const QFontMetrics& font
     l.charWidth = std::max(font.averageCharWidth(), 1);
     l.lineHeight = std::max(font.height() + font.leading(), 1);
     const bool printedRecord = m_bPrinting && DrawsOverdrive(m_kind);
+    const bool recordKind = m_kind == PlotKind::Shot || m_kind == PlotKind::AuxShot;
+    // The header of a stacked record saved to a four-digit file, with its quality and filters, on one line.
+    static const QString kWidestHeader = QStringLiteral("QC 99.9   SI 0.250ms   RL 16.384s   DELAY 0ms   LOC 1000m AF  "
+                                                        "STACK 99  SAVED AS FILE 9999.DAT (STACKED DATA) "
+                                                        "12/31/2026 23:59:59.99");
+    l.twoHeaderLines =
+        recordKind && (m_bPrinting || (!m_bHorizontal && font.horizontalAdvance(kWidestHeader) > l.width));
+    const bool twoHeaderRows = printedRecord || l.twoHeaderLines;
     int extent = 0;
     if (m_bHorizontal) {
         l.timeOrigin = 8 * l.charWidth;
@@ -121,7 +129,7 @@ bool CCommonPlotTrace::ComputeLayout(const QRect& rect, const QFontMetrics& font
         extent = l.height;
         l.spacing = displayed > 0 ? (l.height - l.lineHeight - l.bandStart) * 100 / displayed : 1;
     } else {
-        l.timeOrigin = (printedRecord ? 5 : 4) * l.lineHeight;
+        l.timeOrigin = (twoHeaderRows ? 5 : 4) * l.lineHeight;
         // Wide enough for the label of the channel row too, so that the first channel's number stands clear of it.
         const char* rowLabel =
             m_kind == PlotKind::NmoVelocity ? "Velocity:" : (m_bThermal && m_bPrinting ? "Ch:" : "Channel:");

@@ -101,6 +101,8 @@ public:
         int halfSpacing = 0;
         int width = 0;
         int height = 0;
+        // A record's header takes two lines on paper, and on a screen too narrow for it on one.
+        bool twoHeaderLines = false;
         int axisPixels = -1; // P: the length of the time axis on this page
         int displayed = 0;
         int firstTrace = 0;
