@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "model/shot/noise_report.h"
 #include "network/acquisition/delivery/record_sink.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 
@@ -74,7 +75,10 @@ void RecordRouting::Save(int fileNumber, int index)
 
 void RecordRouting::ToDisplays(int fileNumber, int index)
 {
-    const CSeisData& record = m_pool.At(index);
+    CSeisData& record = m_pool.At(index);
+    // The levels are measured before any window holds the record. A noise test's table goes to the survey log whether
+    // or not the noise window is shown.
+    WriteNoiseTestReport(record, fileNumber, *m_params.Snapshot());
     m_windows.Send(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Spectral, m_pool, index, fileNumber);
     m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
