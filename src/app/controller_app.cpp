@@ -15,8 +15,10 @@
 #include "core/registry.h"
 #include "devices/serial_devices.h"
 #include "diagnostics/system_report.h"
+#include "dialogs/devices/keypad_hook.h"
 #include "dialogs/devices/serial_setup.h"
 #include "dialogs/network/network_commands.h"
+#include "dialogs/storage/drive_config_dlg.h"
 #include "dialogs/survey/survey_dialogs.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
@@ -69,19 +71,18 @@ std::string Rule(std::size_t length)
     return std::string(length, '-');
 }
 
-// The tape drives that the configuration may choose from; none while the operator has switched tape off.
-class ScsiTapeDriveHost : public TapeDriveHost {
+// The tape drives that the configuration may choose from; none while the operator has switched tape off. The tape
+// drives are opened after the configuration is read, and take their sizes from it.
+class StartupTapeDriveHost : public StorageTapeDriveHost {
 public:
-    explicit ScsiTapeDriveHost(bool tapeDisabled) : m_tapeDisabled(tapeDisabled) {}
+    StartupTapeDriveHost(bool tapeDisabled, QWidget* parent)
+        : StorageTapeDriveHost(nullptr, parent), m_tapeDisabled(tapeDisabled)
+    {}
 
     std::vector<TapeDriveSlot> FindTapeDrives() override
     {
-        return m_tapeDisabled ? std::vector<TapeDriveSlot>() : FindScsiTapeDrives();
+        return m_tapeDisabled ? std::vector<TapeDriveSlot>() : StorageTapeDriveHost::FindTapeDrives();
     }
-    // The sizes stay as stored: the tape drive dialog belongs to the storage commands.
-    bool EditTapeDrives(TapeSettings&) override { return false; }
-    // The tape drives are opened after the configuration is read, and take their sizes from it.
-    void SetTapeCapacities(const std::array<int, kMaxTapeDrives>&) override {}
 
 private:
     bool m_tapeDisabled;
@@ -303,7 +304,9 @@ bool ControllerApp::CreateMainFrame()
     m_instanceServer = std::make_unique<InstanceServer>(InstanceServer::Handlers{
         .show =
             [this] {
-                m_frame->showNormal();
+                // A maximised frame stays maximised; only a minimised one is brought back.
+                m_frame->setWindowState(m_frame->windowState() & ~Qt::WindowMinimized);
+                m_frame->show();
                 m_frame->raise();
                 m_frame->activateWindow();
             },
@@ -356,6 +359,15 @@ bool ControllerApp::AnalyzeSystem()
         PrintStartupReport(dump, "\n");
     }
     Line("System Analyzed Successfully");
+    if (m_run.consoleUnit) {
+        // A console's keypad lacks keys that the program needs; the hook makes them up.
+        const char* model =
+            m_config->GetInstrumentFamily() == InstrumentFamily::TovriskKW ? "Tovrisk KW" : "Palivant PQ";
+        Status(fmt::sprintf("Installing %s Keypad Hook", model));
+        m_progress->StepIt();
+        Line(fmt::sprintf(
+            InstallKeypadHook() ? "%s keypad Hook Installed Successfully" : "%s keypad Hook Failed To Install", model));
+    }
     return !Cancelled();
 }
 
@@ -418,7 +430,7 @@ bool ControllerApp::ReadConfiguration()
 {
     Status("Reading Configuration File");
     m_progress->StepIt();
-    ScsiTapeDriveHost tapes(m_tapeDisabled);
+    StartupTapeDriveHost tapes(m_tapeDisabled, m_progress.get());
     for (;;) {
         const CInitInfo::ReadResult read = m_config->ReadIniFile(tapes);
         if (read == CInitInfo::ReadResult::Failed) {
@@ -432,6 +444,7 @@ bool ControllerApp::ReadConfiguration()
             break;
     }
     Line("Configuration File Read Successfully");
+    m_frame->ShowTapeStatusBar(m_config->m_Tape.m_bShowTapeStatus);
     return OpenSerialPorts();
 }
 
@@ -596,8 +609,16 @@ bool ControllerApp::CreateStorage()
     std::unique_ptr<TapeDriveSet> tapes;
     if (!m_tapeDisabled)
         tapes = TapeDriveSet::Open(*m_params, *m_config);
-    if (tapes)
+    if (tapes) {
         tapes->SetFileWrittenHook([this] { m_devices->Alarm().CountFileWrittenToTape(); });
+        m_tapeReads = std::make_unique<MediaTapes>(*tapes);
+        m_services->tapes = m_tapeReads.get();
+    }
+    // The drive configuration dialog reaches the running drives, or none while tape support is off.
+    if (!m_tapeDisabled) {
+        m_tapeDriveHost = std::make_unique<StorageTapeDriveHost>(tapes.get(), m_frame.get());
+        m_services->tapeDriveHost = m_tapeDriveHost.get();
+    }
     m_media =
         std::make_unique<CMediaManager>(*m_pool, *m_params, *m_config, std::move(tapes),
                                         MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); }});
@@ -917,8 +938,13 @@ void ControllerApp::CloseStorage()
     if (!m_media)
         return;
     Status("Closing Storage Interface");
-    if (m_services)
+    if (m_services) {
         m_services->saver = nullptr;
+        m_services->tapes = nullptr;
+        m_services->tapeDriveHost = nullptr;
+    }
+    m_tapeReads.reset();
+    m_tapeDriveHost.reset();
     m_saver.reset();
     m_media.reset();
     Line("Storage Interface Closed Successfully");
@@ -966,6 +992,7 @@ void ControllerApp::CloseConfiguration()
         m_peripherals.reset();
         m_devices.reset();
     }
+    RemoveKeypadHook();
     if (!m_config)
         return;
     Status("Closing Registry Interface");

@@ -18,6 +18,8 @@ class CMediaManager;
 class DisplayWindows;
 class FrameTimers;
 class MediaSaver;
+class MediaTapes;
+class StorageTapeDriveHost;
 class ControllerPeripherals;
 class SerialDevices;
 class WindowMailboxes;
@@ -140,6 +142,8 @@ private:
     std::unique_ptr<WindowMailboxes> m_notices;
     std::unique_ptr<CMediaManager> m_media;
     std::unique_ptr<MediaSaver> m_saver;
+    std::unique_ptr<MediaTapes> m_tapeReads;
+    std::unique_ptr<StorageTapeDriveHost> m_tapeDriveHost;
     std::unique_ptr<SerialDevices> m_devices;
     std::unique_ptr<ControllerPeripherals> m_peripherals;
     std::unique_ptr<Acquisition> m_acquisition;

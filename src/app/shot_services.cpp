@@ -25,6 +25,36 @@ void MediaSaver::ApplyStorageSettings(const CParams& params)
                                                                            : params.m_DiskPath);
 }
 
+bool MediaTapes::HasSelection() const
+{
+    return m_tapes.HasSelection();
+}
+
+RecordTapes::Format MediaTapes::TapeFormat() const
+{
+    return static_cast<Format>(m_tapes.GetTapeFormat());
+}
+
+void MediaTapes::WriteEndOfDataMarks()
+{
+    m_tapes.WriteEndOfDataMarks();
+}
+
+std::uint32_t MediaTapes::ReadRelative(CSeisData& record, int position, bool crosswellSurvey)
+{
+    return m_tapes.ReadTapeFileRelative(record, position, {.crosswellSurvey = crosswellSurvey});
+}
+
+std::uint32_t MediaTapes::ReadByNumber(CSeisData& record, int fileNumber, bool rewindFirst, bool crosswellSurvey)
+{
+    return m_tapes.ReadTapeFileByNumber(record, fileNumber, rewindFirst, {.crosswellSurvey = crosswellSurvey});
+}
+
+void MediaTapes::EjectTapes()
+{
+    m_tapes.EjectTapes(false);
+}
+
 bool AcquisitionBoards::Arm(bool arm, bool& boardBusy)
 {
     return m_acquisition.Arm(arm, &boardBusy);

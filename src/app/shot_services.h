@@ -10,6 +10,7 @@
 class Acquisition;
 class CMediaManager;
 class SerialDevices;
+class TapeDriveSet;
 
 // Saves what the survey and the acquisition hand over. A record is queued only, never waited for.
 class MediaSaver final : public RecordSaver, public RecordSink {
@@ -21,6 +22,22 @@ public:
 
 private:
     CMediaManager& m_media;
+};
+
+// The tape drives that the media manager writes to, for the survey's tape reads.
+class MediaTapes final : public RecordTapes {
+public:
+    explicit MediaTapes(TapeDriveSet& tapes) : m_tapes(tapes) {}
+
+    bool HasSelection() const override;
+    Format TapeFormat() const override;
+    void WriteEndOfDataMarks() override;
+    std::uint32_t ReadRelative(CSeisData& record, int position, bool crosswellSurvey) override;
+    std::uint32_t ReadByNumber(CSeisData& record, int fileNumber, bool rewindFirst, bool crosswellSurvey) override;
+    void EjectTapes() override;
+
+private:
+    TapeDriveSet& m_tapes;
 };
 
 // The survey's commands to the boards, through the acquisition.

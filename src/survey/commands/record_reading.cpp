@@ -3,9 +3,11 @@
 #include "core/file_helpers.h"
 #include "core/frame_messages.h"
 #include "core/messages.h"
+#include "dialogs/storage/drive_config_dlg.h"
 #include "model/params/params.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 #include "platform/drives.h"
+#include "processing/processing_block.h"
 #include "storage/formats/record_files.h"
 #include "survey/commands/geometry_log.h"
 #include "survey/commands/setting_sequence.h"
@@ -14,6 +16,7 @@
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
 #include "widgets/message_dialog.h"
+#include "widgets/wait_cursor.h"
 
 #include <QFileDialog>
 #include <algorithm>
@@ -53,6 +56,36 @@ int FileNumberOfName(const std::string& path)
     int number = 0;
     std::from_chars(base.data(), base.data() + base.size(), number);
     return number;
+}
+
+// A SEG-2 record read back gets its noise levels plotted, as one just acquired does, when the survey asks for it.
+void PlotNoiseLevels(CLogDoc& doc, int element)
+{
+    CSeisData* record = doc.GetServices().pool.Find(element);
+    if (!record || record->m_fileType != FileType::Seg2)
+        return;
+    ProcessingBlock block;
+    if (record->GetProcessingBlock(block) == ProcessResult::Done)
+        doc.Params().m_NoiseSuppressionFilter.PlotRmsValues(block);
+}
+
+// The tape commands ask first: a blank tape has nothing to read, and a skip or a file number may be cancelled.
+bool HasRecordsOnTape(CLogDoc& doc)
+{
+    if (doc.GetServices().tapes->TapeFormat() != RecordTapes::Format::New)
+        return true;
+    ShowMessage(&doc.Frame(), "IT IS A NEW TAPE");
+    return false;
+}
+
+std::optional<int> AskSkipCount(CLogDoc& doc)
+{
+    int count = doc.Params().m_nTapeSkip;
+    bool rewindFirst = false;
+    if (!CTapeSkipDlg(CTapeSkipDlg::Mode::SkipFiles, count, rewindFirst, &doc.Frame()).DoModal())
+        return std::nullopt;
+    doc.Params().m_nTapeSkip = count;
+    return count;
 }
 
 } // namespace
@@ -166,6 +199,63 @@ bool RecordReading::ReadNextDiskFile(CLogDoc& doc)
     return status == kIoOk;
 }
 
+bool RecordReading::ReadTapeRelative(CLogDoc& doc, int position)
+{
+    return ReadTape(doc, std::nullopt, position);
+}
+
+bool RecordReading::ReadTapeByNumber(CLogDoc& doc, int fileNumber, bool rewindFirst)
+{
+    return ReadTape(doc, TapeFile{fileNumber, rewindFirst}, 0);
+}
+
+bool RecordReading::ReadTape(CLogDoc& doc, std::optional<TapeFile> file, int position)
+{
+    RecordTapes* tapes = doc.GetServices().tapes;
+    if (!tapes || !MayReplaceMemory(doc))
+        return false;
+    const DisarmedScope disarmed(doc);
+    const WaitCursor wait;
+    tapes->WriteEndOfDataMarks();
+    CParams& p = doc.Params();
+    DataElementPool& pool = doc.GetServices().pool;
+    RecordHold hold = pool.AllocateDataElement(kShownBits);
+    if (!hold) {
+        doc.LogLine("*** CANNOT FIND EMPTY DATA ELEMENT FOR DISK READ");
+        return false;
+    }
+    // The record read takes the settings of the current one, which the file then overwrites.
+    CSeisData& record = *hold;
+    bool segYHeaders = false;
+    if (const CSeisData* current = pool.Find(p.m_iCurDataNdx)) {
+        current->CopyTo(record);
+        segYHeaders = current->m_SegY.headersFollow;
+    }
+    m_readNext = false;
+    switch (tapes->TapeFormat()) {
+    case RecordTapes::Format::Seg2: record.m_fileType = FileType::Seg2; break;
+    case RecordTapes::Format::SegD: record.m_fileType = FileType::SegD; break;
+    case RecordTapes::Format::SegY:
+        record.m_fileType = FileType::SegY;
+        record.m_SegY.headersFollow = segYHeaders;
+        break;
+    case RecordTapes::Format::New: ShowMessage(&doc.Frame(), "UNKNOW TAPE FORMAT"); return false;
+    }
+    const std::uint32_t status =
+        file ? tapes->ReadByNumber(record, file->number, file->rewindFirst, p.m_bCrosswellSurvey)
+             : tapes->ReadRelative(record, position, p.m_bCrosswellSurvey);
+    if (status != kIoOk) {
+        if (file)
+            doc.LogLine("*** ERROR WHILE READING FILE %d    %x FROM TAPE", file->number, status);
+        else
+            doc.LogLine("*** ERROR WHILE READING FILE    %x FROM TAPE", status);
+    }
+    record.SetDataChanged(true);
+    record.SetDataState(DataState::ReadFromTape);
+    Show(doc, hold.Index(), record.m_nFileNumber);
+    return status == kIoOk;
+}
+
 void RecordReading::Show(CLogDoc& doc, int element, int fileNumber)
 {
     doc.Params().m_iCurDataNdx = element;
@@ -175,6 +265,7 @@ void RecordReading::Show(CLogDoc& doc, int element, int fileNumber)
     if (WindowMailboxes* windows = doc.GetServices().notices)
         for (const WindowKind kind : {WindowKind::Shot, WindowKind::Spectral})
             windows->Post(kind, doc.GetServices().pool, element, fileNumber);
+    PlotNoiseLevels(doc, element);
     PostFrameCommand(CommandId::RedrawGeometry);
 }
 
@@ -186,6 +277,41 @@ void AddRecordCommands(CommandTable& table)
     table.Add(CommandId::ReadDiskAndStack, [reading](CLogDoc& doc) { reading->ReadDiskFile(doc, true); })
         .Guard("CANNOT READ DISK FILE WHILE ACQUIRING OR BUSY")
         .EnabledWhen([](CLogDoc& doc) { return !doc.Params().IsMarine(); });
+
+    const auto hasTapes = [](CLogDoc& doc) { return doc.GetServices().tapes != nullptr; };
+    const auto relative = [reading](int (*position)(CLogDoc&, int skip), bool asksCount) {
+        return [reading, position, asksCount](CLogDoc& doc) {
+            if (!HasRecordsOnTape(doc))
+                return;
+            const std::optional<int> skip = asksCount ? AskSkipCount(doc) : std::optional<int>(0);
+            if (skip)
+                reading->ReadTapeRelative(doc, position(doc, *skip));
+        };
+    };
+    table.Add(CommandId::ReadTapeNext, relative([](CLogDoc&, int) { return 0; }, false))
+        .TalksToBoards()
+        .EnabledWhen(hasTapes);
+    table.Add(CommandId::ReadTapePrevious, relative([](CLogDoc&, int) { return -3; }, false))
+        .TalksToBoards()
+        .EnabledWhen(hasTapes);
+    table.Add(CommandId::ReadTapeSkipForward, relative([](CLogDoc&, int skip) { return skip - 1; }, true))
+        .TalksToBoards()
+        .EnabledWhen(hasTapes);
+    table.Add(CommandId::ReadTapeSkipBackward, relative([](CLogDoc&, int skip) { return -skip - 2; }, true))
+        .TalksToBoards()
+        .EnabledWhen(hasTapes);
+    table
+        .Add(CommandId::ReadTapeFile,
+             [reading](CLogDoc& doc) {
+                 if (!HasRecordsOnTape(doc))
+                     return;
+                 int fileNumber = std::max(doc.Params().m_nNextFileNum - 1, 1);
+                 bool rewindFirst = false;
+                 if (CTapeSkipDlg(CTapeSkipDlg::Mode::ReadFileNumber, fileNumber, rewindFirst, &doc.Frame()).DoModal())
+                     reading->ReadTapeByNumber(doc, fileNumber, rewindFirst);
+             })
+        .TalksToBoards()
+        .EnabledWhen(hasTapes);
     table.Add(CommandId::ReadNextDiskRecord, [reading](CLogDoc& doc) { reading->ReadNextDiskFile(doc); })
         .TalksToBoards()
         .EnabledWhen([reading](CLogDoc&) { return reading->CanReadNext(); });

@@ -4,6 +4,7 @@
 // windows, which hold them from then on. What the reading remembers lasts as long as the command table: the folder and
 // the kind of file last chosen, and the SEG-Y file whose records Read Next walks.
 
+#include <optional>
 #include <string>
 
 class CLogDoc;
@@ -19,8 +20,18 @@ public:
     bool ReadNextDiskFile(CLogDoc& doc);
     bool CanReadNext() const { return m_readNext; }
 
+    // A tape file into a new current record: at a position counted in file marks from the tape's place (0 the next
+    // file, -3 the previous one), or by its number.
+    bool ReadTapeRelative(CLogDoc& doc, int position);
+    bool ReadTapeByNumber(CLogDoc& doc, int fileNumber, bool rewindFirst);
+
 private:
     bool MayReplaceMemory(CLogDoc& doc);
+    struct TapeFile {
+        int number;
+        bool rewindFirst;
+    };
+    bool ReadTape(CLogDoc& doc, std::optional<TapeFile> file, int position);
     void Show(CLogDoc& doc, int element, int fileNumber);
 
     std::string m_folder;   // stored

@@ -1,4 +1,5 @@
 #include "display/display_windows.h"
+#include "display/shot/shot_disp_ops.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 #include "survey/commands/topics.h"
@@ -206,9 +207,27 @@ void AddWindowCommands(CommandTable& table)
         .Add(CommandId::AutoScaleTraces,
              [](CLogDoc& doc) { doc.GetServices().displays->Post(WindowKind::Shot, DisplayCmd::AutoScale{}); })
         .EnabledWhen(hasShotWindow);
+    // Printing and the shot window's gains; the gain styles act on the window that is active.
+    for (const CommandId id : ShotDisplayCommands()) {
+        const bool gainStyle =
+            id == CommandId::GainStyleAgc || id == CommandId::GainStyleNormalize || id == CommandId::GainStyleFixed;
+        table
+            .Add(id,
+                 [id, gainStyle](CLogDoc& doc) {
+                     if (gainStyle && Area(doc).activeSubWindow() != FrameOf(doc, WindowKind::Shot))
+                         return;
+                     RunShotDisplayCommand(id, *doc.GetServices().displays);
+                 })
+            .EnabledWhen(hasShotWindow);
+    }
+    // The setting is stored with the tape drives.
     table
-        .Add(CommandId::PrintShotRecord,
-             [](CLogDoc& doc) { doc.GetServices().displays->Post(WindowKind::Shot, DisplayCmd::Print{}); })
-        .EnabledWhen(hasShotWindow);
+        .Add(CommandId::ViewTapeStatusBar,
+             [](CLogDoc& doc) {
+                 bool& shown = doc.Config().m_Tape.m_bShowTapeStatus;
+                 shown = !doc.Frame().IsTapeStatusBarShown();
+                 doc.Frame().ShowTapeStatusBar(shown);
+             })
+        .CheckedWhen([](CLogDoc& doc) { return doc.Frame().IsTapeStatusBarShown(); });
     table.Add(CommandId::NextWindow, [](CLogDoc& doc) { Area(doc).activateNextSubWindow(); });
 }
