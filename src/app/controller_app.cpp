@@ -395,10 +395,7 @@ bool ControllerApp::CreateServices()
     m_frame->SetServices(m_services.get());
     AddNetworkCommands(m_frame->Commands());
     AddDisplayDialogCommands(m_frame->Commands(), *m_displays);
-    AddSystemDialogCommands(m_frame->Commands(), [this] {
-        if (m_acquisition)
-            m_acquisition->Commands().SetNoiseRate();
-    });
+    AddSystemCommands(m_frame->Commands(), [this] { return m_acquisition ? &m_acquisition->Commands() : nullptr; });
     AddDeviceCommands(m_frame->Commands(), *m_devices, [this]() -> TestBoardSender {
         if (!m_acquisition)
             return {};

@@ -61,6 +61,8 @@ public:
     {
         m_log.WriteLine(FormatLimited(std::string::npos, "\n", format, args...));
     }
+    // The operator's description of the survey, taken from the template into the log. False after Cancel.
+    bool SetOperatorLog();
     // An empty line, and the date and time in brackets.
     void LogTimeStamp();
     // The shot line of a record, which waits for the status of its file unless none will come.
@@ -88,7 +90,6 @@ private:
     bool RunSteps(std::span<const SetupStep> steps, CStartupProgressDlg& progress);
     bool SetUpNewSurvey(CStartupProgressDlg& progress);
     bool SetUpOpenedSurvey(CStartupProgressDlg& progress);
-    bool SetOperatorLog();
     bool CreateDataWindows(CStartupProgressDlg& progress);
     void TakeLogPath(const std::string& path);
 

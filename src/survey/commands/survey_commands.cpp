@@ -20,19 +20,29 @@
 
 namespace {
 
-// How the log of the new line is to be opened; nothing when the operator keeps the file that is there.
-std::optional<SurveyLog::Mode> AskHowToOpen(CLogDoc& doc, const std::string& path)
+// How the log of the new line is to be opened; nothing when the operator keeps what there is. `keep` names that.
+std::optional<SurveyLog::Mode> AskHowToOpen(CLogDoc& doc, const std::string& path, const char* keep = "Keep")
 {
     if (!FileExists(path))
         return SurveyLog::Mode::Overwrite;
     const std::string question = fmt::sprintf("%s already exists.\nOverwrite existing file (Click Yes) or Append "
-                                              "(Click No) \nor Keep (Click Cancel)",
-                                              path);
+                                              "(Click No) \nor %s (Click Cancel)",
+                                              path, keep);
     switch (ShowMessage(&doc.Frame(), question, {BoxButtons::YesNoCancel, BoxIcon::Warning})) {
     case BoxAnswer::Yes: return SurveyLog::Mode::Overwrite;
     case BoxAnswer::No: return SurveyLog::Mode::Append;
     default: return std::nullopt;
     }
+}
+
+bool OpenLogFile(CLogDoc& doc, const std::string& path, SurveyLog::Mode mode)
+{
+    if (doc.UseLogFile(path, mode))
+        return true;
+    ShowMessage(&doc.Frame(),
+                mode == SurveyLog::Mode::Append ? "Unable to append Log File" : "Unable to open new Log File",
+                BoxIcon::Warning);
+    return false;
 }
 
 } // namespace
@@ -54,12 +64,8 @@ bool NewSurvey(CLogDoc& doc)
     if (!mode)
         return true;
     // The new file is opened before anything is changed, so that a failure leaves the running survey as it was.
-    if (!doc.UseLogFile(path, *mode)) {
-        ShowMessage(&doc.Frame(),
-                    *mode == SurveyLog::Mode::Append ? "Unable to append Log File" : "Unable to open new Log File",
-                    BoxIcon::Warning);
+    if (!OpenLogFile(doc, path, *mode))
         return false;
-    }
 
     const SurveyType typeBefore = p.m_SurveyType;
     p.m_SurveyType = entries.land ? SurveyType::Land : SurveyType::Marine;
@@ -69,7 +75,7 @@ bool NewSurvey(CLogDoc& doc)
     doc.LogLine(p.m_bCrosswellSurvey ? "Beginning New Survey - Initial Fan %d, Initial Tape Number is %d"
                                      : "Beginning New Survey - Initial Line %d, Initial Tape Number is %d",
                 entries.lineNumber, entries.tapeLabel);
-    doc.Log().ResetWarnings();
+    doc.Log().ResetLineSummary();
     p.m_bDoSegYReelHeader = true;
     if (p.m_bCrosswellSurvey) {
         if (!EditCrosswellGeometry(doc, true))
@@ -83,6 +89,45 @@ bool NewSurvey(CLogDoc& doc)
                     BoxIcon::Warning);
         doc.Frame().RequestRestart(true);
     }
+    return true;
+}
+
+bool EndOfLine(CLogDoc& doc)
+{
+    if (doc.Log().Summary().records == 0)
+        return true;
+    const DisarmedScope disarmed(doc);
+    LogLineSummary(doc);
+    return true;
+}
+
+bool NewLineLog(CLogDoc& doc)
+{
+    const DisarmedScope disarmed(doc);
+    CParams& p = doc.Params();
+    const bool fan = p.m_bCrosswellSurvey;
+    int lineNumber = p.m_iLineNumber + 1;
+    int fileNumber = p.m_nNextFileNum;
+    if (!Accepted(CNewLineNumDlg(lineNumber, fileNumber, fan, &doc.Frame())))
+        return false;
+    LogLineSummary(doc);
+    const std::string path = LogPathForLine(doc.GetPathName(), lineNumber);
+    const std::optional<SurveyLog::Mode> mode =
+        AskHowToOpen(doc, path, fan ? "Keep Old Fan Number" : "Keep Old Line Number");
+    if (!mode || !OpenLogFile(doc, path, *mode))
+        return false;
+    doc.LogLine(fan ? "Beginning New Fan - Fan %d, Starting File Number is %d"
+                    : "Beginning New Line - Line %d, Starting File Number is %d",
+                lineNumber, fileNumber);
+    doc.Log().ResetLineSummary();
+    p.m_iLineNumber = lineNumber;
+    p.m_nNextFileNum = fileNumber;
+    if (fan) {
+        p.m_fSourceDepth = p.m_fInitSourceDepth;
+        EditCrosswellGeometry(doc, true);
+        p.ResetSegYCounters();
+    }
+    doc.SaveParameterFiles();
     return true;
 }
 
@@ -138,12 +183,11 @@ void AddSurveyCommands(CommandTable& table)
 {
     table.Add(CommandId::NewSurvey, [](CLogDoc& doc) { NewSurvey(doc); }).TalksToBoards();
     table.Add(CommandId::NewSurveyType, AskForNewSurveyType);
+    table.Add(CommandId::NewLineNumber, [](CLogDoc& doc) { NewLineLog(doc); }).TalksToBoards();
+    table.Add(CommandId::EndOfLine, [](CLogDoc& doc) { EndOfLine(doc); }).TalksToBoards();
     table.Add(CommandId::SetDateTimeUnits, [](CLogDoc& doc) {
         if (Accepted(CSetDateTimeUnitsDlg(&doc.Frame())))
             doc.SaveParameterFiles();
     });
-    table.Add(CommandId::NoiseMonitorOptions, [](CLogDoc& doc) {
-        if (Accepted(CNoiseMonitorOptionsDlg(doc.Params(), &doc.Frame())))
-            doc.SaveParameterFiles();
-    });
+    table.Add(CommandId::EditSurveyDescription, [](CLogDoc& doc) { doc.SetOperatorLog(); });
 }

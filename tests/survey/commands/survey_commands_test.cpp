@@ -145,3 +145,57 @@ TEST(NewSurveyType, RestartsOnlyWhenTheOperatorSaysYes)
     EXPECT_TRUE(survey.run.restartAtExit);
     EXPECT_THAT(windows.TakeMessages().back(), HasSubstr("from Land to Marine"));
 }
+
+TEST(NewLine, SummarisesTheLineThatEndsAndGoesOnInALogOfItsOwn)
+{
+    Survey survey;
+    ASSERT_TRUE(survey.doc.UseLogFile(SurveyLogPath("Test", 1), SurveyLog::Mode::Overwrite));
+    survey.Params().m_iLineNumber = 1;
+    survey.Params().m_nNextFileNum = 17;
+    SurveyLog& log = survey.doc.Log();
+    log.CountRecord(2.0, 4.0);
+    log.CountRecord(4.0, 8.5);
+    log.CountWarning(AlarmCode::DataNotSaved);
+    log.CountWarning(AlarmCode::EventTrigger);
+    survey.doc.ToggleArm();
+    survey.boards.Take();
+
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) {
+        EXPECT_EQ(ui.Text("lineNumber"), "2");
+        EXPECT_EQ(ui.Text("startingFileNumber"), "17");
+        ui.Type("startingFileNumber", "30");
+        ui.Ok();
+    });
+    ASSERT_TRUE(NewLineLog(survey.doc));
+    EXPECT_THAT(survey.boards.Take(), testing::ElementsAre("Disarm", "Arm"));
+    const std::string ended = Contents(SurveyLogPath("Test", 1));
+    EXPECT_THAT(ended, HasSubstr("End of Line 1 Summary:\n\nTotal number of records: 2 \n\nList of error(s):\n"
+                                 "Data not saved: 1\nEvent Trigger: 1\n\n"
+                                 "Average RMS noise: 3.000 \265bar\nAverage Peak RMS noise: 6.250 \265bar\n"));
+    EXPECT_EQ(survey.doc.GetPathName(), SurveyLogPath("Test", 2));
+    EXPECT_THAT(Contents(SurveyLogPath("Test", 2)),
+                HasSubstr("Beginning New Line - Line 2, Starting File Number is 30"));
+    EXPECT_EQ(survey.Params().m_iLineNumber, 2);
+    EXPECT_EQ(survey.Params().m_nNextFileNum, 30);
+
+    // The new line has no records yet, so its end says nothing; Cancel keeps the line.
+    EXPECT_TRUE(EndOfLine(survey.doc));
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    EXPECT_FALSE(NewLineLog(survey.doc));
+    EXPECT_THAT(Contents(SurveyLogPath("Test", 2)), testing::Not(HasSubstr("Summary")));
+    EXPECT_EQ(survey.Params().m_iLineNumber, 2);
+}
+
+TEST(EndOfLine, ALineWithoutErrorsSaysNone)
+{
+    Survey survey;
+    ASSERT_TRUE(survey.doc.UseLogFile(SurveyLogPath("Test", 3), SurveyLog::Mode::Overwrite));
+    survey.Params().m_iLineNumber = 3;
+    survey.doc.Log().CountRecord(1.0, 1.0);
+    survey.doc.Log().CountWarning(AlarmCode::EventTrigger);
+    EXPECT_TRUE(EndOfLine(survey.doc));
+    EXPECT_THAT(Contents(SurveyLogPath("Test", 3)),
+                HasSubstr("End of Line 3 Summary:\n\nTotal number of records: 1 \n\nList of error(s):\n"
+                          "Event Trigger: 1\nNone\n"));
+}

@@ -40,6 +40,9 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
         m_release(0);
         return;
     }
+    // The levels are measured before the survey and the windows take the record: the survey adds them to the line's
+    // summary. A noise test's table goes to the survey log whether or not the noise window is shown.
+    WriteNoiseTestReport(*record, fileNumber, *params);
     m_windows.Post(WindowKind::Document, m_pool, index, fileNumber);
 
     if (!IsStackingRoute()) {
@@ -75,10 +78,7 @@ void RecordRouting::Save(int fileNumber, int index)
 
 void RecordRouting::ToDisplays(int fileNumber, int index)
 {
-    CSeisData& record = m_pool.At(index);
-    // The levels are measured before any window holds the record. A noise test's table goes to the survey log whether
-    // or not the noise window is shown.
-    WriteNoiseTestReport(record, fileNumber, *m_params.Snapshot());
+    const CSeisData& record = m_pool.At(index);
     m_windows.Send(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Spectral, m_pool, index, fileNumber);
     m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
