@@ -128,3 +128,122 @@ TEST(RecordReading, TheOpenDialogStartsWhereTheLastReadWasAndWithItsKind)
     EXPECT_EQ(std::filesystem::path(folder), ResolvePath(kFolder));
     EXPECT_EQ(filter, "Seismic SEG-Y File (*.sgy)");
 }
+
+namespace {
+
+// A tape whose every file is a record of four channels numbered after the position or the number asked for.
+class RecordedTapes : public RecordTapes {
+public:
+    bool HasSelection() const override { return true; }
+    Format TapeFormat() const override { return format; }
+    void WriteEndOfDataMarks() override {}
+    std::uint32_t ReadRelative(CSeisData& record, int position, bool) override
+    {
+        reads.push_back("relative " + std::to_string(position));
+        return Fill(record, 100 + position);
+    }
+    std::uint32_t ReadByNumber(CSeisData& record, int fileNumber, bool rewindFirst, bool) override
+    {
+        reads.push_back("file " + std::to_string(fileNumber) + (rewindFirst ? " rewound" : ""));
+        return Fill(record, fileNumber);
+    }
+    void EjectTapes() override { reads.emplace_back("eject"); }
+
+    Format format = Format::Seg2;
+    std::uint32_t status = kIoOk;
+    std::vector<std::string> reads;
+
+private:
+    std::uint32_t Fill(CSeisData& record, int fileNumber) const
+    {
+        // The reader keeps the format that it was told to read.
+        const FileType type = record.m_fileType;
+        MakeTestRecord(4, 64, 250'000)->CopyTo(record);
+        record.m_fileType = type;
+        record.m_nFileNumber = fileNumber;
+        return status;
+    }
+};
+
+std::string LastLogLine(CLogDoc& doc)
+{
+    const SurveyLog& log = doc.Log();
+    return log.LineCount() == 0 ? std::string() : log.LineText(log.LineCount() - 1);
+}
+
+} // namespace
+
+TEST(TapeReading, EachCommandReadsTheFileItNamesIntoANewCurrentRecord)
+{
+    Survey survey(4);
+    RecordedTapes tapes;
+    survey.services.tapes = &tapes;
+    ModalWindows windows;
+    const auto run = [&](CommandId id) { survey.frame.Commands().Find(id)->run(survey.doc); };
+
+    run(CommandId::ReadTapeNext);
+    run(CommandId::ReadTapePrevious);
+    windows.OnDialog([](DialogDriver& ui) {
+        EXPECT_EQ(ui.Text("number"), "10");
+        ui.Type("number", "4");
+        ui.Ok();
+    });
+    run(CommandId::ReadTapeSkipForward);
+    // The count is kept for the next skip.
+    windows.OnDialog([](DialogDriver& ui) {
+        EXPECT_EQ(ui.Text("number"), "4");
+        ui.Ok();
+    });
+    run(CommandId::ReadTapeSkipBackward);
+    windows.OnDialog([](DialogDriver& ui) {
+        ui.Type("number", "12");
+        ui.SetChecked("rewindFirst");
+        ui.Ok();
+    });
+    run(CommandId::ReadTapeFile);
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    run(CommandId::ReadTapeSkipForward);
+    EXPECT_THAT(tapes.reads, ElementsAre("relative 0", "relative -3", "relative 3", "relative -6", "file 12 rewound"));
+
+    const CSeisData& current = survey.pool.At(survey.Params().m_iCurDataNdx);
+    EXPECT_EQ(current.GetDataState(), DataState::ReadFromTape);
+    EXPECT_EQ(current.m_nFileNumber, 12);
+    EXPECT_EQ(current.m_fileType, FileType::Seg2);
+    EXPECT_TRUE(windows.TakeMessages().empty());
+}
+
+TEST(TapeReading, ABlankTapeIsNotReadAndAFailedReadIsLogged)
+{
+    Survey survey(4);
+    RecordedTapes tapes;
+    survey.services.tapes = &tapes;
+    ModalWindows windows;
+    const auto run = [&](CommandId id) { survey.frame.Commands().Find(id)->run(survey.doc); };
+
+    tapes.format = RecordTapes::Format::New;
+    run(CommandId::ReadTapeNext);
+    EXPECT_THAT(windows.TakeMessages(), ElementsAre("IT IS A NEW TAPE"));
+    EXPECT_TRUE(tapes.reads.empty());
+    EXPECT_EQ(survey.Params().m_iCurDataNdx, -1);
+
+    tapes.format = RecordTapes::Format::SegY;
+    tapes.status = 0x40020004;
+    run(CommandId::ReadTapeNext);
+    EXPECT_THAT(tapes.reads, ElementsAre("relative 0"));
+    EXPECT_THAT(LastLogLine(survey.doc), HasSubstr("READ"));
+    bool logged = false;
+    for (std::size_t line = 0; line < survey.doc.Log().LineCount(); ++line)
+        logged |= survey.doc.Log().LineText(line) == "*** ERROR WHILE READING FILE    40020004 FROM TAPE\n";
+    EXPECT_TRUE(logged);
+    // What was read is shown all the same, marked as read from tape.
+    const CSeisData& current = survey.pool.At(survey.Params().m_iCurDataNdx);
+    EXPECT_EQ(current.GetDataState(), DataState::ReadFromTape);
+    EXPECT_EQ(current.m_fileType, FileType::SegY);
+
+    // Eject asks first.
+    windows.Answer(BoxAnswer::No);
+    run(CommandId::EjectTape);
+    windows.Answer(BoxAnswer::Yes);
+    run(CommandId::EjectTape);
+    EXPECT_THAT(tapes.reads, ElementsAre("relative 0", "eject"));
+}
