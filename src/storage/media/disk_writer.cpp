@@ -147,6 +147,9 @@ void DiskWriter::Write(DiskWrite write)
     }
     if (result.Ok() && !write.spill)
         record.SetDataState(StateAfterSaving(record.GetDataState()));
+    // A record that goes to no tape either is saved nowhere, and the operator must not be told otherwise.
+    if (!result.Ok() && !write.spill && !write.tapeOn)
+        record.SetDataState(StateBeforeSaving(record.GetDataState()));
 
     // The tape side lets go of the element only once the record is safe in its file.
     if (write.job >= 0)

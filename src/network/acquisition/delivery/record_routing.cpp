@@ -72,8 +72,13 @@ void RecordRouting::Save(int fileNumber, int index)
     const ParamsSnapshot params = m_params.Snapshot();
     params->m_nNextFileNum = fileNumber + params->m_nFileIncr;
     RecordHold hold = m_pool.Hold(index, InUse::kTapeSaver | InUse::kDiskSaver);
-    hold->SetDataState(DataState::Saved);
-    m_saver.SaveRecord(std::move(hold), fileNumber);
+    // Marked before it is queued, as a writer that fails at once puts the mark back; one that is not queued stays
+    // unsaved.
+    CSeisData& record = *hold;
+    const DataState before = record.GetDataState();
+    record.SetDataState(DataState::Saved);
+    if (!m_saver.SaveRecord(std::move(hold), fileNumber))
+        record.SetDataState(before);
 }
 
 void RecordRouting::ToDisplays(int fileNumber, int index)
