@@ -153,6 +153,13 @@ void CMainFrame::SetServices(Services* services)
 
 void CMainFrame::SetSurvey(CLogDoc* survey)
 {
+    // The log window shows the survey's log, which goes with the survey.
+    if (survey != m_survey && m_logWindow) {
+        CWndPlacement().StoreWindow(kLogPlacementName, *m_logWindow);
+        delete m_logWindow;
+        m_logWindow = nullptr;
+        m_logView = nullptr;
+    }
     m_survey = survey;
     if (survey && !m_logWindow)
         CreateLogWindow();
