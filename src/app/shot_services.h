@@ -60,6 +60,7 @@ public:
     bool SetMasterTrigger() override;
     bool IsAcquiring() const override;
     bool IsReady() const override;
+    bool IsNoiseMonitorSettled(bool armed) const override;
 
 private:
     Acquisition& m_acquisition;

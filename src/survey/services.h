@@ -55,6 +55,8 @@ public:
     virtual bool IsAcquiring() const = 0;
     // Ready for the next command.
     virtual bool IsReady() const = 0;
+    // The noise monitor has taken the boards' arming in: disarmed or armed, or with `armed`, armed.
+    virtual bool IsNoiseMonitorSettled(bool armed) const = 0;
 };
 
 // Where a record goes to be saved. The storage provides it.

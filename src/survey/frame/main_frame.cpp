@@ -296,6 +296,14 @@ bool CMainFrame::WaitWhileAcquisitionBusy(const std::string& refusal)
 
 bool CMainFrame::WaitForReady(const std::string& refusal, std::chrono::milliseconds timeout)
 {
+    const bool ready = WaitUntil([](const BoardCommands& boards) { return boards.IsReady(); }, timeout);
+    if (!ready && !refusal.empty())
+        PostMessageBox(refusal);
+    return ready;
+}
+
+bool CMainFrame::WaitUntil(const std::function<bool(const BoardCommands&)>& done, std::chrono::milliseconds timeout)
+{
     BoardCommands* boards = m_services ? m_services->boards : nullptr;
     if (m_run.noBoards || m_config.GetNumLines() == 0 || !boards)
         return true;
@@ -303,15 +311,13 @@ bool CMainFrame::WaitForReady(const std::string& refusal, std::chrono::milliseco
     ++m_waits;
     const auto tests = timeout.count() / 50 + 2;
     bool ready = false;
-    for (long long test = 0; test < tests && !(ready = boards->IsReady()); ++test) {
+    for (long long test = 0; test < tests && !(ready = done(*boards)); ++test) {
         m_status->ShowAcquisition("BUSY", StatusColour::Yellow);
         // Lines for the log and the status keep coming; the operator's own input waits.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(test + 2 == tests ? static_cast<unsigned long>(timeout.count() % 50) : 50);
     }
     --m_waits;
-    if (!ready && !refusal.empty())
-        PostMessageBox(refusal);
     RunDeferredCommands();
     return ready;
 }

@@ -54,6 +54,9 @@ public:
     bool WaitWhileAcquisitionBusy(const std::string& refusal = {});
     // The same for the boards to be ready for a command, showing BUSY meanwhile.
     bool WaitForReady(const std::string& refusal, std::chrono::milliseconds timeout);
+    // Until `done` holds, showing BUSY meanwhile; false when the time ran out. Without boards there is nothing to
+    // wait for.
+    bool WaitUntil(const std::function<bool(const BoardCommands&)>& done, std::chrono::milliseconds timeout);
 
     // Closes the frame after the running command, to start again, with new parameters if asked. If the operator then
     // keeps the survey open, all is as before.

@@ -93,6 +93,33 @@ std::vector<std::string> KeptSettings()
     return kept;
 }
 
+// The question has the program's name for its caption, which the main frame's contains too.
+void ActivateExactly(Desktop& desktop, const std::string& caption)
+{
+    std::string window;
+    const auto found = [&] {
+        window = Trim(desktop.Xdotool({"search", "--onlyvisible", "--name", "^" + caption + "$"}));
+        return !window.empty() && window.find('\n') == std::string::npos;
+    };
+    ASSERT_TRUE(Eventually(found, 10s));
+    const auto focused = [&] { return Trim(desktop.Xdotool({"windowactivate", window, "getwindowfocus"})) == window; };
+    ASSERT_TRUE(Eventually(focused, 10s));
+}
+
+// The first start's questions, each answered as offered: the survey's name, the geophone interval, the geophone
+// locations computed from it, and the operator log.
+void AnswerFirstStart(Desktop& desktop)
+{
+    for (const char* dialog : {"New Survey Log File", "This is geophone interval of next file to be written"}) {
+        desktop.Activate(dialog);
+        desktop.Keys("Return");
+    }
+    ActivateExactly(desktop, "QV");
+    desktop.Keys("Return");
+    desktop.Activate("Operator Log");
+    desktop.Keys("Return");
+}
+
 // The controller on its simulated boards, on a display of its own.
 class Controller {
 public:
@@ -104,13 +131,10 @@ public:
                                {{"HALVORN_PROGRAM_DIR", (BuildFolder() / "standin").string()}});
     }
 
-    // The first start: a new survey with the offered name and the operator log as it is.
+    // The first start: a new survey with the offered name, geophone interval and operator log.
     void CreateSurvey()
     {
-        m_desktop.Activate("New Survey Log File");
-        m_desktop.Keys("Return");
-        m_desktop.Activate("Operator Log");
-        m_desktop.Keys("Return");
+        AnswerFirstStart(m_desktop);
         WaitUntilReady(1);
     }
 
@@ -133,7 +157,7 @@ public:
     {
         m_desktop.Activate("System Starting");
         m_desktop.Keys("Escape");
-        ActivateExactly("QV");
+        ActivateExactly(m_desktop, "QV");
         m_desktop.Keys("Return");
         EXPECT_EQ(controller.WaitForExit(), 0);
     }
@@ -143,27 +167,12 @@ public:
     {
         KeptProcess& closer = m_desktop.Start(m_network.Inside({BuiltProgram("QV"), "/EXIT"}));
         EXPECT_EQ(closer.WaitForExit(), 0);
-        ActivateExactly("QV");
+        ActivateExactly(m_desktop, "QV");
         m_desktop.Keys("Return");
         EXPECT_EQ(controller.WaitForExit(), 0);
     }
 
 private:
-    // The question has the program's name for its caption, which the main frame's contains too.
-    void ActivateExactly(const std::string& caption)
-    {
-        std::string window;
-        const auto found = [&] {
-            window = Trim(m_desktop.Xdotool({"search", "--onlyvisible", "--name", "^" + caption + "$"}));
-            return !window.empty() && window.find('\n') == std::string::npos;
-        };
-        ASSERT_TRUE(Eventually(found, 10s));
-        const auto focused = [&] {
-            return Trim(m_desktop.Xdotool({"windowactivate", window, "getwindowfocus"})) == window;
-        };
-        ASSERT_TRUE(Eventually(focused, 10s));
-    }
-
     Desktop& m_desktop;
     SimulatedNetwork& m_network;
 };
@@ -258,10 +267,7 @@ TEST(Controller, RunsWithoutBoardsWhenTheOperatorSaysSo)
     desktop.Keys("Tab space");
     desktop.Activate("QV");
     desktop.Keys("space");
-    desktop.Activate("New Survey Log File");
-    desktop.Keys("Return");
-    desktop.Activate("Operator Log");
-    desktop.Keys("Return");
+    AnswerFirstStart(desktop);
     ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "Seismic System Running And Ready") == 1; }, 60s));
     desktop.Activate("QV_Survey.0000.log");
     desktop.Screenshot("controller_without_boards");
