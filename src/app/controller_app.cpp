@@ -598,6 +598,7 @@ bool ControllerApp::CreateStorage()
         tapes = TapeDriveSet::Open(*m_params, *m_config);
     if (tapes)
         tapes->SetFileWrittenHook([this] { m_devices->Alarm().CountFileWrittenToTape(); });
+    m_services->tapes = tapes.get();
     m_media =
         std::make_unique<CMediaManager>(*m_pool, *m_params, *m_config, std::move(tapes),
                                         MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); }});
@@ -917,8 +918,10 @@ void ControllerApp::CloseStorage()
     if (!m_media)
         return;
     Status("Closing Storage Interface");
-    if (m_services)
+    if (m_services) {
         m_services->saver = nullptr;
+        m_services->tapes = nullptr;
+    }
     m_saver.reset();
     m_media.reset();
     Line("Storage Interface Closed Successfully");
