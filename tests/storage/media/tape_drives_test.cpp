@@ -27,16 +27,6 @@ using testing::Not;
 
 namespace {
 
-// Lets the test keep its hands on a drive that a slot owns.
-class Cable : public ScsiTransport {
-public:
-    explicit Cable(SimulatedTapeDrive& drive) : m_drive(drive) {}
-    ScsiResult Execute(const ScsiCommand& command) override { return m_drive.Execute(command); }
-
-private:
-    SimulatedTapeDrive& m_drive;
-};
-
 std::vector<int> Range(int first, int last)
 {
     std::vector<int> numbers;
@@ -72,7 +62,7 @@ struct TapeDrivesTest : testing::Test {
         std::array<std::unique_ptr<CScsiDevice>, 4> devices;
         for (int slot = 0; slot < 4; ++slot)
             devices[static_cast<std::size_t>(slot)] = std::make_unique<CScsiDevice>(
-                std::make_unique<Cable>(*drives[static_cast<std::size_t>(slot)]), 0, slot);
+                std::make_unique<TapeCable>(*drives[static_cast<std::size_t>(slot)]), 0, slot);
         auto owned = std::make_unique<TapeDriveSet>(std::move(devices), params, system);
         set = owned.get();
         media = std::make_unique<CMediaManager>(pool, params, system, std::move(owned));
@@ -115,7 +105,7 @@ struct TapeDrivesTest : testing::Test {
         SimulatedTapeDrive& drive = *drives[static_cast<std::size_t>(slot)];
         if (!drive.HasTape())
             drive.LoadTape();
-        CScsiDevice device(std::make_unique<Cable>(drive), 0, slot);
+        CScsiDevice device(std::make_unique<TapeCable>(drive), 0, slot);
         device.TestUnitReady();
         device.Rewind();
         auto record = MakeTestRecord(2, 16, 1'000'000);
