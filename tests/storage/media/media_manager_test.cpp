@@ -185,6 +185,24 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
     EXPECT_THAT(frame.LogLines(), Contains("*** NOT SAVED \n"));
     EXPECT_THAT(frame.LogLines(), Not(Contains(HasSubstr("KBytes SAVED"))));
     EXPECT_THAT(AlarmTexts(), Contains(HasSubstr("Data not saved!!!")));
+
+    // A disk still busy with the record before.
+    frame.Clear();
+    media->SetDataDirectory(kFolder);
+    RecordHold first = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
+    ASSERT_TRUE(first);
+    MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*first);
+    first->m_fileType = FileType::Seg2;
+    const CSeisData& writing = *first;
+    {
+        const auto held = writing.Lock(); // the writer waits for it
+        ASSERT_EQ(media->SaveRecord(std::move(first), 3), CMediaManager::kStarted);
+        EXPECT_EQ(Shoot(4), CMediaManager::kDiskBusy);
+    }
+    ASSERT_TRUE(Eventually([&] { return Settled(); }));
+    EXPECT_THAT(frame.LogLines(), Contains("*** FILE 4 NOT SAVED TO DISK - DISK BUSY \n"));
+    EXPECT_THAT(AlarmTexts(), Contains(HasSubstr("Data not saved!!!")));
+    EXPECT_THAT(FilesIn(kFolder), ElementsAreArray({"3.dat"}));
 }
 
 TEST_F(MediaManagerTest, TheDataFolderMayNotLeaveItsDrive)
