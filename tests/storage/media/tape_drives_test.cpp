@@ -104,10 +104,11 @@ struct TapeDrivesTest : testing::Test {
         media->SaveRecord(std::move(element), fileNumber);
     }
 
-    void ShootAll(int first, int last)
+    // SEG-Y records after the first continue its reel unless `newSegYReels`.
+    void ShootAll(int first, int last, bool newSegYReels = true)
     {
         for (int file = first; file <= last; ++file)
-            Shoot(file);
+            Shoot(file, newSegYReels || file == first);
         ASSERT_TRUE(Eventually([&] { return media->GetPendingJobCount() == 0; }));
     }
 
@@ -239,14 +240,15 @@ TEST_F(TapeDrivesTest, ReadingInTheMiddleDestroysNothing)
         drives[0] = std::make_unique<SimulatedTapeDrive>(TestHome() / fmt::format("reread{}.bin", int(type)));
         frame.Clear();
         Start({1, 2, 3}, type);
-        ShootAll(1, 10);
+        ShootAll(1, 10, false);
 
         auto record = MakeTestRecord(2, 16, 1'000'000);
         record->m_fileType = type;
         ASSERT_EQ(set->ReadTapeFileByNumber(*record, 2, true), kIoOk);
         EXPECT_EQ(record->m_nFileNumber, 2);
         EXPECT_EQ(set->Drive(0).State(), TapeState::Reading);
-        ShootAll(11, 11);
+        Shoot(11, false);
+        ASSERT_TRUE(Eventually([&] { return media->GetPendingJobCount() == 0; }));
         ASSERT_EQ(set->ReadTapeFileByNumber(*record, 2, true), kIoOk);
         set->EjectTapes(true);
         EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
