@@ -205,6 +205,35 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
     EXPECT_THAT(FilesIn(kFolder), ElementsAreArray({"3.dat"}));
 }
 
+// Records go into one SEG-Y file until it passes 1 GB; then the next shot is asked to begin a new one.
+TEST_F(MediaManagerTest, ASegYFilePastItsLimitAsksForANewOne)
+{
+    params.Live().m_bDoSegYReelHeader = false;
+    params.Publish();
+    Start(true, false);
+    const auto save = [&](int fileNumber, bool newFile) {
+        RecordHold element = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
+        ASSERT_TRUE(element);
+        MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*element);
+        element->m_fileType = FileType::SegY;
+        element->m_SegY.newFile = newFile;
+        element->m_SegY.reelName = "1";
+        ASSERT_EQ(media->SaveRecord(std::move(element), fileNumber), CMediaManager::kStarted);
+        ASSERT_TRUE(media->WaitForDiskWrite(10s));
+    };
+
+    save(1, true);
+    save(2, false);
+    EXPECT_FALSE(params.Snapshot()->m_bDoSegYReelHeader);
+    // Whole records of nothing, on a file system that keeps holes as holes.
+    const fs::path reel = ResolvePath(std::string(kFolder) + "\\1.sgy");
+    const std::uintmax_t record = (fs::file_size(reel) - 3600) / 2;
+    fs::resize_file(reel, 3600 + (1'000'000'000 / record) * record);
+    save(3, false);
+    EXPECT_TRUE(params.Snapshot()->m_bDoSegYReelHeader);
+    EXPECT_THAT(FilesIn(kFolder), ElementsAreArray({"1.sgy"})) << "the record that passed the limit went in still";
+}
+
 TEST_F(MediaManagerTest, TheDataFolderMayNotLeaveItsDrive)
 {
     Start(true, false);
