@@ -284,7 +284,9 @@ RecordHold CMediaManager::TakeRecord(const SaveJob& queued, JobEnd& end)
     record->m_SegY.newFile = job.newSegYReel;
     record->m_SegY.headersFollow = false;
     record->m_SegY.readPosition = job.segYReadPosition;
-    if (job.fileName.empty() || ReadFromDisk(*record, job.fileName) != kIoOk) {
+    // A crosswell survey's SEG-Y trace headers hold depths, which must come back as they went.
+    const ReadOptions options{.crosswellSurvey = m_params.Snapshot()->m_bCrosswellSurvey};
+    if (job.fileName.empty() || ReadFromDisk(*record, job.fileName, options) != kIoOk) {
         PostLogLine("*** NOT SAVED TO TAPE\n", job.fileNumber);
         RaiseDataNotSaved(*m_params.Snapshot());
         m_queue.Pop();

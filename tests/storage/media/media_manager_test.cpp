@@ -29,6 +29,8 @@ public:
         int fileNumber;
         std::string serialString;
         float firstSample;
+        int sourceDepth;
+        int lastReceiverDepth;
     };
 
     bool IsDualMode() const override { return false; }
@@ -52,7 +54,9 @@ public:
             return false;
         }
         const std::lock_guard lock(m_lock);
-        m_written.push_back({fileNumber, record.m_SerialString, record.GetTraceData(0)[0]});
+        m_written.push_back({fileNumber, record.m_SerialString, record.GetTraceData(0)[0],
+                             record.m_Crosswell.enabled ? record.m_Crosswell.sourceDepth : -1,
+                             record.m_ReceiverDepths[record.m_nChannels - 1]});
         return true;
     }
 
@@ -312,6 +316,38 @@ void MediaManagerTest::RecordsOnDiskStandInForTheirElements(FileType type)
         }
     }
     EXPECT_EQ(FilesIn(kFolder).size(), 10u);
+}
+
+// A crosswell record that waited on disk goes to tape with its depths.
+TEST_F(MediaManagerTest, ACrosswellRecordKeepsItsDepthsOnDisk)
+{
+    params.Live().m_bCrosswellSurvey = true;
+    params.Publish();
+    Start(false, true);
+    tapes->ready = false;
+    for (int file = 1; file <= 10; ++file) {
+        RecordHold element;
+        ASSERT_TRUE(Eventually([&] { return bool(element = pool.AllocateDataElement(InUse::kTapeSaver)); }));
+        const auto shot = MakeTestRecord(kChannels, kSamples, 250'000,
+                                         [&](int trace, int sample) { return float(file * 1000 + trace + sample); });
+        shot->m_fileType = FileType::SegY;
+        shot->m_Crosswell = {.enabled = true, .sourceDepth = 100 * file};
+        shot->m_ReceiverDepths[kChannels - 1] = 7000 + file;
+        shot->CopyTo(*element);
+        ASSERT_EQ(media->SaveRecord(std::move(element), file), CMediaManager::kStarted);
+        ASSERT_TRUE(media->WaitForDiskWrite(10s));
+    }
+    tapes->ready = true;
+    media->WakeTapeWorker();
+    ASSERT_TRUE(Eventually([&] { return Settled(); }));
+    const auto written = tapes->WrittenFiles();
+    ASSERT_EQ(written.size(), 10u);
+    for (int file = 1; file <= 10; ++file) {
+        const auto& record = written[static_cast<std::size_t>(file - 1)];
+        EXPECT_EQ(record.fileNumber, file);
+        EXPECT_EQ(record.sourceDepth, 100 * file) << file;
+        EXPECT_EQ(record.lastReceiverDepth, 7000 + file) << file;
+    }
 }
 
 TEST_F(MediaManagerTest, AFullBudgetMovesToTheNextDataDrive)
