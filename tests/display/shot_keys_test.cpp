@@ -124,9 +124,10 @@ TEST(ShotView, KeysDoNothingWithoutACurrentRecordAndElseReachTheWindow)
         const auto readout = shot.window->LastReadout();
         return readout ? readout->time : -1.0;
     };
+    // With a current record the header names its state, and may take a second line: it does so before the zoom.
+    shot.params.Live().m_iCurDataNdx = 0;
     const double before = timeUnderPointer();
     ASSERT_GT(before, 0.1);
-    shot.params.Live().m_iCurDataNdx = 0;
     QTest::keyClick(shot.view, Qt::Key_PageDown);
     EXPECT_FLOAT_EQ(shot.params.Live().m_fStartTime, 0.25f);
     EXPECT_FLOAT_EQ(shot.params.Live().m_fEndTime, 0.75f);

@@ -55,6 +55,11 @@ bool DrawsOverdrive(PlotKind kind)
     return kind == PlotKind::Shot || kind == PlotKind::AuxShot || kind == PlotKind::Pilot;
 }
 
+bool IsRecordPlot(PlotKind kind)
+{
+    return kind == PlotKind::Shot || kind == PlotKind::AuxShot;
+}
+
 QPen CosmeticPen(const QColor& color, Qt::PenStyle style = Qt::SolidLine)
 {
     QPen pen(color, 0, style);
@@ -91,6 +96,11 @@ void CCommonPlotTrace::SetPrinting(bool printing, float pixelsPerSample, bool th
     m_fPixelsPerSample = m_kind == PlotKind::Spectra ? -1.0f : pixelsPerSample;
     m_bThermal = thermal;
     m_bWideThermal = wideThermal;
+}
+
+bool CCommonPlotTrace::HasTwoHeaderLines() const
+{
+    return IsRecordPlot(m_kind) && (m_bPrinting || m_bTwoHeaderLines);
 }
 
 bool CCommonPlotTrace::Prepare(const CSeisData& record, const QRect& rect, const QFontMetrics& font)
@@ -135,14 +145,16 @@ bool CCommonPlotTrace::ComputeLayout(const QRect& rect, const QFontMetrics& font
     l.charWidth = std::max(font.averageCharWidth(), 1);
     l.lineHeight = std::max(font.height() + font.leading(), 1);
     const bool printedRecord = m_bPrinting && DrawsOverdrive(m_kind);
+    // A second header line takes the room of one more line above the traces.
+    const int headerLines = printedRecord || HasTwoHeaderLines() ? 2 : 1;
     int extent = 0;
     if (m_bHorizontal) {
         l.timeOrigin = 8 * l.charWidth;
-        l.bandStart = (printedRecord ? 3 : 2) * l.lineHeight;
+        l.bandStart = (1 + headerLines) * l.lineHeight;
         extent = l.height;
         l.spacing = displayed > 0 ? (l.height - l.lineHeight - l.bandStart) * 100 / displayed : 1;
     } else {
-        l.timeOrigin = (printedRecord ? 5 : 4) * l.lineHeight;
+        l.timeOrigin = (3 + headerLines) * l.lineHeight;
         // Wide enough for the label of the channel row too, so that the first channel's number stands clear of it.
         const char* rowLabel =
             m_kind == PlotKind::NmoVelocity ? "Velocity:" : (m_bThermal && m_bPrinting ? "Ch:" : "Channel:");
