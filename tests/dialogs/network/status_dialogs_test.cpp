@@ -14,7 +14,9 @@
 #include "support/network/simulated_system.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocument>
 #include <gmock/gmock.h>
 
 using namespace testing;
@@ -69,6 +71,10 @@ TEST(StatusDialog, ShowsTheBoardWithAFindingInTheExactWords)
             EXPECT_EQ(Marker(ui, "boardsAfter"), StatusLevel::Ok);
             if (c.level == StatusLevel::Error)
                 ui.Screenshot("board_status");
+            // The report's rules and its widest judgements are read without scrolling sideways.
+            const auto& text = ui.Find<QPlainTextEdit>("status");
+            EXPECT_GE(text.viewport()->width(),
+                      text.fontMetrics().horizontalAdvance(QString(111, '-')) + 2 * text.document()->documentMargin());
 
             // From the next board on it is one of those before.
             ui.Click("next");
