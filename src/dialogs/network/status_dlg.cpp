@@ -9,6 +9,12 @@
 #include <QStyle>
 #include <QTextDocument>
 
+namespace {
+
+constexpr int kTabStopCharacters = 10;
+
+} // namespace
+
 CStatusDlg::CStatusDlg(CSlaveDriver& driver, BoardSelection board, QWidget* parent)
     : CZovDialog("Acquisition Board Status", parent), m_driver(driver),
       m_selection(ClampBoard(driver.Network().Config(), board)), m_line(m_selection.line), m_board(m_selection.board),
@@ -43,6 +49,8 @@ CStatusDlg::CStatusDlg(CSlaveDriver& driver, BoardSelection board, QWidget* pare
     const int rule = m_text->fontMetrics().horizontalAdvance(QString(kStatusPageRuleWidth + 1, '-'));
     const int margins = 2 * (m_text->frameWidth() + static_cast<int>(m_text->document()->documentMargin()));
     m_text->setMinimumSize(rule + margins + m_text->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 420);
+    // The labels carry as many tabs as put their values in one column with stops ten characters apart.
+    m_text->setTabStopDistance(m_text->fontMetrics().horizontalAdvance(QString(kTabStopCharacters, ' ')));
     middle.Add("status", m_text);
 
     Form& bottom = form.Row();

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <gmock/gmock.h>
 
@@ -75,6 +76,17 @@ TEST(StatusDialog, ShowsTheBoardWithAFindingInTheExactWords)
             const auto& text = ui.Find<QPlainTextEdit>("status");
             EXPECT_GE(text.viewport()->width(),
                       text.fontMetrics().horizontalAdvance(QString(111, '-')) + 2 * text.document()->documentMargin());
+            // Its values stand in one column, whatever tabs their labels need.
+            const QTextCursor lines = text.document()->find("Battery Voltage:\t");
+            const auto valueColumn = [&](const char* label) {
+                QTextCursor cursor = text.document()->find(label, lines.selectionStart());
+                cursor.clearSelection();
+                while (text.document()->characterAt(cursor.position()) == '\t')
+                    cursor.movePosition(QTextCursor::Right);
+                return text.cursorRect(cursor).left();
+            };
+            for (const char* label : {"Ethernet1 Connection:", "Loader Software Name:", "Network Card:"})
+                EXPECT_EQ(valueColumn(label), valueColumn("Battery Voltage:")) << label;
 
             // From the next board on it is one of those before.
             ui.Click("next");
