@@ -538,7 +538,7 @@ StatusPage BuildStatusPage(const ReportSources& sources, int line, int board, co
     if (!sources.records)
         return page;
     const Lines put([&](const std::string& text) { page.text.append(text).append("\r\n"); });
-    const std::string rule(111, '-');
+    const std::string rule(kStatusPageRuleWidth, '-');
     const BoardInfo info = sources.records->Info(line, board);
     const bool channels = sources.config && HasChannels(*sources.config, line, board);
 
