@@ -100,6 +100,11 @@ bool HasEnded(int pid)
     return !stat || field == "Z" || field == "X";
 }
 
+// Debian keeps tgt's programs where an ordinary user's search path does not look.
+constexpr const char* kTgtd = "/usr/sbin/tgtd";
+constexpr const char* kTgtAdmin = "/usr/sbin/tgtadm";
+constexpr const char* kTgtImage = "/usr/sbin/tgtimg";
+
 // tgtd on a port of its own, with one tape drive whose medium is a fresh image.
 class TgtTapeDrive {
 public:
@@ -107,11 +112,11 @@ public:
     TgtTapeDrive() : m_port(20000 + getpid() % 12000)
     {
         const auto image = (TestHome() / "tgt-tape.img").string();
-        if (RunProgram({"tgtimg", "--op", "new", "--device-type", "tape", "--barcode=HALV01", "--size=20",
+        if (RunProgram({kTgtImage, "--op", "new", "--device-type", "tape", "--barcode=HALV01", "--size=20",
                         "--type=data", "--file=" + image})
                 .exitCode != 0)
             return;
-        m_pid = StartProgram("tgtd", {"-f", "-C", Control(), "--iscsi", "portal=" + Portal()});
+        m_pid = StartProgram(kTgtd, {"-f", "-C", Control(), "--iscsi", "portal=" + Portal()});
         if (!m_pid)
             return;
         // The daemon takes a moment before it listens to its control channel.
@@ -129,7 +134,7 @@ public:
             return;
         // The daemon stops only once it has no target.
         Admin({"--mode", "target", "--op", "delete", "--force", "--tid", "1"});
-        RunProgram({"tgtadm", "-C", Control(), "--mode", "system", "--op", "delete"});
+        RunProgram({kTgtAdmin, "-C", Control(), "--mode", "system", "--op", "delete"});
         if (!Eventually([&] { return HasEnded(*m_pid); }, 5s))
             kill(*m_pid, SIGKILL);
     }
@@ -141,7 +146,7 @@ private:
     std::string Control() const { return std::to_string(m_port); }
     bool Admin(std::vector<std::string> arguments) const
     {
-        arguments.insert(arguments.begin(), {"tgtadm", "-C", Control(), "--lld", "iscsi"});
+        arguments.insert(arguments.begin(), {kTgtAdmin, "-C", Control(), "--lld", "iscsi"});
         return RunProgram(arguments).exitCode == 0;
     }
 
