@@ -109,6 +109,10 @@ public:
     {
         m_desktop.Activate("New Survey Log File");
         m_desktop.Keys("Return");
+        m_desktop.Activate("This is geophone interval of next file to be written");
+        m_desktop.Keys("Return");
+        m_desktop.Activate("QV"); // the interval is as it was: recompute the positions from it
+        m_desktop.Keys("Return");
         m_desktop.Activate("Operator Log");
         m_desktop.Keys("Return");
         WaitUntilReady(1);
@@ -259,6 +263,10 @@ TEST(Controller, RunsWithoutBoardsWhenTheOperatorSaysSo)
     desktop.Activate("QV");
     desktop.Keys("space");
     desktop.Activate("New Survey Log File");
+    desktop.Keys("Return");
+    desktop.Activate("This is geophone interval of next file to be written");
+    desktop.Keys("Return");
+    desktop.Activate("QV"); // the interval is as it was: recompute the positions from it
     desktop.Keys("Return");
     desktop.Activate("Operator Log");
     desktop.Keys("Return");
