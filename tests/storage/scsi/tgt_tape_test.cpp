@@ -104,6 +104,11 @@ bool HasEnded(int pid)
     return !stat || field == "Z" || field == "X";
 }
 
+// Debian keeps tgt's programs where an ordinary user's search path does not look.
+constexpr const char* kTgtd = "/usr/sbin/tgtd";
+constexpr const char* kTgtAdmin = "/usr/sbin/tgtadm";
+constexpr const char* kTgtImage = "/usr/sbin/tgtimg";
+
 // A port that nothing listens on just now, in the range where tgtd takes its control channel too (up to 32767) and
 // the kernel hands out no ports of its own.
 int FreeLoopbackPort(std::mt19937& random)
@@ -131,7 +136,7 @@ public:
     TgtTapeDrive()
     {
         const auto image = (TestHome() / "tgt-tape.img").string();
-        if (RunProgram({"tgtimg", "--op", "new", "--device-type", "tape", "--barcode=HALV01", "--size=20",
+        if (RunProgram({kTgtImage, "--op", "new", "--device-type", "tape", "--barcode=HALV01", "--size=20",
                         "--type=data", "--file=" + image})
                 .exitCode != 0)
             return;
@@ -150,7 +155,7 @@ public:
 private:
     bool Start(const std::string& image)
     {
-        m_pid = StartProgram("tgtd", {"-f", "-C", Control(), "--iscsi", "portal=" + Portal()});
+        m_pid = StartProgram(kTgtd, {"-f", "-C", Control(), "--iscsi", "portal=" + Portal()});
         if (!m_pid)
             return false;
         // The daemon takes a moment before it listens to its control channel; one that lost its port ends, and where
@@ -172,7 +177,7 @@ private:
             return;
         // The daemon stops only once it has no target.
         Admin({"--mode", "target", "--op", "delete", "--force", "--tid", "1"});
-        RunProgram({"tgtadm", "-C", Control(), "--mode", "system", "--op", "delete"});
+        RunProgram({kTgtAdmin, "-C", Control(), "--mode", "system", "--op", "delete"});
         if (!Eventually([&] { return HasEnded(*m_pid); }, 5s))
             kill(*m_pid, SIGKILL);
         m_pid.reset();
@@ -180,7 +185,7 @@ private:
     std::string Control() const { return std::to_string(m_port); }
     bool Admin(std::vector<std::string> arguments) const
     {
-        arguments.insert(arguments.begin(), {"tgtadm", "-C", Control(), "--lld", "iscsi"});
+        arguments.insert(arguments.begin(), {kTgtAdmin, "-C", Control(), "--lld", "iscsi"});
         return RunProgram(arguments).exitCode == 0;
     }
 
