@@ -133,13 +133,17 @@ bool AcquisitionRig::Shoot()
 {
     if (!WaitUntilReady())
         return false;
+    const auto stamp = [](LocalTime time) { return std::pair(std::mktime(&time.fields), time.milliseconds); };
     // The controller's time of the last trigger, which changes when a board's word of the trigger has come.
     const auto triggerTime = [&] {
         const auto time = acquisition->State().TriggerTime();
-        std::tm fields = time ? time->fields : std::tm{};
-        return time ? std::pair(std::mktime(&fields), time->milliseconds) : std::pair(std::time_t{-1}, -1);
+        return time ? stamp(*time) : std::pair(std::time_t{-1}, -1);
     };
     const auto before = triggerTime();
+    // The stamp counts milliseconds, and instant boards take a shot in less: the next trigger must fall in a later one
+    // to be told from this.
+    while (stamp(Clock::Local()) <= before)
+        std::this_thread::sleep_for(100us);
     const std::string shotsBefore = system.boards.Command("shots");
     const std::string phaseBefore = system.boards.Command("phase");
     system.boards.Command("trigger");
