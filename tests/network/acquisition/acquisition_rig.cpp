@@ -11,6 +11,7 @@ SeenRecord Copy(const CSeisData& record, int fileNumber)
     SeenRecord seen{fileNumber, record.m_nChannels, record.m_nSamples, {}, {}};
     seen.depthBefore = record.m_Crosswell.depthBefore;
     seen.depthAfter = record.m_Crosswell.depthAfter;
+    seen.largestNoise = record.m_lfLargestNoise;
     seen.note = record.GetNote(0);
     for (int trace = 0; trace < record.m_nChannels; ++trace) {
         seen.channelNumbers.push_back(record.m_ChannelNumbers[trace]);
