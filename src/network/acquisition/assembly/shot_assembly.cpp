@@ -4,9 +4,10 @@
 #include "core/frame_messages.h"
 #include "core/messages.h"
 #include "model/config/init_info.h"
-#include "model/params/params.h"
+#include "model/params/live_params.h"
 #include "model/record/seis_data.h"
 #include "network/acquisition/shot_port/shot_state.h"
+#include "processing/processing_block.h"
 
 #include <cstring>
 #include <numeric>
@@ -165,6 +166,21 @@ std::optional<std::vector<UnitPart>> CollectParts(const AssemblyInput& input, bo
     return parts;
 }
 
+// The noise suppression graph follows each shot, measured before any processing: its levels are plotted, or cleared
+// while the filter mutes the traces. The graph belongs to the parameter set, which takes it back from the copy.
+void RefreshNoiseSuppressionGraph(CSeisData& record, const AssemblyInput& input)
+{
+    CNoiseSuppressionFilter graph = input.params.m_NoiseSuppressionFilter;
+    ProcessingBlock block;
+    if (!graph.FollowsShots() || record.GetProcessingBlock(block) != ProcessResult::Done)
+        return;
+    if (graph.GetEnable())
+        graph.ClearRmsValues(block);
+    else
+        graph.PlotRmsValues(block);
+    input.liveParams.Change([graph](CParams& params) { params.m_NoiseSuppressionFilter.TakeGraphFrom(graph); });
+}
+
 } // namespace
 
 std::optional<UnitHeader> ReadUnitHeader(ByteSpan header)
@@ -269,6 +285,7 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     SetUpNewShotHeader(record, input.fileNumber, last, params, input.config);
     record.m_lfPilotQuality = kNoPilotQuality;
     record.SetDataState(DataState::Unsaved);
+    RefreshNoiseSuppressionGraph(record, input);
     ProcessNewShot(record, params);
     PostFrameCommand(CommandId::RedrawGeometry);
     return true;
