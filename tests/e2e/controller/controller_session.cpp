@@ -1,7 +1,6 @@
 #include "controller_session.h"
 
 #include "model/record/seis_data.h"
-#include "platform/settings.h"
 #include "sim/boards/physics/signals.h"
 #include "storage/formats/record_files.h"
 #include "support/harness/test_home.h"
@@ -103,10 +102,11 @@ void ExpectRecordOfShot(const std::filesystem::path& file, int shot, const std::
     }
 }
 
-void StoreSetting(const std::string& section, const std::string& key, const std::string& value)
+void StoreSetting(const std::string& key, const std::string& name, const Settings::Value& value)
 {
-    TheSettings().Set(section, key, value);
-    ASSERT_TRUE(TheSettings().Flush());
+    // What the controller has stored since this process last read the file stays.
+    ASSERT_TRUE(TheSettings().Load(SettingsFile()));
+    ASSERT_TRUE(TheSettings().Set(key, name, value));
 }
 
 KeptProcess& Controller::Start()

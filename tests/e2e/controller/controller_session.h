@@ -12,6 +12,7 @@
 //     ExpectRecordOfShot(RecordFile(1), 1, {3});
 //     controller.Close(running);
 
+#include "platform/settings.h"
 #include "support/boards/simulated_network.h"
 #include "support/desktop/desktop.h"
 
@@ -38,8 +39,9 @@ std::filesystem::path RecordFile(int number, const std::string& extension = "dat
 // from another shot shows at once. `boardsOnLines` gives the boards of each line, in the record's order.
 void ExpectRecordOfShot(const std::filesystem::path& file, int shot, const std::vector<int>& boardsOnLines);
 
-// Sets a value of the controller's stored settings before it starts.
-void StoreSetting(const std::string& section, const std::string& key, const std::string& value);
+// Sets a value of the stored settings while neither the controller nor the serial devices run. A first start of the
+// controller stores the defaults of everything, so a setting of its own is made after that.
+void StoreSetting(const std::string& key, const std::string& name, const Settings::Value& value);
 
 // Gives the keyboard to the window of exactly that caption. A question has the program's name for its caption, which
 // the main frame's contains too.
