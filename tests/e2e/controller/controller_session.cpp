@@ -78,7 +78,8 @@ void ExpectRecordOfShot(const std::filesystem::path& file, int shot, const std::
     const int boards = std::accumulate(boardsOnLines.begin(), boardsOnLines.end(), 0);
     CSeisData record;
     ASSERT_TRUE(record.Create(1024, boards * kBoardChannels));
-    record.m_fileType = FileType::Seg2;
+    const std::string extension = file.extension().string();
+    record.m_fileType = extension == ".sgd" ? FileType::SegD : extension == ".sgy" ? FileType::SegY : FileType::Seg2;
     ASSERT_EQ(ReadFromDisk(record, file.string()), kIoOk) << file;
     ASSERT_EQ(record.m_nChannels, boards * kBoardChannels) << file;
     int trace = 0;
@@ -92,9 +93,10 @@ void ExpectRecordOfShot(const std::filesystem::path& file, int shot, const std::
                 ASSERT_NE(unit, 0.0f) << file << ", trace " << trace;
                 for (std::size_t index = 0; index < samples.size(); ++index) {
                     const float sent = sim::EncodedSample(line, board, channel, shot, static_cast<int>(index));
+                    // The boards send whole counts: the nearest whole count is exactly what was sent. A count
+                    // of 2^16 is within a few units of the float's last place of it after the format's conversion.
                     const float counts = samples[index] / unit;
-                    // The boards send whole counts: what arrived rounds to exactly what was sent.
-                    ASSERT_TRUE(std::abs(counts - sent) < 1e-2f)
+                    ASSERT_EQ(std::lround(counts), std::lround(sent))
                         << file << ", trace " << trace << ", sample " << index << ": " << counts << " for " << sent;
                 }
             }
@@ -115,7 +117,7 @@ KeptProcess& Controller::Start()
                            {{"HALVORN_PROGRAM_DIR", (BuildFolder() / "standin").string()}});
 }
 
-void Controller::CreateSurvey()
+void Controller::CreateSurvey(std::chrono::seconds limit)
 {
     m_desktop.Activate("New Survey Log File");
     m_desktop.Keys("Return");
@@ -126,7 +128,7 @@ void Controller::CreateSurvey()
     m_desktop.Keys("Return");
     m_desktop.Activate("Operator Log");
     m_desktop.Keys("Return");
-    WaitUntilReady(1);
+    WaitUntilReady(1, limit);
 }
 
 void Controller::WaitUntilReady(int starts, std::chrono::seconds limit)
@@ -160,14 +162,14 @@ void Controller::Close(KeptProcess& controller)
     EXPECT_EQ(controller.WaitForExit(), 0);
 }
 
-void ActivateExactly(Desktop& desktop, const std::string& caption)
+void ActivateExactly(Desktop& desktop, const std::string& caption, std::chrono::seconds limit)
 {
     std::string window;
     const auto found = [&] {
         window = Trim(desktop.Xdotool({"search", "--onlyvisible", "--name", "^" + caption + "$"}));
         return !window.empty() && window.find('\n') == std::string::npos;
     };
-    ASSERT_TRUE(Eventually(found, 10s));
+    ASSERT_TRUE(Eventually(found, limit)) << caption;
     const auto focused = [&] { return Trim(desktop.Xdotool({"windowactivate", window, "getwindowfocus"})) == window; };
     ASSERT_TRUE(Eventually(focused, 10s));
 }

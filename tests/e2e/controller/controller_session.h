@@ -34,9 +34,10 @@ std::vector<int> SavedFiles(const std::string& log);
 // A record file of drive C's data folder.
 std::filesystem::path RecordFile(int number, const std::string& extension = "dat");
 
-// Each trace of a SEG-2 file holds what its board sent for that shot: the simulator's encoded samples, in the record's
-// own units. Their first samples name the line, the board, the channel and the shot, so a trace in the wrong place or
-// from another shot shows at once. `boardsOnLines` gives the boards of each line, in the record's order.
+// Each trace of a record file (SEG-2, SEG-D or SEG-Y by its extension) holds what its board sent for that shot: the
+// simulator's encoded samples, in the record's own units. Their first samples name the line, the board, the channel and
+// the shot, so a trace in the wrong place or from another shot shows at once. `boardsOnLines` gives the boards of each
+// line, in the record's order.
 void ExpectRecordOfShot(const std::filesystem::path& file, int shot, const std::vector<int>& boardsOnLines);
 
 // Sets a value of the stored settings while neither the controller nor the serial devices run. A first start of the
@@ -45,7 +46,8 @@ void StoreSetting(const std::string& key, const std::string& name, const Setting
 
 // Gives the keyboard to the window of exactly that caption. A question has the program's name for its caption, which
 // the main frame's contains too.
-void ActivateExactly(Desktop& desktop, const std::string& caption);
+void ActivateExactly(Desktop& desktop, const std::string& caption,
+                     std::chrono::seconds limit = std::chrono::seconds(10));
 
 // The controller on its simulated boards, on a display of its own.
 class Controller {
@@ -55,7 +57,7 @@ public:
     KeptProcess& Start();
 
     // The first start: a new survey with the offered name, geophone interval and operator log.
-    void CreateSurvey();
+    void CreateSurvey(std::chrono::seconds limit = std::chrono::seconds(90));
     void WaitUntilReady(int starts, std::chrono::seconds limit = std::chrono::seconds(90));
 
     // Fires the boards from the keyboard and waits for the survey log to tell so many records saved.
