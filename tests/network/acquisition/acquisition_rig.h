@@ -19,6 +19,7 @@ struct SeenRecord {
     std::vector<int> gainsDb;
     int depthBefore = 0;
     int depthAfter = 0;
+    double largestNoise = 0;
     std::string note;
     std::vector<int> channelNumbers;
     std::vector<std::vector<float>> traces;

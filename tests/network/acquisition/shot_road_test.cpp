@@ -175,6 +175,62 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
     EXPECT_EQ(second->depthAfter, 11000);
 }
 
+bool LogHas(FakeFrame& frame, std::string_view text)
+{
+    return std::ranges::any_of(frame.LogLines(), [&](const std::string& line) { return line.find(text) != line.npos; });
+}
+
+// The noise window gets each record with its levels measured, and its report in the survey log: a table for a noise
+// test, the loud channels for any other shot. A closed window gets neither.
+TEST(ShotRoad, TheNoiseWindowSeesMeasuredRecordsAfterTheirReport)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    std::optional<RecordingWindow> noiseWindow(std::in_place, rig.windows, WindowKind::Noise);
+    RecordingWindow triggerWindow(rig.windows, WindowKind::Trigger);
+    CParams& live = rig.params.Live();
+    live.m_bDisplayNoiseToLogFile = true;
+    live.m_fNoisePeakThresholdInMicroBar = 0;
+    live.m_bIsNoiseTest = true;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Start());
+
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(noiseWindow->WaitFor(1));
+    EXPECT_TRUE(LogHas(rig.frame, "Noise Test (File Number: 1)"));
+    ASSERT_TRUE(rig.Shoot());
+    const auto loud = noiseWindow->WaitFor(2);
+    ASSERT_TRUE(loud);
+    EXPECT_GT(loud->largestNoise, 0);
+    EXPECT_TRUE(LogHas(rig.frame, "--- Peak RMS in \265bar for file 2:"));
+    EXPECT_EQ(triggerWindow.WaitFor(1)->fileNumber, 2) << "a noise test is not a shot for the trigger window";
+
+    noiseWindow.reset();
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(3));
+    EXPECT_FALSE(LogHas(rig.frame, "for file 3:"));
+}
+
+// With its graph plotted each shot, the noise suppression filter measures each new record before any processing; while
+// the filter itself is on, the levels are cleared instead.
+TEST(ShotRoad, TheNoiseSuppressionGraphFollowsEachShot)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    rig.params.Live().m_NoiseSuppressionFilter.SetAutoPlotRmsValue(true);
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(1));
+    EXPECT_GT(rig.params.Live().m_NoiseSuppressionFilter.GetChannelRms(0), 0);
+    EXPECT_GT(rig.params.Snapshot()->m_NoiseSuppressionFilter.GetChannelRms(0), 0);
+
+    rig.params.Live().m_NoiseSuppressionFilter.SetEnable(true);
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(2));
+    EXPECT_EQ(rig.params.Live().m_NoiseSuppressionFilter.GetChannelRms(0), 0);
+    EXPECT_TRUE(rig.params.Live().m_NoiseSuppressionFilter.GetEnable()) << "the shot takes back no setting";
+}
+
 // Listens to the noise monitor's count of blocks.
 class NoiseListener {
 public:

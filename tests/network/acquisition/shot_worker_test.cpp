@@ -58,7 +58,7 @@ protected:
     PilotStore pilot;
     NoiseMonitorDriver noise{config, params, state};
     AcqParamCommands commands{driver.Sender(), params};
-    RecordRouting routing{config, params, pool, windows, saver, [](int) {}};
+    RecordRouting routing{config, params, pool, windows, saver, peripherals, [](int) {}};
     ShotHandOff handOff{{config, params, pool, store, state, pilot, commands, peripherals, routing}};
     ShotWorker worker{{config, params, pool, store, state, noise, commands, peripherals, handOff}};
     bool newData = false;

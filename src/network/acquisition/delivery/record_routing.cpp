@@ -4,12 +4,15 @@
 #include "core/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "model/shot/noise_report.h"
 #include "network/acquisition/delivery/record_sink.h"
+#include "network/acquisition/delivery/shot_peripherals.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 
 RecordRouting::RecordRouting(const CInitInfo& config, LiveParams& params, DataElementPool& pool,
-                             WindowMailboxes& windows, RecordSink& saver, Release release)
-    : m_config(config), m_params(params), m_pool(pool), m_windows(windows), m_saver(saver),
+                             WindowMailboxes& windows, RecordSink& saver, const ShotPeripherals& peripherals,
+                             Release release)
+    : m_config(config), m_params(params), m_pool(pool), m_windows(windows), m_saver(saver), m_peripherals(peripherals),
       m_release(std::move(release))
 {}
 
@@ -60,7 +63,7 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
         if (params->IsStackComplete() && params->m_bAutoSave)
             Save(fileNumber, index);
     }
-    ToGathersAndAux(fileNumber, index, record->m_bNoiseTest);
+    ToGathersAndAux(fileNumber, index);
 }
 
 void RecordRouting::Save(int fileNumber, int index)
@@ -74,18 +77,26 @@ void RecordRouting::Save(int fileNumber, int index)
 
 void RecordRouting::ToDisplays(int fileNumber, int index)
 {
-    const CSeisData& record = m_pool.At(index);
     m_windows.Send(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Spectral, m_pool, index, fileNumber);
-    m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
-    if (!record.m_bNoiseTest)
+    ToNoiseWindow(fileNumber, index);
+    if (!m_peripherals.TestRunning() && !m_pool.At(index).m_bNoiseTest)
         m_windows.Post(WindowKind::Trigger, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
 }
 
-void RecordRouting::ToGathersAndAux(int fileNumber, int index, bool noiseTest)
+// The noise window shows the levels that the report measures, so the report comes first.
+void RecordRouting::ToNoiseWindow(int fileNumber, int index)
 {
-    if (!noiseTest)
+    if (m_peripherals.BoxOrBounceTestRunning() || !m_windows.IsOpen(WindowKind::Noise))
+        return;
+    WriteNoiseTestReport(m_pool.At(index), fileNumber, *m_params.Snapshot());
+    m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
+}
+
+void RecordRouting::ToGathersAndAux(int fileNumber, int index)
+{
+    if (!m_peripherals.TestRunning() && !m_pool.At(index).m_bNoiseTest)
         for (const WindowKind gather : {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3})
             m_windows.Post(gather, m_pool, index, fileNumber);
     if (m_config.m_bAuxEnable)
@@ -124,7 +135,7 @@ bool RecordRouting::OfferUnstack(int fileNumber, int& index)
     index = previous;
     m_windows.Post(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Post(WindowKind::Spectral, m_pool, index, fileNumber);
-    m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
+    ToNoiseWindow(fileNumber, index);
     m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
     return true;
 }
