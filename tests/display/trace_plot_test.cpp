@@ -254,6 +254,35 @@ TEST(TracePlot, APrintOverPagesJoinsEachTraceWhereThePageBeforeEndedIt)
     EXPECT_FALSE(IsInk(second, baseline, 0)) << "and not from the baseline, which would draw a step across";
 }
 
+TEST(TracePlot, ARollPrinterFeedsThePaperOutAfterThePrint)
+{
+    auto record = PulseRecord();
+    for (const bool thermal : {false, true}) {
+        CPlotShot plot;
+        plot.ApplySettings(WiggleSettings(), kNoAuxChannel, false);
+        plot.SetPrinting(true, -1, thermal, true);
+        QImage page(800, 1000, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        int newPages = 0;
+        const PrintPager pager{{}, [] { return false; }, [&] { return ++newPages, true; }};
+        CSeisData agc;
+        CSeisData filter;
+        {
+            QPainter painter(&page);
+            ASSERT_TRUE(plot.Draw(painter, page.rect(), *record, agc, filter, {0, 1}, {}, &pager).drawn);
+        }
+        EXPECT_EQ(newPages, thermal ? 1 : 0);
+        int marked = 0;
+        for (int y = 0; y < 400; ++y)
+            marked += IsInk(page, 0, y);
+        if (thermal)
+            EXPECT_EQ(marked, 400) << "the wide roll's feed line";
+        else
+            EXPECT_LT(marked, 400);
+        EXPECT_EQ(IsInk(page, page.width() - 1, 2), thermal) << "the header's tear mark";
+    }
+}
+
 TEST(TracePlot, CrowdedTracesAreCutToWhatStaysLegible)
 {
     auto record = MakeTestRecord(500, 100);
