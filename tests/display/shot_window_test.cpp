@@ -102,6 +102,17 @@ TEST(ShotWindow, RecordHandedOverFromThePoolIsDrawnAndItsElementFreedByTheNext)
     ASSERT_TRUE(Eventually([&] { return window.ShownIndex() == 1 && window.RenderCount() > rendersBefore; }));
     EXPECT_EQ(desk.pool.At(0).GetInUseFlags(), 0u) << "the window let go of the shot it no longer shows";
 
+    // A window uncovered or moved only copies its last picture: nothing is drawn again.
+    ASSERT_TRUE(Eventually([&] { return view.PicturesShown() >= window.RenderCount(); }));
+    const int renders = window.RenderCount();
+    const int shown = view.PicturesShown();
+    for (int i = 0; i < 5; ++i)
+        view.repaint();
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(window.RenderCount(), renders);
+    EXPECT_EQ(view.PicturesShown(), shown);
+
     desk.windows.DestroyFrames();
     EXPECT_EQ(desk.windows.Frame(WindowKind::Shot), nullptr);
     EXPECT_EQ(desk.pool.At(1).GetInUseFlags(), 0u);

@@ -45,6 +45,9 @@ void DrawHeader(QPainter& painter, const CCommonPlotTrace& plot, const CSeisData
             painter.drawText(0, lh / 2 + ascent, Text(HeaderText(plot, record, context)));
             labelRow = lh / 2 + lh;
         }
+        // On a roll, the header's edge marks where the paper is torn off.
+        if (plot.IsPrinting() && plot.IsThermalPrinter())
+            painter.drawLine(l.width - 1, 0, l.width - 1, l.timeOrigin);
         return;
     }
     const int x = 8 * l.charWidth;
