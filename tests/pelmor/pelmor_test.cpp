@@ -110,6 +110,14 @@ TEST_F(Viewer, ShowsAndPrintsWhatTomvarWrote)
     EXPECT_THAT(Axes(), ElementsAre(0, 22, testing::Gt(0), testing::Lt(0.025)));
 }
 
+// On a screen of 1024 pixels it leaves room beside it for the controller.
+TEST_F(Viewer, NeedsNoWideWindow)
+{
+    const Pelmor viewer;
+    EXPECT_LE(viewer.minimumSizeHint().width(), 500);
+    EXPECT_LE(viewer.minimumSizeHint().height(), 375);
+}
+
 TEST_F(Viewer, ColoursCellsByRangeAndMode)
 {
     Append(std::string(kCellHeader) + CellRecord(1));
