@@ -368,6 +368,13 @@ TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
     // Back where it was, to the edge pixels of one trace whose gain the steps round.
     EXPECT_NEAR(settle(), before, before / 50);
 
+    // Auto scale fits the gains to the shown record again, whatever the steps made of them.
+    IncreaseShotDispGain(desk.windows);
+    IncreaseShotDispGain(desk.windows);
+    EXPECT_GT(settle(), before * 3 / 2);
+    EXPECT_TRUE(desk.windows.Post(WindowKind::Shot, DisplayCmd::AutoScale{}));
+    EXPECT_NEAR(settle(), before, before / 50);
+
     EXPECT_TRUE(RunShotDisplayCommand(CommandId::GainStyleAgc, desk.windows));
     EXPECT_TRUE(desk.params.Live().m_bAgcOn);
     EXPECT_FALSE(RunShotDisplayCommand(CommandId::ShotGainStyle, desk.windows)) << "a dialog's command";
