@@ -3,6 +3,7 @@
 #include "pelmor/graphs/cell_graph.h"
 #include "pelmor/pelmor_util.h"
 #include "platform/file.h"
+#include "support/dialogs/dialog_driver.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 #include "tomvar/tomvar.h"
@@ -278,6 +279,23 @@ TEST_F(Viewer, ANewNumberOfViewsKeepsTheSettingsOpenForTheirNames)
 
     const QComboBox& choice = Find<QComboBox>("viewChoice");
     EXPECT_EQ(choice.itemText(0) + ',' + choice.itemText(1), "Blank,Pickfile");
+}
+
+TEST_F(Viewer, AsksAgainForANumberOfViewsThatItCannotTake)
+{
+    Open();
+    ModalWindows modal;
+    modal.OnDialog([](DialogDriver& settings) {
+        for (const char* count : {"many", "17"}) {
+            settings.Type("numViews", count);
+            settings.Click("Ok");
+            EXPECT_THAT(settings.TakeMessages(), ElementsAre("Please enter an integer between 0 and 16.")) << count;
+            EXPECT_TRUE(settings.IsOpen());
+            EXPECT_EQ(settings.Focused(), "numViews");
+        }
+    });
+    Find<QPushButton>("Settings").click();
+    EXPECT_EQ(Find<QComboBox>("viewChoice").count(), 1);
 }
 
 TEST(NumberText, IsShortAndRoundsTiesToEven)
