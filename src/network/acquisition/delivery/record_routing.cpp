@@ -89,12 +89,16 @@ void RecordRouting::ToDisplays(int fileNumber, int index, bool toNoiseWindow)
 }
 
 // The noise window shows the levels that the report measures, so the report comes first. False when the noise window
-// takes no record.
+// takes no record; the record then carries no noise, rather than that of the element's last shot.
 bool RecordRouting::MeasureNoise(int fileNumber, int index)
 {
-    if (m_peripherals.BoxOrBounceTestRunning() || !m_windows.IsOpen(WindowKind::Noise))
+    CSeisData& record = m_pool.At(index);
+    if (m_peripherals.BoxOrBounceTestRunning() || !m_windows.IsOpen(WindowKind::Noise)) {
+        const auto lock = record.Lock();
+        record.m_lfAverageNoise = record.m_lfLargestNoise = 0;
         return false;
-    WriteNoiseTestReport(m_pool.At(index), fileNumber, *m_params.Snapshot());
+    }
+    WriteNoiseTestReport(record, fileNumber, *m_params.Snapshot());
     return true;
 }
 
