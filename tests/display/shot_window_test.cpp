@@ -141,6 +141,23 @@ TEST(ShotWindow, AnAreaThatGoesFirstEndsItsWindowAndItsHold)
     windows.DestroyFrames();
 }
 
+TEST(ShotWindow, TheObserverCanOnlyMinimiseTheFrameAndTheSurveyCloseIt)
+{
+    Desk desk;
+    QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
+    frame->show();
+    EXPECT_FALSE(frame->close());
+    ASSERT_TRUE(Eventually([&] { return frame->isMinimized(); }));
+    desk.Acquire(0);
+    EXPECT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, 0, 1)) << "a minimised window still takes shots";
+
+    auto& display = dynamic_cast<DisplayFrame&>(*frame);
+    display.AllowClosing();
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(desk.notices.IsOpen(WindowKind::Shot));
+    EXPECT_EQ(desk.pool.At(0).GetInUseFlags(), 0u) << "the window that went gave its shot back";
+}
+
 TEST(ShotWindow, TakesEveryShotWhileTheGuiThreadIsBusy)
 {
     Desk desk;
@@ -349,6 +366,13 @@ TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
     DecreaseShotDispGain(desk.windows);
     DecreaseShotDispGain(desk.windows);
     // Back where it was, to the edge pixels of one trace whose gain the steps round.
+    EXPECT_NEAR(settle(), before, before / 50);
+
+    // Auto scale fits the gains to the shown record again, whatever the steps made of them.
+    IncreaseShotDispGain(desk.windows);
+    IncreaseShotDispGain(desk.windows);
+    EXPECT_GT(settle(), before * 3 / 2);
+    EXPECT_TRUE(desk.windows.Post(WindowKind::Shot, DisplayCmd::AutoScale{}));
     EXPECT_NEAR(settle(), before, before / 50);
 
     EXPECT_TRUE(RunShotDisplayCommand(CommandId::GainStyleAgc, desk.windows));

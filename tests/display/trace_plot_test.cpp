@@ -252,6 +252,26 @@ TEST(TracePlot, APrintOverPagesJoinsEachTraceWhereThePageBeforeEndedIt)
     }
     EXPECT_TRUE(IsInk(second, end, 0)) << "the next page starts where the trace left the last";
     EXPECT_FALSE(IsInk(second, baseline, 0)) << "and not from the baseline, which would draw a step across";
+
+    // The time labels at the pages' edges keep all their figures: none touches an edge.
+    for (QImage* page : {&first, &second})
+        page->fill(Qt::white);
+    {
+        QPainter painter(&second);
+        DrawAnnotation(painter, plot, *record, {});
+    }
+    plot.SetPrinting(true, 4.0f);
+    {
+        QPainter painter(&first);
+        ASSERT_TRUE(plot.Prepare(*record, first.rect(), painter.fontMetrics()));
+        DrawAnnotation(painter, plot, *record, {});
+    }
+    const int labels = plot.GetLayout().bandStart;
+    for (const QImage* page : {&first, &second})
+        for (int x = 0; x < labels; ++x) {
+            EXPECT_FALSE(IsInk(*page, x, 0)) << x;
+            EXPECT_FALSE(IsInk(*page, x, page->height() - 1)) << x;
+        }
 }
 
 TEST(TracePlot, ARollPrinterFeedsThePaperOutAfterThePrint)
