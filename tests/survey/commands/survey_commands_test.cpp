@@ -5,6 +5,7 @@
 #include "platform/drives.h"
 #include "platform/text.h"
 #include "support/dialogs/dialog_driver.h"
+#include "survey/frame/main_menu.h"
 #include "survey_fixture.h"
 
 #include <QCoreApplication>
@@ -188,6 +189,20 @@ TEST(NewLine, SummarisesTheLineThatEndsAndGoesOnInALogOfItsOwn)
     EXPECT_FALSE(NewLineLog(survey.doc));
     EXPECT_THAT(Contents(SurveyLogPath("Test", 2)), testing::Not(HasSubstr("Summary")));
     EXPECT_EQ(survey.Params().m_iLineNumber, 2);
+}
+
+// The Observer menu offers both commands, and names the line that the survey is on; a crosswell survey counts fans.
+TEST(NewLine, TheObserverMenuNamesTheLineOrTheFan)
+{
+    Survey survey;
+    for (const CommandId id : {CommandId::NewLineNumber, CommandId::EndOfLine})
+        EXPECT_TRUE(survey.frame.IsEnabled(id)) << static_cast<int>(id);
+    survey.Params().m_iLineNumber = 7;
+    EXPECT_EQ(LiveMenuText(CommandId::NewLineNumber, survey.doc), "&2 New Line Number \t7");
+    EXPECT_EQ(LiveMenuText(CommandId::EndOfLine, survey.doc), std::nullopt);
+    survey.Params().m_bCrosswellSurvey = true;
+    EXPECT_EQ(LiveMenuText(CommandId::NewLineNumber, survey.doc), "&New Fan");
+    EXPECT_EQ(LiveMenuText(CommandId::EndOfLine, survey.doc), "End &of Fan");
 }
 
 // The question about an existing log comes before anything of the line is written or changed.
