@@ -25,6 +25,19 @@ void MediaSaver::ApplyStorageSettings(const CParams& params)
                                                                            : params.m_DiskPath);
 }
 
+void CalibrationSaves::Attach(Acquisition* acquisition)
+{
+    const std::lock_guard lock(m_mutex);
+    m_acquisition = acquisition;
+}
+
+void CalibrationSaves::Count()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_acquisition)
+        m_acquisition->CountCalibrationSave();
+}
+
 bool AcquisitionBoards::Arm(bool arm, bool& boardBusy)
 {
     return m_acquisition.Arm(arm, &boardBusy);
