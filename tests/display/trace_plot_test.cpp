@@ -186,6 +186,36 @@ TEST(TracePlot, SamplesThatAreNotFiniteStayInsideAClippedBand)
     EXPECT_TRUE(reachesLeft);
 }
 
+TEST(TracePlot, HeaderThatIsWiderThanTheWindowGoesOnTwoLines)
+{
+    auto record = PulseRecord();
+    AnnotationContext context;
+    context.stateText = "SAVED AS FILE 1.DAT (STACKED DATA)";
+    context.agc = true;
+    context.agcWindow = 100;
+    context.displayFilter = true;
+    for (const int width : {1600, 520}) {
+        CPlotShot plot;
+        plot.ApplySettings(WiggleSettings(), kNoAuxChannel, false);
+        QImage image(width, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        CSeisData agc;
+        CSeisData filter;
+        {
+            QPainter painter(&image);
+            ASSERT_TRUE(plot.Draw(painter, image.rect(), *record, agc, filter, {0, 1}, context).drawn);
+        }
+        const auto& l = plot.GetLayout();
+        const bool narrow = width < 1000;
+        EXPECT_EQ(plot.HasTwoHeaderLines(), narrow) << width;
+        EXPECT_EQ(l.timeOrigin, (narrow ? 5 : 4) * l.lineHeight) << "the traces start below the header";
+        // Nothing of the header reaches the window's right edge, where it would be cut.
+        for (int y = 0; y < l.lineHeight / 2 + 2 * l.lineHeight; ++y)
+            for (int x = width - 8; x < width; ++x)
+                ASSERT_FALSE(IsInk(image, x, y)) << width << ": " << x << ", " << y;
+    }
+}
+
 TEST(TracePlot, CrowdedTracesAreCutToWhatStaysLegible)
 {
     auto record = MakeTestRecord(500, 100);

@@ -23,17 +23,12 @@ bool Begins(const std::string& text, std::string_view start)
     return text.starts_with(start);
 }
 
-bool IsRecordPlot(PlotKind kind)
-{
-    return kind == PlotKind::Shot || kind == PlotKind::AuxShot;
-}
-
 void DrawHeader(QPainter& painter, const CCommonPlotTrace& plot, const CSeisData& record,
                 const AnnotationContext& context, int& labelRow)
 {
     const auto& l = plot.GetLayout();
     const int lh = l.lineHeight;
-    const bool twoLines = plot.IsPrinting() && IsRecordPlot(plot.Kind());
+    const bool twoLines = plot.HasTwoHeaderLines();
     const double intervalMs = record.GetSampleIntervalNs() / 1e6;
     const double lengthSec = record.GetSampleIntervalNs() * record.m_nSamples / 1e9;
     const std::string second = fmt::sprintf(

@@ -61,6 +61,11 @@ public:
     bool IsPrinting() const { return m_bPrinting; }
     bool IsThermalPrinter() const { return m_bThermal; }
 
+    // The header of a shot or aux shot goes on two lines, as on paper, when one would not fit the screen's width.
+    // Taken by the next layout.
+    void SetTwoHeaderLines(bool two) { m_bTwoHeaderLines = two; }
+    bool HasTwoHeaderLines() const;
+
     // Finds the displayed traces and the samples of the time window within [lower, upper] seconds, and lays the
     // plot out on the rectangle. False when nothing can be drawn.
     bool Prepare(const CSeisData& record, const QRect& rect, const QFontMetrics& font);
@@ -137,6 +142,7 @@ private:
     float m_fPixelsPerSample = -1;
     bool m_bThermal = false;
     bool m_bWideThermal = false;
+    bool m_bTwoHeaderLines = false;
     int m_nPages = 1;
     int m_nCurrentPage = 0;
     int m_nFullLength = 0;

@@ -219,6 +219,9 @@ CPlotShot::Outcome CPlotShot::Draw(QPainter& painter, const QRect& rect, const C
         param.ProcessForDisplay(shown, agcWork, &filterWork);
     const CSeisData& toDraw = param.SelectDisplayRecord(shown, agcWork, &filterWork);
 
+    if (!printing)
+        SetTwoHeaderLines(metrics.horizontalAdvance(QString::fromLatin1(HeaderText(*this, shown, context))) >
+                          local.width());
     const bool sizeChanged = local != m_LastRect;
     m_LastRect = local;
     if (!Layout(local, toDraw, bounds, metrics, outcome)) {

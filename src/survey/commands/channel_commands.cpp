@@ -142,8 +142,7 @@ bool EditFrozenChannels(CLogDoc& doc)
     const DisarmedScope disarmed(doc);
     // Gains and kinds may be changed only over an empty memory; freezing always.
     const DataState state = GetCurrentDataState(doc);
-    const bool fromFile = state == DataState::ReadFromDisk || state == DataState::ReadFromTape ||
-                          state == DataState::SavedAfterDiskRead || state == DataState::SavedAfterTapeRead;
+    const bool fromFile = IsReadFromFile(state);
     CPJGeometryDlg dialog(doc.Params(), doc.Config(), nullptr, fromFile ? state : DataState::Unsaved, Row::Freeze,
                           &doc.Frame());
     if (!dialog.DoModal())

@@ -122,12 +122,12 @@ UnitLists ReadLists(ByteSpan bytes, int traces, int fileNumber, int unitNumber)
     for (int& count : lists.muteCounts)
         count = in.I32();
     if (!in.Ok())
-        FormatLogMessage("*** File %d - Unable to read mute channel file from Acq unit %d", fileNumber, unitNumber);
+        FormatLogMessage("*** File %d - Unable to read mute channel file from Acq unit %d\n", fileNumber, unitNumber);
     const bool muteListRead = in.Ok();
     for (int& value : lists.overdriven)
         value = in.I32();
     if (muteListRead && !in.Ok())
-        FormatLogMessage("*** File %d - Unable to read overdriven channels from Acq unit %d - set as 0", fileNumber,
+        FormatLogMessage("*** File %d - Unable to read overdriven channels from Acq unit %d - set as 0\n", fileNumber,
                          unitNumber);
     // A failed read gives 0, so what did not come counts as neither muted nor overdriven.
     return lists;
@@ -142,13 +142,13 @@ std::optional<std::vector<UnitPart>> CollectParts(const AssemblyInput& input, bo
         const int unitNumber = unit + 1;
         auto files = input.store.TakeShotFiles(unit, input.fileNumber);
         if (!files) {
-            FormatLogMessage("*** Header file %d from Acq unit %d not found", input.fileNumber, unitNumber);
+            FormatLogMessage("*** Header file %d from Acq unit %d not found\n", input.fileNumber, unitNumber);
             continue;
         }
         anyOpened = true;
         const auto header = ReadUnitHeader(files->header);
         if (!header) {
-            FormatLogMessage("*** File %d - Unable to read header information on Acq unit %d - %d bytes read",
+            FormatLogMessage("*** File %d - Unable to read header information on Acq unit %d - %d bytes read\n",
                              input.fileNumber, unitNumber, files->header.size());
             return std::nullopt;
         }
@@ -217,11 +217,11 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     if (!parts)
         return false;
     if (!anyOpened) {
-        FormatLogMessage("*** File %d - no Acq unit sent any data", input.fileNumber);
+        FormatLogMessage("*** File %d - no Acq unit sent any data\n", input.fileNumber);
         return false;
     }
     if (parts->empty()) {
-        FormatLogMessage("*** File %d - no Acq unit sent any trace", input.fileNumber);
+        FormatLogMessage("*** File %d - no Acq unit sent any trace\n", input.fileNumber);
         return false;
     }
 
@@ -233,10 +233,11 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     }
     for (const UnitPart& part : *parts)
         if (part.header.samplesPerTrace != samples)
-            FormatLogMessage("*** File %d - Acq unit %d sent %d samples a trace instead of %d - padded with zeros",
+            FormatLogMessage("*** File %d - Acq unit %d sent %d samples a trace instead of %d - padded with zeros\n",
                              input.fileNumber, part.unit + 1, part.header.samplesPerTrace, samples);
     if (!record.Reserve(samples, channels)) {
-        FormatLogMessage("*** File %d - Unable to reallocate memory with record length %d", input.fileNumber, samples);
+        FormatLogMessage("*** File %d - Unable to reallocate memory with record length %d\n", input.fileNumber,
+                         samples);
         return false;
     }
 
