@@ -75,13 +75,19 @@ public:
     void DropShotsBefore(int fileNumber);
     bool HasShotFiles(int unit, int fileNumber) const;
 
-    // The board's samples, which the shot worker reads only after the board's status, and nobody writes until the
-    // next trigger.
-    std::span<const float> DataBlock(int unit) const;
+    // The board's samples, which the shot worker reads only after the board's status. They hold still for as long as
+    // the view lives: boards that are asked to send again may still be sending theirs while the shot is put together.
+    struct DataView {
+        std::unique_lock<std::mutex> lock;
+        std::span<const float> samples;
+    };
+    DataView ReadDataBlock(int unit) const;
+    std::size_t BlockFloats(int unit) const;
 
 private:
     struct Unit {
         mutable std::mutex lock;
+        mutable std::mutex blockLock; // the samples only, apart from the rest so that a long read holds up no status
         std::vector<float> block;
         Bytes header;
         Bytes lists;
