@@ -75,12 +75,18 @@ void RecordRouting::Save(int fileNumber, int index)
     m_saver.SaveRecord(std::move(hold), fileNumber);
 }
 
+// The trigger and gather windows show shots: no noise test, and nothing that a test box or a line bounce test records.
+bool RecordRouting::IsShot(int index) const
+{
+    return !m_peripherals.BoxOrBounceTestRunning() && !m_pool.At(index).m_bNoiseTest;
+}
+
 void RecordRouting::ToDisplays(int fileNumber, int index)
 {
     m_windows.Send(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Spectral, m_pool, index, fileNumber);
     ToNoiseWindow(fileNumber, index);
-    if (!m_peripherals.TestRunning() && !m_pool.At(index).m_bNoiseTest)
+    if (IsShot(index))
         m_windows.Post(WindowKind::Trigger, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
 }
@@ -96,7 +102,7 @@ void RecordRouting::ToNoiseWindow(int fileNumber, int index)
 
 void RecordRouting::ToGathersAndAux(int fileNumber, int index)
 {
-    if (!m_peripherals.TestRunning() && !m_pool.At(index).m_bNoiseTest)
+    if (IsShot(index))
         for (const WindowKind gather : {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3})
             m_windows.Post(gather, m_pool, index, fileNumber);
     if (m_config.m_bAuxEnable)

@@ -26,6 +26,7 @@ public:
 private:
     bool IsStackingRoute() const;
     void Save(int fileNumber, int index);
+    bool IsShot(int index) const;
     void ToDisplays(int fileNumber, int index);
     void ToNoiseWindow(int fileNumber, int index);
     void ToGathersAndAux(int fileNumber, int index);
