@@ -210,6 +210,28 @@ TEST(ShotRoad, TheNoiseWindowSeesMeasuredRecordsAfterTheirReport)
     EXPECT_FALSE(LogHas(rig.frame, "for file 3:"));
 }
 
+// What a test box or a line bounce test records is for the test: the shot window shows it, the noise, trigger and
+// gather windows do not.
+TEST(ShotRoad, ABoxTestKeepsItsRecordsToTheShotWindow)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    RecordingWindow noiseWindow(rig.windows, WindowKind::Noise);
+    RecordingWindow triggerWindow(rig.windows, WindowKind::Trigger);
+    RecordingWindow gatherWindow(rig.windows, WindowKind::Gather1);
+    rig.peripherals.boxOrBounceTest = true;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(1));
+    rig.peripherals.boxOrBounceTest = false;
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(2));
+    for (RecordingWindow* window : {&noiseWindow, &triggerWindow, &gatherWindow}) {
+        const auto first = window->WaitFor(1);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->fileNumber, 2);
+    }
+}
+
 // With its graph plotted each shot, the noise suppression filter measures each new record before any processing; while
 // the filter itself is on, the levels are cleared instead.
 TEST(ShotRoad, TheNoiseSuppressionGraphFollowsEachShot)
