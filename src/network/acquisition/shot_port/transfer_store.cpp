@@ -126,6 +126,21 @@ void TransferStore::PostStatus(int unit, const ShotStatus& status, std::uint32_t
     m_statusArrived.Set();
 }
 
+void TransferStore::StartShot(int unit)
+{
+    Unit* target = Find(unit);
+    if (!target)
+        return;
+    {
+        const std::lock_guard lock(target->lock);
+        target->header.clear();
+        target->lists.clear();
+        target->hasHeader = target->hasLists = false;
+    }
+    const std::lock_guard lock(m_pendingLock);
+    m_pending.erase(unit);
+}
+
 std::vector<int> TransferStore::PendingStatuses() const
 {
     const std::lock_guard lock(m_pendingLock);

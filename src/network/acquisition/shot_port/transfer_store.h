@@ -55,6 +55,10 @@ public:
     bool WriteLists(int unit, std::size_t offset, ByteSpan payload);
     // Keeps the status, and tells the shot worker that the board has finished sending.
     void PostStatus(int unit, const ShotStatus& status, std::uint32_t reportedWord);
+    // The board's trigger begins its part of a new shot. What it left of an earlier one that no shot took, as when it
+    // was asked to send again after the shot was made, is dropped: its header, its lists and its status, which would
+    // otherwise pass for this shot's.
+    void StartShot(int unit);
 
     // The shot worker. The units whose status waits, lowest first; a status stays until it is taken.
     std::vector<int> PendingStatuses() const;
