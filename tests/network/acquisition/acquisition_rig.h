@@ -59,7 +59,7 @@ public:
     }
     void RestartSelfTrigger() override {}
     void TestRecordTaken() override { ++testRecords; }
-    bool BoxOrBounceTestRunning() const override { return boxOrBounceTest; }
+    bool BoxOrBounceTestRunning() const override { return boxOrBounceTest && boxOrBounceTest(); }
     void CountShot() override { ++shots; }
     void CountBadShot() override { ++badShots; }
 
@@ -70,7 +70,7 @@ public:
     std::atomic<int> shots = 0;
     std::atomic<int> badShots = 0;
     std::atomic<int> testRecords = 0;
-    std::atomic<bool> boxOrBounceTest = false;
+    std::function<bool()> boxOrBounceTest;
     std::mutex mutex;
     std::vector<std::string> written;
 };

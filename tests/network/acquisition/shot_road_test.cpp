@@ -218,11 +218,11 @@ TEST(ShotRoad, ABoxTestKeepsItsRecordsToTheShotWindow)
     RecordingWindow noiseWindow(rig.windows, WindowKind::Noise);
     RecordingWindow triggerWindow(rig.windows, WindowKind::Trigger);
     RecordingWindow gatherWindow(rig.windows, WindowKind::Gather1);
-    rig.peripherals.boxOrBounceTest = true;
+    // The test ends once the shot window has its record, which is sent to it before the others see theirs.
+    rig.peripherals.boxOrBounceTest = [&] { return rig.shotWindow.Count() < 2; };
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.Shoot());
     ASSERT_TRUE(rig.shotWindow.WaitFor(1));
-    rig.peripherals.boxOrBounceTest = false;
     ASSERT_TRUE(rig.Shoot());
     ASSERT_TRUE(rig.shotWindow.WaitFor(2));
     for (RecordingWindow* window : {&noiseWindow, &triggerWindow, &gatherWindow}) {
