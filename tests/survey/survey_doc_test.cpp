@@ -177,7 +177,7 @@ TEST_F(SurveyTest, ARecordThatASaverStillHoldsIsChangedOnlyInACopy)
 {
     saver.keep = true;
     CSeisData& saved = Acquired(0);
-    saved.GetTraceData(0)[0] = 5.0f;
+    saved.TraceBuffer(0)[0] = 5.0f;
     ASSERT_TRUE(SaveCurrentRecord(*doc));
 
     RecordHold copy = HoldCurrentRecordForChange(*doc);

@@ -60,6 +60,7 @@ public:
     void SetPrinting(bool printing, float pixelsPerSample = -1, bool thermal = false, bool wideThermal = false);
     bool IsPrinting() const { return m_bPrinting; }
     bool IsThermalPrinter() const { return m_bThermal; }
+    bool IsWideThermalPrinter() const { return m_bThermal && m_bWideThermal; }
 
     // The header of a shot or aux shot goes on two lines, as on paper, when one would not fit the screen's width.
     // Taken by the next layout.

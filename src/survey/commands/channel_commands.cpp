@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "dialogs/acquisition/preamp_gain_dlg.h"
+#include "dialogs/display/taper_dlg.h"
 #include "geometry/layout/channel_remap.h"
 #include "geometry/layout/repeater_dlg.h"
 #include "geometry/marine/marine_individual_gain_dlg.h"
@@ -188,7 +189,8 @@ bool EditPreampGains(CLogDoc& doc)
         RefreshChannelWindows(doc);
     };
     if (style == GainStyle::Taper || style == GainStyle::Roll) {
-        // The taper keeps its radius; the dialog that edits it is not part of this set-up.
+        // Cancel keeps the radius the taper had.
+        CTaperDlg(p, &doc.Frame()).DoModal();
         refreshChannels();
     } else if (style == GainStyle::Individual && !p.IsMarine()) {
         CPJGeometryDlg dialog(p, doc.Config(), nullptr, MemoryForGeometry(doc), Row::Gain, &doc.Frame());

@@ -19,6 +19,8 @@
 #include "widgets/wait_cursor.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <algorithm>
 #include <charconv>
 #include <fmt/printf.h>
@@ -118,7 +120,11 @@ bool RecordReading::ReadDiskFile(CLogDoc& doc, bool stack)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
-    dialog.resize(780, 460); // room for the size and date of each file
+    dialog.resize(780, 460);
+    // The size and date of each file are shown whole.
+    if (auto* files = dialog.findChild<QTreeView*>("treeView"))
+        for (const int column : {1, 2, 3})
+            files->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     dialog.selectNameFilter(filters.value(std::clamp(first, 0, static_cast<int>(filters.size()) - 1)));
     const std::string start = m_folder.empty() ? doc.Params().m_DiskPath : m_folder;
     dialog.setDirectory(QString::fromStdString(ResolvePath(start).string()));
