@@ -134,6 +134,17 @@ void ControllerPeripherals::WriteSerialOutput(std::string_view text)
     m_devices.WriteSerialOutput(text);
 }
 
+bool ControllerPeripherals::CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
+                                             std::function<bool()> fire)
+{
+    return m_devices.CheckSelfTrigger({block, params, armed, std::move(fire)});
+}
+
+void ControllerPeripherals::RestartSelfTrigger()
+{
+    m_devices.RestartSelfTrigger();
+}
+
 TapePosition ControllerPeripherals::CurrentTape() const
 {
     TapePosition position;

@@ -76,6 +76,9 @@ public:
     TapePosition CurrentTape() const override;
     bool TestRunning() const override { return false; }
     void TestRecordTaken() override {}
+    bool CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
+                          std::function<bool()> fire) override;
+    void RestartSelfTrigger() override;
     void CountShot() override;
     void CountBadShot() override;
 
