@@ -59,6 +59,7 @@ public:
     }
     void RestartSelfTrigger() override {}
     void TestRecordTaken() override { ++testRecords; }
+    bool BoxOrBounceTestRunning() const override { return boxOrBounceTest && boxOrBounceTest(); }
     void CountShot() override { ++shots; }
     void CountBadShot() override { ++badShots; }
 
@@ -69,6 +70,7 @@ public:
     std::atomic<int> shots = 0;
     std::atomic<int> badShots = 0;
     std::atomic<int> testRecords = 0;
+    std::function<bool()> boxOrBounceTest;
     std::mutex mutex;
     std::vector<std::string> written;
 };

@@ -5,6 +5,7 @@
 #include "sim/boards/physics/signals.h"
 #include "support/harness/tools.h"
 
+#include <atomic>
 #include <future>
 #include <gmock/gmock.h>
 
@@ -212,6 +213,30 @@ TEST(ShotRoad, TheNoiseWindowSeesMeasuredRecordsAfterTheirReport)
     ASSERT_TRUE(rig.shotWindow.WaitFor(3));
     EXPECT_FALSE(LogHas(rig.frame, "for file 3:"));
     EXPECT_EQ(survey.WaitFor(3)->largestNoise, 0);
+}
+
+// What a test box or a line bounce test records is for the test: the shot window shows it, the noise, trigger and
+// gather windows do not.
+TEST(ShotRoad, ABoxTestKeepsItsRecordsToTheShotWindow)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    RecordingWindow noiseWindow(rig.windows, WindowKind::Noise);
+    RecordingWindow triggerWindow(rig.windows, WindowKind::Trigger);
+    RecordingWindow gatherWindow(rig.windows, WindowKind::Gather1);
+    // A record is the test's when the test runs as the record arrives; the test ends once the shot window has it.
+    std::atomic<bool> testRuns = true;
+    rig.peripherals.boxOrBounceTest = [&] { return testRuns.load(); };
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(1));
+    testRuns = false;
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(2));
+    for (RecordingWindow* window : {&noiseWindow, &triggerWindow, &gatherWindow}) {
+        const auto first = window->WaitFor(1);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->fileNumber, 2);
+    }
 }
 
 // With its graph plotted each shot, the noise suppression filter measures each new record before any processing; while
