@@ -14,16 +14,6 @@ using testing::StartsWith;
 namespace {
 
 struct Watched {
-    Watched()
-    {
-        // As the main frame does when an alarm is meant for the box.
-        frame.OnMessage([this](FrameMessage& message) {
-            if (std::holds_alternative<FrameMsg::TriggerAlarmBox>(message))
-                devices.Alarm().SetAlarmTriggered();
-            return 0;
-        });
-    }
-
     std::vector<std::string> Alarms()
     {
         std::vector<std::string> alarms;
