@@ -20,17 +20,21 @@ TEST(DeviceCommands, EachOpensItsDialogAndCancelAcceptsNothing)
     SerialDevices devices(config, params, logs);
     DeviceCommandContext context{devices};
 
-    const std::pair<CommandId, const char*> modal[] = {
-        {CommandId::SerialInput, "Serial Input Parameters"},
-        {CommandId::SerialOutput, "Serial Output Parameters"},
-        {CommandId::TestBoxSerial, "Test System Serial Parameters"},
-        {CommandId::AlarmsSetup, "Alarms setup"},
-        {CommandId::TriggerOptions, "Trigger Options"},
-        {CommandId::TriggerParameters, "Cycle Time/Gun Energy Parameters"},
+    // The commands that would change a port or the trigger under a shot refuse while one is being acquired.
+    constexpr const char* kSerialBusy = "CANNOT SET SERIAL PORT WHILE ACQUIRING OR BUSY";
+    const std::tuple<CommandId, const char*, const char*> modal[] = {
+        {CommandId::SerialInput, "Serial Input Parameters", kSerialBusy},
+        {CommandId::SerialOutput, "Serial Output Parameters", kSerialBusy},
+        {CommandId::TestBoxSerial, "Test System Serial Parameters",
+         "CANNOT CONFIGURE TEST BOX WHILE ACQUIRING OR BUSY"},
+        {CommandId::AlarmsSetup, "Alarms setup", nullptr},
+        {CommandId::TriggerOptions, "Trigger Options", "CANNOT CHANGE TRIGGER OPTIONS WHILE ACQUIRING OR BUSY"},
+        {CommandId::TriggerParameters, "Cycle Time/Gun Energy Parameters", nullptr},
     };
-    for (const auto& [id, caption] : modal) {
+    for (const auto& [id, caption, refusal] : modal) {
         const DeviceCommand* command = FindDeviceCommand(id);
         ASSERT_TRUE(command) << caption;
+        EXPECT_STREQ(command->busyRefusal, refusal) << caption;
         ModalWindows windows;
         std::string seen;
         windows.OnDialog([&seen](DialogDriver& ui) {
