@@ -1,10 +1,6 @@
-#include "devices/serial_devices.h"
 #include "dialogs/devices/device_commands.h"
-#include "model/config/init_info.h"
-#include "model/params/live_params.h"
-#include "model/params/side_logs.h"
+#include "support/devices/device_station.h"
 #include "support/dialogs/dialog_driver.h"
-#include "support/frame/fake_frame.h"
 
 #include <QApplication>
 #include <gmock/gmock.h>
@@ -13,12 +9,8 @@ namespace {
 
 TEST(DeviceCommands, EachOpensItsDialogAndCancelAcceptsNothing)
 {
-    FakeFrame frame;
-    CInitInfo config;
-    LiveParams params;
-    SideLogs logs;
-    SerialDevices devices(config, params, logs);
-    DeviceCommandContext context{devices};
+    DeviceStation station;
+    DeviceCommandContext context{station.devices};
 
     // The commands that would change a port or the trigger under a shot refuse while one is being acquired.
     constexpr const char* kSerialBusy = "CANNOT SET SERIAL PORT WHILE ACQUIRING OR BUSY";
