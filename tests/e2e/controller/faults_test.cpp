@@ -2,9 +2,9 @@
 // computer's power gone at any moment. Each is told to the operator, nothing hangs, and a file that the survey log
 // calls saved is always whole.
 
-#include "controller_session.h"
 #include "model/record/seis_data.h"
 #include "storage/formats/record_files.h"
+#include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 

@@ -1,9 +1,9 @@
 // A survey's worth of shots on two lines whose cables lose frames, with a GPS on the serial input. tools/long-run
 // runs a thousand of them; the tests run LONG_RUN_SHOTS, twenty unless it is set.
 
-#include "controller_session.h"
 #include "model/record/seis_data.h"
 #include "storage/formats/record_files.h"
+#include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 
