@@ -134,6 +134,16 @@ void ControllerPeripherals::WriteSerialOutput(std::string_view text)
     m_devices.WriteSerialOutput(text);
 }
 
+std::optional<std::time_t> ControllerPeripherals::ExternalZeroTime() const
+{
+    return m_devices.ExternalParameters().GetZeroTime();
+}
+
+std::map<int, std::string> ControllerPeripherals::ExternalNotes(int channels) const
+{
+    return m_devices.ExternalParameters().GetNotes(channels);
+}
+
 bool ControllerPeripherals::CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
                                              std::function<bool()> fire)
 {

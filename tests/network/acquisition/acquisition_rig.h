@@ -21,6 +21,7 @@ struct SeenRecord {
     int depthAfter = 0;
     double largestNoise = 0;
     std::string note;
+    std::map<int, std::string> notes;
     std::vector<int> channelNumbers;
     std::vector<std::vector<float>> traces;
 };
@@ -47,6 +48,7 @@ public:
         return serialInput ? serialInput(fileNumber) : std::nullopt;
     }
     std::optional<std::time_t> ExternalZeroTime() const override { return zeroTime; }
+    std::map<int, std::string> ExternalNotes(int) const override { return notes; }
     void FlushSerialInput() override {}
     bool HasSerialOutput() const override { return serialOut; }
     void WriteSerialOutput(std::string_view text) override;
@@ -66,6 +68,7 @@ public:
     bool serialOut = false;
     std::function<std::optional<std::string>(int fileNumber)> serialInput;
     std::optional<std::time_t> zeroTime;
+    std::map<int, std::string> notes;
     std::function<bool(std::span<const float>, const CParams&, bool, std::function<bool()>)> selfTrigger;
     std::atomic<int> shots = 0;
     std::atomic<int> badShots = 0;

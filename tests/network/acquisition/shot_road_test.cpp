@@ -253,6 +253,25 @@ TEST(ShotRoad, TheNoiseSuppressionGraphFollowsEachShot)
     EXPECT_TRUE(rig.params.Live().m_NoiseSuppressionFilter.GetEnable()) << "the shot takes back no setting";
 }
 
+// The customer's texts become the notes of the record's channels, and each record gets them afresh: an element used
+// again keeps nothing of the record before, nor the time noted after it.
+TEST(ShotRoad, EachRecordTakesTheCustomersNotesAfresh)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    rig.peripherals.notes = {{3, "CH3"}, {9, "NOT IN THE RECORD"}};
+    rig.peripherals.zeroTime = std::time(nullptr) - 60;
+    ASSERT_TRUE(rig.Start());
+    for (int shot = 1; shot <= rig.pool.Size() + 1; ++shot) {
+        ASSERT_TRUE(rig.Shoot());
+        const auto record = rig.shotWindow.WaitFor(shot);
+        ASSERT_TRUE(record);
+        rig.saver.ReleaseAll();
+        ASSERT_THAT(record->notes, SizeIs(2)) << "shot " << shot;
+        EXPECT_THAT(record->notes.at(0), MatchesRegex(" ELLAPSEDTIME 0 days,00:0[0-9]:[0-9]{2}")) << "shot " << shot;
+        EXPECT_EQ(record->notes.at(3), "CH3");
+    }
+}
+
 // Listens to the noise monitor's count of blocks.
 class NoiseListener {
 public:

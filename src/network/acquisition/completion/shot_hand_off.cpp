@@ -67,8 +67,10 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
     if (params->m_iStackCount <= 1)
         ClearRecord(*element, *params, m_links.config);
 
-    const AssemblyInput input{fileNumber,    units,   secondsSincePreviousShot, m_links.store,
-                              m_links.state, *params, m_links.config,           m_links.params};
+    const AssemblyInput input{
+        fileNumber,     units,          secondsSincePreviousShot,
+        m_links.store,  m_links.state,  *params,
+        m_links.config, m_links.params, m_links.peripherals.ExternalNotes(m_links.config.GetTotalChannels())};
     const bool stacking = params->m_nStackLim > 1 && params->m_iStackCount > 0;
     if (!AssembleShotFromUnitFiles(*element, input)) {
         if (stacking)

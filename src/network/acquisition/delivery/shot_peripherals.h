@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,8 @@ public:
     virtual std::optional<std::string> ReadSerialInput(int fileNumber, double triggerSecondOfDay) = 0;
     // The moment from which the external parameter file counts the shots' times, if it names one.
     virtual std::optional<std::time_t> ExternalZeroTime() const { return std::nullopt; }
+    // The external parameter file's texts for the records, by channel number; 0 is the record's own.
+    virtual std::map<int, std::string> ExternalNotes(int /*channels*/) const { return {}; }
     // Drops what the input port has read and nobody has taken.
     virtual void FlushSerialInput() = 0;
     // Whether shot records are to be described on the serial output port, and the string to do it.
