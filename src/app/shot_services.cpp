@@ -134,14 +134,10 @@ void ControllerPeripherals::WriteSerialOutput(std::string_view text)
     m_devices.WriteSerialOutput(text);
 }
 
-std::optional<std::time_t> ControllerPeripherals::ExternalZeroTime() const
+// An external parameter file that is missing or did not parse has no texts and no zero.
+const CExternalParameter* ControllerPeripherals::ExternalParameters() const
 {
-    return m_devices.ExternalParameters().GetZeroTime();
-}
-
-std::map<int, std::string> ControllerPeripherals::ExternalNotes(int channels) const
-{
-    return m_devices.ExternalParameters().GetNotes(channels);
+    return &m_devices.ExternalParameters();
 }
 
 bool ControllerPeripherals::CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/external_parameter.h"
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"
 #include "network/acquisition/acquisition.h"
@@ -20,7 +21,6 @@ struct SeenRecord {
     int depthBefore = 0;
     int depthAfter = 0;
     double largestNoise = 0;
-    std::string note;
     std::map<int, std::string> notes;
     std::vector<int> channelNumbers;
     std::vector<std::vector<float>> traces;
@@ -47,8 +47,7 @@ public:
     {
         return serialInput ? serialInput(fileNumber) : std::nullopt;
     }
-    std::optional<std::time_t> ExternalZeroTime() const override { return zeroTime; }
-    std::map<int, std::string> ExternalNotes(int) const override { return notes; }
+    const CExternalParameter* ExternalParameters() const override { return external ? &*external : nullptr; }
     void FlushSerialInput() override {}
     bool HasSerialOutput() const override { return serialOut; }
     void WriteSerialOutput(std::string_view text) override;
@@ -67,8 +66,7 @@ public:
 
     bool serialOut = false;
     std::function<std::optional<std::string>(int fileNumber)> serialInput;
-    std::optional<std::time_t> zeroTime;
-    std::map<int, std::string> notes;
+    std::optional<CExternalParameter> external;
     std::function<bool(std::span<const float>, const CParams&, bool, std::function<bool()>)> selfTrigger;
     std::atomic<int> shots = 0;
     std::atomic<int> badShots = 0;

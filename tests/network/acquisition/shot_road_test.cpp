@@ -3,9 +3,11 @@
 #include "network/acquisition/noise/noise_monitor_driver.h"
 #include "platform/mailbox.h"
 #include "sim/boards/physics/signals.h"
+#include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <gmock/gmock.h>
 
@@ -138,7 +140,23 @@ TEST(ShotRoad, AutomaticTriggeringEndsAtItsLimit)
     EXPECT_EQ(recordsBeforeEnd[1], 5u);
 }
 
-// In a well the depth counter is read before a stack and with each shot; the record keeps the depths around it.
+// The external parameter file of a customer who counts the shots' times from two days, 3 h 4 min 5 s ago.
+void LoadExternalParameters(std::optional<CExternalParameter>& external)
+{
+    const std::time_t zero = std::time(nullptr) - (2 * 86400 + 3 * 3600 + 4 * 60 + 5);
+    std::tm local{};
+    localtime_r(&zero, &local);
+    const std::string path = (TestHome() / "BrenloString.cfg").string();
+    std::ofstream(path) << fmt::sprintf("[FILE]\nClient=Halvorn\n[TRACE]\nSensor=SM-24\n[1]\nname=first\n"
+                                        "[TIME]\nZeroDate=%d/%d/%d\nZeroTime=%d:%d:%d\n",
+                                        local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour,
+                                        local.tm_min, local.tm_sec);
+    external.emplace(path);
+    ASSERT_TRUE(external->Load());
+}
+
+// In a well the depth counter is read before a stack and with each shot; the record keeps the depths around it. Each
+// record, a stack step too, has the external parameter file's texts as its notes.
 TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
 {
     AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
@@ -152,7 +170,7 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
         readings.erase(readings.begin());
         return next;
     };
-    rig.peripherals.zeroTime = std::time(nullptr) - (2 * 86400 + 3 * 3600 + 4 * 60 + 5);
+    LoadExternalParameters(rig.peripherals.external);
     ASSERT_TRUE(rig.system.FindBoards());
     rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
     CParams& live = rig.params.Live();
@@ -168,12 +186,15 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->depthBefore, 10500) << "the first shot of a stack has one depth";
     EXPECT_EQ(first->depthAfter, 10500);
-    EXPECT_THAT(first->note, HasSubstr(" ELLAPSEDTIME 2 days,03:0"));
+    EXPECT_THAT(first->notes.at(0), MatchesRegex(" Client=Halvorn\n ELLAPSEDTIME 2 days,03:0[45]:[0-9]{2}"));
+    EXPECT_EQ(first->notes.at(1), " Sensor=SM-24\n name=first\n");
+    EXPECT_EQ(first->notes.at(2), " Sensor=SM-24\n");
     ASSERT_TRUE(rig.Shoot());
     const auto second = rig.shotWindow.WaitFor(2);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->depthBefore, 10500);
     EXPECT_EQ(second->depthAfter, 11000);
+    EXPECT_THAT(second->notes.at(0), MatchesRegex(" Client=Halvorn\n ELLAPSEDTIME [^E]*")) << "the time once";
 }
 
 bool LogHas(FakeFrame& frame, std::string_view text)
@@ -258,25 +279,6 @@ TEST(ShotRoad, TheNoiseSuppressionGraphFollowsEachShot)
     ASSERT_TRUE(rig.shotWindow.WaitFor(2));
     EXPECT_EQ(rig.params.Live().m_NoiseSuppressionFilter.GetChannelRms(0), 0);
     EXPECT_TRUE(rig.params.Live().m_NoiseSuppressionFilter.GetEnable()) << "the shot takes back no setting";
-}
-
-// The customer's texts become the notes of the record's channels, and each record gets them afresh: an element used
-// again keeps nothing of the record before, nor the time noted after it.
-TEST(ShotRoad, EachRecordTakesTheCustomersNotesAfresh)
-{
-    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
-    rig.peripherals.notes = {{3, "CH3"}, {9, "NOT IN THE RECORD"}};
-    rig.peripherals.zeroTime = std::time(nullptr) - 60;
-    ASSERT_TRUE(rig.Start());
-    for (int shot = 1; shot <= rig.pool.Size() + 1; ++shot) {
-        ASSERT_TRUE(rig.Shoot());
-        const auto record = rig.shotWindow.WaitFor(shot);
-        ASSERT_TRUE(record);
-        rig.saver.ReleaseAll();
-        ASSERT_THAT(record->notes, SizeIs(2)) << "shot " << shot;
-        EXPECT_THAT(record->notes.at(0), MatchesRegex(" ELLAPSEDTIME 0 days,00:0[0-9]:[0-9]{2}")) << "shot " << shot;
-        EXPECT_EQ(record->notes.at(3), "CH3");
-    }
 }
 
 // Listens to the noise monitor's count of blocks.

@@ -54,17 +54,6 @@ void SetUpCrosswell(CSeisData& record, const CParams& params)
     ++params.m_iShotNum;
 }
 
-// A note of an earlier record would otherwise stay in the element, and the time noted after each shot would pile up.
-void SetUpNotes(CSeisData& record, const std::map<int, std::string>& notes)
-{
-    record.m_Notes.clear();
-    for (int trace = -1; trace < record.m_nChannels; ++trace) {
-        const int channel = trace < 0 ? 0 : record.m_ChannelNumbers[trace];
-        if (const auto found = notes.find(channel); found != notes.end())
-            record.m_Notes[channel] = found->second;
-    }
-}
-
 void SetUpSurfaceGeometry(CSeisData& record, const CParams& params)
 {
     const bool land = params.m_SurveyType != SurveyType::Marine;
@@ -96,7 +85,7 @@ void SetUpSurfaceGeometry(CSeisData& record, const CParams& params)
 } // namespace
 
 void SetUpNewShotHeader(CSeisData& record, int fileNumber, const UnitHeader& unit, const CParams& params,
-                        const CInitInfo& config, const std::map<int, std::string>& notes)
+                        const CInitInfo& config)
 {
     record.m_nFileNumber = fileNumber;
     record.SetDataChanged(true);
@@ -128,13 +117,10 @@ void SetUpNewShotHeader(CSeisData& record, int fileNumber, const UnitHeader& uni
         record.m_SegY.reelName = params.m_SegYReelName;
     }
 
-    if (params.m_bCrosswellSurvey) {
+    if (params.m_bCrosswellSurvey)
         SetUpCrosswell(record, params);
-        record.m_Notes.clear();
-    } else {
+    else
         SetUpSurfaceGeometry(record, params);
-        SetUpNotes(record, notes);
-    }
 
     record.m_bLineTest = params.m_bIsLineTest;
     record.m_Spike = params.m_SpikeC;

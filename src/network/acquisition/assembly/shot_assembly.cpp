@@ -284,7 +284,7 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     }
     UnitHeader last = parts->back().header;
     last.samplesPerTrace = samples;
-    SetUpNewShotHeader(record, input.fileNumber, last, params, input.config, input.notes);
+    SetUpNewShotHeader(record, input.fileNumber, last, params, input.config);
     record.m_lfPilotQuality = kNoPilotQuality;
     record.SetDataState(DataState::Unsaved);
     RefreshNoiseSuppressionGraph(record, input);

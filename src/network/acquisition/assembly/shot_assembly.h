@@ -2,9 +2,7 @@
 
 #include "network/acquisition/shot_port/transfer_store.h"
 
-#include <map>
 #include <optional>
-#include <string>
 
 class CInitInfo;
 class CParams;
@@ -39,8 +37,7 @@ struct AssemblyInput {
     ShotState& state;
     const CParams& params; // the snapshot that the shot is made with
     const CInitInfo& config;
-    LiveParams& liveParams;                // takes the noise suppression graph of the shot
-    std::map<int, std::string> notes = {}; // the customer's texts, by channel number; 0 is the record's own
+    LiveParams& liveParams; // takes the noise suppression graph of the shot
 };
 
 // Reads every board's part of a shot into the record: header, lists and samples, in board order, or with channel
@@ -50,11 +47,10 @@ struct AssemblyInput {
 // says which.
 bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input);
 
-// The header of a new record from the shot's own values and the parameter set, with the notes of a surface survey's
-// channels. Consumes the one-shot requests of the parameters: the noise test and the new SEG-Y reel; advances the
-// crosswell counters.
+// The header of a new record from the shot's own values and the parameter set. Consumes the one-shot requests of the
+// parameters: the noise test and the new SEG-Y reel; advances the crosswell counters.
 void SetUpNewShotHeader(CSeisData& record, int fileNumber, const UnitHeader& unit, const CParams& params,
-                        const CInitInfo& config, const std::map<int, std::string>& notes = {});
+                        const CInitInfo& config);
 
 // What the controller does to a new record once the boards' traces are in: the acquisition script when one is in use,
 // else the quality check's spiking and correlation; then the pilot trace is made symmetric when the correlation says
