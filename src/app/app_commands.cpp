@@ -2,7 +2,6 @@
 
 #include "app/run_history.h"
 #include "core/registry.h"
-
 #include "dialogs/devices/device_commands.h"
 #include "dialogs/display/display_menu.h"
 #include "dialogs/network/network_commands.h"

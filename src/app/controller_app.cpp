@@ -71,21 +71,23 @@ std::string Rule(std::size_t length)
     return std::string(length, '-');
 }
 
-// The tape drives that the configuration may choose from; none while the operator has switched tape off. The tape
-// drives are opened after the configuration is read, and take their sizes from it.
-class StartupTapeDriveHost : public StorageTapeDriveHost {
+// The tape drives that the configuration may choose from; none while the operator has switched tape off.
+class ScsiTapeDriveHost : public TapeDriveHost {
 public:
-    StartupTapeDriveHost(bool tapeDisabled, QWidget* parent)
-        : StorageTapeDriveHost(nullptr, parent), m_tapeDisabled(tapeDisabled)
-    {}
+    ScsiTapeDriveHost(bool tapeDisabled, QWidget* parent) : m_tapeDisabled(tapeDisabled), m_parent(parent) {}
 
     std::vector<TapeDriveSlot> FindTapeDrives() override
     {
-        return m_tapeDisabled ? std::vector<TapeDriveSlot>() : StorageTapeDriveHost::FindTapeDrives();
+        return m_tapeDisabled ? std::vector<TapeDriveSlot>() : FindScsiTapeDrives();
     }
+    // The drives found differ from those stored: the operator takes them, or the start would ask again and again.
+    bool EditTapeDrives(TapeSettings& settings) override { return CDriveConfigDlg(settings, m_parent).DoModal(); }
+    // The tape drives are opened after the configuration is read, and take their sizes from it.
+    void SetTapeCapacities(const std::array<int, kMaxTapeDrives>&) override {}
 
 private:
     bool m_tapeDisabled;
+    QWidget* m_parent;
 };
 
 } // namespace
@@ -427,7 +429,7 @@ bool ControllerApp::ReadConfiguration()
 {
     Status("Reading Configuration File");
     m_progress->StepIt();
-    StartupTapeDriveHost tapes(m_tapeDisabled, m_progress.get());
+    ScsiTapeDriveHost tapes(m_tapeDisabled, m_progress.get());
     for (;;) {
         const CInitInfo::ReadResult read = m_config->ReadIniFile(tapes);
         if (read == CInitInfo::ReadResult::Failed) {
@@ -606,19 +608,19 @@ bool ControllerApp::CreateStorage()
     std::unique_ptr<TapeDriveSet> tapes;
     if (!m_tapeDisabled)
         tapes = TapeDriveSet::Open(*m_params, *m_config);
-    if (tapes) {
+    if (tapes)
         tapes->SetFileWrittenHook([this] { m_devices->Alarm().CountFileWrittenToTape(); });
-        m_tapeReads = std::make_unique<MediaTapes>(*tapes);
-        m_services->tapes = m_tapeReads.get();
-    }
+    m_services->tapes = tapes.get();
     // The drive configuration dialog reaches the running drives, or none while tape support is off.
     if (!m_tapeDisabled) {
         m_tapeDriveHost = std::make_unique<StorageTapeDriveHost>(tapes.get(), m_frame.get());
         m_services->tapeDriveHost = m_tapeDriveHost.get();
     }
+    m_calibrationSaves = std::make_unique<CalibrationSaves>();
     m_media =
         std::make_unique<CMediaManager>(*m_pool, *m_params, *m_config, std::move(tapes),
-                                        MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); }});
+                                        MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); },
+                                                   .countCalibrationSave = [this] { m_calibrationSaves->Count(); }});
     m_saver = std::make_unique<MediaSaver>(*m_media);
     m_services->saver = m_saver.get();
     m_peripherals->SetMedia(m_media.get());
@@ -666,6 +668,8 @@ bool ControllerApp::StartAcquisition()
     });
     if (!m_acquisition->Start())
         return false;
+    if (m_calibrationSaves)
+        m_calibrationSaves->Attach(m_acquisition.get());
     Line("Data File Handler Started Successfully");
     Line("Noise Data Receiver Thread Created Successfully");
     Line("Acquisition Data Receiver Thread Created Successfully");
@@ -710,8 +714,12 @@ bool ControllerApp::OpenSurvey()
     Line(fmt::sprintf("Survey Configuration Created Successfully In %.1f Sec", SecondsSince(m_stepTime)));
     if (Cancelled())
         return false;
-    if (m_run.dataWindowsCreated)
+    if (m_run.dataWindowsCreated) {
+        // The noise monitor watches the acquiring state for as long as the survey's data windows are there.
+        if (m_acquisition)
+            m_acquisition->StartNoiseWorker();
         LaunchSweepTool();
+    }
     m_devices->OnSurveyLoaded();
     m_devices->Alarm().Start(CQuillaneAlarm::kCheckPeriod);
     Line("System Initialization Completed");
@@ -925,6 +933,8 @@ void ControllerApp::StopNetwork()
     if (m_services)
         m_services->boards = nullptr;
     m_boards.reset();
+    if (m_calibrationSaves)
+        m_calibrationSaves->Attach(nullptr);
     m_acquisition.reset();
     Line("Data Communication Interface Closed Successfully");
 }
@@ -940,7 +950,6 @@ void ControllerApp::CloseStorage()
         m_services->tapes = nullptr;
         m_services->tapeDriveHost = nullptr;
     }
-    m_tapeReads.reset();
     m_tapeDriveHost.reset();
     m_saver.reset();
     m_media.reset();

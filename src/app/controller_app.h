@@ -13,12 +13,12 @@
 
 class Acquisition;
 class AcquisitionBoards;
+class CalibrationSaves;
 class CInitInfo;
 class CMediaManager;
 class DisplayWindows;
 class FrameTimers;
 class MediaSaver;
-class MediaTapes;
 class StorageTapeDriveHost;
 class ControllerPeripherals;
 class SerialDevices;
@@ -140,9 +140,9 @@ private:
     SideLogs m_sideLogs;
     std::unique_ptr<DataElementPool> m_pool;
     std::unique_ptr<WindowMailboxes> m_notices;
+    std::unique_ptr<CalibrationSaves> m_calibrationSaves;
     std::unique_ptr<CMediaManager> m_media;
     std::unique_ptr<MediaSaver> m_saver;
-    std::unique_ptr<MediaTapes> m_tapeReads;
     std::unique_ptr<StorageTapeDriveHost> m_tapeDriveHost;
     std::unique_ptr<SerialDevices> m_devices;
     std::unique_ptr<ControllerPeripherals> m_peripherals;

@@ -25,34 +25,17 @@ void MediaSaver::ApplyStorageSettings(const CParams& params)
                                                                            : params.m_DiskPath);
 }
 
-bool MediaTapes::HasSelection() const
+void CalibrationSaves::Attach(Acquisition* acquisition)
 {
-    return m_tapes.HasSelection();
+    const std::lock_guard lock(m_mutex);
+    m_acquisition = acquisition;
 }
 
-RecordTapes::Format MediaTapes::TapeFormat() const
+void CalibrationSaves::Count()
 {
-    return static_cast<Format>(m_tapes.GetTapeFormat());
-}
-
-void MediaTapes::WriteEndOfDataMarks()
-{
-    m_tapes.WriteEndOfDataMarks();
-}
-
-std::uint32_t MediaTapes::ReadRelative(CSeisData& record, int position, bool crosswellSurvey)
-{
-    return m_tapes.ReadTapeFileRelative(record, position, {.crosswellSurvey = crosswellSurvey});
-}
-
-std::uint32_t MediaTapes::ReadByNumber(CSeisData& record, int fileNumber, bool rewindFirst, bool crosswellSurvey)
-{
-    return m_tapes.ReadTapeFileByNumber(record, fileNumber, rewindFirst, {.crosswellSurvey = crosswellSurvey});
-}
-
-void MediaTapes::EjectTapes()
-{
-    m_tapes.EjectTapes(false);
+    const std::lock_guard lock(m_mutex);
+    if (m_acquisition)
+        m_acquisition->CountCalibrationSave();
 }
 
 bool AcquisitionBoards::Arm(bool arm, bool& boardBusy)
@@ -155,6 +138,23 @@ bool ControllerPeripherals::HasSerialOutput() const
 void ControllerPeripherals::WriteSerialOutput(std::string_view text)
 {
     m_devices.WriteSerialOutput(text);
+}
+
+// An external parameter file that is missing or did not parse has no texts and no zero.
+const CExternalParameter* ControllerPeripherals::ExternalParameters() const
+{
+    return &m_devices.ExternalParameters();
+}
+
+bool ControllerPeripherals::CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
+                                             std::function<bool()> fire)
+{
+    return m_devices.CheckSelfTrigger({block, params, armed, std::move(fire)});
+}
+
+void ControllerPeripherals::RestartSelfTrigger()
+{
+    m_devices.RestartSelfTrigger();
 }
 
 TapePosition ControllerPeripherals::CurrentTape() const

@@ -61,10 +61,10 @@ public:
     {
         m_log.WriteLine(FormatLimited(std::string::npos, "\n", format, args...));
     }
-    // The operator's description of the survey, taken from the template into the log. False after Cancel.
-    bool SetOperatorLog();
     // An empty line, and the date and time in brackets.
     void LogTimeStamp();
+    // The operator describes the survey, and the description goes into the log. False on Cancel.
+    bool SetOperatorLog();
     // The shot line of a record, which waits for the status of its file unless none will come.
     void LogShotRecord(int element, int fileNumber);
 

@@ -1,18 +1,17 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 
 class CInitInfo;
 class DisplayWindows;
 class WindowMailboxes;
 class CParams;
-class CSeisData;
 class CSlaveDriver;
 class DataElementPool;
 class LiveParams;
 class RecordHold;
 class TapeDriveHost;
+class TapeDriveSet;
 struct SideLogs;
 
 // How this run began, and how it is to end. The application sets the first group and obeys the second.
@@ -71,26 +70,6 @@ public:
     virtual void ApplyStorageSettings(const CParams& params) = 0;
 };
 
-// The tape drives, as the File menu reads records back from them. The storage provides it when tape drives are
-// configured; without one the tape commands are disabled.
-class RecordTapes {
-public:
-    enum class Format { New = 0, Seg2 = 1, SegD = 2, SegY = 3 };
-
-    virtual ~RecordTapes() = default;
-
-    // A drive has been chosen for the next file.
-    virtual bool HasSelection() const = 0;
-    // What the chosen drive's tape holds; New for a blank tape, or when none is chosen.
-    virtual Format TapeFormat() const = 0;
-    virtual void WriteEndOfDataMarks() = 0;
-    // Each gives 0 when the record was read, else the reader's error code.
-    virtual std::uint32_t ReadRelative(CSeisData& record, int position, bool crosswellSurvey) = 0;
-    virtual std::uint32_t ReadByNumber(CSeisData& record, int fileNumber, bool rewindFirst, bool crosswellSurvey) = 0;
-    // Unloads the chosen tapes without waiting for them.
-    virtual void EjectTapes() = 0;
-};
-
 // What the application owns and a survey works with. All of it outlives the survey.
 struct Services {
     CInitInfo& config;
@@ -101,7 +80,8 @@ struct Services {
     RunState& run;
     BoardCommands* boards = nullptr;
     RecordSaver* saver = nullptr;
-    RecordTapes* tapes = nullptr;
+    // The drives that the operator reads tapes from and ejects; null without tape support.
+    TapeDriveSet* tapes = nullptr;
     // The tape drive configuration dialog and the drives it may choose from; null while tape support is off.
     TapeDriveHost* tapeDriveHost = nullptr;
     // How new records reach the survey, and the display windows that the survey makes.

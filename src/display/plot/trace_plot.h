@@ -60,6 +60,12 @@ public:
     void SetPrinting(bool printing, float pixelsPerSample = -1, bool thermal = false, bool wideThermal = false);
     bool IsPrinting() const { return m_bPrinting; }
     bool IsThermalPrinter() const { return m_bThermal; }
+    bool IsWideThermalPrinter() const { return m_bThermal && m_bWideThermal; }
+
+    // The header of a shot or aux shot goes on two lines, as on paper, when one would not fit the screen's width.
+    // Taken by the next layout.
+    void SetTwoHeaderLines(bool two) { m_bTwoHeaderLines = two; }
+    bool HasTwoHeaderLines() const;
 
     // Finds the displayed traces and the samples of the time window within [lower, upper] seconds, and lays the
     // plot out on the rectangle. False when nothing can be drawn.
@@ -101,8 +107,6 @@ public:
         int halfSpacing = 0;
         int width = 0;
         int height = 0;
-        // A record's header takes two lines on paper, and on a screen too narrow for it on one.
-        bool twoHeaderLines = false;
         int axisPixels = -1; // P: the length of the time axis on this page
         int displayed = 0;
         int firstTrace = 0;
@@ -139,6 +143,7 @@ private:
     float m_fPixelsPerSample = -1;
     bool m_bThermal = false;
     bool m_bWideThermal = false;
+    bool m_bTwoHeaderLines = false;
     int m_nPages = 1;
     int m_nCurrentPage = 0;
     int m_nFullLength = 0;

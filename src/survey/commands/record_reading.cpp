@@ -9,6 +9,7 @@
 #include "platform/drives.h"
 #include "processing/processing_block.h"
 #include "storage/formats/record_files.h"
+#include "storage/media/tape_drive_set.h"
 #include "survey/commands/geometry_log.h"
 #include "survey/commands/setting_sequence.h"
 #include "survey/commands/topics.h"
@@ -19,8 +20,11 @@
 #include "widgets/wait_cursor.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <algorithm>
 #include <charconv>
+#include <fmt/printf.h>
 #include <memory>
 
 namespace {
@@ -58,6 +62,17 @@ int FileNumberOfName(const std::string& path)
     return number;
 }
 
+std::optional<FileType> FileTypeOf(TapeFormat format)
+{
+    switch (format) {
+    case TapeFormat::Seg2: return FileType::Seg2;
+    case TapeFormat::SegD: return FileType::SegD;
+    case TapeFormat::SegY: return FileType::SegY;
+    default: return std::nullopt;
+    }
+}
+
+// A tape that holds no record that the drive recognised is not read.
 // A SEG-2 record read back gets its noise levels plotted, as one just acquired does, when the survey asks for it.
 void PlotNoiseLevels(CLogDoc& doc, int element)
 {
@@ -69,23 +84,13 @@ void PlotNoiseLevels(CLogDoc& doc, int element)
         doc.Params().m_NoiseSuppressionFilter.PlotRmsValues(block);
 }
 
-// The tape commands ask first: a blank tape has nothing to read, and a skip or a file number may be cancelled.
-bool HasRecordsOnTape(CLogDoc& doc)
+TapeDriveSet* TapeWithRecords(CLogDoc& doc)
 {
-    if (doc.GetServices().tapes->TapeFormat() != RecordTapes::Format::New)
-        return true;
+    TapeDriveSet* tapes = doc.GetServices().tapes;
+    if (tapes && FileTypeOf(tapes->GetTapeFormat()))
+        return tapes;
     ShowMessage(&doc.Frame(), "IT IS A NEW TAPE");
-    return false;
-}
-
-std::optional<int> AskSkipCount(CLogDoc& doc)
-{
-    int count = doc.Params().m_nTapeSkip;
-    bool rewindFirst = false;
-    if (!CTapeSkipDlg(CTapeSkipDlg::Mode::SkipFiles, count, rewindFirst, &doc.Frame()).DoModal())
-        return std::nullopt;
-    doc.Params().m_nTapeSkip = count;
-    return count;
+    return nullptr;
 }
 
 } // namespace
@@ -127,7 +132,11 @@ bool RecordReading::ReadDiskFile(CLogDoc& doc, bool stack)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
-    dialog.resize(780, 460); // room for the size and date of each file
+    dialog.resize(780, 460);
+    // The size and date of each file are shown whole.
+    if (auto* files = dialog.findChild<QTreeView*>("treeView"))
+        for (const int column : {1, 2, 3})
+            files->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     dialog.selectNameFilter(filters.value(std::clamp(first, 0, static_cast<int>(filters.size()) - 1)));
     const std::string start = m_folder.empty() ? doc.Params().m_DiskPath : m_folder;
     dialog.setDirectory(QString::fromStdString(ResolvePath(start).string()));
@@ -199,57 +208,58 @@ bool RecordReading::ReadNextDiskFile(CLogDoc& doc)
     return status == kIoOk;
 }
 
-bool RecordReading::ReadTapeRelative(CLogDoc& doc, int position)
+bool RecordReading::ReadTapeRelative(CLogDoc& doc, int count)
 {
-    return ReadTape(doc, std::nullopt, position);
+    return ReadTape(
+        doc,
+        [count, crosswell = doc.Params().m_bCrosswellSurvey](TapeDriveSet& tapes, CSeisData& record) {
+            return tapes.ReadTapeFileRelative(record, count, {.crosswellSurvey = crosswell});
+        },
+        "*** ERROR WHILE READING FILE    %x FROM TAPE");
 }
 
 bool RecordReading::ReadTapeByNumber(CLogDoc& doc, int fileNumber, bool rewindFirst)
 {
-    return ReadTape(doc, TapeFile{fileNumber, rewindFirst}, 0);
+    return ReadTape(
+        doc,
+        [=, crosswell = doc.Params().m_bCrosswellSurvey](TapeDriveSet& tapes, CSeisData& record) {
+            return tapes.ReadTapeFileByNumber(record, fileNumber, rewindFirst, {.crosswellSurvey = crosswell});
+        },
+        fmt::sprintf("*** ERROR WHILE READING FILE %d    %%x FROM TAPE", fileNumber));
 }
 
-bool RecordReading::ReadTape(CLogDoc& doc, std::optional<TapeFile> file, int position)
+bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriveSet&, CSeisData&)>& read,
+                             const std::string& failure)
 {
-    RecordTapes* tapes = doc.GetServices().tapes;
+    TapeDriveSet* tapes = doc.GetServices().tapes;
     if (!tapes || !MayReplaceMemory(doc))
         return false;
     const DisarmedScope disarmed(doc);
-    const WaitCursor wait;
+    const WaitCursor waiting;
+    // What was written last must be closed on the tape before the tape moves back over it.
     tapes->WriteEndOfDataMarks();
-    CParams& p = doc.Params();
-    DataElementPool& pool = doc.GetServices().pool;
-    RecordHold hold = pool.AllocateDataElement(kShownBits);
+    RecordHold hold = doc.GetServices().pool.AllocateDataElement(kShownBits);
     if (!hold) {
         doc.LogLine("*** CANNOT FIND EMPTY DATA ELEMENT FOR DISK READ");
         return false;
     }
-    // The record read takes the settings of the current one, which the file then overwrites.
     CSeisData& record = *hold;
-    bool segYHeaders = false;
-    if (const CSeisData* current = pool.Find(p.m_iCurDataNdx)) {
+    // The record read takes the settings of the one in memory, and its SEG-Y headers, until the tape says otherwise.
+    const CSeisData* current = GetCurrentRecord(doc);
+    if (current)
         current->CopyTo(record);
-        segYHeaders = current->m_SegY.headersFollow;
-    }
     m_readNext = false;
-    switch (tapes->TapeFormat()) {
-    case RecordTapes::Format::Seg2: record.m_fileType = FileType::Seg2; break;
-    case RecordTapes::Format::SegD: record.m_fileType = FileType::SegD; break;
-    case RecordTapes::Format::SegY:
-        record.m_fileType = FileType::SegY;
-        record.m_SegY.headersFollow = segYHeaders;
-        break;
-    case RecordTapes::Format::New: ShowMessage(&doc.Frame(), "UNKNOW TAPE FORMAT"); return false;
+    const std::optional<FileType> type = FileTypeOf(tapes->GetTapeFormat());
+    if (!type) {
+        ShowMessage(&doc.Frame(), "UNKNOW TAPE FORMAT");
+        return false;
     }
-    const std::uint32_t status =
-        file ? tapes->ReadByNumber(record, file->number, file->rewindFirst, p.m_bCrosswellSurvey)
-             : tapes->ReadRelative(record, position, p.m_bCrosswellSurvey);
-    if (status != kIoOk) {
-        if (file)
-            doc.LogLine("*** ERROR WHILE READING FILE %d    %x FROM TAPE", file->number, status);
-        else
-            doc.LogLine("*** ERROR WHILE READING FILE    %x FROM TAPE", status);
-    }
+    record.m_fileType = *type;
+    if (*type == FileType::SegY)
+        record.m_SegY.headersFollow = current && current->m_SegY.headersFollow;
+    const IoStatus status = read(*tapes, record);
+    if (status != kIoOk)
+        doc.LogLine(failure.c_str(), status);
     record.SetDataChanged(true);
     record.SetDataState(DataState::ReadFromTape);
     Show(doc, hold.Index(), record.m_nFileNumber);
@@ -277,42 +287,63 @@ void AddRecordCommands(CommandTable& table)
     table.Add(CommandId::ReadDiskAndStack, [reading](CLogDoc& doc) { reading->ReadDiskFile(doc, true); })
         .Guard("CANNOT READ DISK FILE WHILE ACQUIRING OR BUSY")
         .EnabledWhen([](CLogDoc& doc) { return !doc.Params().IsMarine(); });
-
-    const auto hasTapes = [](CLogDoc& doc) { return doc.GetServices().tapes != nullptr; };
-    const auto relative = [reading](int (*position)(CLogDoc&, int skip), bool asksCount) {
-        return [reading, position, asksCount](CLogDoc& doc) {
-            if (!HasRecordsOnTape(doc))
-                return;
-            const std::optional<int> skip = asksCount ? AskSkipCount(doc) : std::optional<int>(0);
-            if (skip)
-                reading->ReadTapeRelative(doc, position(doc, *skip));
-        };
-    };
-    table.Add(CommandId::ReadTapeNext, relative([](CLogDoc&, int) { return 0; }, false))
-        .TalksToBoards()
-        .EnabledWhen(hasTapes);
-    table.Add(CommandId::ReadTapePrevious, relative([](CLogDoc&, int) { return -3; }, false))
-        .TalksToBoards()
-        .EnabledWhen(hasTapes);
-    table.Add(CommandId::ReadTapeSkipForward, relative([](CLogDoc&, int skip) { return skip - 1; }, true))
-        .TalksToBoards()
-        .EnabledWhen(hasTapes);
-    table.Add(CommandId::ReadTapeSkipBackward, relative([](CLogDoc&, int skip) { return -skip - 2; }, true))
-        .TalksToBoards()
-        .EnabledWhen(hasTapes);
-    table
-        .Add(CommandId::ReadTapeFile,
-             [reading](CLogDoc& doc) {
-                 if (!HasRecordsOnTape(doc))
-                     return;
-                 int fileNumber = std::max(doc.Params().m_nNextFileNum - 1, 1);
-                 bool rewindFirst = false;
-                 if (CTapeSkipDlg(CTapeSkipDlg::Mode::ReadFileNumber, fileNumber, rewindFirst, &doc.Frame()).DoModal())
-                     reading->ReadTapeByNumber(doc, fileNumber, rewindFirst);
-             })
-        .TalksToBoards()
-        .EnabledWhen(hasTapes);
     table.Add(CommandId::ReadNextDiskRecord, [reading](CLogDoc& doc) { reading->ReadNextDiskFile(doc); })
         .TalksToBoards()
         .EnabledWhen([reading](CLogDoc&) { return reading->CanReadNext(); });
+
+    // The drive counts files from the one read last: 0 is the next, -3 the one before, and a skip of n files is
+    // n - 1 forward or -n - 2 back.
+    const auto hasTapeDrives = [](CLogDoc& doc) { return doc.GetServices().tapes != nullptr; };
+    const auto readRelative = [&](CommandId id, std::function<std::optional<int>(CLogDoc&)> position) {
+        table
+            .Add(id,
+                 [reading, position](CLogDoc& doc) {
+                     if (!TapeWithRecords(doc))
+                         return;
+                     if (const std::optional<int> count = position(doc))
+                         reading->ReadTapeRelative(doc, *count);
+                 })
+            .TalksToBoards()
+            .EnabledWhen(hasTapeDrives);
+    };
+    const auto askSkip = [](CLogDoc& doc) {
+        int count = doc.Params().m_nTapeSkip;
+        bool rewind = false;
+        if (!Accepted(CTapeSkipDlg(CTapeSkipDlg::Mode::SkipFiles, count, rewind, &doc.Frame())))
+            return false;
+        doc.Params().m_nTapeSkip = count;
+        return true;
+    };
+    readRelative(CommandId::ReadTapeNext, [](CLogDoc&) { return std::optional{0}; });
+    readRelative(CommandId::ReadTapePrevious, [](CLogDoc&) { return std::optional{-3}; });
+    readRelative(CommandId::ReadTapeSkipForward, [askSkip](CLogDoc& doc) {
+        return askSkip(doc) ? std::optional{doc.Params().m_nTapeSkip - 1} : std::nullopt;
+    });
+    readRelative(CommandId::ReadTapeSkipBackward, [askSkip](CLogDoc& doc) {
+        return askSkip(doc) ? std::optional{-doc.Params().m_nTapeSkip - 2} : std::nullopt;
+    });
+    table
+        .Add(CommandId::ReadTapeFile,
+             [reading](CLogDoc& doc) {
+                 if (!TapeWithRecords(doc))
+                     return;
+                 // The file written last is offered.
+                 int number = doc.Params().m_nNextFileNum - doc.Params().m_nFileIncr;
+                 bool rewind = false;
+                 if (Accepted(CTapeSkipDlg(CTapeSkipDlg::Mode::ReadFileNumber, number, rewind, &doc.Frame())))
+                     reading->ReadTapeByNumber(doc, number, rewind);
+             })
+        .TalksToBoards()
+        .EnabledWhen(hasTapeDrives);
+    table
+        .Add(CommandId::EjectTape,
+             [](CLogDoc& doc) {
+                 if (ShowMessage(&doc.Frame(), "About to eject tape, continue?",
+                                 {BoxButtons::YesNo, BoxIcon::Warning}) == BoxAnswer::Yes)
+                     doc.GetServices().tapes->EjectTapes(false);
+             })
+        .EnabledWhen([](CLogDoc& doc) {
+            const TapeDriveSet* tapes = doc.GetServices().tapes;
+            return tapes && tapes->HasSelection();
+        });
 }

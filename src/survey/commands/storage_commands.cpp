@@ -141,15 +141,4 @@ void AddStorageCommands(CommandTable& table)
              })
         .Guard("CANNOT SET STORAGE PARAMETERS WHILE ACQUIRING OR BUSY")
         .EnabledWhen([](CLogDoc& doc) { return doc.GetServices().tapeDriveHost != nullptr; });
-    table
-        .Add(CommandId::EjectTape,
-             [](CLogDoc& doc) {
-                 if (ShowMessage(&doc.Frame(), "About to eject tape, continue?",
-                                 {BoxButtons::YesNo, BoxIcon::Warning}) == BoxAnswer::Yes)
-                     doc.GetServices().tapes->EjectTapes();
-             })
-        .EnabledWhen([](CLogDoc& doc) {
-            const RecordTapes* tapes = doc.GetServices().tapes;
-            return tapes && tapes->HasSelection();
-        });
 }

@@ -2,6 +2,7 @@
 
 #include "core/file_helpers.h"
 #include "dialogs/survey/survey_dialogs.h"
+#include "display/display_windows.h"
 #include "model/params/params.h"
 #include "survey/commands/acquisition_commands.h"
 #include "survey/commands/geometry_commands.h"
@@ -15,6 +16,7 @@
 #include "survey/survey_files.h"
 #include "widgets/message_dialog.h"
 
+#include <algorithm>
 #include <fmt/printf.h>
 #include <optional>
 
@@ -43,6 +45,24 @@ bool OpenLogFile(CLogDoc& doc, const std::string& path, SurveyLog::Mode mode)
                 mode == SurveyLog::Mode::Append ? "Unable to append Log File" : "Unable to open new Log File",
                 BoxIcon::Warning);
     return false;
+}
+
+// Each gather window in use that prints continuously prints what it still holds, so that the line's last page comes
+// out before the next line begins. The command waits for each print.
+void FinishContinuousPrints(CLogDoc& doc)
+{
+    DisplayWindows* displays = doc.GetServices().displays;
+    if (!displays)
+        return;
+    const CParams& p = doc.Params();
+    for (int i = 0; i < std::min(p.m_nGatherWindow, kMaxGatherWindows); ++i) {
+        const int gather = p.m_GatherWindowNdx[static_cast<std::size_t>(i)];
+        if (gather < 0 || gather >= kMaxGatherWindows ||
+            !p.m_bGatherPrintContinuously[static_cast<std::size_t>(gather)])
+            continue;
+        displays->Send(static_cast<WindowKind>(static_cast<int>(WindowKind::Gather1) + gather),
+                       DisplayCmd::PrintRemaining{});
+    }
 }
 
 } // namespace
@@ -98,6 +118,7 @@ bool EndOfLine(CLogDoc& doc)
         return true;
     const DisarmedScope disarmed(doc);
     LogLineSummary(doc);
+    FinishContinuousPrints(doc);
     return true;
 }
 
@@ -110,11 +131,14 @@ bool NewLineLog(CLogDoc& doc)
     int fileNumber = p.m_nNextFileNum;
     if (!Accepted(CNewLineNumDlg(lineNumber, fileNumber, fan, &doc.Frame())))
         return false;
-    LogLineSummary(doc);
     const std::string path = LogPathForLine(doc.GetPathName(), lineNumber);
     const std::optional<SurveyLog::Mode> mode =
         AskHowToOpen(doc, path, fan ? "Keep Old Fan Number" : "Keep Old Line Number");
-    if (!mode || !OpenLogFile(doc, path, *mode))
+    if (!mode)
+        return false;
+    // The summary ends the old line's own log, and only once the operator has chosen to leave the line.
+    LogLineSummary(doc);
+    if (!OpenLogFile(doc, path, *mode))
         return false;
     doc.LogLine(fan ? "Beginning New Fan - Fan %d, Starting File Number is %d"
                     : "Beginning New Line - Line %d, Starting File Number is %d",
@@ -127,6 +151,11 @@ bool NewLineLog(CLogDoc& doc)
         EditCrosswellGeometry(doc, true);
         p.ResetSegYCounters();
     }
+    // The gather and trigger windows show the line.
+    if (DisplayWindows* displays = doc.GetServices().displays)
+        for (const WindowKind kind :
+             {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3, WindowKind::Trigger})
+            displays->UpdateSettings(kind);
     doc.SaveParameterFiles();
     return true;
 }
@@ -189,5 +218,4 @@ void AddSurveyCommands(CommandTable& table)
         if (Accepted(CSetDateTimeUnitsDlg(&doc.Frame())))
             doc.SaveParameterFiles();
     });
-    table.Add(CommandId::EditSurveyDescription, [](CLogDoc& doc) { doc.SetOperatorLog(); });
 }

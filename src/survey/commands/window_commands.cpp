@@ -207,16 +207,16 @@ void AddWindowCommands(CommandTable& table)
         .Add(CommandId::AutoScaleTraces,
              [](CLogDoc& doc) { doc.GetServices().displays->Post(WindowKind::Shot, DisplayCmd::AutoScale{}); })
         .EnabledWhen(hasShotWindow);
-    // Printing and the shot window's gains; the gain styles act on the window that is active.
+    // Printing and the shot window's gain steps and styles; a gain style only while the shot window is the active one.
     for (const CommandId id : ShotDisplayCommands()) {
-        const bool gainStyle =
+        const bool ofActiveWindow =
             id == CommandId::GainStyleAgc || id == CommandId::GainStyleNormalize || id == CommandId::GainStyleFixed;
         table
             .Add(id,
-                 [id, gainStyle](CLogDoc& doc) {
-                     if (gainStyle && Area(doc).activeSubWindow() != FrameOf(doc, WindowKind::Shot))
-                         return;
-                     RunShotDisplayCommand(id, *doc.GetServices().displays);
+                 [id, ofActiveWindow](CLogDoc& doc) {
+                     QMdiSubWindow* shot = FrameOf(doc, WindowKind::Shot);
+                     if (shot && (!ofActiveWindow || Area(doc).activeSubWindow() == shot))
+                         RunShotDisplayCommand(id, *doc.GetServices().displays);
                  })
             .EnabledWhen(hasShotWindow);
     }

@@ -1,13 +1,8 @@
-#include "model/record/seis_data.h"
 #include "platform/file_lock.h"
-#include "sim/boards/physics/signals.h"
-#include "storage/formats/record_files.h"
-#include "support/boards/simulated_network.h"
-#include "support/desktop/desktop.h"
+#include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 
-#include <QImage>
 #include <csignal>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -17,64 +12,6 @@ using namespace std::chrono_literals;
 using testing::HasSubstr;
 
 namespace {
-
-const std::filesystem::path kSurveyLog = "C/HalvornSurveysAndSettings/QV/Survey Parameters/QV_Survey.0000.log";
-
-std::string Trim(std::string text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.pop_back();
-    return text;
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string SurveyLog()
-{
-    return ReadFile(TestHome() / kSurveyLog);
-}
-
-int Count(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
-std::filesystem::path RecordFile(int number)
-{
-    return TestHome() / "C/1000" / (std::to_string(number) + ".dat");
-}
-
-// Each trace of the file holds what its board sent for that shot: the simulator's encoded samples, in the record's
-// own units. Their first samples name the line, the board, the channel and the shot, so a trace in the wrong place or
-// from another shot shows at once.
-void ExpectRecordOfShot(int number, int shot, int boards)
-{
-    CSeisData record;
-    ASSERT_TRUE(record.Create(1024, boards * 8));
-    record.m_fileType = FileType::Seg2;
-    ASSERT_EQ(ReadFromDisk(record, RecordFile(number).string()), kIoOk) << number;
-    ASSERT_EQ(record.m_nChannels, boards * 8);
-    for (int trace = 0; trace < record.m_nChannels; ++trace) {
-        const std::span<const float> samples = record.GetTraceData(trace);
-        ASSERT_GT(samples.size(), 100u);
-        const float unit = samples[0]; // line 1
-        ASSERT_NE(unit, 0.0f) << trace;
-        for (std::size_t index = 0; index < samples.size(); ++index) {
-            const float sent = sim::EncodedSample(1, trace / 8 + 1, trace % 8 + 1, shot, static_cast<int>(index));
-            ASSERT_NEAR(samples[index], sent * unit, std::abs(sent * unit) * 1e-5f + 1e-6f)
-                << "file " << number << ", trace " << trace << ", sample " << index;
-        }
-    }
-}
 
 // The stored settings that a start-up must leave alone: the board layout, the tape drives and which windows are shown.
 std::vector<std::string> KeptSettings()
@@ -93,90 +30,6 @@ std::vector<std::string> KeptSettings()
     return kept;
 }
 
-// The question has the program's name for its caption, which the main frame's contains too.
-void ActivateExactly(Desktop& desktop, const std::string& caption)
-{
-    std::string window;
-    const auto found = [&] {
-        window = Trim(desktop.Xdotool({"search", "--onlyvisible", "--name", "^" + caption + "$"}));
-        return !window.empty() && window.find('\n') == std::string::npos;
-    };
-    ASSERT_TRUE(Eventually(found, 10s));
-    const auto focused = [&] { return Trim(desktop.Xdotool({"windowactivate", window, "getwindowfocus"})) == window; };
-    ASSERT_TRUE(Eventually(focused, 10s));
-}
-
-// The first start's questions, each answered as offered: the survey's name, the geophone interval, the geophone
-// locations computed from it, and the operator log.
-void AnswerFirstStart(Desktop& desktop)
-{
-    for (const char* dialog : {"New Survey Log File", "This is geophone interval of next file to be written"}) {
-        desktop.Activate(dialog);
-        desktop.Keys("Return");
-    }
-    ActivateExactly(desktop, "QV");
-    desktop.Keys("Return");
-    desktop.Activate("Operator Log");
-    desktop.Keys("Return");
-}
-
-// The controller on its simulated boards, on a display of its own.
-class Controller {
-public:
-    explicit Controller(Desktop& desktop, SimulatedNetwork& network) : m_desktop(desktop), m_network(network) {}
-
-    KeptProcess& Start()
-    {
-        return m_desktop.Start(m_network.Inside({BuiltProgram("QV")}),
-                               {{"HALVORN_PROGRAM_DIR", (BuildFolder() / "standin").string()}});
-    }
-
-    // The first start: a new survey with the offered name, geophone interval and operator log.
-    void CreateSurvey()
-    {
-        AnswerFirstStart(m_desktop);
-        WaitUntilReady(1);
-    }
-
-    void WaitUntilReady(int starts)
-    {
-        ASSERT_TRUE(Eventually([&] { return Count(SurveyLog(), "Seismic System Running And Ready") == starts; }, 90s))
-            << SurveyLog();
-        m_desktop.Activate("QV_Survey.0000.log");
-    }
-
-    // Fires the boards from the keyboard and waits for the record's line to be told saved.
-    void Shoot(int saved)
-    {
-        m_desktop.Keys("t");
-        ASSERT_TRUE(Eventually([&] { return Count(SurveyLog(), "SAVED") == saved; }, 30s)) << SurveyLog();
-    }
-
-    // Cancel in the start-up dialog, confirmed.
-    void CancelStart(KeptProcess& controller)
-    {
-        m_desktop.Activate("System Starting");
-        m_desktop.Keys("Escape");
-        ActivateExactly(m_desktop, "QV");
-        m_desktop.Keys("Return");
-        EXPECT_EQ(controller.WaitForExit(), 0);
-    }
-
-    // The exit option of a second start closes the running controller, which asks first.
-    void Close(KeptProcess& controller)
-    {
-        KeptProcess& closer = m_desktop.Start(m_network.Inside({BuiltProgram("QV"), "/EXIT"}));
-        EXPECT_EQ(closer.WaitForExit(), 0);
-        ActivateExactly(m_desktop, "QV");
-        m_desktop.Keys("Return");
-        EXPECT_EQ(controller.WaitForExit(), 0);
-    }
-
-private:
-    Desktop& m_desktop;
-    SimulatedNetwork& m_network;
-};
-
 } // namespace
 
 TEST(Controller, CreatesASurveySavesEveryShotAndGoesOnAfterARestart)
@@ -190,7 +43,7 @@ TEST(Controller, CreatesASurveySavesEveryShotAndGoesOnAfterARestart)
     for (int shot = 1; shot <= 3; ++shot)
         controller.Shoot(shot);
     for (int shot = 1; shot <= 3; ++shot)
-        ExpectRecordOfShot(shot, shot, 3);
+        ExpectRecordOfShot(RecordFile(shot), shot, {3});
     desktop.Screenshot("controller_three_shots");
     EXPECT_EQ(network.Command("shots"), "3");
     for (int number = 1; number <= 3; ++number)
@@ -203,7 +56,7 @@ TEST(Controller, CreatesASurveySavesEveryShotAndGoesOnAfterARestart)
     controller.WaitUntilReady(2);
     EXPECT_THAT(SurveyLog(), HasSubstr("Restarting Survey at Line Number 0"));
     controller.Shoot(4);
-    ExpectRecordOfShot(4, 4, 3);
+    ExpectRecordOfShot(RecordFile(4), 4, {3});
     EXPECT_FALSE(std::filesystem::exists(RecordFile(5)));
     controller.Close(second);
 }
@@ -267,7 +120,14 @@ TEST(Controller, RunsWithoutBoardsWhenTheOperatorSaysSo)
     desktop.Keys("Tab space");
     desktop.Activate("QV");
     desktop.Keys("space");
-    AnswerFirstStart(desktop);
+    desktop.Activate("New Survey Log File");
+    desktop.Keys("Return");
+    desktop.Activate("geophone interval");
+    desktop.Keys("Return");
+    ActivateExactly(desktop, "QV");
+    desktop.Keys("Return");
+    desktop.Activate("Operator Log");
+    desktop.Keys("Return");
     ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "Seismic System Running And Ready") == 1; }, 60s));
     desktop.Activate("QV_Survey.0000.log");
     desktop.Screenshot("controller_without_boards");

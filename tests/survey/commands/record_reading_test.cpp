@@ -1,8 +1,11 @@
 #include "survey/commands/record_reading.h"
 
 #include "platform/drives.h"
+#include "sim/tape/tape_drive_sim.h"
 #include "storage/formats/record_files.h"
+#include "storage/media/tape_drive_set.h"
 #include "support/dialogs/dialog_driver.h"
+#include "support/harness/test_home.h"
 #include "support/records/test_records.h"
 #include "survey_fixture.h"
 
@@ -129,121 +132,60 @@ TEST(RecordReading, TheOpenDialogStartsWhereTheLastReadWasAndWithItsKind)
     EXPECT_EQ(filter, "Seismic SEG-Y File (*.sgy)");
 }
 
-namespace {
-
-// A tape whose every file is a record of four channels numbered after the position or the number asked for.
-class RecordedTapes : public RecordTapes {
-public:
-    bool HasSelection() const override { return true; }
-    Format TapeFormat() const override { return format; }
-    void WriteEndOfDataMarks() override {}
-    std::uint32_t ReadRelative(CSeisData& record, int position, bool) override
+// Files 1 to 3 on the tape of a simulated drive, which the survey reads back.
+struct TapeReading : testing::Test {
+    TapeReading()
     {
-        reads.push_back("relative " + std::to_string(position));
-        return Fill(record, 100 + position);
+        survey.config.m_Tape.m_nDrives = 1;
+        survey.config.m_Tape.m_Slots[0] = {0, 0, 100, "HALVORN", "FILE"};
+        std::array<std::unique_ptr<CScsiDevice>, TapeDriveSet::kSlots> devices;
+        devices[0] = std::make_unique<CScsiDevice>(std::make_unique<TapeCable>(drive), 0, 0);
+        tapes = std::make_unique<TapeDriveSet>(std::move(devices), survey.params, survey.config);
+        tapes->Init();
+        survey.services.tapes = tapes.get();
+        EXPECT_EQ(tapes->SelectNextDrive(), TapeDrives::Selection::NewTape);
+        for (int file = 1; file <= 3; ++file) {
+            const auto shot = MakeTestRecord(
+                4, 64, 250'000, [file](int trace, int sample) { return float(file * 1000 + trace + sample); });
+            shot->m_fileType = FileType::Seg2;
+            EXPECT_TRUE(tapes->WriteRecord(*shot, file, file == 1));
+        }
     }
-    std::uint32_t ReadByNumber(CSeisData& record, int fileNumber, bool rewindFirst, bool) override
-    {
-        reads.push_back("file " + std::to_string(fileNumber) + (rewindFirst ? " rewound" : ""));
-        return Fill(record, fileNumber);
-    }
-    void EjectTapes() override { reads.emplace_back("eject"); }
+    ~TapeReading() override { survey.services.tapes = nullptr; }
 
-    Format format = Format::Seg2;
-    std::uint32_t status = kIoOk;
-    std::vector<std::string> reads;
-
-private:
-    std::uint32_t Fill(CSeisData& record, int fileNumber) const
+    // The file number of the current record, and whether its samples are that file's.
+    int Current()
     {
-        // The reader keeps the format that it was told to read.
-        const FileType type = record.m_fileType;
-        MakeTestRecord(4, 64, 250'000)->CopyTo(record);
-        record.m_fileType = type;
-        record.m_nFileNumber = fileNumber;
-        return status;
+        const CSeisData& record = survey.pool.At(survey.Params().m_iCurDataNdx);
+        EXPECT_EQ(record.GetDataState(), DataState::ReadFromTape);
+        EXPECT_NEAR(record.GetTraceData(2)[5], float(record.m_nFileNumber * 1000 + 7), 0.01f);
+        return record.m_nFileNumber;
     }
+
+    Survey survey{4};
+    SimulatedTapeDrive drive{TestHome() / "tape.bin"};
+    std::unique_ptr<TapeDriveSet> tapes;
+    RecordReading reading;
 };
 
-std::string LastLogLine(CLogDoc& doc)
+// Previous goes to the file before the last one written or read, and stays on the first at the start of the tape.
+TEST_F(TapeReading, PreviousAndNextWalkTheFilesFromTheLastOneWritten)
 {
-    const SurveyLog& log = doc.Log();
-    return log.LineCount() == 0 ? std::string() : log.LineText(log.LineCount() - 1);
+    std::vector<int> walked;
+    for (const int count : {-3, -3, -3, 0, 0}) {
+        ASSERT_TRUE(reading.ReadTapeRelative(survey.doc, count)) << count;
+        walked.push_back(Current());
+    }
+    EXPECT_THAT(walked, ElementsAre(2, 1, 1, 2, 3));
+    EXPECT_FALSE(reading.CanReadNext());
 }
 
-} // namespace
-
-TEST(TapeReading, EachCommandReadsTheFileItNamesIntoANewCurrentRecord)
+TEST_F(TapeReading, AFileIsFoundByItsNumberAndAMissingOneIsLoggedButShown)
 {
-    Survey survey(4);
-    RecordedTapes tapes;
-    survey.services.tapes = &tapes;
-    ModalWindows windows;
-    const auto run = [&](CommandId id) { survey.frame.Commands().Find(id)->run(survey.doc); };
-
-    run(CommandId::ReadTapeNext);
-    run(CommandId::ReadTapePrevious);
-    windows.OnDialog([](DialogDriver& ui) {
-        EXPECT_EQ(ui.Text("number"), "10");
-        ui.Type("number", "4");
-        ui.Ok();
-    });
-    run(CommandId::ReadTapeSkipForward);
-    // The count is kept for the next skip.
-    windows.OnDialog([](DialogDriver& ui) {
-        EXPECT_EQ(ui.Text("number"), "4");
-        ui.Ok();
-    });
-    run(CommandId::ReadTapeSkipBackward);
-    windows.OnDialog([](DialogDriver& ui) {
-        ui.Type("number", "12");
-        ui.SetChecked("rewindFirst");
-        ui.Ok();
-    });
-    run(CommandId::ReadTapeFile);
-    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
-    run(CommandId::ReadTapeSkipForward);
-    EXPECT_THAT(tapes.reads, ElementsAre("relative 0", "relative -3", "relative 3", "relative -6", "file 12 rewound"));
-
-    const CSeisData& current = survey.pool.At(survey.Params().m_iCurDataNdx);
-    EXPECT_EQ(current.GetDataState(), DataState::ReadFromTape);
-    EXPECT_EQ(current.m_nFileNumber, 12);
-    EXPECT_EQ(current.m_fileType, FileType::Seg2);
-    EXPECT_TRUE(windows.TakeMessages().empty());
-}
-
-TEST(TapeReading, ABlankTapeIsNotReadAndAFailedReadIsLogged)
-{
-    Survey survey(4);
-    RecordedTapes tapes;
-    survey.services.tapes = &tapes;
-    ModalWindows windows;
-    const auto run = [&](CommandId id) { survey.frame.Commands().Find(id)->run(survey.doc); };
-
-    tapes.format = RecordTapes::Format::New;
-    run(CommandId::ReadTapeNext);
-    EXPECT_THAT(windows.TakeMessages(), ElementsAre("IT IS A NEW TAPE"));
-    EXPECT_TRUE(tapes.reads.empty());
-    EXPECT_EQ(survey.Params().m_iCurDataNdx, -1);
-
-    tapes.format = RecordTapes::Format::SegY;
-    tapes.status = 0x40020004;
-    run(CommandId::ReadTapeNext);
-    EXPECT_THAT(tapes.reads, ElementsAre("relative 0"));
-    EXPECT_THAT(LastLogLine(survey.doc), HasSubstr("READ"));
-    bool logged = false;
-    for (std::size_t line = 0; line < survey.doc.Log().LineCount(); ++line)
-        logged |= survey.doc.Log().LineText(line) == "*** ERROR WHILE READING FILE    40020004 FROM TAPE\n";
-    EXPECT_TRUE(logged);
-    // What was read is shown all the same, marked as read from tape.
-    const CSeisData& current = survey.pool.At(survey.Params().m_iCurDataNdx);
-    EXPECT_EQ(current.GetDataState(), DataState::ReadFromTape);
-    EXPECT_EQ(current.m_fileType, FileType::SegY);
-
-    // Eject asks first.
-    windows.Answer(BoxAnswer::No);
-    run(CommandId::EjectTape);
-    windows.Answer(BoxAnswer::Yes);
-    run(CommandId::EjectTape);
-    EXPECT_THAT(tapes.reads, ElementsAre("relative 0", "eject"));
+    ASSERT_TRUE(reading.ReadTapeByNumber(survey.doc, 2, true));
+    EXPECT_EQ(Current(), 2);
+    EXPECT_FALSE(reading.ReadTapeByNumber(survey.doc, 9, true));
+    EXPECT_EQ(survey.pool.At(survey.Params().m_iCurDataNdx).GetDataState(), DataState::ReadFromTape);
+    const SurveyLog& log = survey.doc.Log();
+    EXPECT_THAT(log.LineText(log.LineCount() - 1), HasSubstr("*** ERROR WHILE READING FILE 9    "));
 }

@@ -4,9 +4,10 @@
 #include "core/frame_messages.h"
 #include "core/messages.h"
 #include "model/config/init_info.h"
-#include "model/params/params.h"
+#include "model/params/live_params.h"
 #include "model/record/seis_data.h"
 #include "network/acquisition/shot_port/shot_state.h"
+#include "processing/processing_block.h"
 
 #include <cstring>
 #include <numeric>
@@ -121,12 +122,12 @@ UnitLists ReadLists(ByteSpan bytes, int traces, int fileNumber, int unitNumber)
     for (int& count : lists.muteCounts)
         count = in.I32();
     if (!in.Ok())
-        FormatLogMessage("*** File %d - Unable to read mute channel file from Acq unit %d", fileNumber, unitNumber);
+        FormatLogMessage("*** File %d - Unable to read mute channel file from Acq unit %d\n", fileNumber, unitNumber);
     const bool muteListRead = in.Ok();
     for (int& value : lists.overdriven)
         value = in.I32();
     if (muteListRead && !in.Ok())
-        FormatLogMessage("*** File %d - Unable to read overdriven channels from Acq unit %d - set as 0", fileNumber,
+        FormatLogMessage("*** File %d - Unable to read overdriven channels from Acq unit %d - set as 0\n", fileNumber,
                          unitNumber);
     // A failed read gives 0, so what did not come counts as neither muted nor overdriven.
     return lists;
@@ -141,21 +142,21 @@ std::optional<std::vector<UnitPart>> CollectParts(const AssemblyInput& input, bo
         const int unitNumber = unit + 1;
         auto files = input.store.TakeShotFiles(unit, input.fileNumber);
         if (!files) {
-            FormatLogMessage("*** Header file %d from Acq unit %d not found", input.fileNumber, unitNumber);
+            FormatLogMessage("*** Header file %d from Acq unit %d not found\n", input.fileNumber, unitNumber);
             continue;
         }
         anyOpened = true;
         const auto header = ReadUnitHeader(files->header);
         if (!header) {
-            FormatLogMessage("*** File %d - Unable to read header information on Acq unit %d - %d bytes read",
+            FormatLogMessage("*** File %d - Unable to read header information on Acq unit %d - %d bytes read\n",
                              input.fileNumber, unitNumber, files->header.size());
             return std::nullopt;
         }
         if (header->traces <= 0)
             continue;
         auto traces = ReadTraceHeaders(files->header, std::min(header->traces, kChannelsPerBoard));
-        const std::string fault = FaultOf(*header, traces, files->header.size(), input.store.DataBlock(unit).size(),
-                                          input.fileNumber, unitNumber);
+        const std::string fault =
+            FaultOf(*header, traces, files->header.size(), input.store.BlockFloats(unit), input.fileNumber, unitNumber);
         if (!fault.empty()) {
             PostLogLine(fault);
             return std::nullopt;
@@ -163,6 +164,21 @@ std::optional<std::vector<UnitPart>> CollectParts(const AssemblyInput& input, bo
         parts.push_back({unit, *header, std::move(traces), std::move(*files)});
     }
     return parts;
+}
+
+// The noise suppression graph follows each shot, measured before any processing: its levels are plotted, or cleared
+// while the filter mutes the traces. The graph belongs to the parameter set, which takes it back from the copy.
+void RefreshNoiseSuppressionGraph(CSeisData& record, const AssemblyInput& input)
+{
+    CNoiseSuppressionFilter graph = input.params.m_NoiseSuppressionFilter;
+    ProcessingBlock block;
+    if (!graph.FollowsShots() || record.GetProcessingBlock(block) != ProcessResult::Done)
+        return;
+    if (graph.GetEnable())
+        graph.ClearRmsValues(block);
+    else
+        graph.PlotRmsValues(block);
+    input.liveParams.Change([graph](CParams& params) { params.m_NoiseSuppressionFilter.TakeGraphFrom(graph); });
 }
 
 } // namespace
@@ -201,11 +217,11 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     if (!parts)
         return false;
     if (!anyOpened) {
-        FormatLogMessage("*** File %d - no Acq unit sent any data", input.fileNumber);
+        FormatLogMessage("*** File %d - no Acq unit sent any data\n", input.fileNumber);
         return false;
     }
     if (parts->empty()) {
-        FormatLogMessage("*** File %d - no Acq unit sent any trace", input.fileNumber);
+        FormatLogMessage("*** File %d - no Acq unit sent any trace\n", input.fileNumber);
         return false;
     }
 
@@ -217,10 +233,11 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     }
     for (const UnitPart& part : *parts)
         if (part.header.samplesPerTrace != samples)
-            FormatLogMessage("*** File %d - Acq unit %d sent %d samples a trace instead of %d - padded with zeros",
+            FormatLogMessage("*** File %d - Acq unit %d sent %d samples a trace instead of %d - padded with zeros\n",
                              input.fileNumber, part.unit + 1, part.header.samplesPerTrace, samples);
     if (!record.Reserve(samples, channels)) {
-        FormatLogMessage("*** File %d - Unable to reallocate memory with record length %d", input.fileNumber, samples);
+        FormatLogMessage("*** File %d - Unable to reallocate memory with record length %d\n", input.fileNumber,
+                         samples);
         return false;
     }
 
@@ -230,7 +247,8 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     for (const UnitPart& part : *parts) {
         const UnitLists lists = ReadLists(part.files.lists, part.header.traces, input.fileNumber, part.unit + 1);
         record.m_bMutePresent |= lists.muted;
-        const std::span<const float> block = input.store.DataBlock(part.unit);
+        const TransferStore::DataView data = input.store.ReadDataBlock(part.unit);
+        const std::span<const float> block = data.samples;
         for (int i = 0; i < part.header.traces; ++i, ++delivered) {
             const UnitTraceHeader& trace = part.traces[i];
             const int number = placement.channelNumbers[delivered];
@@ -269,6 +287,7 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     SetUpNewShotHeader(record, input.fileNumber, last, params, input.config);
     record.m_lfPilotQuality = kNoPilotQuality;
     record.SetDataState(DataState::Unsaved);
+    RefreshNoiseSuppressionGraph(record, input);
     ProcessNewShot(record, params);
     PostFrameCommand(CommandId::RedrawGeometry);
     return true;

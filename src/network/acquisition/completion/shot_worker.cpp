@@ -295,11 +295,11 @@ void ShotWorker::Run(std::stop_token stop)
             case Action::SyncError:
                 if (newData) {
                     AppendErrorLogLine("*** INCOMPLETE DATA ON FILE %d - SYNC ERROR", fileNumber);
-                    FormatLogMessage("** INCOMPLETE DATA ON FILE %d - SYNC ERROR ", fileNumber);
+                    FormatLogMessage("** INCOMPLETE DATA ON FILE %d - SYNC ERROR \n", fileNumber);
                     Deliver(fileNumber, true);
                 } else {
                     AppendErrorLogLine("*** ACQUISITION ABORTED ON FILE %d - NO DATA", fileNumber);
-                    FormatLogMessage("** ACQUISITION ABORTED ON FILE %d - NO DATA", fileNumber);
+                    FormatLogMessage("** ACQUISITION ABORTED ON FILE %d - NO DATA\n", fileNumber);
                 }
                 m_mayAskAgain = true;
                 break;
@@ -331,7 +331,7 @@ void ShotWorker::Run(std::stop_token stop)
                     break;
                 }
                 AppendErrorLogLine("**** INCOMPLETE DATA ON FILE %d - TIMEOUT ERROR", fileNumber);
-                FormatLogMessage("** INCOMPLETE DATA ON FILE %d - TIMEOUT ERROR", fileNumber);
+                FormatLogMessage("** INCOMPLETE DATA ON FILE %d - TIMEOUT ERROR\n", fileNumber);
                 ++m_expectedFileNumber;
                 EndShot();
                 Deliver(fileNumber, true);

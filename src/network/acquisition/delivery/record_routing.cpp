@@ -6,11 +6,13 @@
 #include "model/params/live_params.h"
 #include "model/shot/noise_report.h"
 #include "network/acquisition/delivery/record_sink.h"
+#include "network/acquisition/delivery/shot_peripherals.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 
 RecordRouting::RecordRouting(const CInitInfo& config, LiveParams& params, DataElementPool& pool,
-                             WindowMailboxes& windows, RecordSink& saver, Release release)
-    : m_config(config), m_params(params), m_pool(pool), m_windows(windows), m_saver(saver),
+                             WindowMailboxes& windows, RecordSink& saver, const ShotPeripherals& peripherals,
+                             Release release)
+    : m_config(config), m_params(params), m_pool(pool), m_windows(windows), m_saver(saver), m_peripherals(peripherals),
       m_release(std::move(release))
 {}
 
@@ -31,6 +33,7 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
     const ParamsSnapshot params = m_params.Snapshot();
     params->m_iCurDataNdx = index;
     record->SetDataState(DataState::Unsaved);
+    m_testRecord = m_peripherals.BoxOrBounceTestRunning();
 
     if (record->m_bLineTest) {
         if (m_windows.IsOpen(WindowKind::LineTest)) {
@@ -40,9 +43,8 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
         m_release(0);
         return;
     }
-    // The levels are measured before the survey and the windows take the record: the survey adds them to the line's
-    // summary. A noise test's table goes to the survey log whether or not the noise window is shown.
-    WriteNoiseTestReport(*record, fileNumber, *params);
+    // The survey adds the levels to the line's summary, so they are measured before it takes the record.
+    const bool measured = MeasureNoise(fileNumber, index);
     m_windows.Post(WindowKind::Document, m_pool, index, fileNumber);
 
     if (!IsStackingRoute()) {
@@ -55,16 +57,16 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
             const AlarmSwitches alarm = params->Alarm(AlarmCode::DataNotSaved);
             RaiseAlarm(AlarmCode::DataNotSaved, alarm.visualWarn, alarm.sound, alarm.phone, "ALARM: Data not saved!!!");
         }
-        ToDisplays(fileNumber, index);
+        ToDisplays(fileNumber, index, measured);
     } else {
-        ToDisplays(fileNumber, index);
+        ToDisplays(fileNumber, index, measured);
         if (OfferUnstack(fileNumber, index))
             return;
         m_release(0);
         if (params->IsStackComplete() && params->m_bAutoSave)
             Save(fileNumber, index);
     }
-    ToGathersAndAux(fileNumber, index, record->m_bNoiseTest);
+    ToGathersAndAux(fileNumber, index);
 }
 
 void RecordRouting::Save(int fileNumber, int index)
@@ -81,20 +83,41 @@ void RecordRouting::Save(int fileNumber, int index)
         record.SetDataState(before);
 }
 
-void RecordRouting::ToDisplays(int fileNumber, int index)
+// The trigger and gather windows show shots: no noise test, and nothing that a test box or a line bounce test records.
+bool RecordRouting::IsShot(int index) const
 {
-    const CSeisData& record = m_pool.At(index);
+    return !m_testRecord && !m_pool.At(index).m_bNoiseTest;
+}
+
+void RecordRouting::ToDisplays(int fileNumber, int index, bool toNoiseWindow)
+{
     m_windows.Send(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Spectral, m_pool, index, fileNumber);
-    m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
-    if (!record.m_bNoiseTest)
+    if (toNoiseWindow)
+        m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
+    if (IsShot(index))
         m_windows.Post(WindowKind::Trigger, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
 }
 
-void RecordRouting::ToGathersAndAux(int fileNumber, int index, bool noiseTest)
+// The noise window shows the levels that the report measures, so the report comes first. False when the noise window
+// takes no record; the record then carries no noise, rather than that of the element's last shot.
+bool RecordRouting::MeasureNoise(int fileNumber, int index)
 {
-    if (!noiseTest)
+    CSeisData& record = m_pool.At(index);
+    // A noise test is run for its table in the survey log, which it gets whether or not the noise window is shown.
+    if (m_testRecord || (!m_windows.IsOpen(WindowKind::Noise) && !record.m_bNoiseTest)) {
+        const auto lock = record.Lock();
+        record.m_lfAverageNoise = record.m_lfLargestNoise = 0;
+        return false;
+    }
+    WriteNoiseTestReport(record, fileNumber, *m_params.Snapshot());
+    return true;
+}
+
+void RecordRouting::ToGathersAndAux(int fileNumber, int index)
+{
+    if (IsShot(index))
         for (const WindowKind gather : {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3})
             m_windows.Post(gather, m_pool, index, fileNumber);
     if (m_config.m_bAuxEnable)
@@ -133,7 +156,8 @@ bool RecordRouting::OfferUnstack(int fileNumber, int& index)
     index = previous;
     m_windows.Post(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Post(WindowKind::Spectral, m_pool, index, fileNumber);
-    m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
+    if (MeasureNoise(fileNumber, index))
+        m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
     return true;
 }

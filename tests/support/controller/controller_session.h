@@ -1,0 +1,74 @@
+#pragma once
+
+// The real controller on simulated boards, driven from the keyboard on a display of its own, and what a run leaves
+// on disk:
+//
+//     SimulatedNetwork network("--boards 3 --instant --signal encoded");
+//     Desktop desktop;
+//     Controller controller(desktop, network);
+//     KeptProcess& running = controller.Start();
+//     controller.CreateSurvey();
+//     controller.Shoot(1);
+//     ExpectRecordOfShot(RecordFile(1), 1, {3});
+//     controller.Close(running);
+
+#include "platform/settings.h"
+#include "support/boards/simulated_network.h"
+#include "support/desktop/desktop.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern const std::filesystem::path kSurveyLog;
+
+std::string ReadFile(const std::filesystem::path& path);
+std::string SurveyLog();
+int Count(const std::string& text, const std::string& part);
+// The survey log's lines of records that are safe on disk.
+int SavedLines(const std::string& log);
+// File numbers that the survey log calls saved.
+std::vector<int> SavedFiles(const std::string& log);
+
+// A record file of drive C's data folder.
+std::filesystem::path RecordFile(int number, const std::string& extension = "dat");
+
+// Each trace of a record file (SEG-2, SEG-D or SEG-Y by its extension) holds what its board sent for that shot: the
+// simulator's encoded samples, in the record's own units. Their first samples name the line, the board, the channel and
+// the shot, so a trace in the wrong place or from another shot shows at once. `boardsOnLines` gives the boards of each
+// line, in the record's order.
+void ExpectRecordOfShot(const std::filesystem::path& file, int shot, const std::vector<int>& boardsOnLines);
+
+// Sets a value of the stored settings while neither the controller nor the serial devices run. A first start of the
+// controller stores the defaults of everything, so a setting of its own is made after that.
+void StoreSetting(const std::string& key, const std::string& name, const Settings::Value& value);
+
+// Gives the keyboard to the window of exactly that caption. A question has the program's name for its caption, which
+// the main frame's contains too.
+void ActivateExactly(Desktop& desktop, const std::string& caption,
+                     std::chrono::seconds limit = std::chrono::seconds(10));
+
+// The controller on its simulated boards, on a display of its own.
+class Controller {
+public:
+    Controller(Desktop& desktop, SimulatedNetwork& network) : m_desktop(desktop), m_network(network) {}
+
+    KeptProcess& Start();
+
+    // The first start: a new survey with the offered name, geophone interval and operator log.
+    void CreateSurvey(std::chrono::seconds limit = std::chrono::seconds(90));
+    void WaitUntilReady(int starts, std::chrono::seconds limit = std::chrono::seconds(90));
+
+    // Fires the boards from the keyboard and waits for the survey log to tell so many records saved.
+    void Shoot(int saved, std::chrono::seconds limit = std::chrono::seconds(30));
+
+    // Cancel in the start-up dialog, confirmed.
+    void CancelStart(KeptProcess& controller);
+    // The exit option of a second start closes the running controller, which asks first.
+    void Close(KeptProcess& controller);
+
+private:
+    Desktop& m_desktop;
+    SimulatedNetwork& m_network;
+};
