@@ -25,6 +25,11 @@ void MediaSaver::ApplyStorageSettings(const CParams& params)
                                                                            : params.m_DiskPath);
 }
 
+int MediaSaver::GetPendingJobCount() const
+{
+    return m_media.GetPendingJobCount();
+}
+
 bool AcquisitionBoards::Arm(bool arm, bool& boardBusy)
 {
     return m_acquisition.Arm(arm, &boardBusy);

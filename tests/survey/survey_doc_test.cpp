@@ -71,8 +71,10 @@ public:
         return accepts;
     }
     void ApplyStorageSettings(const CParams&) override {}
+    int GetPendingJobCount() const override { return pending; }
 
     bool accepts = true;
+    int pending = 0;
     bool keep = false; // as a saver that is still writing
     std::vector<int> files;
     std::vector<RecordHold> held;
