@@ -601,9 +601,18 @@ bool ControllerApp::CreateStorage()
     if (tapes)
         tapes->SetFileWrittenHook([this] { m_devices->Alarm().CountFileWrittenToTape(); });
     m_services->tapes = tapes.get();
-    m_media =
-        std::make_unique<CMediaManager>(*m_pool, *m_params, *m_config, std::move(tapes),
-                                        MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); }});
+    // The instrument tests wait for their records through `MediaHooks::diskRecordWritten` and
+    // `TapeDriveSet::SetTestRecordHook`; no test driver runs in this system (see ControllerPeripherals), so those stay
+    // empty.
+    m_media = std::make_unique<CMediaManager>(
+        *m_pool, *m_params, *m_config, std::move(tapes),
+        MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); },
+                   // The acquisition starts after the storage, before any record can be saved.
+                   .countCalibrationSave =
+                       [this] {
+                           if (m_acquisition)
+                               m_acquisition->CountCalibrationSave();
+                       }});
     m_saver = std::make_unique<MediaSaver>(*m_media);
     m_services->saver = m_saver.get();
     m_peripherals->SetMedia(m_media.get());
