@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -91,15 +92,18 @@ void RaiseAlarmText(AlarmCode code, bool visual, bool sound, bool alarmBox, std:
         PostToFrame(
             FrameMsg::AlarmWarning{code, line.substr(line.starts_with(kAlarmPrefix) ? kAlarmPrefix.size() : 0)});
     }
-    // An alarm that is not shown is logged once for each other way in which it is given.
+    // An alarm that is not shown is logged once for each other way in which it is given, but counted once in the
+    // line's summary.
+    AlarmCode uncounted = code;
+    const auto logUnshown = [&] { PostToFrame(FrameMsg::LogUpdate{line, std::exchange(uncounted, AlarmCode::None)}); };
     if (alarmBox) {
         if (!visual)
-            PostToFrame(FrameMsg::LogUpdate{line, code});
+            logUnshown();
         PostToFrame(FrameMsg::TriggerAlarmBox{});
     }
     if (sound) {
         if (!visual)
-            PostToFrame(FrameMsg::LogUpdate{line, code});
+            logUnshown();
         if (!alarmSoundBusy)
             PostPlaySound(SoundCommand::Alarm);
     }

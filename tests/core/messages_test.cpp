@@ -98,6 +98,13 @@ TEST(Alarms, TheFlagsDecideWhereAnAlarmGoes)
     FakeFrame frame;
     for (const auto& [visual, sound, box, kinds] : cases) {
         RaiseAlarm(AlarmCode::DataNotSaved, visual, sound, box, "ALARM: Data not saved!!!");
+        // The line's summary counts the alarm once, however many ways it is given.
+        const auto counted = std::ranges::count_if(frame.Messages(), [](const FrameMessage& message) {
+            if (const auto* update = std::get_if<FrameMsg::LogUpdate>(&message))
+                return update->alarm == AlarmCode::DataNotSaved;
+            return std::holds_alternative<FrameMsg::AlarmWarning>(message);
+        });
+        EXPECT_EQ(counted, *kinds ? 1 : 0) << kinds;
         EXPECT_EQ(Kinds(frame), kinds);
     }
 

@@ -181,12 +181,14 @@ bool LogHas(FakeFrame& frame, std::string_view text)
 }
 
 // The noise window gets each record with its levels measured, and its report in the survey log: a table for a noise
-// test, the loud channels for any other shot. A closed window gets neither.
+// test, the loud channels for any other shot. A closed window gets neither. The survey takes the levels into the line's
+// summary, so it gets the record measured too, and without a measurement no levels at all.
 TEST(ShotRoad, TheNoiseWindowSeesMeasuredRecordsAfterTheirReport)
 {
     AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
     std::optional<RecordingWindow> noiseWindow(std::in_place, rig.windows, WindowKind::Noise);
     RecordingWindow triggerWindow(rig.windows, WindowKind::Trigger);
+    RecordingWindow survey(rig.windows, WindowKind::Document);
     CParams& live = rig.params.Live();
     live.m_bDisplayNoiseToLogFile = true;
     live.m_fNoisePeakThresholdInMicroBar = 0;
@@ -201,6 +203,7 @@ TEST(ShotRoad, TheNoiseWindowSeesMeasuredRecordsAfterTheirReport)
     const auto loud = noiseWindow->WaitFor(2);
     ASSERT_TRUE(loud);
     EXPECT_GT(loud->largestNoise, 0);
+    EXPECT_EQ(survey.WaitFor(2)->largestNoise, loud->largestNoise);
     EXPECT_TRUE(LogHas(rig.frame, "--- Peak RMS in \265bar for file 2:"));
     EXPECT_EQ(triggerWindow.WaitFor(1)->fileNumber, 2) << "a noise test is not a shot for the trigger window";
 
@@ -208,6 +211,7 @@ TEST(ShotRoad, TheNoiseWindowSeesMeasuredRecordsAfterTheirReport)
     ASSERT_TRUE(rig.Shoot());
     ASSERT_TRUE(rig.shotWindow.WaitFor(3));
     EXPECT_FALSE(LogHas(rig.frame, "for file 3:"));
+    EXPECT_EQ(survey.WaitFor(3)->largestNoise, 0);
 }
 
 // With its graph plotted each shot, the noise suppression filter measures each new record before any processing; while

@@ -42,6 +42,8 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
         m_release(0);
         return;
     }
+    // The survey adds the levels to the line's summary, so they are measured before it takes the record.
+    const bool measured = MeasureNoise(fileNumber, index);
     m_windows.Post(WindowKind::Document, m_pool, index, fileNumber);
 
     if (!IsStackingRoute()) {
@@ -54,9 +56,9 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
             const AlarmSwitches alarm = params->Alarm(AlarmCode::DataNotSaved);
             RaiseAlarm(AlarmCode::DataNotSaved, alarm.visualWarn, alarm.sound, alarm.phone, "ALARM: Data not saved!!!");
         }
-        ToDisplays(fileNumber, index);
+        ToDisplays(fileNumber, index, measured);
     } else {
-        ToDisplays(fileNumber, index);
+        ToDisplays(fileNumber, index, measured);
         if (OfferUnstack(fileNumber, index))
             return;
         m_release(0);
@@ -75,23 +77,29 @@ void RecordRouting::Save(int fileNumber, int index)
     m_saver.SaveRecord(std::move(hold), fileNumber);
 }
 
-void RecordRouting::ToDisplays(int fileNumber, int index)
+void RecordRouting::ToDisplays(int fileNumber, int index, bool toNoiseWindow)
 {
     m_windows.Send(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Spectral, m_pool, index, fileNumber);
-    ToNoiseWindow(fileNumber, index);
+    if (toNoiseWindow)
+        m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
     if (!m_peripherals.TestRunning() && !m_pool.At(index).m_bNoiseTest)
         m_windows.Post(WindowKind::Trigger, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
 }
 
-// The noise window shows the levels that the report measures, so the report comes first.
-void RecordRouting::ToNoiseWindow(int fileNumber, int index)
+// The noise window shows the levels that the report measures, so the report comes first. False when the noise window
+// takes no record; the record then carries no noise, rather than that of the element's last shot.
+bool RecordRouting::MeasureNoise(int fileNumber, int index)
 {
-    if (m_peripherals.BoxOrBounceTestRunning() || !m_windows.IsOpen(WindowKind::Noise))
-        return;
-    WriteNoiseTestReport(m_pool.At(index), fileNumber, *m_params.Snapshot());
-    m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
+    CSeisData& record = m_pool.At(index);
+    if (m_peripherals.BoxOrBounceTestRunning() || !m_windows.IsOpen(WindowKind::Noise)) {
+        const auto lock = record.Lock();
+        record.m_lfAverageNoise = record.m_lfLargestNoise = 0;
+        return false;
+    }
+    WriteNoiseTestReport(record, fileNumber, *m_params.Snapshot());
+    return true;
 }
 
 void RecordRouting::ToGathersAndAux(int fileNumber, int index)
@@ -135,7 +143,8 @@ bool RecordRouting::OfferUnstack(int fileNumber, int& index)
     index = previous;
     m_windows.Post(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Post(WindowKind::Spectral, m_pool, index, fileNumber);
-    ToNoiseWindow(fileNumber, index);
+    if (MeasureNoise(fileNumber, index))
+        m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
     return true;
 }

@@ -26,8 +26,8 @@ public:
 private:
     bool IsStackingRoute() const;
     void Save(int fileNumber, int index);
-    void ToDisplays(int fileNumber, int index);
-    void ToNoiseWindow(int fileNumber, int index);
+    void ToDisplays(int fileNumber, int index, bool toNoiseWindow);
+    bool MeasureNoise(int fileNumber, int index);
     void ToGathersAndAux(int fileNumber, int index);
     bool OfferUnstack(int fileNumber, int& index);
 
