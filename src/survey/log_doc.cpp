@@ -13,6 +13,7 @@
 #include "network/acquisition/delivery/window_mailboxes.h"
 #include "network/slave_driver.h"
 #include "platform/drives.h"
+#include "storage/media/tape_drive_set.h"
 #include "survey/commands/survey_commands.h"
 #include "survey/dialogs/new_log_dialog.h"
 #include "survey/dialogs/operator_log_dialog.h"
@@ -416,7 +417,12 @@ bool CLogDoc::SaveModified()
     if (m_armed)
         ToggleArm();
     const WaitCursor wait;
-    m_frame.SetStatusText("Closing Log File");
+    // The tape is closed behind its last file, so that the next run can append to it.
+    TapeDriveSet* tapes = m_services.tapes;
+    const bool loaded = tapes && tapes->HasSelection();
+    m_frame.SetStatusText(loaded ? "Closing Log File and Ejecting Tape" : "Closing Log File");
+    if (loaded)
+        tapes->EjectTapes(true);
     SaveParameterFiles();
     return true;
 }

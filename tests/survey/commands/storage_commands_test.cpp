@@ -111,3 +111,19 @@ TEST(StorageCommands, TheDialogChecksAndSizesTheTapeInTheDrive)
     EXPECT_EQ(tape.tapes->Drive(0).RemainingBlocks(), 500 * TapeDriveSet::kBlocksPerMegabyte - used);
     EXPECT_EQ(tape.tapes->Drive(0).UsedBlocks(), used);
 }
+
+// Closing the survey closes the tape behind its last SEG-Y record, with the two marks that let the next run append.
+TEST(StorageCommands, ClosingTheSurveyClosesAndUnloadsTheTape)
+{
+    Survey survey;
+    survey.run.closeWithoutQuestions = true;
+    SurveyTape tape(survey, 2, FileType::SegY);
+    ASSERT_NE(tape.drive.Contents().back(), -1) << "a SEG-Y record ends without a mark";
+    ASSERT_TRUE(survey.doc.SaveModified());
+    const std::vector<std::int64_t> contents = tape.drive.Contents();
+    ASSERT_GE(contents.size(), 2u);
+    EXPECT_EQ(contents[contents.size() - 2], -1);
+    EXPECT_EQ(contents.back(), -1);
+    EXPECT_FALSE(tape.drive.HasTape());
+    EXPECT_FALSE(tape.tapes->HasSelection());
+}
