@@ -604,15 +604,11 @@ bool ControllerApp::CreateStorage()
     // The instrument tests wait for their records through `MediaHooks::diskRecordWritten` and
     // `TapeDriveSet::SetTestRecordHook`; no test driver runs in this system (see ControllerPeripherals), so those stay
     // empty.
-    m_media = std::make_unique<CMediaManager>(
-        *m_pool, *m_params, *m_config, std::move(tapes),
-        MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); },
-                   // The acquisition starts after the storage, before any record can be saved.
-                   .countCalibrationSave =
-                       [this] {
-                           if (m_acquisition)
-                               m_acquisition->CountCalibrationSave();
-                       }});
+    m_calibrationSaves = std::make_unique<CalibrationSaves>();
+    m_media =
+        std::make_unique<CMediaManager>(*m_pool, *m_params, *m_config, std::move(tapes),
+                                        MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); },
+                                                   .countCalibrationSave = [this] { m_calibrationSaves->Count(); }});
     m_saver = std::make_unique<MediaSaver>(*m_media);
     m_services->saver = m_saver.get();
     m_peripherals->SetMedia(m_media.get());
@@ -660,6 +656,8 @@ bool ControllerApp::StartAcquisition()
     });
     if (!m_acquisition->Start())
         return false;
+    if (m_calibrationSaves)
+        m_calibrationSaves->Attach(m_acquisition.get());
     Line("Data File Handler Started Successfully");
     Line("Noise Data Receiver Thread Created Successfully");
     Line("Acquisition Data Receiver Thread Created Successfully");
@@ -704,8 +702,12 @@ bool ControllerApp::OpenSurvey()
     Line(fmt::sprintf("Survey Configuration Created Successfully In %.1f Sec", SecondsSince(m_stepTime)));
     if (Cancelled())
         return false;
-    if (m_run.dataWindowsCreated)
+    if (m_run.dataWindowsCreated) {
+        // The noise monitor watches the acquiring state for as long as the survey's data windows are there.
+        if (m_acquisition)
+            m_acquisition->StartNoiseWorker();
         LaunchSweepTool();
+    }
     m_devices->OnSurveyLoaded();
     m_devices->Alarm().Start(CQuillaneAlarm::kCheckPeriod);
     Line("System Initialization Completed");
@@ -919,6 +921,8 @@ void ControllerApp::StopNetwork()
     if (m_services)
         m_services->boards = nullptr;
     m_boards.reset();
+    if (m_calibrationSaves)
+        m_calibrationSaves->Attach(nullptr);
     m_acquisition.reset();
     Line("Data Communication Interface Closed Successfully");
 }

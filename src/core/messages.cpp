@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -16,6 +17,8 @@ constexpr std::size_t kMaxAlarmLength = 492;
 std::atomic<bool> alarmsEnabled = true;
 std::atomic<bool> alarmSoundBusy = false;
 thread_local std::function<BoxAnswer(const std::string&, BoxStyle)> framelessBox;
+std::mutex alarmBoxMutex;
+std::function<void()> alarmBoxListener;
 
 std::string Cut(std::string_view text)
 {
@@ -99,7 +102,9 @@ void RaiseAlarmText(AlarmCode code, bool visual, bool sound, bool alarmBox, std:
     if (alarmBox) {
         if (!visual)
             logUnshown();
-        PostToFrame(FrameMsg::TriggerAlarmBox{});
+        const std::lock_guard lock(alarmBoxMutex);
+        if (alarmBoxListener)
+            alarmBoxListener();
     }
     if (sound) {
         if (!visual)
@@ -107,6 +112,12 @@ void RaiseAlarmText(AlarmCode code, bool visual, bool sound, bool alarmBox, std:
         if (!alarmSoundBusy)
             PostPlaySound(SoundCommand::Alarm);
     }
+}
+
+void SetAlarmBoxListener(std::function<void()> listener)
+{
+    const std::lock_guard lock(alarmBoxMutex);
+    alarmBoxListener = std::move(listener);
 }
 
 bool EnableAlarms(bool enable)

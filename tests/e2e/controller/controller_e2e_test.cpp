@@ -1,5 +1,5 @@
-#include "controller_session.h"
 #include "platform/file_lock.h"
+#include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 

@@ -1,7 +1,7 @@
 // The largest system that the controller takes: 132 boards and 1056 channels on 17 lines. Each record is drawn in the
 // shot window and saved, once in each format, with every trace where it belongs.
 
-#include "controller_session.h"
+#include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 

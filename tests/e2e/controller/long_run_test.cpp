@@ -1,9 +1,9 @@
 // A survey's worth of shots on two lines whose cables lose frames, with a GPS on the serial input. tools/long-run
 // runs a thousand of them; the tests run LONG_RUN_SHOTS, twenty unless it is set.
 
-#include "controller_session.h"
 #include "model/record/seis_data.h"
 #include "storage/formats/record_files.h"
+#include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 
@@ -124,12 +124,16 @@ TEST(LongRun, EveryShotOfTwoLossyLinesIsSavedAsTheBoardsSentItWithItsGpsString)
     }
     EXPECT_FALSE(std::filesystem::exists(RecordFile(shots + 1)));
 
-    const Usage& first = usage.front();
+    // Threads that served the start-up may end later on; nothing may be added while the shots go on.
+    const Usage& settledUsage = usage.front();
+    const Usage& middle = usage[usage.size() / 2];
     for (const Usage& sample : usage) {
-        EXPECT_EQ(sample.threads, first.threads) << sample;
-        EXPECT_EQ(sample.descriptors, first.descriptors) << sample;
+        EXPECT_LE(sample.threads, settledUsage.threads) << sample;
+        EXPECT_LE(sample.descriptors, settledUsage.descriptors) << sample;
         // The heap's own slack aside, nothing grows with the shots.
-        EXPECT_LT(sample.residentKb, first.residentKb + 16 * 1024) << sample;
+        EXPECT_LT(sample.residentKb, settledUsage.residentKb + 16 * 1024) << sample;
     }
+    EXPECT_EQ(usage.back().threads, middle.threads);
+    EXPECT_EQ(usage.back().descriptors, middle.descriptors);
     controller.Close(running);
 }

@@ -1,4 +1,4 @@
-#include "controller_session.h"
+#include "support/controller/controller_session.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "sim/tape/tape_drive_sim.h"

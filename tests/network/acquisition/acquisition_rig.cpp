@@ -12,7 +12,7 @@ SeenRecord Copy(const CSeisData& record, int fileNumber)
     seen.depthBefore = record.m_Crosswell.depthBefore;
     seen.depthAfter = record.m_Crosswell.depthAfter;
     seen.largestNoise = record.m_lfLargestNoise;
-    seen.note = record.GetNote(0);
+    seen.notes = record.m_Notes;
     for (int trace = 0; trace < record.m_nChannels; ++trace) {
         seen.channelNumbers.push_back(record.m_ChannelNumbers[trace]);
         seen.gainsDb.push_back(record.m_PreampGainsDb[trace]);

@@ -155,8 +155,8 @@ std::optional<std::vector<UnitPart>> CollectParts(const AssemblyInput& input, bo
         if (header->traces <= 0)
             continue;
         auto traces = ReadTraceHeaders(files->header, std::min(header->traces, kChannelsPerBoard));
-        const std::string fault = FaultOf(*header, traces, files->header.size(), input.store.DataBlock(unit).size(),
-                                          input.fileNumber, unitNumber);
+        const std::string fault =
+            FaultOf(*header, traces, files->header.size(), input.store.BlockFloats(unit), input.fileNumber, unitNumber);
         if (!fault.empty()) {
             PostLogLine(fault);
             return std::nullopt;
@@ -247,7 +247,8 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     for (const UnitPart& part : *parts) {
         const UnitLists lists = ReadLists(part.files.lists, part.header.traces, input.fileNumber, part.unit + 1);
         record.m_bMutePresent |= lists.muted;
-        const std::span<const float> block = input.store.DataBlock(part.unit);
+        const TransferStore::DataView data = input.store.ReadDataBlock(part.unit);
+        const std::span<const float> block = data.samples;
         for (int i = 0; i < part.header.traces; ++i, ++delivered) {
             const UnitTraceHeader& trace = part.traces[i];
             const int number = placement.channelNumbers[delivered];

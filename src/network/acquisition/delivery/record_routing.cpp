@@ -33,6 +33,7 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
     const ParamsSnapshot params = m_params.Snapshot();
     params->m_iCurDataNdx = index;
     record->SetDataState(DataState::Unsaved);
+    m_testRecord = m_peripherals.BoxOrBounceTestRunning();
 
     if (record->m_bLineTest) {
         if (m_windows.IsOpen(WindowKind::LineTest)) {
@@ -77,13 +78,19 @@ void RecordRouting::Save(int fileNumber, int index)
     m_saver.SaveRecord(std::move(hold), fileNumber);
 }
 
+// The trigger and gather windows show shots: no noise test, and nothing that a test box or a line bounce test records.
+bool RecordRouting::IsShot(int index) const
+{
+    return !m_testRecord && !m_pool.At(index).m_bNoiseTest;
+}
+
 void RecordRouting::ToDisplays(int fileNumber, int index, bool toNoiseWindow)
 {
     m_windows.Send(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Spectral, m_pool, index, fileNumber);
     if (toNoiseWindow)
         m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
-    if (!m_peripherals.TestRunning() && !m_pool.At(index).m_bNoiseTest)
+    if (IsShot(index))
         m_windows.Post(WindowKind::Trigger, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
 }
@@ -93,7 +100,7 @@ void RecordRouting::ToDisplays(int fileNumber, int index, bool toNoiseWindow)
 bool RecordRouting::MeasureNoise(int fileNumber, int index)
 {
     CSeisData& record = m_pool.At(index);
-    if (m_peripherals.BoxOrBounceTestRunning() || !m_windows.IsOpen(WindowKind::Noise)) {
+    if (m_testRecord || !m_windows.IsOpen(WindowKind::Noise)) {
         const auto lock = record.Lock();
         record.m_lfAverageNoise = record.m_lfLargestNoise = 0;
         return false;
@@ -104,7 +111,7 @@ bool RecordRouting::MeasureNoise(int fileNumber, int index)
 
 void RecordRouting::ToGathersAndAux(int fileNumber, int index)
 {
-    if (!m_peripherals.TestRunning() && !m_pool.At(index).m_bNoiseTest)
+    if (IsShot(index))
         for (const WindowKind gather : {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3})
             m_windows.Post(gather, m_pool, index, fileNumber);
     if (m_config.m_bAuxEnable)

@@ -26,6 +26,7 @@ public:
 private:
     bool IsStackingRoute() const;
     void Save(int fileNumber, int index);
+    bool IsShot(int index) const;
     void ToDisplays(int fileNumber, int index, bool toNoiseWindow);
     bool MeasureNoise(int fileNumber, int index);
     void ToGathersAndAux(int fileNumber, int index);
@@ -39,4 +40,6 @@ private:
     const ShotPeripherals& m_peripherals;
     Release m_release;
     std::function<void()> m_dropCurrent;
+    // Whether a test box or a line bounce test runs, asked once as each record arrives so that all its windows agree.
+    bool m_testRecord = false;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+class CExternalParameter;
 class CParams;
 
 // Where the tape stands, for the serial output string.
@@ -23,8 +24,9 @@ public:
 
     // The serial input string that belongs to the shot, if one came.
     virtual std::optional<std::string> ReadSerialInput(int fileNumber, double triggerSecondOfDay) = 0;
-    // The moment from which the external parameter file counts the shots' times, if it names one.
-    virtual std::optional<std::time_t> ExternalZeroTime() const { return std::nullopt; }
+    // The external parameter file, with the texts of every record and the moment from which it counts the shots'
+    // times; null without one.
+    virtual const CExternalParameter* ExternalParameters() const { return nullptr; }
     // Drops what the input port has read and nobody has taken.
     virtual void FlushSerialInput() = 0;
     // Whether shot records are to be described on the serial output port, and the string to do it.

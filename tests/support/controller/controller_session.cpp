@@ -1,4 +1,4 @@
-#include "controller_session.h"
+#include "support/controller/controller_session.h"
 
 #include "model/record/seis_data.h"
 #include "sim/boards/physics/signals.h"
@@ -141,7 +141,10 @@ void Controller::WaitUntilReady(int starts, std::chrono::seconds limit)
 void Controller::Shoot(int saved, std::chrono::seconds limit)
 {
     m_desktop.Keys("t");
-    ASSERT_TRUE(Eventually([&] { return SavedLines(SurveyLog()) == saved; }, limit)) << SurveyLog();
+    if (!Eventually([&] { return SavedLines(SurveyLog()) == saved; }, limit)) {
+        const auto screenshot = m_desktop.Screenshot("failed_shot_" + std::to_string(saved));
+        FAIL() << "no record " << saved << " saved; see " << screenshot << "\n" << SurveyLog();
+    }
 }
 
 void Controller::CancelStart(KeptProcess& controller)

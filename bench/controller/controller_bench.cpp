@@ -1,0 +1,276 @@
+// The real controller on simulated boards, measured from outside, at 24, 240 and 1056 channels of 16,384 samples:
+//
+//     shot to disk   from the boards' last packet to the record's file on disk, against twice a plain write of the
+//                    file's bytes flushed to the disk, plus 20 ms
+//     start-up       from starting the program on a survey that it reopens to "Seismic System Running And Ready",
+//                    against the waits that the start-up sequence holds on that road, plus 1 s
+//     idle CPU       armed and waiting at 24 channels, noise blocks flowing, against 2 % of one core
+//     peak memory    the program's peak resident memory after shots at 1056 channels, against 1.25 times the pool,
+//                    the boards' blocks and the noise ring, plus 150 MB
+
+#include "bench/support/yardstick.h"
+#include "support/controller/controller_session.h"
+#include "support/harness/test_home.h"
+#include "support/harness/tools.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kSamples = 16384;
+constexpr int kChannelsOfBoard = 8;
+// 16,384 samples of 0.25 ms.
+constexpr const char* kRecordLength = "4.096";
+constexpr int kDataElements = 10; // the configuration's default pool
+constexpr double kMegabyte = 1 << 20;
+
+using Seconds = std::chrono::duration<double>;
+
+std::string BoardsFor(int channels)
+{
+    switch (channels) {
+    case 24: return "--boards 3";
+    case 240: return "--lines 2 --boards 15";
+    default: return "--largest";
+    }
+}
+
+// The controller with a survey of its own, recording 16,384 samples a channel.
+class Session {
+public:
+    explicit Session(int channels)
+        : m_channels(channels), m_network(BoardsFor(channels) + " --instant --signal encoded --small-memory"),
+          m_controller(m_desktop, m_network)
+    {}
+
+    KeptProcess& Start(int starts)
+    {
+        KeptProcess& running = m_controller.Start();
+        if (m_channels > 1000) {
+            // Seventeen lines are as many as there may be, which the operator is told.
+            ActivateExactly(m_desktop, "QV", 120s);
+            m_desktop.Keys("space");
+        }
+        if (starts == 1)
+            m_controller.CreateSurvey(180s);
+        else
+            m_controller.WaitUntilReady(starts, 180s);
+        return running;
+    }
+
+    void SetLongRecords()
+    {
+        m_desktop.Keys("alt+4 1");
+        m_desktop.Activate("Acquisition Timing Parameters");
+        m_desktop.Keys("Tab ctrl+a");
+        m_desktop.Type(kRecordLength);
+        m_desktop.Keys("Return");
+        m_desktop.WaitUntilClosed("Acquisition Timing Parameters");
+        m_desktop.Screenshot("bench_long_records");
+        m_desktop.Activate("QV_Survey.0000.log");
+        if (!Eventually([&] { return m_network.Command("get 1 1 armed") == "1"; }, 30s))
+            throw std::runtime_error("the boards were not armed again after the new record length");
+    }
+
+    Controller& Program() { return m_controller; }
+    SimulatedNetwork& Network() { return m_network; }
+
+private:
+    int m_channels;
+    SimulatedNetwork m_network;
+    Desktop m_desktop;
+    Controller m_controller;
+};
+
+// Tells when a record's file is given its name in the data folder.
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::filesystem::path& folder) : m_descriptor(inotify_init1(IN_CLOEXEC))
+    {
+        std::filesystem::create_directories(folder);
+        inotify_add_watch(m_descriptor, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~FolderWatch() { close(m_descriptor); }
+
+    // The moment a file of that name appeared, or nothing within the limit.
+    std::optional<std::chrono::steady_clock::time_point> WaitFor(const std::string& name, std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        alignas(inotify_event) char buffer[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd wait{m_descriptor, POLLIN, 0};
+            if (poll(&wait, 1, 100) <= 0)
+                continue;
+            const auto now = std::chrono::steady_clock::now();
+            const ssize_t length = read(m_descriptor, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && name == event->name)
+                    return now;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    int m_descriptor;
+};
+
+// From the simulator's trigger to the end of its sending, then to the file: the seconds between the two.
+std::optional<double> ShotToDisk(Session& session, FolderWatch& watch, int fileNumber)
+{
+    SimulatedNetwork& boards = session.Network();
+    boards.Command("trigger");
+    std::optional<std::chrono::steady_clock::time_point> lastPacket;
+    std::string phase;
+    const auto limit = std::chrono::steady_clock::now() + 120s;
+    // The boards record at once; then they send, and hold the record until the controller lets it go.
+    do
+        phase = boards.Command("phase");
+    while (phase != "sending" && phase != "holding" && std::chrono::steady_clock::now() < limit);
+    while (phase == "sending" && std::chrono::steady_clock::now() < limit)
+        phase = boards.Command("phase");
+    lastPacket = std::chrono::steady_clock::now();
+    const auto onDisk = watch.WaitFor(std::to_string(fileNumber) + ".dat", 120s);
+    if (!onDisk)
+        return std::nullopt;
+    return Seconds(*onDisk - *lastPacket).count();
+}
+
+void FlushedWrite(const std::filesystem::path& path, const std::vector<char>& bytes)
+{
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    for (std::size_t at = 0; file >= 0 && at < bytes.size();) {
+        const ssize_t written = write(file, bytes.data() + at, bytes.size() - at);
+        if (written <= 0)
+            break;
+        at += static_cast<std::size_t>(written);
+    }
+    fdatasync(file);
+    close(file);
+}
+
+long StatusKb(int process, const std::string& field)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field + ":"))
+            return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+// User and system time of a process.
+double CpuSeconds(int process)
+{
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int index = 3; index < 14; ++index)
+        fields >> field;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
+{
+    const int channels = static_cast<int>(state.range(0));
+    Session session(channels);
+    KeptProcess& running = session.Start(1);
+    session.SetLongRecords();
+    FolderWatch watch(TestHome() / "C/1000");
+
+    // The first record after new parameters is not timed.
+    double best = 1e9;
+    int bestFile = 0;
+    for (int file = 1; file <= 4; ++file) {
+        const auto seconds = ShotToDisk(session, watch, file);
+        if (!seconds) {
+            state.SkipWithError("the record did not reach the disk");
+            return;
+        }
+        if (file > 1 && *seconds < best) {
+            best = *seconds;
+            bestFile = file;
+        }
+    }
+    const std::vector<char> bytes(std::filesystem::file_size(RecordFile(bestFile)), 1);
+    const auto plain = TestHome() / "C/1000/plain";
+    const double write = BestSeconds([&] { FlushedWrite(plain, bytes); });
+    std::printf("shot to disk at %d channels: %zu bytes, %.1f ms from the last packet; a flushed write %.1f ms\n",
+                channels, bytes.size(), best * 1e3, write * 1e3);
+    ReportRatio(state, "2 x flushed write + 20 ms", best, 2 * write + 0.020);
+    session.Program().Close(running);
+}
+
+COMPARISON(StartUp)
+{
+    Session session(24);
+    session.Program().Close(session.Start(1));
+    // The reopening start asks nothing of the operator.
+    const auto begin = std::chrono::steady_clock::now();
+    KeptProcess& running = session.Start(2);
+    const double seconds = Seconds(std::chrono::steady_clock::now() - begin).count();
+    // The waits on this road, at 24 channels of 0.25 ms: the board check waits up to 600 ms for the second link of a
+    // line's last board, which has none; the boards are given 1500 ms to take the acquisition parameters; and the
+    // sequence pauses 3000 ms before arming.
+    constexpr double kStatedWaits = 0.6 + 1.5 + 3.0;
+    std::printf("start-up at 24 channels: %.2f s to ready; stated waits %.1f s\n", seconds, kStatedWaits);
+    ReportRatio(state, "stated waits + 1 s", seconds, kStatedWaits + 1.0);
+    session.Program().Close(running);
+}
+
+COMPARISON(ArmedIdleCpu)
+{
+    Session session(24);
+    KeptProcess& running = session.Start(1);
+    std::this_thread::sleep_for(5s);
+    const double before = CpuSeconds(running.Id());
+    const auto begin = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(20s);
+    const double used = CpuSeconds(running.Id()) - before;
+    const double share = used / Seconds(std::chrono::steady_clock::now() - begin).count();
+    std::printf("armed and idle at 24 channels: %.2f %% of one core (armed: %s)\n", share * 100,
+                session.Network().Command("get 1 1 armed").c_str());
+    ReportRatio(state, "2 % of one core", share, 0.02);
+    session.Program().Close(running);
+}
+
+COMPARISON(PeakMemory)
+{
+    constexpr int kChannels = 1056;
+    Session session(kChannels);
+    KeptProcess& running = session.Start(1);
+    session.SetLongRecords();
+    FolderWatch watch(TestHome() / "C/1000");
+    for (int file = 1; file <= 2; ++file)
+        if (!ShotToDisk(session, watch, file)) {
+            state.SkipWithError("the record did not reach the disk");
+            return;
+        }
+    const double peak = static_cast<double>(StatusKb(running.Id(), "VmHWM")) * 1024 / kMegabyte;
+    const double record = double{kSamples} * kChannels * 4 / kMegabyte;
+    const double pool = kDataElements * record;
+    const double ring = double{kChannels} * 40 * 800 * 4 / kMegabyte;
+    const double limit = 1.25 * (pool + record + ring) + 150;
+    std::printf("peak memory at %d channels: %.0f MB; pool %.0f MB, boards' blocks %.0f MB, noise ring %.0f MB\n",
+                kChannels, peak, pool, record, ring);
+    ReportRatio(state, "1.25 x (pool + blocks + ring) + 150 MB", peak, limit);
+    session.Program().Close(running);
+}

@@ -1,0 +1,187 @@
+// What a crew meets in the field: a cable cut while a shot comes in, a board that resets, a disk that fills, and the
+// computer's power gone at any moment. Each is told to the operator, nothing hangs, and a file that the survey log
+// calls saved is always whole.
+
+#include "model/record/seis_data.h"
+#include "storage/formats/record_files.h"
+#include "support/controller/controller_session.h"
+#include "support/harness/test_home.h"
+#include "support/harness/tools.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <random>
+#include <thread>
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+namespace {
+
+const std::vector<int> kLines{3, 3};
+
+// A record file that reads to its end, as the tape program would read it.
+void ExpectWholeRecord(const std::filesystem::path& file)
+{
+    CSeisData record;
+    ASSERT_TRUE(record.Create(1024, 48));
+    record.m_fileType = FileType::Seg2;
+    ASSERT_EQ(ReadFromDisk(record, file.string()), kIoOk) << file;
+    EXPECT_GT(record.m_nChannels, 0) << file;
+}
+
+// The shot that the simulator numbered into the record's first trace.
+int ShotOfRecord(const std::filesystem::path& file)
+{
+    CSeisData record;
+    record.Create(1024, 48);
+    record.m_fileType = FileType::Seg2;
+    if (ReadFromDisk(record, file.string()) != kIoOk || record.m_nChannels == 0)
+        return 0;
+    const std::span<const float> samples = record.GetTraceData(0);
+    return static_cast<int>(std::lround(samples[3] / samples[0]));
+}
+
+} // namespace
+
+TEST(Faults, ALineCutInMidTransferIsToldAndTheNextShotIsWholeAgain)
+{
+    SimulatedNetwork network("--lines 2 --boards 3 --instant --signal encoded");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+    controller.Shoot(1);
+
+    // The cable of line 1 goes after the first board's share of the shot.
+    network.Command("cut 1 after 30");
+    desktop.Keys("t");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("INCOMPLETE DATA ON FILE 2") != std::string::npos; }, 60s))
+        << SurveyLog();
+    desktop.Activate("Acquisition Board Status");
+    desktop.Screenshot("faults_line_cut");
+    desktop.Keys("Escape");
+    desktop.WaitUntilClosed("Acquisition Board Status");
+
+    // What came is kept, in a file that is whole; its line tells that it lacks boards.
+    ASSERT_TRUE(Eventually([] { return SavedLines(SurveyLog()) == 2; }, 30s)) << SurveyLog();
+    EXPECT_THAT(SurveyLog(), HasSubstr("*** Header file 2 from Acq unit 2 not found\n"));
+    ExpectWholeRecord(RecordFile(2));
+
+    // The next shot, from the trigger input, is whole again. (The keyboard's trigger waits until the controller has
+    // heard the boards behind the cut ready again.)
+    network.Command("mend 1");
+    network.Command("trigger");
+    ASSERT_TRUE(Eventually([] { return SavedLines(SurveyLog()) == 3; }, 60s)) << SurveyLog();
+    ExpectRecordOfShot(RecordFile(3), 3, kLines);
+    controller.Close(running);
+}
+
+TEST(Faults, ABoardThatResetsIsToldAndARestartRecordsAgain)
+{
+    SimulatedNetwork network("--lines 2 --boards 3 --instant --signal encoded");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& first = controller.Start();
+    controller.CreateSurvey();
+    controller.Shoot(1);
+
+    network.Command("reset 2 2");
+    desktop.Activate("Acquisition Board Status");
+    desktop.Screenshot("faults_board_reset");
+    desktop.Keys("Escape");
+    desktop.WaitUntilClosed("Acquisition Board Status");
+    // A shot now cannot be whole, and none is called saved.
+    desktop.Activate("QV_Survey.0000.log");
+    desktop.Keys("t");
+    std::this_thread::sleep_for(5s);
+    EXPECT_EQ(SavedLines(SurveyLog()), 1) << SurveyLog();
+    // The controller still answers, and ends when asked.
+    controller.Close(first);
+
+    // The next start loads the board's program again.
+    KeptProcess& second = controller.Start();
+    controller.WaitUntilReady(2);
+    EXPECT_EQ(network.Command("get 2 2 mode"), "program");
+    const int saved = SavedLines(SurveyLog());
+    controller.Shoot(saved + 1, 60s);
+    for (const int file : SavedFiles(SurveyLog()))
+        ExpectWholeRecord(RecordFile(file));
+    ExpectRecordOfShot(RecordFile(SavedFiles(SurveyLog()).back()), std::stoi(network.Command("shots")), kLines);
+    controller.Close(second);
+}
+
+TEST(Faults, AFullDiskIsToldAndNoFileThatDidNotFitIsCalledSaved)
+{
+    SimulatedNetwork network("--lines 2 --boards 3 --instant --signal encoded");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& creating = controller.Start();
+    controller.CreateSurvey();
+    controller.Close(creating);
+
+    // The data folder becomes a disk of 400 kB, room for three records of 123 kB, in a mount namespace that only the
+    // controller sees; this process looks in through the controller's /proc entry.
+    const std::filesystem::path folder = TestHome() / "C/1000";
+    std::filesystem::create_directories(folder);
+    KeptProcess& running = desktop.Start(
+        network.Inside({"unshare", "-m", "--", "sh", "-c", "mount -t tmpfs -o size=400k tmpfs \"$0\" && exec \"$1\"",
+                        folder.string(), BuiltProgram("QV")}),
+        {{"HALVORN_PROGRAM_DIR", (BuildFolder() / "standin").string()}});
+    controller.WaitUntilReady(2);
+    const std::filesystem::path disk = "/proc/" + std::to_string(running.Id()) + "/root" + folder.string();
+    ASSERT_TRUE(std::filesystem::exists(disk)) << disk;
+
+    for (int shot = 1; shot <= 3; ++shot)
+        controller.Shoot(shot);
+    desktop.Keys("t");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("NOT SAVED") != std::string::npos; }, 60s)) << SurveyLog();
+    desktop.Screenshot("faults_disk_full");
+    EXPECT_THAT(SurveyLog(), HasSubstr("File       4"));
+    EXPECT_EQ(SavedFiles(SurveyLog()), (std::vector<int>{1, 2, 3})) << SurveyLog();
+    for (int file = 1; file <= 3; ++file)
+        ExpectRecordOfShot(disk / (std::to_string(file) + ".dat"), file, kLines);
+    // The operator hears of it in a box as well as in the log.
+    EXPECT_TRUE(Eventually([&] { return desktop.Captions().size() > 1; }, 10s));
+    running.Signal(SIGKILL);
+    EXPECT_EQ(running.WaitForExit(), 128 + SIGKILL);
+}
+
+TEST(Faults, AfterKillsAtRandomMomentsEverySavedFileIsWholeAndTheSurveyReopens)
+{
+    SimulatedNetwork network("--lines 2 --boards 3 --instant --signal encoded --seed 9");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& creating = controller.Start();
+    controller.CreateSurvey();
+    controller.Shoot(1);
+    creating.Signal(SIGKILL);
+    ASSERT_EQ(creating.WaitForExit(), 128 + SIGKILL);
+
+    std::minstd_rand random(16);
+    std::uniform_int_distribution<int> moment(0, 1500);
+    for (int start = 2; start <= 6; ++start) {
+        SCOPED_TRACE(start);
+        KeptProcess& running = controller.Start();
+        // The survey that was running goes on, without a new one.
+        desktop.Activate("READ THIS");
+        desktop.Keys("Escape");
+        controller.WaitUntilReady(start);
+        const int saved = SavedLines(SurveyLog());
+        controller.Shoot(saved + 1);
+        // Fired, and killed while the shot comes in, is assembled or is written.
+        desktop.Keys("t");
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+        running.Signal(SIGKILL);
+        ASSERT_EQ(running.WaitForExit(), 128 + SIGKILL);
+
+        for (const int file : SavedFiles(SurveyLog())) {
+            ExpectWholeRecord(RecordFile(file));
+            const int shot = ShotOfRecord(RecordFile(file));
+            ExpectRecordOfShot(RecordFile(file), shot, kLines);
+        }
+        if (HasFatalFailure())
+            return;
+    }
+}
