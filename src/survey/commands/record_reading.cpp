@@ -72,7 +72,6 @@ std::optional<FileType> FileTypeOf(TapeFormat format)
     }
 }
 
-// A tape that holds no record that the drive recognised is not read.
 // A SEG-2 record read back gets its noise levels plotted, as one just acquired does, when the survey asks for it.
 void PlotNoiseLevels(CLogDoc& doc, int element)
 {
@@ -84,10 +83,12 @@ void PlotNoiseLevels(CLogDoc& doc, int element)
         doc.Params().m_NoiseSuppressionFilter.PlotRmsValues(block);
 }
 
+// A tape that holds no record that the drive recognised is not read. Until a file has been written no drive is
+// chosen, and the reads go to the tape that holds records.
 TapeDriveSet* TapeWithRecords(CLogDoc& doc)
 {
     TapeDriveSet* tapes = doc.GetServices().tapes;
-    if (tapes && FileTypeOf(tapes->GetTapeFormat()))
+    if (tapes && FileTypeOf(tapes->SelectTapeToRead()))
         return tapes;
     ShowMessage(&doc.Frame(), "IT IS A NEW TAPE");
     return nullptr;
@@ -249,7 +250,7 @@ bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriv
     if (current)
         current->CopyTo(record);
     m_readNext = false;
-    const std::optional<FileType> type = FileTypeOf(tapes->GetTapeFormat());
+    const std::optional<FileType> type = FileTypeOf(tapes->SelectTapeToRead());
     if (!type) {
         ShowMessage(&doc.Frame(), "UNKNOW TAPE FORMAT");
         return false;
