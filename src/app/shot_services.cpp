@@ -134,6 +134,12 @@ void ControllerPeripherals::WriteSerialOutput(std::string_view text)
     m_devices.WriteSerialOutput(text);
 }
 
+// An external parameter file that is missing or did not parse has no texts and no zero.
+const CExternalParameter* ControllerPeripherals::ExternalParameters() const
+{
+    return &m_devices.ExternalParameters();
+}
+
 bool ControllerPeripherals::CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
                                              std::function<bool()> fire)
 {

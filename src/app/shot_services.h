@@ -70,6 +70,7 @@ public:
     ControllerPeripherals(SerialDevices& devices, const CMediaManager* media) : m_devices(devices), m_media(media) {}
 
     std::optional<std::string> ReadSerialInput(int fileNumber, double triggerSecondOfDay) override;
+    const CExternalParameter* ExternalParameters() const override;
     void FlushSerialInput() override;
     bool HasSerialOutput() const override;
     void WriteSerialOutput(std::string_view text) override;

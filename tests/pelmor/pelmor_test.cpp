@@ -102,13 +102,16 @@ TEST_F(Viewer, ShowsAndPrintsWhatTomvarWrote)
     QPrinter printer;
     printer.setOutputFileName(QString::fromStdString(TestHome() / "view.pdf"));
     m_viewer->PrintOn(printer);
-    EXPECT_THAT(RunProgram({"pdftotext", TestHome() / "view.pdf", "-"}).output, HasSubstr("Distance* 1.0"));
 
     m_file = TestHome() / "Pickfile";
     Open("MODELGRAPH");
     Press('g');
     ASSERT_TRUE(Shows(2));
     EXPECT_THAT(Axes(), ElementsAre(0, 22, testing::Gt(0), testing::Lt(0.025)));
+
+    // Without the viewer's threads, which a process started under the thread sanitizer must not inherit.
+    m_viewer.reset();
+    EXPECT_THAT(RunProgram({"pdftotext", TestHome() / "view.pdf", "-"}).output, HasSubstr("Distance* 1.0"));
 }
 
 // On a screen of 1024 pixels it leaves room beside it for the controller.
