@@ -113,12 +113,14 @@ bool SaveCurrentRecord(CLogDoc& doc)
     const int element = hold.Index();
     // The shot's line comes first, so that the status the savers send finds it waiting.
     PostToFrame(FrameMsg::RecordReady{element, fileNumber});
+    // Marked before it is queued, as a writer that fails at once puts the mark back.
+    record->SetDataState(StateAfterSaving(before));
     if (!saver->SaveRecord(std::move(hold), fileNumber)) {
+        record->SetDataState(before);
         record->m_fileType = typeBefore;
         PostLogLine("Not Saved\n", fileNumber);
         return false;
     }
-    record->SetDataState(StateAfterSaving(before));
     record->m_nFileNumber = fileNumber;
     p.m_nNextFileNum = fileNumber + p.m_nFileIncr;
     return true;

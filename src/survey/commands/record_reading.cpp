@@ -7,6 +7,7 @@
 #include "model/params/params.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 #include "platform/drives.h"
+#include "processing/processing_block.h"
 #include "storage/formats/record_files.h"
 #include "storage/media/tape_drive_set.h"
 #include "survey/commands/geometry_log.h"
@@ -72,6 +73,17 @@ std::optional<FileType> FileTypeOf(TapeFormat format)
 }
 
 // A tape that holds no record that the drive recognised is not read.
+// A SEG-2 record read back gets its noise levels plotted, as one just acquired does, when the survey asks for it.
+void PlotNoiseLevels(CLogDoc& doc, int element)
+{
+    CSeisData* record = doc.GetServices().pool.Find(element);
+    if (!record || record->m_fileType != FileType::Seg2)
+        return;
+    ProcessingBlock block;
+    if (record->GetProcessingBlock(block) == ProcessResult::Done)
+        doc.Params().m_NoiseSuppressionFilter.PlotRmsValues(block);
+}
+
 TapeDriveSet* TapeWithRecords(CLogDoc& doc)
 {
     TapeDriveSet* tapes = doc.GetServices().tapes;
@@ -273,6 +285,7 @@ void RecordReading::Show(CLogDoc& doc, int element, int fileNumber)
     if (WindowMailboxes* windows = doc.GetServices().notices)
         for (const WindowKind kind : {WindowKind::Shot, WindowKind::Spectral})
             windows->Post(kind, doc.GetServices().pool, element, fileNumber);
+    PlotNoiseLevels(doc, element);
     PostFrameCommand(CommandId::RedrawGeometry);
 }
 

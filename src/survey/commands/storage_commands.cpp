@@ -76,7 +76,7 @@ bool EditStorageParameters(CLogDoc& doc)
     const StorageContext context{.stackingMode = p.m_nClateMode,
                                  .autoRollOnAutoSave = p.m_iChannelAutoRollOnAutoSave != AutoRoll::Off,
                                  .sampleIntervalNs = p.GetSampleIntervalNs()};
-    CStorageParamsDlg dialog(choices, context, system, nullptr, &doc.Frame());
+    CStorageParamsDlg dialog(choices, context, system, doc.GetServices().tapeDriveHost, &doc.Frame());
     if (!dialog.DoModal()) {
         doc.SaveParameterFiles();
         LogStorageSettings(doc);
@@ -133,4 +133,12 @@ void AddStorageCommands(CommandTable& table)
 {
     table.Add(CommandId::StorageParameters, [](CLogDoc& doc) { EditStorageParameters(doc); })
         .Guard("CANNOT SET STORAGE PARAMETERS WHILE ACQUIRING OR BUSY");
+    table
+        .Add(CommandId::ConfigureTapeDrives,
+             [](CLogDoc& doc) {
+                 // It stores what the operator chose.
+                 doc.Config().ConfigureTapeDrives(*doc.GetServices().tapeDriveHost);
+             })
+        .Guard("CANNOT SET STORAGE PARAMETERS WHILE ACQUIRING OR BUSY")
+        .EnabledWhen([](CLogDoc& doc) { return doc.GetServices().tapeDriveHost != nullptr; });
 }
