@@ -96,16 +96,21 @@ TapeDriveSet* TapeWithRecords(CLogDoc& doc)
 
 } // namespace
 
-bool RecordReading::MayReplaceMemory(CLogDoc& doc)
+bool RecordReading::HoldsUnsavedData(CLogDoc& doc)
+{
+    const DataState state = GetCurrentDataState(doc);
+    if (state != DataState::Unsaved && !(state == DataState::MemoryClear && doc.Params().m_iStackCount > 0))
+        return false;
+    ShowMessage(&doc.Frame(), "SAVE OR CLEAR UNSAVED DATA BEFORE READING IN FILE");
+    return true;
+}
+
+bool RecordReading::MayDestroyFrozenChannels(CLogDoc& doc)
 {
     const CParams& p = doc.Params();
-    const DataState state = GetCurrentDataState(doc);
-    if (state == DataState::Unsaved || (state == DataState::MemoryClear && p.m_iStackCount > 0)) {
-        ShowMessage(&doc.Frame(), "SAVE OR CLEAR UNSAVED DATA BEFORE READING IN FILE");
-        return false;
-    }
     if (!p.IsAnyChannelFrozen())
         return true;
+    const DataState state = GetCurrentDataState(doc);
     const char* question = state == DataState::MemoryClear
                                ? "FREEZE CHANNEL DATA WILL BE DESTROYED, PROCEED (YES) OR ABORT (NO)"
                                : "SOME CHANNELS ARE STILL FROZEN.\nDO YOU WANT TO UNFREEZE ALL CHANNELS AND CLEAR "
@@ -122,9 +127,12 @@ bool RecordReading::MayReplaceMemory(CLogDoc& doc)
 
 bool RecordReading::ReadDiskFile(CLogDoc& doc, bool stack)
 {
-    if (!MayReplaceMemory(doc))
+    if (HoldsUnsavedData(doc))
         return false;
+    // The boards take the unfreezing and the clear only while disarmed.
     const DisarmedScope disarmed(doc);
+    if (!MayDestroyFrozenChannels(doc))
+        return false;
     QStringList filters;
     for (const FileKind& kind : kFileKinds)
         filters << kind.filter;
@@ -233,9 +241,11 @@ bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriv
                              const std::string& failure)
 {
     TapeDriveSet* tapes = doc.GetServices().tapes;
-    if (!tapes || !MayReplaceMemory(doc))
+    if (!tapes || HoldsUnsavedData(doc))
         return false;
     const DisarmedScope disarmed(doc);
+    if (!MayDestroyFrozenChannels(doc))
+        return false;
     const WaitCursor waiting;
     // What was written last must be closed on the tape before the tape moves back over it.
     tapes->WriteEndOfDataMarks();
