@@ -4,7 +4,7 @@
 
 #include "bench/support/yardstick.h"
 #include "model/config/init_info.h"
-#include "model/params/params.h"
+#include "model/params/live_params.h"
 #include "model/record/seis_data.h"
 #include "network/acquisition/assembly/shot_assembly.h"
 #include "network/acquisition/shot_port/shot_state.h"
@@ -58,13 +58,14 @@ public:
 
     bool Assemble(int fileNumber)
     {
-        const AssemblyInput input{fileNumber, m_units, 0, store, state, params, config};
+        const ParamsSnapshot params = liveParams.Snapshot();
+        const AssemblyInput input{fileNumber, m_units, 0, store, state, *params, config, liveParams};
         return AssembleShotFromUnitFiles(record, input);
     }
 
     TransferStore store;
     ShotState state;
-    CParams params;
+    LiveParams liveParams;
     CInitInfo config;
     CSeisData record;
 

@@ -28,7 +28,7 @@ Bytes ShotDataFrame()
 COMPARISON(TraceSwitchedOff)
 {
     PacketTrace trace;
-    trace.boardsOnLine = [](int) { return 3; };
+    trace.SetBoardsOnLine(0, 3);
     const Bytes frame = ShotDataFrame();
     Bytes copy(frame.size());
     int traced = 0;

@@ -83,3 +83,13 @@ private:
     std::vector<Fault> m_faults;
     std::function<void(std::uint8_t)> m_watch;
 };
+
+// Lets a test keep its hands on a drive that a slot owns.
+class TapeCable : public ScsiTransport {
+public:
+    explicit TapeCable(SimulatedTapeDrive& drive) : m_drive(drive) {}
+    ScsiResult Execute(const ScsiCommand& command) override { return m_drive.Execute(command); }
+
+private:
+    SimulatedTapeDrive& m_drive;
+};

@@ -17,6 +17,7 @@
 #include "diagnostics/system_report.h"
 #include "dialogs/devices/serial_setup.h"
 #include "dialogs/network/network_commands.h"
+#include "dialogs/storage/drive_config_dlg.h"
 #include "dialogs/survey/survey_dialogs.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
@@ -72,19 +73,20 @@ std::string Rule(std::size_t length)
 // The tape drives that the configuration may choose from; none while the operator has switched tape off.
 class ScsiTapeDriveHost : public TapeDriveHost {
 public:
-    explicit ScsiTapeDriveHost(bool tapeDisabled) : m_tapeDisabled(tapeDisabled) {}
+    ScsiTapeDriveHost(bool tapeDisabled, QWidget* parent) : m_tapeDisabled(tapeDisabled), m_parent(parent) {}
 
     std::vector<TapeDriveSlot> FindTapeDrives() override
     {
         return m_tapeDisabled ? std::vector<TapeDriveSlot>() : FindScsiTapeDrives();
     }
-    // The sizes stay as stored: the tape drive dialog belongs to the storage commands.
-    bool EditTapeDrives(TapeSettings&) override { return false; }
+    // The drives found differ from those stored: the operator takes them, or the start would ask again and again.
+    bool EditTapeDrives(TapeSettings& settings) override { return CDriveConfigDlg(settings, m_parent).DoModal(); }
     // The tape drives are opened after the configuration is read, and take their sizes from it.
     void SetTapeCapacities(const std::array<int, kMaxTapeDrives>&) override {}
 
 private:
     bool m_tapeDisabled;
+    QWidget* m_parent;
 };
 
 } // namespace
@@ -418,7 +420,7 @@ bool ControllerApp::ReadConfiguration()
 {
     Status("Reading Configuration File");
     m_progress->StepIt();
-    ScsiTapeDriveHost tapes(m_tapeDisabled);
+    ScsiTapeDriveHost tapes(m_tapeDisabled, m_progress.get());
     for (;;) {
         const CInitInfo::ReadResult read = m_config->ReadIniFile(tapes);
         if (read == CInitInfo::ReadResult::Failed) {
@@ -598,9 +600,12 @@ bool ControllerApp::CreateStorage()
         tapes = TapeDriveSet::Open(*m_params, *m_config);
     if (tapes)
         tapes->SetFileWrittenHook([this] { m_devices->Alarm().CountFileWrittenToTape(); });
+    m_services->tapes = tapes.get();
+    m_calibrationSaves = std::make_unique<CalibrationSaves>();
     m_media =
         std::make_unique<CMediaManager>(*m_pool, *m_params, *m_config, std::move(tapes),
-                                        MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); }});
+                                        MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); },
+                                                   .countCalibrationSave = [this] { m_calibrationSaves->Count(); }});
     m_saver = std::make_unique<MediaSaver>(*m_media);
     m_services->saver = m_saver.get();
     m_peripherals->SetMedia(m_media.get());
@@ -648,6 +653,8 @@ bool ControllerApp::StartAcquisition()
     });
     if (!m_acquisition->Start())
         return false;
+    if (m_calibrationSaves)
+        m_calibrationSaves->Attach(m_acquisition.get());
     Line("Data File Handler Started Successfully");
     Line("Noise Data Receiver Thread Created Successfully");
     Line("Acquisition Data Receiver Thread Created Successfully");
@@ -692,8 +699,12 @@ bool ControllerApp::OpenSurvey()
     Line(fmt::sprintf("Survey Configuration Created Successfully In %.1f Sec", SecondsSince(m_stepTime)));
     if (Cancelled())
         return false;
-    if (m_run.dataWindowsCreated)
+    if (m_run.dataWindowsCreated) {
+        // The noise monitor watches the acquiring state for as long as the survey's data windows are there.
+        if (m_acquisition)
+            m_acquisition->StartNoiseWorker();
         LaunchSweepTool();
+    }
     m_devices->OnSurveyLoaded();
     m_devices->Alarm().Start(CQuillaneAlarm::kCheckPeriod);
     Line("System Initialization Completed");
@@ -907,6 +918,8 @@ void ControllerApp::StopNetwork()
     if (m_services)
         m_services->boards = nullptr;
     m_boards.reset();
+    if (m_calibrationSaves)
+        m_calibrationSaves->Attach(nullptr);
     m_acquisition.reset();
     Line("Data Communication Interface Closed Successfully");
 }
@@ -917,8 +930,10 @@ void ControllerApp::CloseStorage()
     if (!m_media)
         return;
     Status("Closing Storage Interface");
-    if (m_services)
+    if (m_services) {
         m_services->saver = nullptr;
+        m_services->tapes = nullptr;
+    }
     m_saver.reset();
     m_media.reset();
     Line("Storage Interface Closed Successfully");

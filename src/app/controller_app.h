@@ -13,6 +13,7 @@
 
 class Acquisition;
 class AcquisitionBoards;
+class CalibrationSaves;
 class CInitInfo;
 class CMediaManager;
 class DisplayWindows;
@@ -138,6 +139,7 @@ private:
     SideLogs m_sideLogs;
     std::unique_ptr<DataElementPool> m_pool;
     std::unique_ptr<WindowMailboxes> m_notices;
+    std::unique_ptr<CalibrationSaves> m_calibrationSaves;
     std::unique_ptr<CMediaManager> m_media;
     std::unique_ptr<MediaSaver> m_saver;
     std::unique_ptr<SerialDevices> m_devices;

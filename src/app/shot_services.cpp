@@ -25,6 +25,19 @@ void MediaSaver::ApplyStorageSettings(const CParams& params)
                                                                            : params.m_DiskPath);
 }
 
+void CalibrationSaves::Attach(Acquisition* acquisition)
+{
+    const std::lock_guard lock(m_mutex);
+    m_acquisition = acquisition;
+}
+
+void CalibrationSaves::Count()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_acquisition)
+        m_acquisition->CountCalibrationSave();
+}
+
 bool AcquisitionBoards::Arm(bool arm, bool& boardBusy)
 {
     return m_acquisition.Arm(arm, &boardBusy);
@@ -119,6 +132,23 @@ bool ControllerPeripherals::HasSerialOutput() const
 void ControllerPeripherals::WriteSerialOutput(std::string_view text)
 {
     m_devices.WriteSerialOutput(text);
+}
+
+// An external parameter file that is missing or did not parse has no texts and no zero.
+const CExternalParameter* ControllerPeripherals::ExternalParameters() const
+{
+    return &m_devices.ExternalParameters();
+}
+
+bool ControllerPeripherals::CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
+                                             std::function<bool()> fire)
+{
+    return m_devices.CheckSelfTrigger({block, params, armed, std::move(fire)});
+}
+
+void ControllerPeripherals::RestartSelfTrigger()
+{
+    m_devices.RestartSelfTrigger();
 }
 
 TapePosition ControllerPeripherals::CurrentTape() const

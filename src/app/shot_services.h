@@ -7,6 +7,8 @@
 #include "network/acquisition/delivery/shot_peripherals.h"
 #include "survey/services.h"
 
+#include <mutex>
+
 class Acquisition;
 class CMediaManager;
 class SerialDevices;
@@ -48,6 +50,19 @@ private:
     Acquisition& m_acquisition;
 };
 
+// The media manager counts each record that it saves while the boards are calibrated every so many saves; the
+// acquisition decides when they are due. The writers may still be saving when the acquisition goes, so it is let go
+// under the same lock.
+class CalibrationSaves {
+public:
+    void Attach(Acquisition* acquisition);
+    void Count();
+
+private:
+    std::mutex m_mutex;
+    Acquisition* m_acquisition = nullptr;
+};
+
 // The serial devices, the tape and the alarm watchdog, as the shot sees them. No instrument test runs in this system,
 // so none waits for a record.
 class ControllerPeripherals final : public ShotPeripherals {
@@ -55,12 +70,16 @@ public:
     ControllerPeripherals(SerialDevices& devices, const CMediaManager* media) : m_devices(devices), m_media(media) {}
 
     std::optional<std::string> ReadSerialInput(int fileNumber, double triggerSecondOfDay) override;
+    const CExternalParameter* ExternalParameters() const override;
     void FlushSerialInput() override;
     bool HasSerialOutput() const override;
     void WriteSerialOutput(std::string_view text) override;
     TapePosition CurrentTape() const override;
     bool TestRunning() const override { return false; }
     void TestRecordTaken() override {}
+    bool CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
+                          std::function<bool()> fire) override;
+    void RestartSelfTrigger() override;
     void CountShot() override;
     void CountBadShot() override;
 

@@ -68,8 +68,6 @@ struct AlarmWarning {
     std::string text;
 };
 
-struct TriggerAlarmBox {};
-
 struct Sound {
     SoundCommand command;
 };
@@ -127,11 +125,11 @@ struct Close {};
 
 using FrameMessage =
     std::variant<FrameMsg::RecordReady, FrameMsg::LogLine, FrameMsg::LogUpdate, FrameMsg::LogPrint,
-                 FrameMsg::ErrorLogLine, FrameMsg::ShowBox, FrameMsg::AlarmWarning, FrameMsg::TriggerAlarmBox,
-                 FrameMsg::Sound, FrameMsg::TapeStatus, FrameMsg::ProcessAllDataDone,
-                 FrameMsg::StartEnablingMasterTriggerOut, FrameMsg::GiveMeDataAgain, FrameMsg::AskUnstack,
-                 FrameMsg::ShowBoardStatus, FrameMsg::TomographyEnded, FrameMsg::PrintDataWindows, FrameMsg::LayOutBars,
-                 FrameMsg::RunDialog, FrameMsg::Command, FrameMsg::Close>;
+                 FrameMsg::ErrorLogLine, FrameMsg::ShowBox, FrameMsg::AlarmWarning, FrameMsg::Sound,
+                 FrameMsg::TapeStatus, FrameMsg::ProcessAllDataDone, FrameMsg::StartEnablingMasterTriggerOut,
+                 FrameMsg::GiveMeDataAgain, FrameMsg::AskUnstack, FrameMsg::ShowBoardStatus, FrameMsg::TomographyEnded,
+                 FrameMsg::PrintDataWindows, FrameMsg::LayOutBars, FrameMsg::RunDialog, FrameMsg::Command,
+                 FrameMsg::Close>;
 
 Mailbox<FrameMessage>& FrameMailbox();
 

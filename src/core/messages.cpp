@@ -5,6 +5,8 @@
 #include "platform/text.h"
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -15,6 +17,8 @@ constexpr std::size_t kMaxAlarmLength = 492;
 std::atomic<bool> alarmsEnabled = true;
 std::atomic<bool> alarmSoundBusy = false;
 thread_local std::function<BoxAnswer(const std::string&, BoxStyle)> framelessBox;
+std::mutex alarmBoxMutex;
+std::function<void()> alarmBoxListener;
 
 std::string Cut(std::string_view text)
 {
@@ -91,18 +95,29 @@ void RaiseAlarmText(AlarmCode code, bool visual, bool sound, bool alarmBox, std:
         PostToFrame(
             FrameMsg::AlarmWarning{code, line.substr(line.starts_with(kAlarmPrefix) ? kAlarmPrefix.size() : 0)});
     }
-    // An alarm that is not shown is logged once for each other way in which it is given.
+    // An alarm that is not shown is logged once for each other way in which it is given, but counted once in the
+    // line's summary.
+    AlarmCode uncounted = code;
+    const auto logUnshown = [&] { PostToFrame(FrameMsg::LogUpdate{line, std::exchange(uncounted, AlarmCode::None)}); };
     if (alarmBox) {
         if (!visual)
-            PostToFrame(FrameMsg::LogUpdate{line, code});
-        PostToFrame(FrameMsg::TriggerAlarmBox{});
+            logUnshown();
+        const std::lock_guard lock(alarmBoxMutex);
+        if (alarmBoxListener)
+            alarmBoxListener();
     }
     if (sound) {
         if (!visual)
-            PostToFrame(FrameMsg::LogUpdate{line, code});
+            logUnshown();
         if (!alarmSoundBusy)
             PostPlaySound(SoundCommand::Alarm);
     }
+}
+
+void SetAlarmBoxListener(std::function<void()> listener)
+{
+    const std::lock_guard lock(alarmBoxMutex);
+    alarmBoxListener = std::move(listener);
 }
 
 bool EnableAlarms(bool enable)

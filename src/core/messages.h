@@ -62,6 +62,9 @@ void PostErrorLogMessage(const char* format, const Args&... args)
 }
 
 void RaiseAlarmText(AlarmCode code, bool visual, bool sound, bool alarmBox, std::string_view text);
+// Whoever drives the alarm box hears of each alarm that is meant for it, at once and on the raising thread; an empty
+// function for none.
+void SetAlarmBoxListener(std::function<void()> listener);
 
 // The text begins with "ALARM: "; the time of day is added.
 template <class... Args>

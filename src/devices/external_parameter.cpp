@@ -134,11 +134,13 @@ std::string CExternalParameter::GetTraceText(int channel) const
     return hasOwn ? m_traceText + m_channelTexts[channel - 1] : m_traceText;
 }
 
-std::map<int, std::string> CExternalParameter::GetNotes(int channels) const
+std::map<int, std::string> CExternalParameter::GetNotes(std::span<const std::uint16_t> channels) const
 {
     std::map<int, std::string> notes;
-    for (int channel = 0; channel <= channels; ++channel)
-        if (std::string text = channel == 0 ? m_fileText : GetTraceText(channel); !text.empty())
+    if (!m_fileText.empty())
+        notes.emplace(0, m_fileText);
+    for (const int channel : channels)
+        if (std::string text = GetTraceText(channel); !text.empty())
             notes.emplace(channel, std::move(text));
     return notes;
 }

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <map>
+#include <span>
 
 // The optional file with a customer's own texts for every record:
 //
@@ -24,8 +25,8 @@ public:
     const std::string& GetFileText() const { return m_fileText; }
     // The [TRACE] text, followed by the channel's own. Channels count from 1.
     std::string GetTraceText(int channel) const;
-    // Those of the above that are not empty, by channel; 0 is the record's own.
-    std::map<int, std::string> GetNotes(int channels) const;
+    // Those of the above that are not empty, for the record and each of these channels; 0 is the record's own.
+    std::map<int, std::string> GetNotes(std::span<const std::uint16_t> channels) const;
 
 private:
     bool m_attempted = false;

@@ -23,7 +23,7 @@
 //     after the pause   Debugger().StartSerialTestTimer() with the manual trigger
 //     each shot         GetSerialInputStrings(), WriteSerialOutput(), Alarm().CountShot() and CountBadShot()
 //     each noise block  CheckSelfTrigger(), under no lock of the caller's
-//     a box alarm       Alarm().SetAlarmTriggered(), when the main frame gets FrameMsg::TriggerAlarmBox
+//     a box alarm       silences the heartbeat by itself, while the watchdog runs
 //     shut-down         Debugger().StopSerialTestTimer(), Alarm().Stop(), Ports().CloseAll()
 //
 // What it is given has to outlive it.

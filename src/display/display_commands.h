@@ -34,6 +34,9 @@ struct AutoScale {};
 
 struct Print {};
 struct SetUpPrinter {};
+// At the end of a line, a window that prints continuously prints the traces that it has not printed yet, and starts a
+// new page.
+struct PrintRemaining {};
 
 // The channel settings have changed: the shown record takes them from the parameter set.
 struct DefaultParams {};
@@ -52,8 +55,9 @@ struct QcFilter {
 
 using DisplayCommand =
     std::variant<DisplayCmd::Redraw, DisplayCmd::NewSettings, DisplayCmd::SetGainStyle, DisplayCmd::ChangeGain,
-                 DisplayCmd::AutoScale, DisplayCmd::Print, DisplayCmd::SetUpPrinter, DisplayCmd::DefaultParams,
-                 DisplayCmd::RemapChannels, DisplayCmd::QcCorrelate, DisplayCmd::QcSpike, DisplayCmd::QcFilter>;
+                 DisplayCmd::AutoScale, DisplayCmd::Print, DisplayCmd::SetUpPrinter, DisplayCmd::PrintRemaining,
+                 DisplayCmd::DefaultParams, DisplayCmd::RemapChannels, DisplayCmd::QcCorrelate, DisplayCmd::QcSpike,
+                 DisplayCmd::QcFilter>;
 
 namespace QcAnswer {
 inline constexpr int kNoRecord = -4;

@@ -2,6 +2,9 @@
 
 #include "pelmor/views/buttons.h"
 #include "platform/qt_text.h"
+#include "widgets/message_dialog.h"
+
+#include <fmt/format.h>
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -74,6 +77,7 @@ void SettingsDialog::accept()
 {
     const auto count = ParseNumber<unsigned>(FromQString(m_numViewsField->text()));
     if (!count || *count > kMostViews) {
+        ShowMessage(this, fmt::format("Please enter an integer between 0 and {}.", kMostViews));
         m_numViewsField->setFocus();
         return m_numViewsField->selectAll();
     }

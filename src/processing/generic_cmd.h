@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/set_if_changed.h"
 #include "platform/archive.h"
 #include "processing/parameters.h"
 
@@ -85,7 +86,7 @@ protected:
     template <class T>
     static bool Change(T& member, T value)
     {
-        return std::exchange(member, value) != value;
+        return SetIfChanged(member, std::move(value));
     }
     template <class T>
     static std::vector<T> Joined(std::vector<T> inherited, const std::vector<T>& own)

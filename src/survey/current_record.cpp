@@ -1,7 +1,9 @@
 #include "survey/current_record.h"
 
 #include "core/messages.h"
+#include "display/display_windows.h"
 #include "model/params/live_params.h"
+#include "model/shot/record_setup.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
 #include "widgets/message_dialog.h"
@@ -40,10 +42,13 @@ void ClearCurrentDataElement(CLogDoc& doc)
 {
     if (CSeisData* pilot = doc.GetServices().pool.PilotRecord())
         pilot->SetDataState(DataState::MemoryClear);
-    if (RecordHold record = HoldCurrentRecordForChange(doc)) {
-        record->SetDataState(DataState::MemoryClear);
-        record->SetDataChanged(true);
-    }
+    // Frozen channels keep their stacks; the others start again, as on the boards.
+    if (RecordHold record = HoldCurrentRecordForChange(doc))
+        ClearRecord(*record, doc.Params(), doc.Config());
+    if (DisplayWindows* displays = doc.GetServices().displays)
+        for (const WindowKind kind :
+             {WindowKind::Shot, WindowKind::Spectral, WindowKind::Noise, WindowKind::NoiseMonitor})
+            displays->Post(kind, DisplayCmd::NewSettings{});
 }
 
 bool ClearMemory(CLogDoc& doc, bool askWhenUnsaved)

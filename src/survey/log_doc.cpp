@@ -437,6 +437,7 @@ void CLogDoc::TakeNewRecord(RecordHold record, int fileNumber)
     if (Params().m_triggerMode == TriggerMode::Auto)
         ++m_autoTriggerShots;
     const int element = record.Index();
+    m_log.CountRecord(record->m_lfAverageNoise, record->m_lfLargestNoise);
     m_current = std::move(record);
     LogShotRecord(element, fileNumber);
     m_frame.RefreshStatus();

@@ -63,6 +63,8 @@ public:
     }
     // An empty line, and the date and time in brackets.
     void LogTimeStamp();
+    // The operator describes the survey, and the description goes into the log. False on Cancel.
+    bool SetOperatorLog();
     // The shot line of a record, which waits for the status of its file unless none will come.
     void LogShotRecord(int element, int fileNumber);
 
@@ -88,7 +90,6 @@ private:
     bool RunSteps(std::span<const SetupStep> steps, CStartupProgressDlg& progress);
     bool SetUpNewSurvey(CStartupProgressDlg& progress);
     bool SetUpOpenedSurvey(CStartupProgressDlg& progress);
-    bool SetOperatorLog();
     bool CreateDataWindows(CStartupProgressDlg& progress);
     void TakeLogPath(const std::string& path);
 

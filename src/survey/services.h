@@ -10,6 +10,7 @@ class CSlaveDriver;
 class DataElementPool;
 class LiveParams;
 class RecordHold;
+class TapeDriveSet;
 struct SideLogs;
 
 // How this run began, and how it is to end. The application sets the first group and obeys the second.
@@ -76,6 +77,8 @@ struct Services {
     RunState& run;
     BoardCommands* boards = nullptr;
     RecordSaver* saver = nullptr;
+    // The drives that the operator reads tapes from and ejects; null without tape support.
+    TapeDriveSet* tapes = nullptr;
     // How new records reach the survey, and the display windows that the survey makes.
     WindowMailboxes* notices = nullptr;
     DisplayWindows* displays = nullptr;

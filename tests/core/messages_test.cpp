@@ -12,7 +12,7 @@ using namespace testing;
 
 namespace {
 
-// One letter for each message: Line, Warning, Update, alarm Box, Sound.
+// One letter for each message: Line, Warning, Update, Sound.
 std::string Kinds(FakeFrame& frame)
 {
     std::string kinds;
@@ -20,7 +20,6 @@ std::string Kinds(FakeFrame& frame)
         kinds += std::visit(Overloaded{[](const FrameMsg::LogLine&) { return 'L'; },
                                        [](const FrameMsg::AlarmWarning&) { return 'W'; },
                                        [](const FrameMsg::LogUpdate&) { return 'U'; },
-                                       [](const FrameMsg::TriggerAlarmBox&) { return 'B'; },
                                        [](const FrameMsg::Sound&) { return 'S'; }, [](const auto&) { return '?'; }},
                             message);
     frame.Clear();
@@ -93,12 +92,23 @@ TEST(Alarms, TheFlagsDecideWhereAnAlarmGoes)
     const struct {
         bool visual, sound, box;
         const char* kinds;
-    } cases[] = {{true, true, true, "LWBS"}, {true, false, false, "LW"}, {false, true, true, "UBUS"},
-                 {false, false, true, "UB"}, {false, true, false, "US"}, {false, false, false, ""}};
+    } cases[] = {{true, true, true, "LWS"}, {true, false, false, "LW"}, {false, true, true, "UUS"},
+                 {false, false, true, "U"}, {false, true, false, "US"}, {false, false, false, ""}};
     FakeFrame frame;
+    int boxAlarms = 0;
+    SetAlarmBoxListener([&] { ++boxAlarms; });
     for (const auto& [visual, sound, box, kinds] : cases) {
+        const int before = boxAlarms;
         RaiseAlarm(AlarmCode::DataNotSaved, visual, sound, box, "ALARM: Data not saved!!!");
+        // The line's summary counts the alarm once, however many ways it is given.
+        const auto counted = std::ranges::count_if(frame.Messages(), [](const FrameMessage& message) {
+            if (const auto* update = std::get_if<FrameMsg::LogUpdate>(&message))
+                return update->alarm == AlarmCode::DataNotSaved;
+            return std::holds_alternative<FrameMsg::AlarmWarning>(message);
+        });
+        EXPECT_EQ(counted, *kinds ? 1 : 0) << kinds;
         EXPECT_EQ(Kinds(frame), kinds);
+        EXPECT_EQ(boxAlarms - before, box ? 1 : 0) << kinds;
     }
 
     RaiseAlarm(AlarmCode::Notice, true, true, true, "Look");
@@ -113,6 +123,8 @@ TEST(Alarms, TheFlagsDecideWhereAnAlarmGoes)
     RaiseAlarm(AlarmCode::DiskFull, true, true, true, "ALARM: full");
     EXPECT_FALSE(EnableAlarms(true));
     EXPECT_EQ(Kinds(frame), "");
+    EXPECT_EQ(boxAlarms, 3) << "a notice and a disabled alarm reach no box";
+    SetAlarmBoxListener({});
 }
 
 TEST(Alarms, TheTimeAlwaysFitsAndTheWarningLacksThePrefix)

@@ -1,10 +1,7 @@
-#include "devices/serial_devices.h"
-#include "model/config/init_info.h"
-#include "model/params/live_params.h"
-#include "model/params/side_logs.h"
 #include "platform/settings.h"
 #include "sim/serial/serial_boxes.h"
-#include "support/frame/fake_frame.h"
+
+#include "support/devices/device_station.h"
 
 #include <gmock/gmock.h>
 
@@ -13,17 +10,7 @@ using testing::StartsWith;
 
 namespace {
 
-struct Watched {
-    Watched()
-    {
-        // As the main frame does when an alarm is meant for the box.
-        frame.OnMessage([this](FrameMessage& message) {
-            if (std::holds_alternative<FrameMsg::TriggerAlarmBox>(message))
-                devices.Alarm().SetAlarmTriggered();
-            return 0;
-        });
-    }
-
+struct Watched : DeviceStation {
     std::vector<std::string> Alarms()
     {
         std::vector<std::string> alarms;
@@ -33,12 +20,6 @@ struct Watched {
         frame.Clear();
         return alarms;
     }
-
-    FakeFrame frame;
-    CInitInfo config;
-    LiveParams params;
-    SideLogs logs;
-    SerialDevices devices{config, params, logs};
 };
 
 template <class Condition>

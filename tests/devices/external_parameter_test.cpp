@@ -43,7 +43,8 @@ TEST(ExternalParameter, ReadsTheTextsOfTheRecordOfEachTraceAndTheZeroTime)
     EXPECT_EQ(fmt::sprintf("%d-%d-%d %d:%d:%d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                            local.tm_min, local.tm_sec),
               "2025-12-31 23:59:7");
-    EXPECT_THAT(parameters.GetNotes(3), testing::SizeIs(4));
+    const std::uint16_t channels[] = {3, 2};
+    EXPECT_THAT(parameters.GetNotes(channels), testing::SizeIs(3));
     EXPECT_THAT(file.frame.Boxes(), ElementsAre());
 }
 

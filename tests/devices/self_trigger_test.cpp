@@ -1,10 +1,7 @@
-#include "devices/serial_devices.h"
-#include "model/config/init_info.h"
-#include "model/params/live_params.h"
-#include "model/params/side_logs.h"
 #include "model/record/seis_data.h"
 #include "sim/serial/serial_boxes.h"
-#include "support/frame/fake_frame.h"
+
+#include "support/devices/device_station.h"
 
 #include <gmock/gmock.h>
 
@@ -44,7 +41,7 @@ private:
     std::vector<float> m_block;
 };
 
-struct Watcher {
+struct Watcher : DeviceStation {
     Watcher(TriggerMode mode, std::vector<int> channels)
     {
         CParams& params = live.Live();
@@ -79,11 +76,7 @@ struct Watcher {
                                          }});
     }
 
-    FakeFrame frame;
-    CInitInfo config;
-    LiveParams live;
-    SideLogs logs;
-    SerialDevices devices{config, live, logs};
+    LiveParams& live = params;
     int fired = 0;
 };
 

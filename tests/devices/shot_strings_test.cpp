@@ -1,13 +1,10 @@
-#include "devices/serial_devices.h"
 #include "devices/strings/string_parsing.h"
-#include "model/config/init_info.h"
-#include "model/params/live_params.h"
-#include "model/params/side_logs.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "sim/serial/gps_receiver.h"
 #include "sim/serial/serial_boxes.h"
-#include "support/frame/fake_frame.h"
+
+#include "support/devices/device_station.h"
 
 #include <gmock/gmock.h>
 
@@ -20,7 +17,7 @@ namespace {
 constexpr int kInputPort = 1; // COM2
 
 // The serial input wired to a device, as the shot worker sees it.
-struct Bench {
+struct Bench : DeviceStation {
     explicit Bench(sim::SerialPeer& device, std::function<void(SerialInputSettings&)> adjust = {})
     {
         device.Wire(kInputPort + 1);
@@ -35,12 +32,6 @@ struct Bench {
     }
 
     std::string NavigationLog() { return ReadTextFile(ResolvePath("C:\\Survey\\Line1.Nav.txt")).value_or(""); }
-
-    FakeFrame frame;
-    CInitInfo config;
-    LiveParams params;
-    SideLogs logs;
-    SerialDevices devices{config, params, logs};
 };
 
 double SecondOfDay(Clock::WallTime time)

@@ -11,6 +11,7 @@
 #include "support/records/test_records.h"
 
 #include <QMdiArea>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -124,9 +125,10 @@ TEST(ShotView, KeysDoNothingWithoutACurrentRecordAndElseReachTheWindow)
         const auto readout = shot.window->LastReadout();
         return readout ? readout->time : -1.0;
     };
+    // With a current record the header names its state, and may take a second line: it does so before the zoom.
+    shot.params.Live().m_iCurDataNdx = 0;
     const double before = timeUnderPointer();
     ASSERT_GT(before, 0.1);
-    shot.params.Live().m_iCurDataNdx = 0;
     QTest::keyClick(shot.view, Qt::Key_PageDown);
     EXPECT_FLOAT_EQ(shot.params.Live().m_fStartTime, 0.25f);
     EXPECT_FLOAT_EQ(shot.params.Live().m_fEndTime, 0.75f);
@@ -179,6 +181,57 @@ TEST(ShotWindow, NewDefaultsRefitTheShownRecordUnlessASaverHoldsIt)
     record.m_nDelayMs = 77;
     EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::RemapChannels{}), 0);
     EXPECT_EQ(record.m_nDelayMs, 77);
+}
+
+} // namespace
+
+namespace {
+
+QAction* ItemNamed(QMenu& menu, const char* name)
+{
+    for (QAction* item : menu.actions())
+        if (item->objectName() == name)
+            return item;
+    return nullptr;
+}
+
+TEST(ShotView, ContextMenuOffersTheAmplitudeUnderThePointerAsASpikeThresholdWithTheToolTipsOffToo)
+{
+    ShownShot shot;
+    CParams& p = shot.params.Live();
+    p.m_SurveyType = SurveyType::Land;
+    p.m_bShotWndToolTipsEnable = false;
+    p.m_CorrelationA.m_bCorrelationOn = false;
+    p.m_iAcqCorrelationType = CorrelationType::None;
+    shot.params.Publish();
+    shot.Show(0);
+    ASSERT_TRUE(Eventually([&] { return shot.window->RenderCount() > 0 && shot.window->HasRecord(); }));
+    const QPoint overATrace(shot.view->width() / 2, shot.view->height() / 2);
+    ASSERT_EQ(shot.window->Send(WindowMsg::PointerMoved{overATrace}), 0);
+    const auto readout = shot.window->LastReadout();
+    ASSERT_TRUE(readout) << "the read-out is found without the tool tips";
+    EXPECT_EQ(shot.view->ReadoutPoint(), QPoint(-1, -1)) << "but not shown";
+
+    p.m_SpikeA.m_SpikeParam[2].m_iSpikeChannel = readout->channel;
+    QMenu menu;
+    shot.view->FillContextMenu(menu);
+    QAction* offer = ItemNamed(menu, "setSpikeThreshold");
+    ASSERT_TRUE(offer);
+    EXPECT_TRUE(offer->text().contains(QString("for trace %1 to").arg(readout->channel)));
+    offer->trigger();
+    EXPECT_FLOAT_EQ(p.m_SpikeA.m_SpikeParam[2].m_fThresholdInMV, static_cast<float>(readout->scaledValue));
+    EXPECT_TRUE(ItemNamed(menu, "toggleDisplaySpike"));
+    EXPECT_TRUE(ItemNamed(menu, "displayCorrelationSetup"));
+
+    // While a correlation runs there is no spike to set, and at sea no display correlation.
+    p.m_CorrelationA.m_bCorrelationOn = true;
+    p.m_SurveyType = SurveyType::Marine;
+    QMenu correlating;
+    shot.view->FillContextMenu(correlating);
+    EXPECT_FALSE(ItemNamed(correlating, "setSpikeThreshold"));
+    EXPECT_FALSE(ItemNamed(correlating, "toggleDisplaySpike"));
+    EXPECT_FALSE(ItemNamed(correlating, "displayCorrelationSetup"));
+    EXPECT_TRUE(ItemNamed(correlating, "displayBoundary"));
 }
 
 } // namespace

@@ -102,6 +102,17 @@ TEST(ShotWindow, RecordHandedOverFromThePoolIsDrawnAndItsElementFreedByTheNext)
     ASSERT_TRUE(Eventually([&] { return window.ShownIndex() == 1 && window.RenderCount() > rendersBefore; }));
     EXPECT_EQ(desk.pool.At(0).GetInUseFlags(), 0u) << "the window let go of the shot it no longer shows";
 
+    // A window uncovered or moved only copies its last picture: nothing is drawn again.
+    ASSERT_TRUE(Eventually([&] { return view.PicturesShown() >= window.RenderCount(); }));
+    const int renders = window.RenderCount();
+    const int shown = view.PicturesShown();
+    for (int i = 0; i < 5; ++i)
+        view.repaint();
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(window.RenderCount(), renders);
+    EXPECT_EQ(view.PicturesShown(), shown);
+
     desk.windows.DestroyFrames();
     EXPECT_EQ(desk.windows.Frame(WindowKind::Shot), nullptr);
     EXPECT_EQ(desk.pool.At(1).GetInUseFlags(), 0u);
@@ -128,6 +139,23 @@ TEST(ShotWindow, AnAreaThatGoesFirstEndsItsWindowAndItsHold)
     EXPECT_EQ(pool.At(0).GetInUseFlags(), 0u);
     EXPECT_FALSE(notices.IsOpen(WindowKind::Shot));
     windows.DestroyFrames();
+}
+
+TEST(ShotWindow, TheObserverCanOnlyMinimiseTheFrameAndTheSurveyCloseIt)
+{
+    Desk desk;
+    QMdiSubWindow* frame = desk.windows.CreateFrame(WindowKind::Shot, desk.area);
+    frame->show();
+    EXPECT_FALSE(frame->close());
+    ASSERT_TRUE(Eventually([&] { return frame->isMinimized(); }));
+    desk.Acquire(0);
+    EXPECT_TRUE(desk.notices.Send(WindowKind::Shot, desk.pool, 0, 1)) << "a minimised window still takes shots";
+
+    auto& display = dynamic_cast<DisplayFrame&>(*frame);
+    display.AllowClosing();
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(desk.notices.IsOpen(WindowKind::Shot));
+    EXPECT_EQ(desk.pool.At(0).GetInUseFlags(), 0u) << "the window that went gave its shot back";
 }
 
 TEST(ShotWindow, TakesEveryShotWhileTheGuiThreadIsBusy)
@@ -338,6 +366,13 @@ TEST(ShotWindow, GainStepsGoToFixedGainsAndRaiseTheDrawnTraces)
     DecreaseShotDispGain(desk.windows);
     DecreaseShotDispGain(desk.windows);
     // Back where it was, to the edge pixels of one trace whose gain the steps round.
+    EXPECT_NEAR(settle(), before, before / 50);
+
+    // Auto scale fits the gains to the shown record again, whatever the steps made of them.
+    IncreaseShotDispGain(desk.windows);
+    IncreaseShotDispGain(desk.windows);
+    EXPECT_GT(settle(), before * 3 / 2);
+    EXPECT_TRUE(desk.windows.Post(WindowKind::Shot, DisplayCmd::AutoScale{}));
     EXPECT_NEAR(settle(), before, before / 50);
 
     EXPECT_TRUE(RunShotDisplayCommand(CommandId::GainStyleAgc, desk.windows));

@@ -186,6 +186,123 @@ TEST(TracePlot, SamplesThatAreNotFiniteStayInsideAClippedBand)
     EXPECT_TRUE(reachesLeft);
 }
 
+TEST(TracePlot, HeaderThatIsWiderThanTheWindowGoesOnTwoLines)
+{
+    auto record = PulseRecord();
+    AnnotationContext context;
+    context.stateText = "SAVED AS FILE 1.DAT (STACKED DATA)";
+    context.agc = true;
+    context.agcWindow = 100;
+    context.displayFilter = true;
+    for (const int width : {1600, 520}) {
+        CPlotShot plot;
+        plot.ApplySettings(WiggleSettings(), kNoAuxChannel, false);
+        QImage image(width, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        CSeisData agc;
+        CSeisData filter;
+        {
+            QPainter painter(&image);
+            ASSERT_TRUE(plot.Draw(painter, image.rect(), *record, agc, filter, {0, 1}, context).drawn);
+        }
+        const auto& l = plot.GetLayout();
+        const bool narrow = width < 1000;
+        EXPECT_EQ(plot.HasTwoHeaderLines(), narrow) << width;
+        EXPECT_EQ(l.timeOrigin, (narrow ? 5 : 4) * l.lineHeight) << "the traces start below the header";
+        // Nothing of the header reaches the window's right edge, where it would be cut.
+        for (int y = 0; y < l.lineHeight / 2 + 2 * l.lineHeight; ++y)
+            for (int x = width - 8; x < width; ++x)
+                ASSERT_FALSE(IsInk(image, x, y)) << width << ": " << x << ", " << y;
+    }
+}
+
+TEST(TracePlot, APrintOverPagesJoinsEachTraceWhereThePageBeforeEndedIt)
+{
+    // One trace of a slow sine, well away from its baseline where the first page ends.
+    auto record = MakeTestRecord(1, 1000, 1'000'000, [](int, int sample) {
+        return static_cast<float>(1e6 * std::sin(2 * 3.14159265 * sample / 397.0 + 0.7));
+    });
+    CPlotShot plot;
+    plot.ApplySettings(WiggleSettings(), kNoAuxChannel, false);
+    plot.SetPrinting(true, 4.0f);
+    QImage first(400, 300, QImage::Format_RGB32);
+    QImage second = first;
+    first.fill(Qt::white);
+    second.fill(Qt::white);
+    {
+        QPainter painter(&first);
+        ASSERT_TRUE(plot.Prepare(*record, first.rect(), painter.fontMetrics()));
+        plot.Param().ComputeNormalizeGains(*record, plot.Disp(), 0);
+        ASSERT_GT(plot.PageCount(), 2);
+        plot.DrawTraces(painter, *record, -1);
+    }
+    const int lastRow = plot.GetLayout().timeOrigin + plot.GetLayout().axisPixels;
+    const int baseline = plot.BaselineOf(0);
+    int end = -1;
+    for (int x = 0; x < first.width(); ++x)
+        if (IsInk(first, x, lastRow) && std::abs(x - baseline) > std::abs(end - baseline))
+            end = x;
+    ASSERT_GT(std::abs(end - baseline), 5) << "the trace ends the page away from its baseline";
+
+    ASSERT_TRUE(plot.AdvancePage());
+    EXPECT_EQ(plot.GetLayout().timeOrigin, 0);
+    {
+        QPainter painter(&second);
+        plot.DrawTraces(painter, *record, -1);
+    }
+    EXPECT_TRUE(IsInk(second, end, 0)) << "the next page starts where the trace left the last";
+    EXPECT_FALSE(IsInk(second, baseline, 0)) << "and not from the baseline, which would draw a step across";
+
+    // The time labels at the pages' edges keep all their figures: none touches an edge.
+    for (QImage* page : {&first, &second})
+        page->fill(Qt::white);
+    {
+        QPainter painter(&second);
+        DrawAnnotation(painter, plot, *record, {});
+    }
+    plot.SetPrinting(true, 4.0f);
+    {
+        QPainter painter(&first);
+        ASSERT_TRUE(plot.Prepare(*record, first.rect(), painter.fontMetrics()));
+        DrawAnnotation(painter, plot, *record, {});
+    }
+    const int labels = plot.GetLayout().bandStart;
+    for (const QImage* page : {&first, &second})
+        for (int x = 0; x < labels; ++x) {
+            EXPECT_FALSE(IsInk(*page, x, 0)) << x;
+            EXPECT_FALSE(IsInk(*page, x, page->height() - 1)) << x;
+        }
+}
+
+TEST(TracePlot, ARollPrinterFeedsThePaperOutAfterThePrint)
+{
+    auto record = PulseRecord();
+    for (const bool thermal : {false, true}) {
+        CPlotShot plot;
+        plot.ApplySettings(WiggleSettings(), kNoAuxChannel, false);
+        plot.SetPrinting(true, -1, thermal, true);
+        QImage page(800, 1000, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        int newPages = 0;
+        const PrintPager pager{{}, [] { return false; }, [&] { return ++newPages, true; }};
+        CSeisData agc;
+        CSeisData filter;
+        {
+            QPainter painter(&page);
+            ASSERT_TRUE(plot.Draw(painter, page.rect(), *record, agc, filter, {0, 1}, {}, &pager).drawn);
+        }
+        EXPECT_EQ(newPages, thermal ? 1 : 0);
+        int marked = 0;
+        for (int y = 0; y < 400; ++y)
+            marked += IsInk(page, 0, y);
+        if (thermal)
+            EXPECT_EQ(marked, 400) << "the wide roll's feed line";
+        else
+            EXPECT_LT(marked, 400);
+        EXPECT_EQ(IsInk(page, page.width() - 1, 2), thermal) << "the header's tear mark";
+    }
+}
+
 TEST(TracePlot, CrowdedTracesAreCutToWhatStaysLegible)
 {
     auto record = MakeTestRecord(500, 100);

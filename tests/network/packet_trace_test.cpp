@@ -48,7 +48,7 @@ class PacketTraceTest : public Test {
 protected:
     PacketTraceTest()
     {
-        trace.boardsOnLine = [](int) { return 3; };
+        trace.SetBoardsOnLine(0, 3);
         AllOn(CaptureSwitches());
         AllOn(CommandCaptureSwitches());
         for (int board = 0; board < 3; ++board)

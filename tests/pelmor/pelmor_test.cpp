@@ -3,6 +3,7 @@
 #include "pelmor/graphs/cell_graph.h"
 #include "pelmor/pelmor_util.h"
 #include "platform/file.h"
+#include "support/dialogs/dialog_driver.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 #include "tomvar/tomvar.h"
@@ -108,6 +109,14 @@ TEST_F(Viewer, ShowsAndPrintsWhatTomvarWrote)
     Press('g');
     ASSERT_TRUE(Shows(2));
     EXPECT_THAT(Axes(), ElementsAre(0, 22, testing::Gt(0), testing::Lt(0.025)));
+}
+
+// On a screen of 1024 pixels it leaves room beside it for the controller.
+TEST_F(Viewer, NeedsNoWideWindow)
+{
+    const Pelmor viewer;
+    EXPECT_LE(viewer.minimumSizeHint().width(), 500);
+    EXPECT_LE(viewer.minimumSizeHint().height(), 375);
 }
 
 TEST_F(Viewer, ColoursCellsByRangeAndMode)
@@ -270,6 +279,23 @@ TEST_F(Viewer, ANewNumberOfViewsKeepsTheSettingsOpenForTheirNames)
 
     const QComboBox& choice = Find<QComboBox>("viewChoice");
     EXPECT_EQ(choice.itemText(0) + ',' + choice.itemText(1), "Blank,Pickfile");
+}
+
+TEST_F(Viewer, AsksAgainForANumberOfViewsThatItCannotTake)
+{
+    Open();
+    ModalWindows modal;
+    modal.OnDialog([](DialogDriver& settings) {
+        for (const char* count : {"many", "17"}) {
+            settings.Type("numViews", count);
+            settings.Click("Ok");
+            EXPECT_THAT(settings.TakeMessages(), ElementsAre("Please enter an integer between 0 and 16.")) << count;
+            EXPECT_TRUE(settings.IsOpen());
+            EXPECT_EQ(settings.Focused(), "numViews");
+        }
+    });
+    Find<QPushButton>("Settings").click();
+    EXPECT_EQ(Find<QComboBox>("viewChoice").count(), 1);
 }
 
 TEST(NumberText, IsShortAndRoundsTiesToEven)

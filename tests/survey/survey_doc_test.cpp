@@ -177,7 +177,7 @@ TEST_F(SurveyTest, ARecordThatASaverStillHoldsIsChangedOnlyInACopy)
 {
     saver.keep = true;
     CSeisData& saved = Acquired(0);
-    saved.GetTraceData(0)[0] = 5.0f;
+    saved.TraceBuffer(0)[0] = 5.0f;
     ASSERT_TRUE(SaveCurrentRecord(*doc));
 
     RecordHold copy = HoldCurrentRecordForChange(*doc);
@@ -282,6 +282,35 @@ TEST_F(SurveyTest, TheViewItemHidesAndShowsADataWindowAndRestoreAllShowsItAgain)
     EXPECT_TRUE(frame.IsEnabled(CommandId::ViewShot));
     EXPECT_FALSE(frame.IsEnabled(CommandId::ViewSpectra));
     displays.DestroyFrames();
+    services.displays = nullptr;
+}
+
+TEST_F(SurveyTest, TheShotWindowsGainCommandsReachItAndItsGainStylesOnlyWhileItIsActive)
+{
+    WindowMailboxes notices;
+    DisplayWindows displays(config, params, pool, notices);
+    services.displays = &displays;
+    frame.show();
+    QMdiSubWindow* shot = displays.CreateFrame(WindowKind::Shot, frame.Area());
+    ASSERT_TRUE(shot);
+    shot->show();
+    CParams& p = params.Live();
+
+    p.m_bNormalizeOn = true;
+    frame.RunCommand(CommandId::IncreaseShotGain);
+    EXPECT_FALSE(p.m_bNormalizeOn) << "a gain step goes to fixed gains";
+    EXPECT_FALSE(p.m_bAgcOn);
+
+    frame.Area().setActiveSubWindow(nullptr);
+    frame.RunCommand(CommandId::GainStyleAgc);
+    EXPECT_FALSE(p.m_bAgcOn) << "the shot window is not the active one";
+    frame.Area().setActiveSubWindow(shot);
+    frame.RunCommand(CommandId::GainStyleAgc);
+    EXPECT_TRUE(p.m_bAgcOn);
+    EXPECT_TRUE(frame.IsEnabled(CommandId::PrintShotRecord));
+
+    displays.DestroyFrames();
+    EXPECT_FALSE(frame.IsEnabled(CommandId::DecreaseShotGain));
     services.displays = nullptr;
 }
 

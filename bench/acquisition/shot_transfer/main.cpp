@@ -39,7 +39,6 @@ public:
 class NoPeripherals : public ShotPeripherals {
 public:
     std::optional<std::string> ReadSerialInput(int, double) override { return std::nullopt; }
-    std::optional<std::time_t> ExternalZeroTime() const override { return std::nullopt; }
     void FlushSerialInput() override {}
     bool HasSerialOutput() const override { return false; }
     void WriteSerialOutput(std::string_view) override {}

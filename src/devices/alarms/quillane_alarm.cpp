@@ -45,12 +45,21 @@ bool CQuillaneAlarm::Start(Clock::duration checkPeriod)
 {
     Stop();
     ResetCounters();
+    SetAlarmBoxListener([this] { SetAlarmTriggered(); });
+    m_listening = true;
     try {
         m_watchdog = std::jthread([this, checkPeriod](std::stop_token stop) { WatchdogLoop(stop, checkPeriod); });
     } catch (const std::system_error&) {
         ShowMessageBox("Unable to create Alarm System", BoxIcon::Error);
     }
     return m_watchdog.joinable();
+}
+
+void CQuillaneAlarm::Stop()
+{
+    m_watchdog = {};
+    if (std::exchange(m_listening, false))
+        SetAlarmBoxListener({});
 }
 
 void CQuillaneAlarm::State::CountBadShot()

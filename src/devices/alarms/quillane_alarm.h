@@ -33,10 +33,11 @@ public:
     static constexpr char kHeartbeat = 'T';
 
     CQuillaneAlarm(const LiveParams& params, const SerialPorts& ports) : m_params(params), m_ports(ports) {}
+    ~CQuillaneAlarm() { Stop(); }
 
-    // GUI thread. Start clears the counters.
+    // GUI thread. Start clears the counters; from then until Stop, an alarm meant for the box silences the heartbeat.
     bool Start(Clock::duration checkPeriod = kCheckPeriod);
-    void Stop() { m_watchdog = {}; }
+    void Stop();
 
     // Any thread.
     void CountFileSaved();
@@ -73,5 +74,6 @@ private:
     State m_state;
     CTickTimer m_missedShotTimer;
     Clock::duration m_triggerInterval{};
+    bool m_listening = false;
     std::jthread m_watchdog;
 };

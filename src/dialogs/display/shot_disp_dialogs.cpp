@@ -46,8 +46,8 @@ CShotDispBoundaryDlg::CShotDispBoundaryDlg(DisplayDialogHost& host, DisplayDialo
     auto& end =
         window.Number("endValue", spectra ? "End Frequency" : "End Time", spectra ? p.m_fSpectralEndFreq : p.m_fEndTime)
             .Unit(unit);
-    // Kept for the parameter files; the trace selection below decides which kinds are shown.
-    auto& aux = form.Check("displayAux", "Display Aux Channels", spectra ? p.m_bSpectralDisplayAux : p.m_bDisplayAux);
+    // Kept for the parameter files, and always on: the trace selection below decides which kinds are shown.
+    auto& aux = form.Check("displayAux", "Display Aux Channels", true);
     HideControl("displayAux");
     form.Button("traceSelection", "Advanced Trace(s) Selection", [this] { EditTraceSelection(); });
 

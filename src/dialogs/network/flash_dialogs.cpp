@@ -149,21 +149,22 @@ void CFlashBunerDlg::CheckFile(bool tell)
     std::ifstream file;
     if (!name.empty())
         file.open(ResolvePath(FilePath()), std::ios::binary);
-    if (!file) {
+    std::array<char, 20> header{};
+    if (file.is_open())
+        file.read(header.data(), header.size());
+    const std::streamsize got = file.is_open() ? file.gcount() : 0;
+
+    // No name says nothing yet; a file that cannot be opened or holds nothing leaves the last good one remembered.
+    if (got == 0) {
         if (tell && !name.empty())
-            ShowFileError(this, FileError::CannotOpen, name);
+            ShowFileError(this, file.is_open() ? FileError::Empty : FileError::CannotOpen, name);
         SetStatus(kNotReady, State::Ready);
         m_start->Enable(false);
         return;
     }
 
-    std::array<char, 20> header{};
-    file.read(header.data(), header.size());
-    const auto got = file.gcount();
     std::optional<FileError> error;
-    if (got == 0)
-        error = FileError::Empty;
-    else if (got < static_cast<std::streamsize>(header.size()))
+    if (got < static_cast<std::streamsize>(header.size()))
         error = FileError::CannotRead;
     else if (ByteReader(AsBytes(std::string_view(header.data(), header.size()))).U16() != kFlashUpdateMagic)
         error = FileError::NotCompatible;

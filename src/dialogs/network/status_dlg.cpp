@@ -6,6 +6,15 @@
 #include "network/slave_driver.h"
 #include "widgets/controls/status_controls.h"
 
+#include <QStyle>
+#include <QTextDocument>
+
+namespace {
+
+constexpr int kTabStopCharacters = 10;
+
+} // namespace
+
 CStatusDlg::CStatusDlg(CSlaveDriver& driver, BoardSelection board, QWidget* parent)
     : CZovDialog("Acquisition Board Status", parent), m_driver(driver),
       m_selection(ClampBoard(driver.Network().Config(), board)), m_line(m_selection.line), m_board(m_selection.board),
@@ -36,7 +45,12 @@ CStatusDlg::CStatusDlg(CSlaveDriver& driver, BoardSelection board, QWidget* pare
     });
     Form& middle = form.Row();
     middle.Add("thisBoard", m_self);
-    m_text->setMinimumSize(720, 420);
+    // The whole width of the page's rules, and so of the judgements between them, without scrolling sideways.
+    const int rule = m_text->fontMetrics().horizontalAdvance(QString(kStatusPageRuleWidth + 1, '-'));
+    const int margins = 2 * (m_text->frameWidth() + static_cast<int>(m_text->document()->documentMargin()));
+    m_text->setMinimumSize(rule + margins + m_text->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 420);
+    // The labels carry as many tabs as put their values in one column with stops ten characters apart.
+    m_text->setTabStopDistance(m_text->fontMetrics().horizontalAdvance(QString(kTabStopCharacters, ' ')));
     middle.Add("status", m_text);
 
     Form& bottom = form.Row();

@@ -1,6 +1,7 @@
 #include "display/framework/display_window.h"
 
 #include "display/framework/display_view.h"
+#include "platform/process.h"
 
 #include <QPainter>
 #include <latch>
@@ -15,6 +16,7 @@ void DisplayWindow::Start()
         return;
     std::latch opened(1);
     m_thread = std::jthread([this, &opened](std::stop_token stop) {
+        SetUpThread(m_name + " window");
         m_mailbox.Open([this](WindowMessage& message) { return Handle(message); });
         if (m_records)
             m_records->Open([this](RecordNotice& notice) {

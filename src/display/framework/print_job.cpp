@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "model/params/records/printer_setup.h"
+#include "platform/process.h"
 
 #include <QPageLayout>
 #include <QPrinterInfo>
@@ -75,6 +76,8 @@ bool PrintJob::Start(const PrinterSetup& setup, PrinterFactory factory, std::str
     m_thread = std::jthread([setup, factory = std::move(factory), document = std::move(document),
                              body = std::move(body), ended = std::move(ended), progress = std::move(progress),
                              running = m_running](std::stop_token stop) {
+        // The window's own thread, and the acquisition's, go first.
+        SetUpThread(document, ThreadPriority::Lowest);
         struct EndOfJob {
             const Ended& ended;
             std::atomic<bool>& running;

@@ -23,17 +23,12 @@ bool Begins(const std::string& text, std::string_view start)
     return text.starts_with(start);
 }
 
-bool IsRecordPlot(PlotKind kind)
-{
-    return kind == PlotKind::Shot || kind == PlotKind::AuxShot;
-}
-
 void DrawHeader(QPainter& painter, const CCommonPlotTrace& plot, const CSeisData& record,
                 const AnnotationContext& context, int& labelRow)
 {
     const auto& l = plot.GetLayout();
     const int lh = l.lineHeight;
-    const bool twoLines = plot.IsPrinting() && IsRecordPlot(plot.Kind());
+    const bool twoLines = plot.HasTwoHeaderLines();
     const double intervalMs = record.GetSampleIntervalNs() / 1e6;
     const double lengthSec = record.GetSampleIntervalNs() * record.m_nSamples / 1e9;
     const std::string second = fmt::sprintf(
@@ -50,6 +45,9 @@ void DrawHeader(QPainter& painter, const CCommonPlotTrace& plot, const CSeisData
             painter.drawText(0, lh / 2 + ascent, Text(HeaderText(plot, record, context)));
             labelRow = lh / 2 + lh;
         }
+        // On a roll, the header's edge marks where the paper is torn off.
+        if (plot.IsPrinting() && plot.IsThermalPrinter())
+            painter.drawLine(l.width - 1, 0, l.width - 1, l.timeOrigin);
         return;
     }
     const int x = 8 * l.charWidth;
@@ -167,7 +165,9 @@ void DrawTimingLines(QPainter& painter, const CCommonPlotTrace& plot, const CSei
         const QString label = QString::fromStdString(fmt::sprintf(format, value));
         if (vertical) {
             painter.drawLine(l.bandStart, pixel, l.width, pixel);
-            painter.drawText(0, pixel - labelSize / 2 + ascent, label);
+            // A label at a page's top or bottom edge moves inside it rather than lose half its figures.
+            const int top = std::clamp(pixel - labelSize / 2, 0, std::max(l.height - labelSize, 0));
+            painter.drawText(0, top + ascent, label);
         } else {
             painter.drawLine(pixel, l.height - l.bandStart, pixel, 0);
             painter.drawText(pixel - metrics.horizontalAdvance(label) / 2, l.height - l.bandStart + ascent, label);

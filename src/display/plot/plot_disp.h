@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/set_if_changed.h"
 #include "model/params/records/trace_type_disp.h"
 
 #include <array>
@@ -11,26 +12,16 @@ public:
     enum Style : int { kVariableArea = 0, kWiggle = 1, kAreaAndWiggle = 2 };
 
     std::uint32_t GetShadedColor() const { return m_ShadedColor; } // 0x00BBGGRR
-    bool SetShadedColor(std::uint32_t color) { return Change(m_ShadedColor, color); }
+    bool SetShadedColor(std::uint32_t color) { return SetIfChanged(m_ShadedColor, color); }
     int GetStyle() const { return m_nStyle; }
-    bool SetStyle(int style) { return Change(m_nStyle, style); }
+    bool SetStyle(int style) { return SetIfChanged(m_nStyle, style); }
     bool GetClip() const { return m_bClip; }
-    bool SetClip(bool clip) { return Change(m_bClip, clip); }
+    bool SetClip(bool clip) { return SetIfChanged(m_bClip, clip); }
     // Stored and copied only.
     int GetStyleWord3() const { return m_nWord3; }
     int GetStyleWord4() const { return m_nWord4; }
 
     bool operator==(const CStyle&) const = default;
-
-protected:
-    template <class T>
-    static bool Change(T& member, T value)
-    {
-        if (member == value)
-            return false;
-        member = value;
-        return true;
-    }
 
 private:
     int m_nStyle = kVariableArea;
@@ -48,13 +39,13 @@ public:
     static constexpr int kAuxGroupSize = 4;
     using AuxFlags = std::array<bool, kAuxGroupSize>;
 
-    bool SetStartTime(float seconds) { return Changed(Change(m_fStartTime, seconds)); }
+    bool SetStartTime(float seconds) { return Changed(SetIfChanged(m_fStartTime, seconds)); }
     float GetStartTime() const { return m_fStartTime; }
-    bool SetEndTime(float seconds) { return Changed(Change(m_fEndTime, seconds)); }
+    bool SetEndTime(float seconds) { return Changed(SetIfChanged(m_fEndTime, seconds)); }
     float GetEndTime() const { return m_fEndTime; }
-    bool SetFirstChannel(unsigned channel) { return Changed(Change(m_uiFirstChannel, channel)); }
+    bool SetFirstChannel(unsigned channel) { return Changed(SetIfChanged(m_uiFirstChannel, channel)); }
     unsigned GetFirstChannel() const { return m_uiFirstChannel; }
-    bool SetLastChannel(unsigned channel) { return Changed(Change(m_uiLastChannel, channel)); }
+    bool SetLastChannel(unsigned channel) { return Changed(SetIfChanged(m_uiLastChannel, channel)); }
     unsigned GetLastChannel() const { return m_uiLastChannel; }
     bool SetTimeWindow(float start, float end);
     bool SetChannelRange(unsigned first, unsigned last);
@@ -68,7 +59,7 @@ public:
     bool SetAllAuxChannelFlags(bool shown) { return SetAuxChannelFlags({shown, shown, shown, shown}); }
     const AuxFlags& GetAuxChannelFlags() const { return m_AuxFlags; }
     bool IsAuxGroupActive() const { return m_bAuxGroupActive; }
-    bool SetFirstAuxChannel(unsigned channel) { return Changed(Change(m_uiFirstAuxChannel, channel)); }
+    bool SetFirstAuxChannel(unsigned channel) { return Changed(SetIfChanged(m_uiFirstAuxChannel, channel)); }
     unsigned GetFirstAuxChannel() const { return m_uiFirstAuxChannel; }
 
     bool IsChanged() const { return m_bChanged; }

@@ -33,7 +33,7 @@ CPlotParam::CPlotParam()
 
 bool CPlotParam::SetAgcOn(bool on)
 {
-    if (!Change(m_bAgcOn, on))
+    if (!SetIfChanged(m_bAgcOn, on))
         return false;
     m_bGainsDirty = true;
     m_bRecompute = true;
@@ -42,7 +42,7 @@ bool CPlotParam::SetAgcOn(bool on)
 
 bool CPlotParam::SetAgcWindowSize(int samples)
 {
-    if (!Change(m_nAgcWindow, samples))
+    if (!SetIfChanged(m_nAgcWindow, samples))
         return false;
     m_bGainsDirty = true;
     m_bRecompute = true;
@@ -52,7 +52,7 @@ bool CPlotParam::SetAgcWindowSize(int samples)
 
 bool CPlotParam::SetNormalizeOn(bool on)
 {
-    if (!Change(m_bNormalizeOn, on))
+    if (!SetIfChanged(m_bNormalizeOn, on))
         return false;
     m_bRecompute = true;
     return true;
@@ -113,7 +113,7 @@ bool CPlotParam::SetChannelGain(int channel, double gain)
 {
     if (channel < 0 || channel > kMaxGainChannel)
         return false;
-    return Change(m_Gains[static_cast<std::size_t>(channel)], gain);
+    return SetIfChanged(m_Gains[static_cast<std::size_t>(channel)], gain);
 }
 
 double CPlotParam::GetChannelGain(int channel) const
@@ -150,7 +150,7 @@ bool CPlotParam::SetChannelGainDb(int channel, int db)
 {
     if (channel < 0 || channel > kMaxGainChannel)
         return false;
-    return Change(m_Gains[static_cast<std::size_t>(channel)], std::max(DbToGain(db), 1.0));
+    return SetIfChanged(m_Gains[static_cast<std::size_t>(channel)], std::max(DbToGain(db), 1.0));
 }
 
 int CPlotParam::GetChannelGainDb(int channel) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/set_if_changed.h"
 #include "model/record/record_types.h"
 #include "numeric/recursive_filter.h"
 #include "processing/cmd_script.h"
@@ -33,7 +34,7 @@ public:
     bool IsAgcOn() const { return m_bAgcOn; }
     bool SetAgcWindowSize(int samples);
     int GetAgcWindowSize() const { return m_nAgcWindow; }
-    bool SetTraceOverlap(int overlap) { return Change(m_nTraceOverlap, overlap); }
+    bool SetTraceOverlap(int overlap) { return SetIfChanged(m_nTraceOverlap, overlap); }
     int GetTraceOverlap() const { return m_nTraceOverlap; }
 
     static bool IsValidTraceOverlap(int value, const CSeisData& record);
@@ -47,8 +48,8 @@ public:
     bool SetSpike(const CSpike& spike) { return Reprocess(m_Spike.CopyFromIfDifferent(spike)); }
     bool SetCorrelation(const CCorrelation& correlation) { return Reprocess(m_Correlation.CopyFrom(correlation)); }
     bool SetScript(const CCmdScript& script);
-    bool SetCorrelationType(CorrelationType type) { return Reprocess(Change(m_CorrelationType, type)); }
-    bool SetPilotFilterEnable(bool enable) { return Reprocess(Change(m_bPilotFilterEnable, enable)); }
+    bool SetCorrelationType(CorrelationType type) { return Reprocess(SetIfChanged(m_CorrelationType, type)); }
+    bool SetPilotFilterEnable(bool enable) { return Reprocess(SetIfChanged(m_bPilotFilterEnable, enable)); }
     bool SetPilotLowPassFilter(const CLowPassFilter& filter);
     bool SetPilotHighPassFilter(const CHighPassFilter& filter);
     bool SetPilotStopBandFilter(const CStopBandFilter& filter);
@@ -59,15 +60,15 @@ public:
 
     // Display frequency filter; a cut of 0 is no cut.
     bool IsFrequencyFilterOn() const { return m_bFilterOn; }
-    bool SetFrequencyFilterOn(bool on) { return Reprocess(Change(m_bFilterOn, on)); }
+    bool SetFrequencyFilterOn(bool on) { return Reprocess(SetIfChanged(m_bFilterOn, on)); }
     int GetHighCut() const { return m_nHighCut; }
-    bool SetHighCut(int hz) { return Reprocess(Change(m_nHighCut, hz)); }
+    bool SetHighCut(int hz) { return Reprocess(SetIfChanged(m_nHighCut, hz)); }
     int GetLowCut() const { return m_nLowCut; }
-    bool SetLowCut(int hz) { return Reprocess(Change(m_nLowCut, hz)); }
+    bool SetLowCut(int hz) { return Reprocess(SetIfChanged(m_nLowCut, hz)); }
     int GetNotch() const { return m_nNotch; }
-    bool SetNotch(int hz) { return Reprocess(Change(m_nNotch, hz)); }
+    bool SetNotch(int hz) { return Reprocess(SetIfChanged(m_nNotch, hz)); }
     int GetRolloff() const { return m_nRolloffDb; } // dB an octave: 24 or 48
-    bool SetRolloff(int db) { return Reprocess(Change(m_nRolloffDb, db)); }
+    bool SetRolloff(int db) { return Reprocess(SetIfChanged(m_nRolloffDb, db)); }
 
     // Normalisation.
     bool SetNormalizeOn(bool on);
@@ -75,7 +76,7 @@ public:
     void SetGainsDirty(bool dirty) { m_bGainsDirty = dirty; }
     bool AreGainsDirty() const { return m_bGainsDirty; }
     // Only the samples from 5 to 50 ms decide a normalised gain, so that the first break sets the scale.
-    bool SetNormalizeSkipStart(bool skip) { return Change(m_bSkipStart, skip); }
+    bool SetNormalizeSkipStart(bool skip) { return SetIfChanged(m_bSkipStart, skip); }
 
     // Gains by channel number, 1.0 until set. A channel above kMaxGainChannel is refused, and reads as -2.
     bool SetChannelGain(int channel, double gain);
@@ -110,14 +111,6 @@ public:
     static void ApplyAgc(std::span<const float> in, std::span<float> out, int window);
 
 private:
-    template <class T>
-    static bool Change(T& member, T value)
-    {
-        if (member == value)
-            return false;
-        member = value;
-        return true;
-    }
     bool Reprocess(bool changed);
     void ComputeEqualGains(const CSeisData& record, const CPlotDisp& plot, int firstTrace, bool single, bool spectrum);
     bool RunProcessing(const CSeisData& record, CSeisData& copy);

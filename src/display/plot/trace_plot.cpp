@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -29,9 +30,34 @@ const QColor kLightRed{255, 128, 128};
 const QColor kGreen{0, 128, 0};
 const QColor kLightGreen{0, 255, 0};
 
+// The least and the greatest of a row's samples, which start with `first`. A not-a-number is passed over: it is never
+// less or greater than what is held. Four of each are kept apart, so that the comparisons need not wait on each other.
+std::pair<float, float> RowMinMax(float first, const float* samples, int count)
+{
+    float low[4] = {first, first, first, first};
+    float high[4] = {first, first, first, first};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int lane = 0; lane < 4; ++lane) {
+            const float v = samples[i + lane];
+            low[lane] = v < low[lane] ? v : low[lane];
+            high[lane] = v > high[lane] ? v : high[lane];
+        }
+    for (; i < count; ++i) {
+        low[0] = samples[i] < low[0] ? samples[i] : low[0];
+        high[0] = samples[i] > high[0] ? samples[i] : high[0];
+    }
+    return {std::min({low[0], low[1], low[2], low[3]}), std::max({high[0], high[1], high[2], high[3]})};
+}
+
 bool DrawsOverdrive(PlotKind kind)
 {
     return kind == PlotKind::Shot || kind == PlotKind::AuxShot || kind == PlotKind::Pilot;
+}
+
+bool IsRecordPlot(PlotKind kind)
+{
+    return kind == PlotKind::Shot || kind == PlotKind::AuxShot;
 }
 
 QPen CosmeticPen(const QColor& color, Qt::PenStyle style = Qt::SolidLine)
@@ -70,6 +96,11 @@ void CCommonPlotTrace::SetPrinting(bool printing, float pixelsPerSample, bool th
     m_fPixelsPerSample = m_kind == PlotKind::Spectra ? -1.0f : pixelsPerSample;
     m_bThermal = thermal;
     m_bWideThermal = wideThermal;
+}
+
+bool CCommonPlotTrace::HasTwoHeaderLines() const
+{
+    return IsRecordPlot(m_kind) && (m_bPrinting || m_bTwoHeaderLines);
 }
 
 bool CCommonPlotTrace::Prepare(const CSeisData& record, const QRect& rect, const QFontMetrics& font)
@@ -114,14 +145,16 @@ bool CCommonPlotTrace::ComputeLayout(const QRect& rect, const QFontMetrics& font
     l.charWidth = std::max(font.averageCharWidth(), 1);
     l.lineHeight = std::max(font.height() + font.leading(), 1);
     const bool printedRecord = m_bPrinting && DrawsOverdrive(m_kind);
+    // A second header line takes the room of one more line above the traces.
+    const int headerLines = printedRecord || HasTwoHeaderLines() ? 2 : 1;
     int extent = 0;
     if (m_bHorizontal) {
         l.timeOrigin = 8 * l.charWidth;
-        l.bandStart = (printedRecord ? 3 : 2) * l.lineHeight;
+        l.bandStart = (1 + headerLines) * l.lineHeight;
         extent = l.height;
         l.spacing = displayed > 0 ? (l.height - l.lineHeight - l.bandStart) * 100 / displayed : 1;
     } else {
-        l.timeOrigin = (printedRecord ? 5 : 4) * l.lineHeight;
+        l.timeOrigin = (3 + headerLines) * l.lineHeight;
         // Wide enough for the label of the channel row too, so that the first channel's number stands clear of it.
         const char* rowLabel =
             m_kind == PlotKind::NmoVelocity ? "Velocity:" : (m_bThermal && m_bPrinting ? "Ch:" : "Channel:");
@@ -267,7 +300,8 @@ void CCommonPlotTrace::DrawTrace(QPainter& painter, std::span<const float> sampl
     const bool hasContinuation = channel >= 1 && channel <= kMaxContinuationChannel;
     const int base = m_nBaseline;
     const bool area = kind == PassKind::Area;
-    // Not-a-number reads as 0, so that it takes no part in a row's minimum and maximum; the infinities go to the clip.
+    // A sample that is not a number is drawn as 0, and takes no part in a row's minimum and maximum; the infinities go
+    // to the clip.
     auto value = [&](int i) {
         const float v = allZero ? 0.0f : samples[static_cast<std::size_t>(i)];
         return std::isnan(v) ? 0.0f : v;
@@ -302,13 +336,8 @@ void CCommonPlotTrace::DrawTrace(QPainter& painter, std::span<const float> sampl
             const int from = std::max(m_PixelToSample[static_cast<std::size_t>(r)], 0);
             const int next = m_PixelToSample[static_cast<std::size_t>(r) + 1];
             const int to = std::clamp(next > from ? next : from + 1, from + 1, n);
-            float low = value(from);
-            float high = low;
-            for (int i = from + 1; i < to; ++i) {
-                const float v = value(i);
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
+            const auto [low, high] =
+                allZero ? std::pair(0.0f, 0.0f) : RowMinMax(value(from), samples.data() + from + 1, to - from - 1);
             if (high < 0) {
                 last = SampleToPixel(low);
                 m_Points.push_back(At(last, row));

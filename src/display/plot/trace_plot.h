@@ -60,6 +60,12 @@ public:
     void SetPrinting(bool printing, float pixelsPerSample = -1, bool thermal = false, bool wideThermal = false);
     bool IsPrinting() const { return m_bPrinting; }
     bool IsThermalPrinter() const { return m_bThermal; }
+    bool IsWideThermalPrinter() const { return m_bThermal && m_bWideThermal; }
+
+    // The header of a shot or aux shot goes on two lines, as on paper, when one would not fit the screen's width.
+    // Taken by the next layout.
+    void SetTwoHeaderLines(bool two) { m_bTwoHeaderLines = two; }
+    bool HasTwoHeaderLines() const;
 
     // Finds the displayed traces and the samples of the time window within [lower, upper] seconds, and lays the
     // plot out on the rectangle. False when nothing can be drawn.
@@ -137,6 +143,7 @@ private:
     float m_fPixelsPerSample = -1;
     bool m_bThermal = false;
     bool m_bWideThermal = false;
+    bool m_bTwoHeaderLines = false;
     int m_nPages = 1;
     int m_nCurrentPage = 0;
     int m_nFullLength = 0;

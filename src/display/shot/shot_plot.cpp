@@ -219,6 +219,9 @@ CPlotShot::Outcome CPlotShot::Draw(QPainter& painter, const QRect& rect, const C
         param.ProcessForDisplay(shown, agcWork, &filterWork);
     const CSeisData& toDraw = param.SelectDisplayRecord(shown, agcWork, &filterWork);
 
+    if (!printing)
+        SetTwoHeaderLines(metrics.horizontalAdvance(QString::fromLatin1(HeaderText(*this, shown, context))) >
+                          local.width());
     const bool sizeChanged = local != m_LastRect;
     m_LastRect = local;
     if (!Layout(local, toDraw, bounds, metrics, outcome)) {
@@ -276,6 +279,9 @@ CPlotShot::Outcome CPlotShot::Draw(QPainter& painter, const QRect& rect, const C
         if (m_bPickMode && m_PickTimes)
             DrawPickMarks(painter, toDraw, *m_PickTimes);
     }
+    // A roll printer feeds the paper out past its tear bar, on a page of its own that holds only a short line.
+    if (printing && IsThermalPrinter() && pager && pager->newPage && pager->newPage())
+        painter.drawLine(0, 0, 0, IsWideThermalPrinter() ? 400 : 300);
     outcome.drawn = true;
     painter.restore();
     return outcome;

@@ -119,7 +119,19 @@ void ShotView::contextMenuEvent(QContextMenuEvent* event)
 void ShotView::RunPrinterSetup()
 {
     PrinterSetup& setup = m_params.Live().m_ShotPrinter;
-    const std::unique_ptr<QPrinter> printer = MakeSystemPrinter(setup);
+    std::unique_ptr<QPrinter> printer = MakeSystemPrinter(setup);
+    if (!printer && !setup.device.empty()) {
+        // The chosen printer is gone: the set-up starts from the default one, which the window prints on meanwhile.
+        PostErrorLogMessage("Shot printer error: was set to be %s", setup.device);
+        printer = MakeSystemPrinter(PrinterSetup{});
+        if (printer) {
+            setup = PrinterSetup{};
+            setup.device = printer->printerName().toStdString();
+            setup.SetDeviceName(setup.device);
+            m_params.Publish();
+            FormatLogMessage("*** Shot printer error: set to default printer %s", setup.device);
+        }
+    }
     if (!printer) {
         PostMessageBox("Failed! Run Printer Setup First.");
         return;

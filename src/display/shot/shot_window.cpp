@@ -192,14 +192,15 @@ bool ShotWindow::Paint(QPainter& painter, const QRect& rect)
 std::string ShotWindow::ReadoutAt(QPoint point)
 {
     const ParamsSnapshot params = m_params.Snapshot();
+    // Found with the tool tips off too: the context menu offers the amplitude under the pointer as a spike threshold.
     std::optional<TraceReadout> readout;
-    if (params->m_bShotWndToolTipsEnable && m_shown && *m_shown)
+    if (m_shown && *m_shown)
         readout = m_screen.Readout(point, **m_shown);
     {
         const std::scoped_lock lock(m_publicLock);
         m_lastReadout = readout;
     }
-    if (!readout)
+    if (!readout || !params->m_bShotWndToolTipsEnable)
         return {};
     return fmt::sprintf("ch %4d (%6.5f s , %+5.6g mV)", readout->channel, readout->time, readout->scaledValue);
 }

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace {
 
 // Where the groups of fields begin that do not follow on the one before.
@@ -54,6 +56,16 @@ void ReadRunningParameters(ByteReader& in, RunningParameters& running)
 }
 
 } // namespace
+
+TestBoardPresence GetTestBoardPresence(std::span<const BoardInfo> boards)
+{
+    const auto carries = [](const BoardInfo& info) {
+        return (info.hardwareConfiguration & BoardInfo::kOscillatorTestBoard) != 0;
+    };
+    if (std::ranges::none_of(boards, carries))
+        return TestBoardPresence::None;
+    return std::ranges::all_of(boards, carries) ? TestBoardPresence::All : TestBoardPresence::Some;
+}
 
 std::string FormatMacAddress(const MacAddress& address)
 {

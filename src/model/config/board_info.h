@@ -81,6 +81,7 @@ struct BoardInfo {
 
     // Bits of hardwareConfiguration.
     static constexpr std::uint32_t kLongDistanceJumper = 1u << 1;
+    static constexpr std::uint32_t kOscillatorTestBoard = 1u << 15;
     static constexpr std::uint32_t kFlashTableInUse = 1u << 16;
     static constexpr std::uint32_t kVqBoxCase = 1u << 17;
     static constexpr std::uint32_t kAutomaticPowerUp = 1u << 18;
@@ -121,6 +122,11 @@ struct BoardInfo {
     NetworkTuningParams tuning;
     std::array<std::int32_t, kChannelsPerBoard> runningGainCodes{}; // 0 to 3, for 0 to 36 dB
 };
+
+// How many of the boards carry the internal oscillator test board, which the line tests drive.
+enum class TestBoardPresence { None = 0, All = 1, Some = 2 };
+// None also for no board at all.
+TestBoardPresence GetTestBoardPresence(std::span<const BoardInfo> boards);
 
 // Nothing when the block is shorter than BoardInfo::kSize.
 std::optional<BoardInfo> ReadBoardInfo(std::span<const std::uint8_t> block);

@@ -13,10 +13,16 @@ constexpr float kOutsideRecordSec = 1000.0f;
 
 float Peak(std::span<const float> values, int first, int end)
 {
-    float peak = 0.0f;
-    for (int i = first; i < std::min(end, static_cast<int>(values.size())); ++i)
-        peak = std::max(peak, std::abs(values[i]));
-    return peak;
+    // Four peaks kept apart, so that the comparisons need not wait on each other; a not-a-number is passed over.
+    float peak[4] = {};
+    const int last = std::min(end, static_cast<int>(values.size()));
+    int i = std::max(first, 0);
+    for (; i + 4 <= last; i += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            peak[lane] = std::max(peak[lane], std::abs(values[i + lane]));
+    for (; i < last; ++i)
+        peak[0] = std::max(peak[0], std::abs(values[i]));
+    return std::max({peak[0], peak[1], peak[2], peak[3]});
 }
 
 // Truncates into 0 .. limit, whatever the value is.

@@ -79,6 +79,13 @@ constexpr std::uint16_t ChannelFlagsOf(ChannelMode mode)
     }
 }
 
+// A record that came from a file on disk or tape, whether saved again since or not.
+constexpr bool IsReadFromFile(DataState state)
+{
+    return state == DataState::ReadFromDisk || state == DataState::ReadFromTape ||
+           state == DataState::SavedAfterDiskRead || state == DataState::SavedAfterTapeRead;
+}
+
 constexpr DataState StateAfterSaving(DataState state)
 {
     if (state == DataState::ReadFromDisk || state == DataState::SavedAfterDiskRead)

@@ -62,7 +62,7 @@ Acquisition::Parts::Parts(Acquisition& acquisition)
             .newStack = [this] { OnNewStack(); },
             .restartSelfTrigger = [this] { owner.m_links.peripherals.RestartSelfTrigger(); }}),
       routing(acquisition.m_links.config, acquisition.m_links.params, acquisition.m_links.pool,
-              acquisition.m_links.windows, acquisition.m_links.saver,
+              acquisition.m_links.windows, acquisition.m_links.saver, acquisition.m_links.peripherals,
               [this](int value) { owner.m_commands.ProcessAllDataDone(value); }),
       handOff({acquisition.m_links.config, acquisition.m_links.params, acquisition.m_links.pool, store, state, pilot,
                acquisition.m_commands, acquisition.m_links.peripherals, routing}),

@@ -8,7 +8,6 @@ LineNetwork::LineNetwork(CInitInfo& config, NetworkCards& cards, CLogFile& log)
     : m_config(config), m_context{cards, log, config.m_bNoBoards}, m_log(log, LogLayer::Command),
       m_tuning(config.m_Tuning)
 {
-    m_trace.boardsOnLine = [&config](int line) { return config.GetNumBoardsOnLine(line); };
     m_context.trace = &m_trace;
     for (int line = 0; line < kMaxLines; ++line)
         m_sockets.push_back(std::make_unique<DRSocketLine>(m_context, line + 1));
@@ -24,6 +23,12 @@ int LineNetwork::LinesInUse() const
 int LineNetwork::BoardsOn(int line) const
 {
     return m_config.GetNumBoardsOnLine(line);
+}
+
+void LineNetwork::PublishLayout()
+{
+    for (int line = 0; line < kMaxLines; ++line)
+        m_trace.SetBoardsOnLine(line, line < m_config.GetNumLines() ? m_config.GetNumBoardsOnLine(line) : 0);
 }
 
 int LineNetwork::MaxBoardsPerLine() const

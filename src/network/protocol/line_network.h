@@ -30,6 +30,8 @@ public:
     int LinesInUse() const;
     void SetLinesInUse(int lines) { m_linesFound = lines; }
     int BoardsOn(int line) const;
+    // Tells the threads that may not read the configuration, the packet trace's, what the board check has stored.
+    void PublishLayout();
     int MaxBoardsPerLine() const;
     bool IsNoBoardsMode() const { return m_context.noBoards; }
 

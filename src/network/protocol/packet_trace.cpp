@@ -159,7 +159,7 @@ TraceTargets PacketTrace::Choose(ByteSpan frame, FrameVerdict verdict, int line)
     // By the board that sent it, then by what the socket layer made of it, then by its command.
     if (frame.size() >= kVqSourceAt + 4) {
         const int board = static_cast<int>(WordAt(frame, kVqSourceAt));
-        const bool configured = line >= 0 && board >= 1 && boardsOnLine && board <= boardsOnLine(line);
+        const bool configured = line >= 0 && line < kMaxLines && board >= 1 && board <= m_boardsOnLine[line];
         targets =
             targets & (configured ? BoardCaptureTargets(line, board - 1) : CaptureTargets(CaptureField::OtherQuarvels));
     }

@@ -43,6 +43,7 @@ std::optional<BoardCheck> BoardSurvey::CheckAllBoards()
     if (result.layoutChanged)
         FormatLogMessage("*** Number Of Lines or Quarvels or Repeaters or Channels Changed Since Last Time");
     config.WriteQuarvelLayoutToIniFile();
+    m_network.PublishLayout();
 
     config.m_nBaseLen = config.m_nMaxAcqLen =
         m_network.IsNoBoardsMode() ? kLargeRecordLength : m_status.CheckBoardMemory();

@@ -17,7 +17,6 @@ constexpr FirmwareVersion kGainCodesProgram{2, 828}; // above
 constexpr FirmwareVersion kTuningProgram{2, 826};    // above
 constexpr FirmwareVersion kTuningLoader{2, 723};     // above
 constexpr FirmwareVersion kFirstSeismicProgram{2, 1};
-constexpr std::uint32_t kInternalOscillatorBit = 1u << 15;
 
 // The two layouts of the same lines: the report's for a file, the dialog's for its columns. Each ends before its
 // line end.
@@ -248,8 +247,8 @@ void PutBoardLines(const ReportSources& sources, const Layout& layout, const Lin
     put(layout.position, PositionText(info.position));
 
     if (dialog) {
-        put(bit(kInternalOscillatorBit) ? "Internal Oscillator Test Board:\t\t\t\tInstalled"
-                                        : "Internal Oscillator Test Board:\t\t\t\tNot Installed");
+        put(bit(BoardInfo::kOscillatorTestBoard) ? "Internal Oscillator Test Board:\t\t\t\tInstalled"
+                                                 : "Internal Oscillator Test Board:\t\t\t\tNot Installed");
         if (dialog->debugLevel >= 1)
             put("HardwareConfigBitArray:\t\t\t\t%x", info.hardwareConfiguration);
     } else
@@ -538,7 +537,7 @@ StatusPage BuildStatusPage(const ReportSources& sources, int line, int board, co
     if (!sources.records)
         return page;
     const Lines put([&](const std::string& text) { page.text.append(text).append("\r\n"); });
-    const std::string rule(111, '-');
+    const std::string rule(kStatusPageRuleWidth, '-');
     const BoardInfo info = sources.records->Info(line, board);
     const bool channels = sources.config && HasChannels(*sources.config, line, board);
 

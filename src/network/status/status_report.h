@@ -37,6 +37,9 @@ struct StatusPageOptions {
     int debugLevel = 0;       // 1 and more show the states, the counters and the cycle times
 };
 
+// The hyphens of the rules above and below the page's judgement; the page is laid out to be read this wide.
+inline constexpr int kStatusPageRuleWidth = 111;
+
 // The dialog's page of one board once it has its block: its judgement and the lines that follow it.
 struct StatusPage {
     StatusLevel level = StatusLevel::Ok;

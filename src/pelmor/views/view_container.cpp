@@ -62,12 +62,15 @@ private:
         connect(color, &QCheckBox::toggled, this, apply);
         connect(lines, &QCheckBox::toggled, this, apply);
 
-        auto* row = new QHBoxLayout;
+        // Two rows, so that the options do not hold the window wide.
+        auto* options = new QHBoxLayout;
         for (QWidget* control : std::initializer_list<QWidget*>{new QLabel("Layer Density"), density, color, lines})
-            row->addWidget(control);
-        row->addStretch();
-        row->addWidget(new Zoomer(*m_graph));
-        return row;
+            options->addWidget(control);
+        options->addStretch();
+        auto* rows = new QVBoxLayout;
+        rows->addLayout(options);
+        rows->addWidget(new Zoomer(*m_graph), 0, Qt::AlignRight);
+        return rows;
     }
 
     // The range is fixed while both fields hold a number.

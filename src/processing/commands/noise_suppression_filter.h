@@ -41,6 +41,10 @@ public:
     // After a shot: the first when the filter is disabled, the second when it is enabled and the traces are muted.
     bool PlotRmsValues(const ProcessingBlock& block);
     bool ClearRmsValues(const ProcessingBlock& block);
+    // False when a shot leaves the graph as it is: it is neither plotted each shot nor shown.
+    bool FollowsShots() const { return m_bAutoPlotRmsValue || m_bPlotOnce || m_bDataPointThresholdComputed; }
+    // What a shot changed in another copy: the levels, the channel range and the graph; not the fit or the settings.
+    void TakeGraphFrom(const CNoiseSuppressionFilter& other);
 
     std::string GetDisplayName() const override { return "Noise Suppression Filter"; }
     std::string GetDescription() const override;

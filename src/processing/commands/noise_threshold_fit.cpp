@@ -104,6 +104,23 @@ bool CNoiseSuppressionFilter::ClearRmsValues(const ProcessingBlock& block)
     return PlotAfterShot(block, false);
 }
 
+void CNoiseSuppressionFilter::TakeGraphFrom(const CNoiseSuppressionFilter& other)
+{
+    m_ChannelLogRms = other.m_ChannelLogRms;
+    m_lfMaxRmsOfMuteWndForAllChannel = other.m_lfMaxRmsOfMuteWndForAllChannel;
+    m_lfMinRmsOfMuteWndForAllChannel = other.m_lfMinRmsOfMuteWndForAllChannel;
+    m_lfMaxRmsOfMuteWndForAllChannelFromSlope = other.m_lfMaxRmsOfMuteWndForAllChannelFromSlope;
+    m_lfMinRmsOfMuteWndForAllChannelFromSlope = other.m_lfMinRmsOfMuteWndForAllChannelFromSlope;
+    m_lfMaxRmsOfMuteWnd = other.m_lfMaxRmsOfMuteWnd;
+    m_lfMinRmsOfMuteWnd = other.m_lfMinRmsOfMuteWnd;
+    m_iShotLocationOrientation = other.m_iShotLocationOrientation;
+    m_lfLastValidThresholdInMV = other.m_lfLastValidThresholdInMV;
+    m_iFirstChannelNdxUsedForSlopeComputation = other.m_iFirstChannelNdxUsedForSlopeComputation;
+    m_iLastChannelNdxUsedForSlopeComputation = other.m_iLastChannelNdxUsedForSlopeComputation;
+    m_bDataPointThresholdComputed = other.m_bDataPointThresholdComputed;
+    m_bPlotOnce = other.m_bPlotOnce;
+}
+
 bool CNoiseSuppressionFilter::PlotAfterShot(const ProcessingBlock& block, bool withLevels)
 {
     m_bDataPointThresholdComputed = false;

@@ -147,6 +147,9 @@ void DiskWriter::Write(DiskWrite write)
     }
     if (result.Ok() && !write.spill)
         record.SetDataState(StateAfterSaving(record.GetDataState()));
+    // A SEG-Y file past its size limit takes no more records: the next shot begins a new one.
+    if (result.Ok() && result.segYFileFull)
+        params->m_bDoSegYReelHeader = true;
 
     // The tape side lets go of the element only once the record is safe in its file.
     if (write.job >= 0)

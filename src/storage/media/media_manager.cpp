@@ -84,7 +84,8 @@ int CMediaManager::SaveRecord(RecordHold record, int fileNumber)
     if (params->m_iCalibrationMode == CalibrationMode::EveryNthSave && m_hooks.countCalibrationSave)
         m_hooks.countCalibrationSave();
 
-    // With tape saving on, a SEG-Y record is a file of its own on disk and on tape, named after its file number.
+    // With tape saving on, a SEG-Y record is a file of its own on disk, named after its file number. On tape it
+    // continues the reel there unless it asks for a new one.
     const bool startSegYFile = toTape && record->m_fileType == FileType::SegY;
     const bool forDisk = toDisk && counter % m_diskInterval == 0;
     RecordHold diskHold = forDisk ? record.Share(InUse::kDiskSaver) : RecordHold();
@@ -120,7 +121,7 @@ void CMediaManager::QueueForTape(RecordHold tapeHold, RecordHold diskHold, int f
     SaveJob job{.fileNumber = fileNumber,
                 .element = tapeHold.Index(),
                 .fileType = tapeHold->m_fileType,
-                .startSegYFile = startSegYFile};
+                .newSegYReel = tapeHold->m_fileType == FileType::SegY && tapeHold->m_SegY.newFile};
     const auto startDiskWrite = [&](RecordHold hold, bool spill, int number) {
         return m_disk.Start({.record = std::move(hold),
                              .fileNumber = fileNumber,
@@ -233,7 +234,7 @@ CMediaManager::JobEnd CMediaManager::ProcessJob(const SaveJob& queued, std::stop
         return JobEnd::Waits;
     firstOnTape |= check == TapeDrives::Selection::NewTape;
 
-    if (!m_tapes->WriteRecord(*record, job.fileNumber, firstOnTape || job.startSegYFile))
+    if (!m_tapes->WriteRecord(*record, job.fileNumber, firstOnTape || job.newSegYReel))
         return JobEnd::Waits;
     FinishJob(job, *record);
     return JobEnd::Written;
@@ -280,9 +281,12 @@ RecordHold CMediaManager::TakeRecord(const SaveJob& queued, JobEnd& end)
     if (!record)
         return {};
     record->m_fileType = job.fileType;
+    record->m_SegY.newFile = job.newSegYReel;
     record->m_SegY.headersFollow = false;
     record->m_SegY.readPosition = job.segYReadPosition;
-    if (job.fileName.empty() || ReadFromDisk(*record, job.fileName) != kIoOk) {
+    // A crosswell survey's SEG-Y trace headers hold depths, which must come back as they went.
+    const ReadOptions options{.crosswellSurvey = m_params.Snapshot()->m_bCrosswellSurvey};
+    if (job.fileName.empty() || ReadFromDisk(*record, job.fileName, options) != kIoOk) {
         PostLogLine("*** NOT SAVED TO TAPE\n", job.fileNumber);
         RaiseDataNotSaved(*m_params.Snapshot());
         m_queue.Pop();

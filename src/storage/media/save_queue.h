@@ -22,7 +22,7 @@ struct SaveJob {
     int fileNumber = 0;
     int element = kSpilled;
     FileType fileType = FileType::Seg2; // a record on disk is read back in the type it was written in
-    bool startSegYFile = false;         // a SEG-Y record begins a file of its own on tape
+    bool newSegYReel = false;           // a SEG-Y record begins a new file on tape, as it asked when it was saved
     std::int64_t segYReadPosition = 0;
     std::string fileName; // of a record on disk
     // While its record is written to disk the job keeps the element, and takes this place once the file is whole, so

@@ -7,6 +7,7 @@
 #include "dialogs/acquisition/acq_timing_dlg.h"
 #include "dialogs/acquisition/advanced_options_dialog.h"
 #include "dialogs/acquisition/calibrate_dlg.h"
+#include "dialogs/acquisition/display_minisosie_dlg.h"
 #include "dialogs/survey/survey_dialogs.h"
 #include "display/display_windows.h"
 #include "display/shot/shot_disp_ops.h"
@@ -21,6 +22,9 @@
 #include "survey/log/setup_writers.h"
 #include "survey/log_doc.h"
 #include "widgets/message_dialog.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -98,6 +102,47 @@ bool EditCorrelation(CLogDoc& doc)
     LogCorrelation(doc);
     doc.SaveParameterFiles();
     return true;
+}
+
+bool EditDisplayCorrelation(CLogDoc& doc)
+{
+    CParams& p = doc.Params();
+    if (p.IsMarine())
+        return false;
+    DisplayWindows* displays = doc.GetServices().displays;
+    if (QMdiSubWindow* shot = displays ? displays->Frame(WindowKind::Shot) : nullptr) {
+        shot->showNormal();
+        doc.Frame().Area().setActiveSubWindow(shot);
+    }
+    // A correlated record cannot be correlated again for the display: only one read from a file is spared the question.
+    const bool goToAcquisition =
+        (p.m_iAcqCorrelationType != CorrelationType::None && !IsReadFromFile(GetCurrentDataState(doc)) &&
+         ShowMessage(&doc.Frame(),
+                     "Acquisition correlation is enable.\nYou should first disable it and collect uncorrelated "
+                     "data.\nDo you want to disable it now?",
+                     {BoxButtons::YesNo, BoxIcon::Warning}) == BoxAnswer::Yes) ||
+        (p.m_PilotChanl <= 0 &&
+         ShowMessage(&doc.Frame(),
+                     "No pilot channel has been defined\nYou should first set pilot channel from the acquisition "
+                     "correlation menu.\nDo you want to assign pilot now?",
+                     BoxButtons::YesNo) == BoxAnswer::Yes);
+    if (goToAcquisition) {
+        doc.Frame().RunCommand(CommandId::AcqCorrelation);
+        return false;
+    }
+    const auto refresh = [displays] {
+        if (displays)
+            displays->UpdateShotDisp();
+    };
+    CDisplayMinisosieDlg dialog(
+        p, doc.Config(), [&doc] { return GetCurrentRecord(doc); }, refresh, &doc.Frame());
+    const bool accepted = dialog.DoModal();
+    if (accepted)
+        refresh();
+    doc.SaveParameterFiles();
+    if (displays)
+        displays->Post(WindowKind::Shot, DisplayCmd::Redraw{});
+    return accepted;
 }
 
 bool EditStackOptions(CLogDoc& doc)
@@ -216,6 +261,7 @@ void AddAcquisitionCommands(CommandTable& table)
         .Guard("CANNOT CHANGE ACQUISITION FILTER PARAMETERS WHILE ACQUIRING OR BUSY");
     command(CommandId::AcqCorrelation, EditCorrelation)
         .Guard("CANNOT CHANGE ACQUISITION CORRELATION PARAMETERS WHILE ACQUIRING OR BUSY");
+    command(CommandId::DisplayCorrelation, EditDisplayCorrelation);
     command(CommandId::StackOptions, EditStackOptions)
         .Guard("CANNOT CHANGE ACQUISITION STACK PARAMETERS WHILE ACQUIRING OR BUSY");
     table

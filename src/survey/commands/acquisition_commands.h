@@ -8,6 +8,9 @@ class CLogDoc;
 bool EditAcqTiming(CLogDoc& doc);
 bool EditAcqFilters(CLogDoc& doc);
 bool EditCorrelation(CLogDoc& doc);
+// The correlation that the shot window shows, on land. While the acquisition correlates, or no pilot is set, the
+// operator may go to the acquisition's correlation first.
+bool EditDisplayCorrelation(CLogDoc& doc);
 bool EditStackOptions(CLogDoc& doc);
 bool ToggleStackPolarity(CLogDoc& doc);
 bool EditSurveyMode(CLogDoc& doc);

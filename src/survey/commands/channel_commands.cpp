@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "dialogs/acquisition/preamp_gain_dlg.h"
+#include "dialogs/display/taper_dlg.h"
 #include "geometry/layout/channel_remap.h"
 #include "geometry/layout/repeater_dlg.h"
 #include "geometry/marine/marine_individual_gain_dlg.h"
@@ -142,8 +143,7 @@ bool EditFrozenChannels(CLogDoc& doc)
     const DisarmedScope disarmed(doc);
     // Gains and kinds may be changed only over an empty memory; freezing always.
     const DataState state = GetCurrentDataState(doc);
-    const bool fromFile = state == DataState::ReadFromDisk || state == DataState::ReadFromTape ||
-                          state == DataState::SavedAfterDiskRead || state == DataState::SavedAfterTapeRead;
+    const bool fromFile = IsReadFromFile(state);
     CPJGeometryDlg dialog(doc.Params(), doc.Config(), nullptr, fromFile ? state : DataState::Unsaved, Row::Freeze,
                           &doc.Frame());
     if (!dialog.DoModal())
@@ -189,7 +189,8 @@ bool EditPreampGains(CLogDoc& doc)
         RefreshChannelWindows(doc);
     };
     if (style == GainStyle::Taper || style == GainStyle::Roll) {
-        // The taper keeps its radius; the dialog that edits it is not part of this set-up.
+        // Cancel keeps the radius the taper had.
+        CTaperDlg(p, &doc.Frame()).DoModal();
         refreshChannels();
     } else if (style == GainStyle::Individual && !p.IsMarine()) {
         CPJGeometryDlg dialog(p, doc.Config(), nullptr, MemoryForGeometry(doc), Row::Gain, &doc.Frame());

@@ -23,4 +23,5 @@ void AddOperatorNote(CLogDoc& doc)
 void AddObserverCommands(CommandTable& table)
 {
     table.Add(CommandId::OperatorNote, AddOperatorNote);
+    table.Add(CommandId::EditSurveyDescription, [](CLogDoc& doc) { doc.SetOperatorLog(); });
 }

@@ -3,10 +3,12 @@
 #include "core/file_helpers.h"
 #include "core/frame_messages.h"
 #include "core/messages.h"
+#include "dialogs/storage/drive_config_dlg.h"
 #include "model/params/params.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 #include "platform/drives.h"
 #include "storage/formats/record_files.h"
+#include "storage/media/tape_drive_set.h"
 #include "survey/commands/geometry_log.h"
 #include "survey/commands/setting_sequence.h"
 #include "survey/commands/topics.h"
@@ -14,10 +16,14 @@
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
 #include "widgets/message_dialog.h"
+#include "widgets/wait_cursor.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <algorithm>
 #include <charconv>
+#include <fmt/printf.h>
 #include <memory>
 
 namespace {
@@ -53,6 +59,26 @@ int FileNumberOfName(const std::string& path)
     int number = 0;
     std::from_chars(base.data(), base.data() + base.size(), number);
     return number;
+}
+
+std::optional<FileType> FileTypeOf(TapeFormat format)
+{
+    switch (format) {
+    case TapeFormat::Seg2: return FileType::Seg2;
+    case TapeFormat::SegD: return FileType::SegD;
+    case TapeFormat::SegY: return FileType::SegY;
+    default: return std::nullopt;
+    }
+}
+
+// A tape that holds no record that the drive recognised is not read.
+TapeDriveSet* TapeWithRecords(CLogDoc& doc)
+{
+    TapeDriveSet* tapes = doc.GetServices().tapes;
+    if (tapes && FileTypeOf(tapes->GetTapeFormat()))
+        return tapes;
+    ShowMessage(&doc.Frame(), "IT IS A NEW TAPE");
+    return nullptr;
 }
 
 } // namespace
@@ -94,7 +120,11 @@ bool RecordReading::ReadDiskFile(CLogDoc& doc, bool stack)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
-    dialog.resize(780, 460); // room for the size and date of each file
+    dialog.resize(780, 460);
+    // The size and date of each file are shown whole.
+    if (auto* files = dialog.findChild<QTreeView*>("treeView"))
+        for (const int column : {1, 2, 3})
+            files->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     dialog.selectNameFilter(filters.value(std::clamp(first, 0, static_cast<int>(filters.size()) - 1)));
     const std::string start = m_folder.empty() ? doc.Params().m_DiskPath : m_folder;
     dialog.setDirectory(QString::fromStdString(ResolvePath(start).string()));
@@ -166,6 +196,64 @@ bool RecordReading::ReadNextDiskFile(CLogDoc& doc)
     return status == kIoOk;
 }
 
+bool RecordReading::ReadTapeRelative(CLogDoc& doc, int count)
+{
+    return ReadTape(
+        doc,
+        [count, crosswell = doc.Params().m_bCrosswellSurvey](TapeDriveSet& tapes, CSeisData& record) {
+            return tapes.ReadTapeFileRelative(record, count, {.crosswellSurvey = crosswell});
+        },
+        "*** ERROR WHILE READING FILE    %x FROM TAPE");
+}
+
+bool RecordReading::ReadTapeByNumber(CLogDoc& doc, int fileNumber, bool rewindFirst)
+{
+    return ReadTape(
+        doc,
+        [=, crosswell = doc.Params().m_bCrosswellSurvey](TapeDriveSet& tapes, CSeisData& record) {
+            return tapes.ReadTapeFileByNumber(record, fileNumber, rewindFirst, {.crosswellSurvey = crosswell});
+        },
+        fmt::sprintf("*** ERROR WHILE READING FILE %d    %%x FROM TAPE", fileNumber));
+}
+
+bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriveSet&, CSeisData&)>& read,
+                             const std::string& failure)
+{
+    TapeDriveSet* tapes = doc.GetServices().tapes;
+    if (!tapes || !MayReplaceMemory(doc))
+        return false;
+    const DisarmedScope disarmed(doc);
+    const WaitCursor waiting;
+    // What was written last must be closed on the tape before the tape moves back over it.
+    tapes->WriteEndOfDataMarks();
+    RecordHold hold = doc.GetServices().pool.AllocateDataElement(kShownBits);
+    if (!hold) {
+        doc.LogLine("*** CANNOT FIND EMPTY DATA ELEMENT FOR DISK READ");
+        return false;
+    }
+    CSeisData& record = *hold;
+    // The record read takes the settings of the one in memory, and its SEG-Y headers, until the tape says otherwise.
+    const CSeisData* current = GetCurrentRecord(doc);
+    if (current)
+        current->CopyTo(record);
+    m_readNext = false;
+    const std::optional<FileType> type = FileTypeOf(tapes->GetTapeFormat());
+    if (!type) {
+        ShowMessage(&doc.Frame(), "UNKNOW TAPE FORMAT");
+        return false;
+    }
+    record.m_fileType = *type;
+    if (*type == FileType::SegY)
+        record.m_SegY.headersFollow = current && current->m_SegY.headersFollow;
+    const IoStatus status = read(*tapes, record);
+    if (status != kIoOk)
+        doc.LogLine(failure.c_str(), status);
+    record.SetDataChanged(true);
+    record.SetDataState(DataState::ReadFromTape);
+    Show(doc, hold.Index(), record.m_nFileNumber);
+    return status == kIoOk;
+}
+
 void RecordReading::Show(CLogDoc& doc, int element, int fileNumber)
 {
     doc.Params().m_iCurDataNdx = element;
@@ -189,4 +277,60 @@ void AddRecordCommands(CommandTable& table)
     table.Add(CommandId::ReadNextDiskRecord, [reading](CLogDoc& doc) { reading->ReadNextDiskFile(doc); })
         .TalksToBoards()
         .EnabledWhen([reading](CLogDoc&) { return reading->CanReadNext(); });
+
+    // The drive counts files from the one read last: 0 is the next, -3 the one before, and a skip of n files is
+    // n - 1 forward or -n - 2 back.
+    const auto hasTapeDrives = [](CLogDoc& doc) { return doc.GetServices().tapes != nullptr; };
+    const auto readRelative = [&](CommandId id, std::function<std::optional<int>(CLogDoc&)> position) {
+        table
+            .Add(id,
+                 [reading, position](CLogDoc& doc) {
+                     if (!TapeWithRecords(doc))
+                         return;
+                     if (const std::optional<int> count = position(doc))
+                         reading->ReadTapeRelative(doc, *count);
+                 })
+            .TalksToBoards()
+            .EnabledWhen(hasTapeDrives);
+    };
+    const auto askSkip = [](CLogDoc& doc) {
+        int count = doc.Params().m_nTapeSkip;
+        bool rewind = false;
+        if (!Accepted(CTapeSkipDlg(CTapeSkipDlg::Mode::SkipFiles, count, rewind, &doc.Frame())))
+            return false;
+        doc.Params().m_nTapeSkip = count;
+        return true;
+    };
+    readRelative(CommandId::ReadTapeNext, [](CLogDoc&) { return std::optional{0}; });
+    readRelative(CommandId::ReadTapePrevious, [](CLogDoc&) { return std::optional{-3}; });
+    readRelative(CommandId::ReadTapeSkipForward, [askSkip](CLogDoc& doc) {
+        return askSkip(doc) ? std::optional{doc.Params().m_nTapeSkip - 1} : std::nullopt;
+    });
+    readRelative(CommandId::ReadTapeSkipBackward, [askSkip](CLogDoc& doc) {
+        return askSkip(doc) ? std::optional{-doc.Params().m_nTapeSkip - 2} : std::nullopt;
+    });
+    table
+        .Add(CommandId::ReadTapeFile,
+             [reading](CLogDoc& doc) {
+                 if (!TapeWithRecords(doc))
+                     return;
+                 // The file written last is offered.
+                 int number = doc.Params().m_nNextFileNum - doc.Params().m_nFileIncr;
+                 bool rewind = false;
+                 if (Accepted(CTapeSkipDlg(CTapeSkipDlg::Mode::ReadFileNumber, number, rewind, &doc.Frame())))
+                     reading->ReadTapeByNumber(doc, number, rewind);
+             })
+        .TalksToBoards()
+        .EnabledWhen(hasTapeDrives);
+    table
+        .Add(CommandId::EjectTape,
+             [](CLogDoc& doc) {
+                 if (ShowMessage(&doc.Frame(), "About to eject tape, continue?",
+                                 {BoxButtons::YesNo, BoxIcon::Warning}) == BoxAnswer::Yes)
+                     doc.GetServices().tapes->EjectTapes(false);
+             })
+        .EnabledWhen([](CLogDoc& doc) {
+            const TapeDriveSet* tapes = doc.GetServices().tapes;
+            return tapes && tapes->HasSelection();
+        });
 }

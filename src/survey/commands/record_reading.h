@@ -4,10 +4,15 @@
 // windows, which hold them from then on. What the reading remembers lasts as long as the command table: the folder and
 // the kind of file last chosen, and the SEG-Y file whose records Read Next walks.
 
+#include "storage/formats/block_io.h"
+
+#include <functional>
 #include <string>
 
 class CLogDoc;
 class CommandTable;
+class CSeisData;
+class TapeDriveSet;
 
 class RecordReading {
 public:
@@ -18,9 +23,16 @@ public:
     // The next record of the SEG-Y file read last, into the current record.
     bool ReadNextDiskFile(CLogDoc& doc);
     bool CanReadNext() const { return m_readNext; }
+    // A file of the tape in the chosen drive, by its place after the last one read (0 the next, -3 the previous, as
+    // the drives count) or by its number.
+    bool ReadTapeRelative(CLogDoc& doc, int count);
+    bool ReadTapeByNumber(CLogDoc& doc, int fileNumber, bool rewindFirst);
 
 private:
     bool MayReplaceMemory(CLogDoc& doc);
+    // `read` fills the record from the tape; `failure` is the log line for its error code.
+    bool ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriveSet&, CSeisData&)>& read,
+                  const std::string& failure);
     void Show(CLogDoc& doc, int element, int fileNumber);
 
     std::string m_folder;   // stored

@@ -2,6 +2,7 @@
 
 #include "core/file_helpers.h"
 #include "dialogs/survey/survey_dialogs.h"
+#include "display/display_windows.h"
 #include "model/params/params.h"
 #include "survey/commands/acquisition_commands.h"
 #include "survey/commands/geometry_commands.h"
@@ -15,23 +16,52 @@
 #include "survey/survey_files.h"
 #include "widgets/message_dialog.h"
 
+#include <algorithm>
 #include <fmt/printf.h>
 #include <optional>
 
 namespace {
 
-// How the log of the new line is to be opened; nothing when the operator keeps the file that is there.
-std::optional<SurveyLog::Mode> AskHowToOpen(CLogDoc& doc, const std::string& path)
+// How the log of the new line is to be opened; nothing when the operator keeps what there is. `keep` names that.
+std::optional<SurveyLog::Mode> AskHowToOpen(CLogDoc& doc, const std::string& path, const char* keep = "Keep")
 {
     if (!FileExists(path))
         return SurveyLog::Mode::Overwrite;
     const std::string question = fmt::sprintf("%s already exists.\nOverwrite existing file (Click Yes) or Append "
-                                              "(Click No) \nor Keep (Click Cancel)",
-                                              path);
+                                              "(Click No) \nor %s (Click Cancel)",
+                                              path, keep);
     switch (ShowMessage(&doc.Frame(), question, {BoxButtons::YesNoCancel, BoxIcon::Warning})) {
     case BoxAnswer::Yes: return SurveyLog::Mode::Overwrite;
     case BoxAnswer::No: return SurveyLog::Mode::Append;
     default: return std::nullopt;
+    }
+}
+
+bool OpenLogFile(CLogDoc& doc, const std::string& path, SurveyLog::Mode mode)
+{
+    if (doc.UseLogFile(path, mode))
+        return true;
+    ShowMessage(&doc.Frame(),
+                mode == SurveyLog::Mode::Append ? "Unable to append Log File" : "Unable to open new Log File",
+                BoxIcon::Warning);
+    return false;
+}
+
+// Each gather window in use that prints continuously prints what it still holds, so that the line's last page comes
+// out before the next line begins. The command waits for each print.
+void FinishContinuousPrints(CLogDoc& doc)
+{
+    DisplayWindows* displays = doc.GetServices().displays;
+    if (!displays)
+        return;
+    const CParams& p = doc.Params();
+    for (int i = 0; i < std::min(p.m_nGatherWindow, kMaxGatherWindows); ++i) {
+        const int gather = p.m_GatherWindowNdx[static_cast<std::size_t>(i)];
+        if (gather < 0 || gather >= kMaxGatherWindows ||
+            !p.m_bGatherPrintContinuously[static_cast<std::size_t>(gather)])
+            continue;
+        displays->Send(static_cast<WindowKind>(static_cast<int>(WindowKind::Gather1) + gather),
+                       DisplayCmd::PrintRemaining{});
     }
 }
 
@@ -54,12 +84,8 @@ bool NewSurvey(CLogDoc& doc)
     if (!mode)
         return true;
     // The new file is opened before anything is changed, so that a failure leaves the running survey as it was.
-    if (!doc.UseLogFile(path, *mode)) {
-        ShowMessage(&doc.Frame(),
-                    *mode == SurveyLog::Mode::Append ? "Unable to append Log File" : "Unable to open new Log File",
-                    BoxIcon::Warning);
+    if (!OpenLogFile(doc, path, *mode))
         return false;
-    }
 
     const SurveyType typeBefore = p.m_SurveyType;
     p.m_SurveyType = entries.land ? SurveyType::Land : SurveyType::Marine;
@@ -69,7 +95,7 @@ bool NewSurvey(CLogDoc& doc)
     doc.LogLine(p.m_bCrosswellSurvey ? "Beginning New Survey - Initial Fan %d, Initial Tape Number is %d"
                                      : "Beginning New Survey - Initial Line %d, Initial Tape Number is %d",
                 entries.lineNumber, entries.tapeLabel);
-    doc.Log().ResetWarnings();
+    doc.Log().ResetLineSummary();
     p.m_bDoSegYReelHeader = true;
     if (p.m_bCrosswellSurvey) {
         if (!EditCrosswellGeometry(doc, true))
@@ -83,6 +109,54 @@ bool NewSurvey(CLogDoc& doc)
                     BoxIcon::Warning);
         doc.Frame().RequestRestart(true);
     }
+    return true;
+}
+
+bool EndOfLine(CLogDoc& doc)
+{
+    if (doc.Log().Summary().records == 0)
+        return true;
+    const DisarmedScope disarmed(doc);
+    LogLineSummary(doc);
+    FinishContinuousPrints(doc);
+    return true;
+}
+
+bool NewLineLog(CLogDoc& doc)
+{
+    const DisarmedScope disarmed(doc);
+    CParams& p = doc.Params();
+    const bool fan = p.m_bCrosswellSurvey;
+    int lineNumber = p.m_iLineNumber + 1;
+    int fileNumber = p.m_nNextFileNum;
+    if (!Accepted(CNewLineNumDlg(lineNumber, fileNumber, fan, &doc.Frame())))
+        return false;
+    const std::string path = LogPathForLine(doc.GetPathName(), lineNumber);
+    const std::optional<SurveyLog::Mode> mode =
+        AskHowToOpen(doc, path, fan ? "Keep Old Fan Number" : "Keep Old Line Number");
+    if (!mode)
+        return false;
+    // The summary ends the old line's own log, and only once the operator has chosen to leave the line.
+    LogLineSummary(doc);
+    if (!OpenLogFile(doc, path, *mode))
+        return false;
+    doc.LogLine(fan ? "Beginning New Fan - Fan %d, Starting File Number is %d"
+                    : "Beginning New Line - Line %d, Starting File Number is %d",
+                lineNumber, fileNumber);
+    doc.Log().ResetLineSummary();
+    p.m_iLineNumber = lineNumber;
+    p.m_nNextFileNum = fileNumber;
+    if (fan) {
+        p.m_fSourceDepth = p.m_fInitSourceDepth;
+        EditCrosswellGeometry(doc, true);
+        p.ResetSegYCounters();
+    }
+    // The gather and trigger windows show the line.
+    if (DisplayWindows* displays = doc.GetServices().displays)
+        for (const WindowKind kind :
+             {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3, WindowKind::Trigger})
+            displays->UpdateSettings(kind);
+    doc.SaveParameterFiles();
     return true;
 }
 
@@ -138,12 +212,10 @@ void AddSurveyCommands(CommandTable& table)
 {
     table.Add(CommandId::NewSurvey, [](CLogDoc& doc) { NewSurvey(doc); }).TalksToBoards();
     table.Add(CommandId::NewSurveyType, AskForNewSurveyType);
+    table.Add(CommandId::NewLineNumber, [](CLogDoc& doc) { NewLineLog(doc); }).TalksToBoards();
+    table.Add(CommandId::EndOfLine, [](CLogDoc& doc) { EndOfLine(doc); }).TalksToBoards();
     table.Add(CommandId::SetDateTimeUnits, [](CLogDoc& doc) {
         if (Accepted(CSetDateTimeUnitsDlg(&doc.Frame())))
-            doc.SaveParameterFiles();
-    });
-    table.Add(CommandId::NoiseMonitorOptions, [](CLogDoc& doc) {
-        if (Accepted(CNoiseMonitorOptionsDlg(doc.Params(), &doc.Frame())))
             doc.SaveParameterFiles();
     });
 }

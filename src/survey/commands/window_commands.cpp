@@ -1,4 +1,5 @@
 #include "display/display_windows.h"
+#include "display/shot/shot_disp_ops.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 #include "survey/commands/topics.h"
@@ -206,9 +207,18 @@ void AddWindowCommands(CommandTable& table)
         .Add(CommandId::AutoScaleTraces,
              [](CLogDoc& doc) { doc.GetServices().displays->Post(WindowKind::Shot, DisplayCmd::AutoScale{}); })
         .EnabledWhen(hasShotWindow);
-    table
-        .Add(CommandId::PrintShotRecord,
-             [](CLogDoc& doc) { doc.GetServices().displays->Post(WindowKind::Shot, DisplayCmd::Print{}); })
-        .EnabledWhen(hasShotWindow);
+    // Printing and the shot window's gain steps and styles; a gain style only while the shot window is the active one.
+    for (const CommandId id : ShotDisplayCommands()) {
+        const bool ofActiveWindow =
+            id == CommandId::GainStyleAgc || id == CommandId::GainStyleNormalize || id == CommandId::GainStyleFixed;
+        table
+            .Add(id,
+                 [id, ofActiveWindow](CLogDoc& doc) {
+                     QMdiSubWindow* shot = FrameOf(doc, WindowKind::Shot);
+                     if (shot && (!ofActiveWindow || Area(doc).activeSubWindow() == shot))
+                         RunShotDisplayCommand(id, *doc.GetServices().displays);
+                 })
+            .EnabledWhen(hasShotWindow);
+    }
     table.Add(CommandId::NextWindow, [](CLogDoc& doc) { Area(doc).activateNextSubWindow(); });
 }

@@ -234,3 +234,57 @@ void LogGeophoneInterval(CLogDoc& doc)
     doc.LogLine("Geophone Interval %.2f %s", p.m_GeophonesLocation.m_fGeophoneInterval,
                 UnitText(static_cast<int>(p.m_GeophonesLocation.m_iGeophoneIntervalUnitForDisplay)));
 }
+
+void LogLineSummary(CLogDoc& doc)
+{
+    const SurveyLog& log = doc.Log();
+    const SurveyLog::LineSummary& summary = log.Summary();
+    if (summary.records <= 0)
+        return;
+    struct Counter {
+        AlarmCode code;
+        const char* text;
+    };
+    static constexpr Counter kErrors[] = {
+        {AlarmCode::PeakNoise, "Peak noise threshold exceeded: %d"},
+        {AlarmCode::TriggerTime, "Trigger time threshold exceeded: %d"},
+        {AlarmCode::GunAmplitude, "Gun amplitude threshold exceeded: %d"},
+        {AlarmCode::TapeNotReady, "Tape not ready: %d"},
+        {AlarmCode::TapeAlmostFull, "Tape almost full: %d"},
+        {AlarmCode::DataNotSaved, "Data not saved: %d"},
+        {AlarmCode::DiskFull, "Hard disk almost full: %d"},
+        {AlarmCode::OverdrivenChannels, "Overdriven channel(s): %d"},
+        {AlarmCode::SerialStringMissing, "Serial string not detected: %d"},
+        {AlarmCode::ShotNumberMismatch, "Shot number and file number not matched: %d"},
+        {AlarmCode::BufferAlmostFull, "Buffer almost full: %d"},
+    };
+    const CParams& p = doc.Params();
+    const std::string rule(87, '-');
+    doc.LogLine("");
+    doc.LogLine("%s", rule);
+    doc.LogLine(p.m_bCrosswellSurvey ? "End of Fan %d Summary:" : "End of Line %d Summary:", p.m_iLineNumber);
+    doc.LogLine("");
+    doc.LogLine("Total number of records: %d ", summary.records);
+    doc.LogLine("");
+    doc.LogLine("List of error(s):");
+    bool listed = false;
+    for (const Counter& counter : kErrors)
+        if (const int count = log.WarningCount(counter.code); count > 0) {
+            doc.LogLine(counter.text, count);
+            listed = true;
+        }
+    if (const int events = log.WarningCount(AlarmCode::EventTrigger); events > 0)
+        doc.LogLine("Event Trigger: %d", events);
+    if (const int others = log.WarningCount(AlarmCode::Notice); others > 0) {
+        doc.LogLine("Other: %d", others);
+        listed = true;
+    }
+    if (!listed)
+        doc.LogLine("None");
+    doc.LogLine("");
+    doc.LogLine("Average RMS noise: %.3lf \265bar", summary.noiseSum / summary.records);
+    doc.LogLine("Average Peak RMS noise: %.3lf \265bar", summary.peakNoiseSum / summary.records);
+    doc.LogLine("");
+    doc.LogLine("%s", rule);
+    doc.LogLine("");
+}

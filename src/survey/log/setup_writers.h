@@ -18,6 +18,8 @@ void LogSelfTrigger(CLogDoc& doc);
 void LogStorageSettings(CLogDoc& doc);
 void LogShotLocation(CLogDoc& doc);
 void LogGeophoneInterval(CLogDoc& doc);
+// The records, alarms and noise of the line that ends; nothing for a line without records.
+void LogLineSummary(CLogDoc& doc);
 
 // The unit's word in the log.
 const char* UnitText(int unit);

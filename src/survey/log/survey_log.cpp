@@ -102,6 +102,19 @@ void SurveyLog::WriteLogFileText(std::string_view text)
         WriteToFile(text);
 }
 
+void SurveyLog::CountRecord(double noise, double peakNoise)
+{
+    ++m_summary.records;
+    m_summary.noiseSum += noise;
+    m_summary.peakNoiseSum += peakNoise;
+}
+
+void SurveyLog::ResetLineSummary()
+{
+    m_warnings.clear();
+    m_summary = {};
+}
+
 int SurveyLog::WarningCount(AlarmCode code) const
 {
     const auto found = m_warnings.find(code);

@@ -54,10 +54,17 @@ public:
     // To the file alone, unchanged.
     void WriteLogFileText(std::string_view text);
 
-    // The alarms of the current survey line.
+    // The records and alarms of the current survey line, and the noise of its records in microbar.
+    struct LineSummary {
+        int records = 0;
+        double noiseSum = 0;
+        double peakNoiseSum = 0;
+    };
     void CountWarning(AlarmCode code) { ++m_warnings[code]; }
     int WarningCount(AlarmCode code) const;
-    void ResetWarnings() { m_warnings.clear(); }
+    void CountRecord(double noise, double peakNoise);
+    const LineSummary& Summary() const { return m_summary; }
+    void ResetLineSummary();
 
     // The lines kept, oldest first, and how many older ones have been dropped.
     std::size_t LineCount() const { return m_lines.size(); }
@@ -85,4 +92,5 @@ private:
     std::deque<Line> m_lines;
     std::size_t m_dropped = 0;
     std::map<AlarmCode, int> m_warnings;
+    LineSummary m_summary;
 };

@@ -1,22 +1,12 @@
-#include "devices/serial_devices.h"
 #include "dialogs/devices/alarm_setup_dlg.h"
-#include "model/config/init_info.h"
-#include "model/params/live_params.h"
-#include "model/params/side_logs.h"
+#include "support/devices/device_station.h"
 #include "support/dialogs/dialog_driver.h"
-#include "support/frame/fake_frame.h"
 
 #include <gmock/gmock.h>
 
 namespace {
 
-struct Station {
-    FakeFrame frame;
-    CInitInfo config;
-    LiveParams params;
-    SideLogs logs;
-    SerialDevices devices{config, params, logs};
-};
+using Station = DeviceStation;
 
 TEST(AlarmSetup, SwitchesEachOutputAndStoresTheLimitsOnlyOnOk)
 {

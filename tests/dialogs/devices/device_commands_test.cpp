@@ -1,10 +1,6 @@
-#include "devices/serial_devices.h"
 #include "dialogs/devices/device_commands.h"
-#include "model/config/init_info.h"
-#include "model/params/live_params.h"
-#include "model/params/side_logs.h"
+#include "support/devices/device_station.h"
 #include "support/dialogs/dialog_driver.h"
-#include "support/frame/fake_frame.h"
 
 #include <QApplication>
 #include <gmock/gmock.h>
@@ -13,24 +9,24 @@ namespace {
 
 TEST(DeviceCommands, EachOpensItsDialogAndCancelAcceptsNothing)
 {
-    FakeFrame frame;
-    CInitInfo config;
-    LiveParams params;
-    SideLogs logs;
-    SerialDevices devices(config, params, logs);
-    DeviceCommandContext context{devices};
+    DeviceStation station;
+    DeviceCommandContext context{station.devices};
 
-    const std::pair<CommandId, const char*> modal[] = {
-        {CommandId::SerialInput, "Serial Input Parameters"},
-        {CommandId::SerialOutput, "Serial Output Parameters"},
-        {CommandId::TestBoxSerial, "Test System Serial Parameters"},
-        {CommandId::AlarmsSetup, "Alarms setup"},
-        {CommandId::TriggerOptions, "Trigger Options"},
-        {CommandId::TriggerParameters, "Cycle Time/Gun Energy Parameters"},
+    // The commands that would change a port or the trigger under a shot refuse while one is being acquired.
+    constexpr const char* kSerialBusy = "CANNOT SET SERIAL PORT WHILE ACQUIRING OR BUSY";
+    const std::tuple<CommandId, const char*, const char*> modal[] = {
+        {CommandId::SerialInput, "Serial Input Parameters", kSerialBusy},
+        {CommandId::SerialOutput, "Serial Output Parameters", kSerialBusy},
+        {CommandId::TestBoxSerial, "Test System Serial Parameters",
+         "CANNOT CONFIGURE TEST BOX WHILE ACQUIRING OR BUSY"},
+        {CommandId::AlarmsSetup, "Alarms setup", nullptr},
+        {CommandId::TriggerOptions, "Trigger Options", "CANNOT CHANGE TRIGGER OPTIONS WHILE ACQUIRING OR BUSY"},
+        {CommandId::TriggerParameters, "Cycle Time/Gun Energy Parameters", nullptr},
     };
-    for (const auto& [id, caption] : modal) {
+    for (const auto& [id, caption, refusal] : modal) {
         const DeviceCommand* command = FindDeviceCommand(id);
         ASSERT_TRUE(command) << caption;
+        EXPECT_STREQ(command->busyRefusal, refusal) << caption;
         ModalWindows windows;
         std::string seen;
         windows.OnDialog([&seen](DialogDriver& ui) {

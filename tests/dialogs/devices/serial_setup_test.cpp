@@ -1,12 +1,8 @@
-#include "devices/serial_devices.h"
 #include "dialogs/devices/serial_setup.h"
-#include "model/config/init_info.h"
-#include "model/params/live_params.h"
-#include "model/params/side_logs.h"
 #include "sim/serial/gps_receiver.h"
 #include "sim/serial/serial_boxes.h"
+#include "support/devices/device_station.h"
 #include "support/dialogs/dialog_driver.h"
-#include "support/frame/fake_frame.h"
 
 #include <QTableWidget>
 #include <gmock/gmock.h>
@@ -17,13 +13,7 @@ using testing::HasSubstr;
 
 namespace {
 
-struct Station {
-    FakeFrame frame;
-    CInitInfo config;
-    LiveParams params;
-    SideLogs logs;
-    SerialDevices devices{config, params, logs};
-};
+using Station = DeviceStation;
 
 std::vector<std::string> Columns(DialogDriver& ui)
 {

@@ -1,13 +1,9 @@
-#include "devices/serial_devices.h"
 #include "dialogs/devices/self_trigger_dlg.h"
 #include "dialogs/devices/trigger_options_dlg.h"
-#include "model/config/init_info.h"
-#include "model/params/live_params.h"
-#include "model/params/side_logs.h"
 #include "platform/settings.h"
 #include "sim/serial/serial_boxes.h"
+#include "support/devices/device_station.h"
 #include "support/dialogs/dialog_driver.h"
-#include "support/frame/fake_frame.h"
 
 #include <gmock/gmock.h>
 
@@ -17,7 +13,7 @@ using testing::HasSubstr;
 namespace {
 
 // Two lines of three units with one board each.
-struct Station {
+struct Station : DeviceStation {
     Station()
     {
         config.m_nNumQuarvelLines = 2;
@@ -33,12 +29,6 @@ struct Station {
     }
 
     CParams& Live() { return params.Live(); }
-
-    FakeFrame frame;
-    CInitInfo config;
-    LiveParams params;
-    SideLogs logs;
-    SerialDevices devices{config, params, logs};
 };
 
 TEST(TriggerOptions, StoresTheHoldoffInHundredthsAndChecksTheMasterTrigger)

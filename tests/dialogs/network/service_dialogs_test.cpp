@@ -113,21 +113,27 @@ TEST(LoaderUpdate, SendsOnlyAFileWithTheLoadersHeaderAndOnlyWhenConfirmed)
     EXPECT_EQ(burner.Outcome(), CFlashBunerDlg::Result::NothingSent);
     EXPECT_EQ(Uploads(boards), 0);
 
+    constexpr std::string_view kNoFile =
+        "Ready - You must select a valid Update File to enable the Start Burning button";
+    constexpr std::string_view kWrongFile =
+        "Ready - You must select a valid Update File in order to enable the Start Burning button";
     const struct {
         std::string file;
-        std::string box;
+        std::vector<std::string> boxes;
+        std::string_view status;
     } refused[] = {
-        {bad, bad + "\nis not a compatible flash update file"},
-        {empty, empty + "\nis empty"},
-        {"C:\\missing.exe", "C:\\missing.exe\ncannot be open"},
+        {bad, {bad + "\nis not a compatible flash update file"}, kWrongFile},
+        {empty, {empty + "\nis empty"}, kNoFile},
+        {"C:\\missing.exe", {"C:\\missing.exe\ncannot be open"}, kNoFile},
+        {"", {}, kNoFile}, // as on the first update, which has no file to offer
     };
     for (const auto& c : refused) {
         WriteRegSectionString(kFlashSection, "LastFile", c.file);
         CFlashBunerDlg refusing(&boards.Driver());
         DialogDriver refusingUi(refusing);
-        EXPECT_THAT(refusingUi.TakeMessages(), ElementsAre(c.box));
+        EXPECT_EQ(refusingUi.TakeMessages(), c.boxes) << c.file;
         EXPECT_FALSE(refusingUi.IsEnabled("startBurning")) << c.file;
-        EXPECT_THAT(refusingUi.Text("status"), StartsWith("Ready - You must select a valid Update File")) << c.file;
+        EXPECT_EQ(refusingUi.Text("status"), c.status) << c.file;
     }
     EXPECT_EQ(Uploads(boards), 0);
 }

@@ -14,7 +14,10 @@
 #include "support/network/simulated_system.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gmock/gmock.h>
 
 using namespace testing;
@@ -69,6 +72,21 @@ TEST(StatusDialog, ShowsTheBoardWithAFindingInTheExactWords)
             EXPECT_EQ(Marker(ui, "boardsAfter"), StatusLevel::Ok);
             if (c.level == StatusLevel::Error)
                 ui.Screenshot("board_status");
+            // The report's rules and its widest judgements are read without scrolling sideways.
+            const auto& text = ui.Find<QPlainTextEdit>("status");
+            EXPECT_GE(text.viewport()->width(),
+                      text.fontMetrics().horizontalAdvance(QString(111, '-')) + 2 * text.document()->documentMargin());
+            // Its values stand in one column, whatever tabs their labels need.
+            const QTextCursor lines = text.document()->find("Battery Voltage:\t");
+            const auto valueColumn = [&](const char* label) {
+                QTextCursor cursor = text.document()->find(label, lines.selectionStart());
+                cursor.clearSelection();
+                while (text.document()->characterAt(cursor.position()) == '\t')
+                    cursor.movePosition(QTextCursor::Right);
+                return text.cursorRect(cursor).left();
+            };
+            for (const char* label : {"Ethernet1 Connection:", "Loader Software Name:", "Network Card:"})
+                EXPECT_EQ(valueColumn(label), valueColumn("Battery Voltage:")) << label;
 
             // From the next board on it is one of those before.
             ui.Click("next");

@@ -4,6 +4,7 @@
 #include "support/harness/tools.h"
 
 #include <QImage>
+#include <QRect>
 #include <csignal>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -35,9 +36,16 @@ TEST(Desktop, WorksAProgramByKeyboardWhileAnotherDesktopStaysApart)
     desktop.Activate("Refusal");
     EXPECT_THAT(desktop.Captions(), testing::UnorderedElementsAre("Fixture (1)", "Refusal"));
     EXPECT_FALSE(other.HasWindow("Refusal"));
+    // Wherever the window manager put the box, and however large the fonts made it, the screen shows it there.
+    const QRect refusal = desktop.WindowRect("Refusal");
+    ASSERT_FALSE(refusal.isEmpty());
     const auto showsDialog = [&] {
-        return desktop.Screen().pixelColor(512, 384).lightness() > 0 ||
-               desktop.Screen().pixelColor(505, 400).lightness() > 0;
+        const QImage screen = desktop.Screen();
+        int lit = 0;
+        for (int y = refusal.top(); y <= refusal.bottom(); ++y)
+            for (int x = refusal.left(); x <= refusal.right(); ++x)
+                lit += screen.pixelColor(x, y).lightness() > 0;
+        return 2 * lit > refusal.width() * refusal.height();
     };
     EXPECT_TRUE(Eventually(showsDialog));
     EXPECT_EQ(QImage(desktop.Screenshot("desktop").c_str()).size(), QSize(1024, 768));

@@ -158,4 +158,20 @@ TEST(BoardInformation, EveryGroupIsReadFromItsOffset)
     EXPECT_FALSE(ReadBoardInfo(ByteSpan(block.Data()).first(BoardInfo::kSize - 1)));
 }
 
+TEST(BoardInformation, TestBoardsAreCountedOverTheBoardsGiven)
+{
+    BoardInfo with;
+    with.hardwareConfiguration = BoardInfo::kOscillatorTestBoard | BoardInfo::kFlashTableInUse;
+    BoardInfo without;
+    without.hardwareConfiguration = ~BoardInfo::kOscillatorTestBoard;
+    const std::pair<std::vector<BoardInfo>, TestBoardPresence> cases[] = {
+        {{}, TestBoardPresence::None},
+        {{without, without}, TestBoardPresence::None},
+        {{with, with}, TestBoardPresence::All},
+        {{without, with}, TestBoardPresence::Some},
+    };
+    for (const auto& [boards, presence] : cases)
+        EXPECT_EQ(GetTestBoardPresence(boards), presence) << boards.size();
+}
+
 } // namespace

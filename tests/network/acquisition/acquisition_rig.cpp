@@ -11,7 +11,8 @@ SeenRecord Copy(const CSeisData& record, int fileNumber)
     SeenRecord seen{fileNumber, record.m_nChannels, record.m_nSamples, {}, {}};
     seen.depthBefore = record.m_Crosswell.depthBefore;
     seen.depthAfter = record.m_Crosswell.depthAfter;
-    seen.note = record.GetNote(0);
+    seen.largestNoise = record.m_lfLargestNoise;
+    seen.notes = record.m_Notes;
     for (int trace = 0; trace < record.m_nChannels; ++trace) {
         seen.channelNumbers.push_back(record.m_ChannelNumbers[trace]);
         seen.gainsDb.push_back(record.m_PreampGainsDb[trace]);
@@ -133,13 +134,17 @@ bool AcquisitionRig::Shoot()
 {
     if (!WaitUntilReady())
         return false;
+    const auto stamp = [](LocalTime time) { return std::pair(std::mktime(&time.fields), time.milliseconds); };
     // The controller's time of the last trigger, which changes when a board's word of the trigger has come.
     const auto triggerTime = [&] {
         const auto time = acquisition->State().TriggerTime();
-        std::tm fields = time ? time->fields : std::tm{};
-        return time ? std::pair(std::mktime(&fields), time->milliseconds) : std::pair(std::time_t{-1}, -1);
+        return time ? stamp(*time) : std::pair(std::time_t{-1}, -1);
     };
     const auto before = triggerTime();
+    // The stamp counts milliseconds, and instant boards take a shot in less: the next trigger must fall in a later one
+    // to be told from this.
+    while (stamp(Clock::Local()) <= before)
+        std::this_thread::sleep_for(100us);
     const std::string shotsBefore = system.boards.Command("shots");
     const std::string phaseBefore = system.boards.Command("phase");
     system.boards.Command("trigger");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/external_parameter.h"
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"
 #include "network/acquisition/acquisition.h"
@@ -19,7 +20,8 @@ struct SeenRecord {
     std::vector<int> gainsDb;
     int depthBefore = 0;
     int depthAfter = 0;
-    std::string note;
+    double largestNoise = 0;
+    std::map<int, std::string> notes;
     std::vector<int> channelNumbers;
     std::vector<std::vector<float>> traces;
 };
@@ -45,7 +47,7 @@ public:
     {
         return serialInput ? serialInput(fileNumber) : std::nullopt;
     }
-    std::optional<std::time_t> ExternalZeroTime() const override { return zeroTime; }
+    const CExternalParameter* ExternalParameters() const override { return external ? &*external : nullptr; }
     void FlushSerialInput() override {}
     bool HasSerialOutput() const override { return serialOut; }
     void WriteSerialOutput(std::string_view text) override;
@@ -58,16 +60,18 @@ public:
     }
     void RestartSelfTrigger() override {}
     void TestRecordTaken() override { ++testRecords; }
+    bool BoxOrBounceTestRunning() const override { return boxOrBounceTest && boxOrBounceTest(); }
     void CountShot() override { ++shots; }
     void CountBadShot() override { ++badShots; }
 
     bool serialOut = false;
     std::function<std::optional<std::string>(int fileNumber)> serialInput;
-    std::optional<std::time_t> zeroTime;
+    std::optional<CExternalParameter> external;
     std::function<bool(std::span<const float>, const CParams&, bool, std::function<bool()>)> selfTrigger;
     std::atomic<int> shots = 0;
     std::atomic<int> badShots = 0;
     std::atomic<int> testRecords = 0;
+    std::function<bool()> boxOrBounceTest;
     std::mutex mutex;
     std::vector<std::string> written;
 };

@@ -3,8 +3,11 @@
 #include "network/acquisition/noise/noise_monitor_driver.h"
 #include "platform/mailbox.h"
 #include "sim/boards/physics/signals.h"
+#include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 
+#include <atomic>
+#include <fstream>
 #include <future>
 #include <gmock/gmock.h>
 
@@ -137,7 +140,23 @@ TEST(ShotRoad, AutomaticTriggeringEndsAtItsLimit)
     EXPECT_EQ(recordsBeforeEnd[1], 5u);
 }
 
-// In a well the depth counter is read before a stack and with each shot; the record keeps the depths around it.
+// The external parameter file of a customer who counts the shots' times from two days, 3 h 4 min 5 s ago.
+void LoadExternalParameters(std::optional<CExternalParameter>& external)
+{
+    const std::time_t zero = std::time(nullptr) - (2 * 86400 + 3 * 3600 + 4 * 60 + 5);
+    std::tm local{};
+    localtime_r(&zero, &local);
+    const std::string path = (TestHome() / "BrenloString.cfg").string();
+    std::ofstream(path) << fmt::sprintf("[FILE]\nClient=Halvorn\n[TRACE]\nSensor=SM-24\n[1]\nname=first\n"
+                                        "[TIME]\nZeroDate=%d/%d/%d\nZeroTime=%d:%d:%d\n",
+                                        local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour,
+                                        local.tm_min, local.tm_sec);
+    external.emplace(path);
+    ASSERT_TRUE(external->Load());
+}
+
+// In a well the depth counter is read before a stack and with each shot; the record keeps the depths around it. Each
+// record, a stack step too, has the external parameter file's texts as its notes.
 TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
 {
     AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
@@ -151,7 +170,7 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
         readings.erase(readings.begin());
         return next;
     };
-    rig.peripherals.zeroTime = std::time(nullptr) - (2 * 86400 + 3 * 3600 + 4 * 60 + 5);
+    LoadExternalParameters(rig.peripherals.external);
     ASSERT_TRUE(rig.system.FindBoards());
     rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
     CParams& live = rig.params.Live();
@@ -167,12 +186,99 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->depthBefore, 10500) << "the first shot of a stack has one depth";
     EXPECT_EQ(first->depthAfter, 10500);
-    EXPECT_THAT(first->note, HasSubstr(" ELLAPSEDTIME 2 days,03:0"));
+    EXPECT_THAT(first->notes.at(0), MatchesRegex(" Client=Halvorn\n ELLAPSEDTIME 2 days,03:0[45]:[0-9]{2}"));
+    EXPECT_EQ(first->notes.at(1), " Sensor=SM-24\n name=first\n");
+    EXPECT_EQ(first->notes.at(2), " Sensor=SM-24\n");
     ASSERT_TRUE(rig.Shoot());
     const auto second = rig.shotWindow.WaitFor(2);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->depthBefore, 10500);
     EXPECT_EQ(second->depthAfter, 11000);
+    EXPECT_THAT(second->notes.at(0), MatchesRegex(" Client=Halvorn\n ELLAPSEDTIME [^E]*")) << "the time once";
+}
+
+bool LogHas(FakeFrame& frame, std::string_view text)
+{
+    return std::ranges::any_of(frame.LogLines(), [&](const std::string& line) { return line.find(text) != line.npos; });
+}
+
+// The noise window gets each record with its levels measured, and its report in the survey log: a table for a noise
+// test, the loud channels for any other shot. A closed window gets neither. The survey takes the levels into the line's
+// summary, so it gets the record measured too, and without a measurement no levels at all.
+TEST(ShotRoad, TheNoiseWindowSeesMeasuredRecordsAfterTheirReport)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    std::optional<RecordingWindow> noiseWindow(std::in_place, rig.windows, WindowKind::Noise);
+    RecordingWindow triggerWindow(rig.windows, WindowKind::Trigger);
+    RecordingWindow survey(rig.windows, WindowKind::Document);
+    CParams& live = rig.params.Live();
+    live.m_bDisplayNoiseToLogFile = true;
+    live.m_fNoisePeakThresholdInMicroBar = 0;
+    live.m_bIsNoiseTest = true;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Start());
+
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(noiseWindow->WaitFor(1));
+    EXPECT_TRUE(LogHas(rig.frame, "Noise Test (File Number: 1)"));
+    ASSERT_TRUE(rig.Shoot());
+    const auto loud = noiseWindow->WaitFor(2);
+    ASSERT_TRUE(loud);
+    EXPECT_GT(loud->largestNoise, 0);
+    EXPECT_EQ(survey.WaitFor(2)->largestNoise, loud->largestNoise);
+    EXPECT_TRUE(LogHas(rig.frame, "--- Peak RMS in \265bar for file 2:"));
+    EXPECT_EQ(triggerWindow.WaitFor(1)->fileNumber, 2) << "a noise test is not a shot for the trigger window";
+
+    noiseWindow.reset();
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(3));
+    EXPECT_FALSE(LogHas(rig.frame, "for file 3:"));
+    EXPECT_EQ(survey.WaitFor(3)->largestNoise, 0);
+}
+
+// What a test box or a line bounce test records is for the test: the shot window shows it, the noise, trigger and
+// gather windows do not.
+TEST(ShotRoad, ABoxTestKeepsItsRecordsToTheShotWindow)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    RecordingWindow noiseWindow(rig.windows, WindowKind::Noise);
+    RecordingWindow triggerWindow(rig.windows, WindowKind::Trigger);
+    RecordingWindow gatherWindow(rig.windows, WindowKind::Gather1);
+    // A record is the test's when the test runs as the record arrives; the test ends once the shot window has it.
+    std::atomic<bool> testRuns = true;
+    rig.peripherals.boxOrBounceTest = [&] { return testRuns.load(); };
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(1));
+    testRuns = false;
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(2));
+    for (RecordingWindow* window : {&noiseWindow, &triggerWindow, &gatherWindow}) {
+        const auto first = window->WaitFor(1);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->fileNumber, 2);
+    }
+}
+
+// With its graph plotted each shot, the noise suppression filter measures each new record before any processing; while
+// the filter itself is on, the levels are cleared instead.
+TEST(ShotRoad, TheNoiseSuppressionGraphFollowsEachShot)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    rig.params.Live().m_NoiseSuppressionFilter.SetAutoPlotRmsValue(true);
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(1));
+    EXPECT_GT(rig.params.Live().m_NoiseSuppressionFilter.GetChannelRms(0), 0);
+    EXPECT_GT(rig.params.Snapshot()->m_NoiseSuppressionFilter.GetChannelRms(0), 0);
+
+    rig.params.Live().m_NoiseSuppressionFilter.SetEnable(true);
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(2));
+    EXPECT_EQ(rig.params.Live().m_NoiseSuppressionFilter.GetChannelRms(0), 0);
+    EXPECT_TRUE(rig.params.Live().m_NoiseSuppressionFilter.GetEnable()) << "the shot takes back no setting";
 }
 
 // Listens to the noise monitor's count of blocks.

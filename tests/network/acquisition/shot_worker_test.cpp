@@ -58,7 +58,7 @@ protected:
     PilotStore pilot;
     NoiseMonitorDriver noise{config, params, state};
     AcqParamCommands commands{driver.Sender(), params};
-    RecordRouting routing{config, params, pool, windows, saver, [](int) {}};
+    RecordRouting routing{config, params, pool, windows, saver, peripherals, [](int) {}};
     ShotHandOff handOff{{config, params, pool, store, state, pilot, commands, peripherals, routing}};
     ShotWorker worker{{config, params, pool, store, state, noise, commands, peripherals, handOff}};
     bool newData = false;
@@ -108,6 +108,21 @@ TEST_F(ShotWorkerTest, ABoardTooLateStartsTheNextShot)
     EXPECT_THAT(store.PendingStatuses(), ElementsAre(2));
     EXPECT_EQ(Look(), ShotWorker::Action::Pending);
     EXPECT_TRUE(newData);
+}
+
+// A board asked to send again may still be sending when the shot is made; its trigger for the next shot drops that.
+TEST_F(ShotWorkerTest, WhatABoardSentBeforeItsTriggerIsNoPartOfTheNextShot)
+{
+    for (int unit = 0; unit < kUnits; ++unit)
+        Answer(unit, 100.0f);
+    ASSERT_EQ(Look(), ShotWorker::Action::Completed);
+    Answer(2, 100.0f);
+    store.StartShot(2);
+    Answer(0, 100.5f);
+    Answer(1, 100.5f);
+    EXPECT_EQ(Look(), ShotWorker::Action::Pending);
+    Answer(2, 100.5f);
+    EXPECT_EQ(Look(), ShotWorker::Action::Completed);
 }
 
 TEST_F(ShotWorkerTest, BoardsThatHandOverNothingCompleteAShotWithoutData)

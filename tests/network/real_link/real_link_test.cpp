@@ -16,11 +16,19 @@ std::vector<std::string> BringUp(std::vector<std::string> prefix = {})
     return prefix;
 }
 
+// ThreadSanitizer keeps a thread of its own in the program, which wakes ten times a second.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kIdleIsMeasurable = false;
+#else
+constexpr bool kIdleIsMeasurable = true;
+#endif
+
 void Play(const std::string& scenario)
 {
     const SimulatedNetwork network("--boards 3");
-    const ProgramRun run = RunProgram(network.Inside(
-        {"/usr/bin/python3", "-B", SourceFolder() / "tests/network/real_link/scenarios.py", scenario, BuildFolder()}));
+    const ProgramRun run = RunProgram(
+        network.Inside({"env", kIdleIsMeasurable ? "IDLE_IS_MEASURABLE=1" : "IDLE_IS_MEASURABLE=0", "/usr/bin/python3",
+                        "-B", SourceFolder() / "tests/network/real_link/scenarios.py", scenario, BuildFolder()}));
     EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
 }
 

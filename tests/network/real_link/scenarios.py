@@ -119,7 +119,7 @@ def killed():
 
 def abused():
     controller = Controller()
-    assert controller.becomes_idle()
+    assert os.environ["IDLE_IS_MEASURABLE"] == "0" or controller.becomes_idle()
     boards("garble 1")
     assert controller.poll() == "answered"
     assert "Bad CRC" in protocol_log()

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <random>
 
 using testing::ElementsAre;
@@ -45,13 +46,37 @@ TEST(SampleConversion, KnownIbmValues)
 
 TEST(SampleConversion, AnyIbmWordIsItsDefinitionTruncated)
 {
+    // Decoded many at a time, as the readers do: first words whose values all lie in the normal range or beyond it,
+    // then any words, so that zeros, infinities and values below the normal range share blocks with the others.
     std::mt19937 random(1);
+    std::vector<std::uint32_t> words;
     for (int i = 0; i < 20000; ++i) {
-        const std::uint32_t ibm = (random() & 0x7F000000) | (random() & 0xFFFFFF) >> i % 24;
-        const double exact = std::ldexp(ibm & 0xFFFFFF, 4 * (static_cast<int>(ibm >> 24) - 64) - 24);
-        const float value = FromIbm(ibm);
-        if (exact > std::numeric_limits<float>::max())
+        const std::uint32_t exponent = i < 10000 ? 39 + random() % 89 : random() % 128;
+        words.push_back((random() & 0x80000000) | exponent << 24 | (random() & 0xFFFFFF) >> i % 24);
+    }
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint32_t word : words)
+        bytes.insert(bytes.end(),
+                     {std::uint8_t(word >> 24), std::uint8_t(word >> 16), std::uint8_t(word >> 8), std::uint8_t(word)});
+    std::vector<float> decoded(words.size());
+    ConvertIbmToFloat(bytes, decoded, 1);
+    ConvertIbmToFloatInPlace(bytes);
+
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::uint32_t ibm = words[i];
+        const double exact = std::ldexp(ibm & 0xFFFFFF, 4 * (static_cast<int>(ibm >> 24 & 0x7F) - 64) - 24);
+        const float value = std::abs(decoded[i]);
+        // A zero fraction is a plain zero, whatever the sign bit says.
+        if ((ibm & 0xFFFFFF) == 0) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(decoded[i]), 0u) << std::hex << ibm;
+        } else if (value != 0) {
+            ASSERT_EQ(std::signbit(decoded[i]), (ibm & 0x80000000) != 0) << std::hex << ibm;
+        }
+        ASSERT_EQ(std::memcmp(&decoded[i], &bytes[4 * i], 4), 0) << "in place " << std::hex << ibm;
+        if (exact > std::numeric_limits<float>::max()) {
+            ASSERT_EQ(value, INFINITY) << std::hex << ibm;
             continue;
+        }
         ASSERT_TRUE(value <= exact && exact < std::nextafter(value, INFINITY)) << std::hex << ibm;
         if (std::isnormal(value)) {
             ASSERT_EQ(FromIbm(ToIbm(value, false)), value);

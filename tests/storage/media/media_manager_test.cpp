@@ -29,6 +29,8 @@ public:
         int fileNumber;
         std::string serialString;
         float firstSample;
+        int sourceDepth;
+        int lastReceiverDepth;
     };
 
     bool IsDualMode() const override { return false; }
@@ -52,7 +54,9 @@ public:
             return false;
         }
         const std::lock_guard lock(m_lock);
-        m_written.push_back({fileNumber, record.m_SerialString, record.GetTraceData(0)[0]});
+        m_written.push_back({fileNumber, record.m_SerialString, record.GetTraceData(0)[0],
+                             record.m_Crosswell.enabled ? record.m_Crosswell.sourceDepth : -1,
+                             record.m_ReceiverDepths[record.m_nChannels - 1]});
         return true;
     }
 
@@ -185,6 +189,53 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
     EXPECT_THAT(frame.LogLines(), Contains("*** NOT SAVED \n"));
     EXPECT_THAT(frame.LogLines(), Not(Contains(HasSubstr("KBytes SAVED"))));
     EXPECT_THAT(AlarmTexts(), Contains(HasSubstr("Data not saved!!!")));
+
+    // A disk still busy with the record before.
+    frame.Clear();
+    media->SetDataDirectory(kFolder);
+    RecordHold first = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
+    ASSERT_TRUE(first);
+    MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*first);
+    first->m_fileType = FileType::Seg2;
+    const CSeisData& writing = *first;
+    {
+        const auto held = writing.Lock(); // the writer waits for it
+        ASSERT_EQ(media->SaveRecord(std::move(first), 3), CMediaManager::kStarted);
+        EXPECT_EQ(Shoot(4), CMediaManager::kDiskBusy);
+    }
+    ASSERT_TRUE(Eventually([&] { return Settled(); }));
+    EXPECT_THAT(frame.LogLines(), Contains("*** FILE 4 NOT SAVED TO DISK - DISK BUSY \n"));
+    EXPECT_THAT(AlarmTexts(), Contains(HasSubstr("Data not saved!!!")));
+    EXPECT_THAT(FilesIn(kFolder), ElementsAreArray({"3.dat"}));
+}
+
+// Records go into one SEG-Y file until it passes 1 GB; then the next shot is asked to begin a new one.
+TEST_F(MediaManagerTest, ASegYFilePastItsLimitAsksForANewOne)
+{
+    params.Live().m_bDoSegYReelHeader = false;
+    params.Publish();
+    Start(true, false);
+    const auto save = [&](int fileNumber, bool newFile) {
+        RecordHold element = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
+        ASSERT_TRUE(element);
+        MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*element);
+        element->m_fileType = FileType::SegY;
+        element->m_SegY.newFile = newFile;
+        element->m_SegY.reelName = "1";
+        ASSERT_EQ(media->SaveRecord(std::move(element), fileNumber), CMediaManager::kStarted);
+        ASSERT_TRUE(media->WaitForDiskWrite(10s));
+    };
+
+    save(1, true);
+    save(2, false);
+    EXPECT_FALSE(params.Snapshot()->m_bDoSegYReelHeader);
+    // Whole records of nothing, on a file system that keeps holes as holes.
+    const fs::path reel = ResolvePath(std::string(kFolder) + "\\1.sgy");
+    const std::uintmax_t record = (fs::file_size(reel) - 3600) / 2;
+    fs::resize_file(reel, 3600 + (1'000'000'000 / record) * record);
+    save(3, false);
+    EXPECT_TRUE(params.Snapshot()->m_bDoSegYReelHeader);
+    EXPECT_THAT(FilesIn(kFolder), ElementsAreArray({"1.sgy"})) << "the record that passed the limit went in still";
 }
 
 TEST_F(MediaManagerTest, TheDataFolderMayNotLeaveItsDrive)
@@ -265,6 +316,38 @@ void MediaManagerTest::RecordsOnDiskStandInForTheirElements(FileType type)
         }
     }
     EXPECT_EQ(FilesIn(kFolder).size(), 10u);
+}
+
+// A crosswell record that waited on disk goes to tape with its depths.
+TEST_F(MediaManagerTest, ACrosswellRecordKeepsItsDepthsOnDisk)
+{
+    params.Live().m_bCrosswellSurvey = true;
+    params.Publish();
+    Start(false, true);
+    tapes->ready = false;
+    for (int file = 1; file <= 10; ++file) {
+        RecordHold element;
+        ASSERT_TRUE(Eventually([&] { return bool(element = pool.AllocateDataElement(InUse::kTapeSaver)); }));
+        const auto shot = MakeTestRecord(kChannels, kSamples, 250'000,
+                                         [&](int trace, int sample) { return float(file * 1000 + trace + sample); });
+        shot->m_fileType = FileType::SegY;
+        shot->m_Crosswell = {.enabled = true, .sourceDepth = 100 * file};
+        shot->m_ReceiverDepths[kChannels - 1] = 7000 + file;
+        shot->CopyTo(*element);
+        ASSERT_EQ(media->SaveRecord(std::move(element), file), CMediaManager::kStarted);
+        ASSERT_TRUE(media->WaitForDiskWrite(10s));
+    }
+    tapes->ready = true;
+    media->WakeTapeWorker();
+    ASSERT_TRUE(Eventually([&] { return Settled(); }));
+    const auto written = tapes->WrittenFiles();
+    ASSERT_EQ(written.size(), 10u);
+    for (int file = 1; file <= 10; ++file) {
+        const auto& record = written[static_cast<std::size_t>(file - 1)];
+        EXPECT_EQ(record.fileNumber, file);
+        EXPECT_EQ(record.sourceDepth, 100 * file) << file;
+        EXPECT_EQ(record.lastReceiverDepth, 7000 + file) << file;
+    }
 }
 
 TEST_F(MediaManagerTest, AFullBudgetMovesToTheNextDataDrive)

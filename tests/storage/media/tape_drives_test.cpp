@@ -27,16 +27,6 @@ using testing::Not;
 
 namespace {
 
-// Lets the test keep its hands on a drive that a slot owns.
-class Cable : public ScsiTransport {
-public:
-    explicit Cable(SimulatedTapeDrive& drive) : m_drive(drive) {}
-    ScsiResult Execute(const ScsiCommand& command) override { return m_drive.Execute(command); }
-
-private:
-    SimulatedTapeDrive& m_drive;
-};
-
 std::vector<int> Range(int first, int last)
 {
     std::vector<int> numbers;
@@ -72,7 +62,7 @@ struct TapeDrivesTest : testing::Test {
         std::array<std::unique_ptr<CScsiDevice>, 4> devices;
         for (int slot = 0; slot < 4; ++slot)
             devices[static_cast<std::size_t>(slot)] = std::make_unique<CScsiDevice>(
-                std::make_unique<Cable>(*drives[static_cast<std::size_t>(slot)]), 0, slot);
+                std::make_unique<TapeCable>(*drives[static_cast<std::size_t>(slot)]), 0, slot);
         auto owned = std::make_unique<TapeDriveSet>(std::move(devices), params, system);
         set = owned.get();
         media = std::make_unique<CMediaManager>(pool, params, system, std::move(owned));
@@ -89,7 +79,8 @@ struct TapeDrivesTest : testing::Test {
         media->WakeTapeWorker();
     }
 
-    void Shoot(int fileNumber)
+    // A SEG-Y record continues the reel on the tape unless it asks for a new one, as the first after a new set-up does.
+    void Shoot(int fileNumber, bool newSegYReel = true)
     {
         RecordHold element;
         ASSERT_TRUE(Eventually([&] { return bool(element = pool.AllocateDataElement(InUse::kTapeSaver)); }));
@@ -98,14 +89,16 @@ struct TapeDrivesTest : testing::Test {
         });
         shot->m_fileType = params.Snapshot()->m_fileType;
         shot->m_SerialString = "GPS of shot " + std::to_string(fileNumber);
+        shot->m_SegY.newFile = newSegYReel;
         shot->CopyTo(*element);
         media->SaveRecord(std::move(element), fileNumber);
     }
 
-    void ShootAll(int first, int last)
+    // SEG-Y records after the first continue its reel unless `newSegYReels`.
+    void ShootAll(int first, int last, bool newSegYReels = true)
     {
         for (int file = first; file <= last; ++file)
-            Shoot(file);
+            Shoot(file, newSegYReels || file == first);
         ASSERT_TRUE(Eventually([&] { return media->GetPendingJobCount() == 0; }));
     }
 
@@ -115,7 +108,7 @@ struct TapeDrivesTest : testing::Test {
         SimulatedTapeDrive& drive = *drives[static_cast<std::size_t>(slot)];
         if (!drive.HasTape())
             drive.LoadTape();
-        CScsiDevice device(std::make_unique<Cable>(drive), 0, slot);
+        CScsiDevice device(std::make_unique<TapeCable>(drive), 0, slot);
         device.TestUnitReady();
         device.Rewind();
         auto record = MakeTestRecord(2, 16, 1'000'000);
@@ -141,6 +134,35 @@ struct TapeDrivesTest : testing::Test {
     }
 
     std::vector<std::string> Alarms() { return frame.Texts<FrameMsg::AlarmWarning>(); }
+
+    // Records 1 to 3 make one reel on the tape, 4 asks for a new one, and 5 continues that. They wait for the tape
+    // in their elements or, with few elements, as files of their own in the not-saved folder.
+    void ExpectSegYRecordsToContinueTheReel()
+    {
+        constexpr std::int64_t kTrace = 240 + 4 * kSamples;
+        std::vector<std::int64_t> expected;
+        for (int file = 1; file <= 5; ++file) {
+            if (file == 4)
+                expected.push_back(-1); // a file mark
+            if (file == 1 || file == 4)
+                expected.insert(expected.end(), {3200, 400});
+            expected.insert(expected.end(), kChannels, kTrace);
+        }
+        Start({0, 1, 2, 3}, FileType::SegY);
+        for (int file = 1; file <= 5; ++file)
+            Shoot(file, file == 1 || file == 4);
+        drives[0]->LoadBlankTape();
+        ASSERT_TRUE(Eventually([&] {
+            Poll();
+            return media->GetPendingJobCount() == 0;
+        }));
+        media.reset();
+        std::vector<std::int64_t> contents = drives[0]->Contents();
+        ASSERT_GE(contents.size(), expected.size());
+        contents.resize(expected.size());
+        EXPECT_EQ(contents, expected);
+        EXPECT_THAT(FilesOnTape(0), ElementsAreArray(Range(1, 5)));
+    }
 
     FakeFrame frame;
     DataElementPool pool;
@@ -208,14 +230,15 @@ TEST_F(TapeDrivesTest, ReadingInTheMiddleDestroysNothing)
         drives[0] = std::make_unique<SimulatedTapeDrive>(TestHome() / fmt::format("reread{}.bin", int(type)));
         frame.Clear();
         Start({1, 2, 3}, type);
-        ShootAll(1, 10);
+        ShootAll(1, 10, false);
 
         auto record = MakeTestRecord(2, 16, 1'000'000);
         record->m_fileType = type;
         ASSERT_EQ(set->ReadTapeFileByNumber(*record, 2, true), kIoOk);
         EXPECT_EQ(record->m_nFileNumber, 2);
         EXPECT_EQ(set->Drive(0).State(), TapeState::Reading);
-        ShootAll(11, 11);
+        Shoot(11, false);
+        ASSERT_TRUE(Eventually([&] { return media->GetPendingJobCount() == 0; }));
         ASSERT_EQ(set->ReadTapeFileByNumber(*record, 2, true), kIoOk);
         set->EjectTapes(true);
         EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
@@ -263,6 +286,11 @@ TEST_F(TapeDrivesTest, ABlankTapeIsWrittenFromItsStartWithoutAQuestion)
     const auto contents = drives[0]->Contents();
     ASSERT_FALSE(contents.empty());
     EXPECT_EQ(contents.front(), 3200);
+}
+
+TEST_F(TapeDrivesTest, SegYRecordsContinueTheReelOnTape)
+{
+    ExpectSegYRecordsToContinueTheReel();
 }
 
 TEST_F(TapeDrivesTest, ThePairWritesEveryFileOnBothTapes)
@@ -526,4 +554,10 @@ TEST_F(TapeDrivesWithFewElements, ASlowTapeWithAnErrorMidwayGetsEveryRecord)
     EXPECT_THAT(files, ElementsAreArray(Range(1, 30)));
     EXPECT_THAT(frame.ErrorLogLines(), Contains(HasSubstr("memory buffer queue full")));
     EXPECT_TRUE(std::filesystem::is_empty(ResolvePath(GetDataNotSavedFolder())));
+}
+
+TEST_F(TapeDrivesWithFewElements, SegYRecordsReadBackContinueTheReelOnTape)
+{
+    ExpectSegYRecordsToContinueTheReel();
+    EXPECT_THAT(frame.ErrorLogLines(), Contains(HasSubstr("memory buffer queue full")));
 }

@@ -16,9 +16,13 @@
 
 #include <gmock/gmock.h>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
 #include <unistd.h>
 
 extern "C" {
@@ -100,52 +104,92 @@ bool HasEnded(int pid)
     return !stat || field == "Z" || field == "X";
 }
 
-// tgtd on a port of its own, with one tape drive whose medium is a fresh image.
+// Debian keeps tgt's programs where an ordinary user's search path does not look.
+constexpr const char* kTgtd = "/usr/sbin/tgtd";
+constexpr const char* kTgtAdmin = "/usr/sbin/tgtadm";
+constexpr const char* kTgtImage = "/usr/sbin/tgtimg";
+
+// A port that nothing listens on just now, in the range where tgtd takes its control channel too (up to 32767) and
+// the kernel hands out no ports of its own.
+int FreeLoopbackPort(std::mt19937& random)
+{
+    std::uniform_int_distribution<int> pick(20000, 32767);
+    for (;;) {
+        const int port = pick(random);
+        const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(probe);
+        if (free)
+            return port;
+    }
+}
+
+// tgtd on a port of its own, with one tape drive whose medium is a fresh image. Runs of the tests side by side each
+// get their own daemon: a port that another run took between the look and tgtd's start makes that tgtd give up, and
+// the next port is tried.
 class TgtTapeDrive {
 public:
-    // The control port doubles as the iSCSI port; tgtd takes control ports up to 32767.
-    TgtTapeDrive() : m_port(20000 + getpid() % 12000)
+    TgtTapeDrive()
     {
         const auto image = (TestHome() / "tgt-tape.img").string();
-        if (RunProgram({"tgtimg", "--op", "new", "--device-type", "tape", "--barcode=HALV01", "--size=20",
+        if (RunProgram({kTgtImage, "--op", "new", "--device-type", "tape", "--barcode=HALV01", "--size=20",
                         "--type=data", "--file=" + image})
                 .exitCode != 0)
             return;
-        m_pid = StartProgram("tgtd", {"-f", "-C", Control(), "--iscsi", "portal=" + Portal()});
-        if (!m_pid)
-            return;
-        // The daemon takes a moment before it listens to its control channel.
-        const std::vector<std::vector<std::string>> setup{
-            {"--mode", "target", "--op", "new", "--tid", "1", "--targetname", kTargetName},
-            {"--mode", "logicalunit", "--op", "new", "--tid", "1", "--lun", "1", "--bstype", "ssc", "--device-type",
-             "tape", "--backing-store", image},
-            {"--mode", "target", "--op", "bind", "--tid", "1", "--initiator-address", "127.0.0.1"},
-        };
-        m_ready = Eventually([&] { return Admin(setup[0]); }, 10s) && Admin(setup[1]) && Admin(setup[2]);
+        std::mt19937 random(std::random_device{}());
+        for (int attempt = 0; attempt < 8 && !m_ready; ++attempt) {
+            Stop();
+            m_port = FreeLoopbackPort(random);
+            m_ready = Start(image);
+        }
     }
-    ~TgtTapeDrive()
-    {
-        if (!m_pid)
-            return;
-        // The daemon stops only once it has no target.
-        Admin({"--mode", "target", "--op", "delete", "--force", "--tid", "1"});
-        RunProgram({"tgtadm", "-C", Control(), "--mode", "system", "--op", "delete"});
-        if (!Eventually([&] { return HasEnded(*m_pid); }, 5s))
-            kill(*m_pid, SIGKILL);
-    }
+    ~TgtTapeDrive() { Stop(); }
 
     bool Ready() const { return m_ready; }
     std::string Portal() const { return "127.0.0.1:" + std::to_string(m_port); }
 
 private:
+    bool Start(const std::string& image)
+    {
+        m_pid = StartProgram(kTgtd, {"-f", "-C", Control(), "--iscsi", "portal=" + Portal()});
+        if (!m_pid)
+            return false;
+        // The daemon takes a moment before it listens to its control channel; one that lost its port ends, and where
+        // another run's daemon answers on it, that one already has target 1 and refuses a second.
+        const bool listens = Eventually(
+                                 [&] {
+                                     return HasEnded(*m_pid) || Admin({"--mode", "target", "--op", "show"});
+                                 },
+                                 10s) &&
+                             !HasEnded(*m_pid);
+        return listens && Admin({"--mode", "target", "--op", "new", "--tid", "1", "--targetname", kTargetName}) &&
+               Admin({"--mode", "logicalunit", "--op", "new", "--tid", "1", "--lun", "1", "--bstype", "ssc",
+                      "--device-type", "tape", "--backing-store", image}) &&
+               Admin({"--mode", "target", "--op", "bind", "--tid", "1", "--initiator-address", "127.0.0.1"});
+    }
+    void Stop()
+    {
+        if (!m_pid)
+            return;
+        // The daemon stops only once it has no target.
+        Admin({"--mode", "target", "--op", "delete", "--force", "--tid", "1"});
+        RunProgram({kTgtAdmin, "-C", Control(), "--mode", "system", "--op", "delete"});
+        if (!Eventually([&] { return HasEnded(*m_pid); }, 5s))
+            kill(*m_pid, SIGKILL);
+        m_pid.reset();
+    }
     std::string Control() const { return std::to_string(m_port); }
     bool Admin(std::vector<std::string> arguments) const
     {
-        arguments.insert(arguments.begin(), {"tgtadm", "-C", Control(), "--lld", "iscsi"});
+        arguments.insert(arguments.begin(), {kTgtAdmin, "-C", Control(), "--lld", "iscsi"});
         return RunProgram(arguments).exitCode == 0;
     }
 
-    int m_port;
+    int m_port = 0;
     std::optional<int> m_pid;
     bool m_ready = false;
 };

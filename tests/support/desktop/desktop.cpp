@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QRect>
 #include <QtEndian>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -135,6 +136,16 @@ void Desktop::Click(const std::string& caption, int x, int y, int button)
 {
     using std::to_string;
     Xdotool({"mousemove", "--window", WaitForWindow(caption), to_string(x), to_string(y), "click", to_string(button)});
+}
+
+QRect Desktop::WindowRect(const std::string& caption)
+{
+    // Lines such as "X=120", "WIDTH=400".
+    std::map<std::string, int, std::less<>> geometry;
+    for (const std::string_view line : Tokens(Xdotool({"getwindowgeometry", "--shell", WaitForWindow(caption)}), "\n"))
+        if (const auto equals = line.find('='); equals != line.npos)
+            geometry[std::string(line.substr(0, equals))] = std::atoi(std::string(line.substr(equals + 1)).c_str());
+    return {geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"]};
 }
 
 QImage Desktop::Screen() const

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QImage;
+class QRect;
 class QProcess;
 
 using Environment = std::map<std::string, std::string>;
@@ -75,6 +76,8 @@ public:
     // A line feed is Enter.
     void Type(const std::string& text);
     void Click(const std::string& caption, int x, int y, int button = 1);
+    // Where the window's contents lie on the screen.
+    QRect WindowRect(const std::string& caption);
 
     QImage Screen() const;
     // Saves screenshots/<name>.png in the build folder.

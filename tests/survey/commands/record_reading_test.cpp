@@ -1,8 +1,11 @@
 #include "survey/commands/record_reading.h"
 
 #include "platform/drives.h"
+#include "sim/tape/tape_drive_sim.h"
 #include "storage/formats/record_files.h"
+#include "storage/media/tape_drive_set.h"
 #include "support/dialogs/dialog_driver.h"
+#include "support/harness/test_home.h"
 #include "support/records/test_records.h"
 #include "survey_fixture.h"
 
@@ -127,4 +130,62 @@ TEST(RecordReading, TheOpenDialogStartsWhereTheLastReadWasAndWithItsKind)
     EXPECT_FALSE(reading.ReadDiskFile(survey.doc, false));
     EXPECT_EQ(std::filesystem::path(folder), ResolvePath(kFolder));
     EXPECT_EQ(filter, "Seismic SEG-Y File (*.sgy)");
+}
+
+// Files 1 to 3 on the tape of a simulated drive, which the survey reads back.
+struct TapeReading : testing::Test {
+    TapeReading()
+    {
+        survey.config.m_Tape.m_nDrives = 1;
+        survey.config.m_Tape.m_Slots[0] = {0, 0, 100, "HALVORN", "FILE"};
+        std::array<std::unique_ptr<CScsiDevice>, TapeDriveSet::kSlots> devices;
+        devices[0] = std::make_unique<CScsiDevice>(std::make_unique<TapeCable>(drive), 0, 0);
+        tapes = std::make_unique<TapeDriveSet>(std::move(devices), survey.params, survey.config);
+        tapes->Init();
+        survey.services.tapes = tapes.get();
+        EXPECT_EQ(tapes->SelectNextDrive(), TapeDrives::Selection::NewTape);
+        for (int file = 1; file <= 3; ++file) {
+            const auto shot = MakeTestRecord(
+                4, 64, 250'000, [file](int trace, int sample) { return float(file * 1000 + trace + sample); });
+            shot->m_fileType = FileType::Seg2;
+            EXPECT_TRUE(tapes->WriteRecord(*shot, file, file == 1));
+        }
+    }
+    ~TapeReading() override { survey.services.tapes = nullptr; }
+
+    // The file number of the current record, and whether its samples are that file's.
+    int Current()
+    {
+        const CSeisData& record = survey.pool.At(survey.Params().m_iCurDataNdx);
+        EXPECT_EQ(record.GetDataState(), DataState::ReadFromTape);
+        EXPECT_NEAR(record.GetTraceData(2)[5], float(record.m_nFileNumber * 1000 + 7), 0.01f);
+        return record.m_nFileNumber;
+    }
+
+    Survey survey{4};
+    SimulatedTapeDrive drive{TestHome() / "tape.bin"};
+    std::unique_ptr<TapeDriveSet> tapes;
+    RecordReading reading;
+};
+
+// Previous goes to the file before the last one written or read, and stays on the first at the start of the tape.
+TEST_F(TapeReading, PreviousAndNextWalkTheFilesFromTheLastOneWritten)
+{
+    std::vector<int> walked;
+    for (const int count : {-3, -3, -3, 0, 0}) {
+        ASSERT_TRUE(reading.ReadTapeRelative(survey.doc, count)) << count;
+        walked.push_back(Current());
+    }
+    EXPECT_THAT(walked, ElementsAre(2, 1, 1, 2, 3));
+    EXPECT_FALSE(reading.CanReadNext());
+}
+
+TEST_F(TapeReading, AFileIsFoundByItsNumberAndAMissingOneIsLoggedButShown)
+{
+    ASSERT_TRUE(reading.ReadTapeByNumber(survey.doc, 2, true));
+    EXPECT_EQ(Current(), 2);
+    EXPECT_FALSE(reading.ReadTapeByNumber(survey.doc, 9, true));
+    EXPECT_EQ(survey.pool.At(survey.Params().m_iCurDataNdx).GetDataState(), DataState::ReadFromTape);
+    const SurveyLog& log = survey.doc.Log();
+    EXPECT_THAT(log.LineText(log.LineCount() - 1), HasSubstr("*** ERROR WHILE READING FILE 9    "));
 }

@@ -122,6 +122,74 @@ TEST(SettingCommands, NoToTheMemoryQuestionOrCancelChangesNothingAndRearms)
     EXPECT_TRUE(survey.doc.IsArmed());
 }
 
+TEST(DisplayCorrelation, GoesToTheAcquisitionsCorrelationOnlyWhenTheOperatorAsksAndElseOpensOnTheDisplays)
+{
+    constexpr const char* kDisplay = "Display Correlation Parameters";
+    constexpr const char* kAcquisition = "Acquisition Correlation Parameters";
+    struct Case {
+        const char* name;
+        CorrelationType acquisition;
+        int pilot;
+        std::optional<DataState> record; // none: nothing in memory
+        std::vector<BoxAnswer> answers;
+        const char* opens;
+    };
+    for (const Case& c : {
+             Case{"the acquisition correlates, the operator goes there",
+                  CorrelationType::Standard,
+                  5,
+                  std::nullopt,
+                  {BoxAnswer::Yes},
+                  kAcquisition},
+             Case{"the acquisition correlates, the operator stays",
+                  CorrelationType::Standard,
+                  5,
+                  std::nullopt,
+                  {BoxAnswer::No},
+                  kDisplay},
+             Case{"a record read from disk is not asked about",
+                  CorrelationType::Standard,
+                  5,
+                  DataState::ReadFromDisk,
+                  {},
+                  kDisplay},
+             Case{"no pilot, the operator assigns one",
+                  CorrelationType::None,
+                  0,
+                  std::nullopt,
+                  {BoxAnswer::Yes},
+                  kAcquisition},
+             Case{"nothing to ask", CorrelationType::None, 5, std::nullopt, {}, kDisplay},
+         }) {
+        Survey survey;
+        CParams& p = survey.Params();
+        p.m_SurveyType = SurveyType::Land;
+        p.m_iAcqCorrelationType = c.acquisition;
+        p.m_PilotChanl = c.pilot;
+        if (c.record) {
+            ShootInto(survey);
+            survey.pool.At(p.m_iCurDataNdx.Get()).SetDataState(*c.record);
+        }
+        ModalWindows windows;
+        for (const BoxAnswer answer : c.answers)
+            windows.Answer(answer);
+        std::string opened;
+        windows.OnDialog([&opened](DialogDriver& ui) {
+            opened = ui.Caption();
+            ui.Cancel();
+        });
+        EXPECT_FALSE(EditDisplayCorrelation(survey.doc)) << c.name;
+        EXPECT_EQ(windows.TakeMessages().size(), c.answers.size()) << c.name;
+        EXPECT_EQ(opened, c.opens) << c.name;
+    }
+
+    Survey marine;
+    marine.Params().m_SurveyType = SurveyType::Marine;
+    ModalWindows none;
+    EXPECT_FALSE(EditDisplayCorrelation(marine.doc));
+    EXPECT_THAT(none.TakeMessages(), IsEmpty());
+}
+
 TEST(SettingCommands, StackPolarityIsLoggedOnlyInStackMode)
 {
     Survey survey;

@@ -1,10 +1,14 @@
 #include "survey/commands/survey_commands.h"
 
+#include "core/messages.h"
+#include "display/display_windows.h"
 #include "platform/drives.h"
 #include "platform/text.h"
 #include "support/dialogs/dialog_driver.h"
+#include "survey/frame/main_menu.h"
 #include "survey_fixture.h"
 
+#include <QCoreApplication>
 #include <fstream>
 #include <sstream>
 
@@ -144,4 +148,149 @@ TEST(NewSurveyType, RestartsOnlyWhenTheOperatorSaysYes)
     command->run(survey.doc);
     EXPECT_TRUE(survey.run.restartAtExit);
     EXPECT_THAT(windows.TakeMessages().back(), HasSubstr("from Land to Marine"));
+}
+
+TEST(NewLine, SummarisesTheLineThatEndsAndGoesOnInALogOfItsOwn)
+{
+    Survey survey;
+    ASSERT_TRUE(survey.doc.UseLogFile(SurveyLogPath("Test", 1), SurveyLog::Mode::Overwrite));
+    survey.Params().m_iLineNumber = 1;
+    survey.Params().m_nNextFileNum = 17;
+    SurveyLog& log = survey.doc.Log();
+    log.CountRecord(2.0, 4.0);
+    log.CountRecord(4.0, 8.5);
+    log.CountWarning(AlarmCode::DataNotSaved);
+    log.CountWarning(AlarmCode::EventTrigger);
+    survey.doc.ToggleArm();
+    survey.boards.Take();
+
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) {
+        EXPECT_EQ(ui.Text("lineNumber"), "2");
+        EXPECT_EQ(ui.Text("startingFileNumber"), "17");
+        ui.Type("startingFileNumber", "30");
+        ui.Ok();
+    });
+    ASSERT_TRUE(NewLineLog(survey.doc));
+    EXPECT_THAT(survey.boards.Take(), testing::ElementsAre("Disarm", "Arm"));
+    const std::string ended = Contents(SurveyLogPath("Test", 1));
+    EXPECT_THAT(ended, HasSubstr("End of Line 1 Summary:\n\nTotal number of records: 2 \n\nList of error(s):\n"
+                                 "Data not saved: 1\nEvent Trigger: 1\n\n"
+                                 "Average RMS noise: 3.000 \265bar\nAverage Peak RMS noise: 6.250 \265bar\n"));
+    EXPECT_EQ(survey.doc.GetPathName(), SurveyLogPath("Test", 2));
+    EXPECT_THAT(Contents(SurveyLogPath("Test", 2)),
+                HasSubstr("Beginning New Line - Line 2, Starting File Number is 30"));
+    EXPECT_EQ(survey.Params().m_iLineNumber, 2);
+    EXPECT_EQ(survey.Params().m_nNextFileNum, 30);
+
+    // The new line has no records yet, so its end says nothing; Cancel keeps the line.
+    EXPECT_TRUE(EndOfLine(survey.doc));
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    EXPECT_FALSE(NewLineLog(survey.doc));
+    EXPECT_THAT(Contents(SurveyLogPath("Test", 2)), testing::Not(HasSubstr("Summary")));
+    EXPECT_EQ(survey.Params().m_iLineNumber, 2);
+}
+
+// The Observer menu offers both commands, and names the line that the survey is on; a crosswell survey counts fans.
+TEST(NewLine, TheObserverMenuNamesTheLineOrTheFan)
+{
+    Survey survey;
+    for (const CommandId id : {CommandId::NewLineNumber, CommandId::EndOfLine})
+        EXPECT_TRUE(survey.frame.IsEnabled(id)) << static_cast<int>(id);
+    survey.Params().m_iLineNumber = 7;
+    EXPECT_EQ(LiveMenuText(CommandId::NewLineNumber, survey.doc), "&2 New Line Number \t7");
+    EXPECT_EQ(LiveMenuText(CommandId::EndOfLine, survey.doc), std::nullopt);
+    survey.Params().m_bCrosswellSurvey = true;
+    EXPECT_EQ(LiveMenuText(CommandId::NewLineNumber, survey.doc), "&New Fan");
+    EXPECT_EQ(LiveMenuText(CommandId::EndOfLine, survey.doc), "End &of Fan");
+}
+
+// The question about an existing log comes before anything of the line is written or changed.
+TEST(NewLine, KeepingTheOldLineNumberLeavesTheLineAsItWas)
+{
+    Survey survey;
+    survey.Params().m_iLineNumber = 1;
+    survey.doc.Log().CountRecord(1.0, 2.0);
+    ASSERT_TRUE(survey.doc.UseLogFile(SurveyLogPath("Test", 2), SurveyLog::Mode::Overwrite));
+    ASSERT_TRUE(survey.doc.UseLogFile(SurveyLogPath("Test", 1), SurveyLog::Mode::Append));
+    survey.doc.ToggleArm();
+    survey.boards.Take();
+
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) { ui.Ok(); });
+    windows.Answer(BoxAnswer::Cancel);
+    EXPECT_FALSE(NewLineLog(survey.doc));
+    EXPECT_THAT(windows.TakeMessages(), testing::ElementsAre(HasSubstr("or Keep Old Line Number (Click Cancel)")));
+    EXPECT_THAT(Contents(SurveyLogPath("Test", 1)), testing::Not(HasSubstr("Summary")));
+    EXPECT_EQ(survey.doc.GetPathName(), SurveyLogPath("Test", 1));
+    EXPECT_EQ(survey.Params().m_iLineNumber, 1);
+    EXPECT_EQ(survey.doc.Log().Summary().records, 1);
+    EXPECT_THAT(survey.boards.Take(), testing::ElementsAre("Disarm", "Arm"));
+    EXPECT_TRUE(survey.doc.IsArmed());
+}
+
+// Through the ways they really come: each new record with the noise measured on it, and each alarm once, however many
+// ways it is given.
+TEST(EndOfLine, SummarisesTheRecordsAndAlarmsThatReachedTheSurvey)
+{
+    Survey survey;
+    survey.Params().m_iLineNumber = 4;
+    const double noise[][2] = {{1.5, 3.0}, {2.5, 5.0}};
+    for (int i = 0; i < 2; ++i) {
+        CSeisData& record = survey.pool.At(i);
+        record.m_lfAverageNoise = noise[i][0];
+        record.m_lfLargestNoise = noise[i][1];
+        survey.doc.TakeNewRecord(survey.pool.Hold(i, InUse::kDocument), 20 + i);
+    }
+    RaiseAlarm(AlarmCode::DataNotSaved, false, true, true, "ALARM: Data not saved!!!");
+    RaiseAlarm(AlarmCode::TapeNotReady, false, false, true, "ALARM: Tape not ready");
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+
+    EXPECT_TRUE(EndOfLine(survey.doc));
+    EXPECT_THAT(Contents(SurveyLogPath("Test", 1)),
+                HasSubstr("End of Line 4 Summary:\n\nTotal number of records: 2 \n\nList of error(s):\n"
+                          "Tape not ready: 1\nData not saved: 1\n\n"
+                          "Average RMS noise: 2.000 \265bar\nAverage Peak RMS noise: 4.000 \265bar\n"));
+}
+
+// The gather windows in use that print continuously finish their page, and the command waits for each.
+TEST(EndOfLine, GatherWindowsThatPrintContinuouslyPrintWhatTheyStillHold)
+{
+    Survey survey;
+    WindowMailboxes notices;
+    DisplayWindows displays(survey.config, survey.params, survey.pool, notices);
+    survey.services.displays = &displays;
+    std::vector<WindowKind> printed;
+    for (const WindowKind kind : {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3})
+        displays.Commands(kind).Open([&printed, kind](DisplayCommand& command) {
+            if (std::holds_alternative<DisplayCmd::PrintRemaining>(command))
+                printed.push_back(kind);
+            return 0;
+        });
+    CParams& p = survey.Params();
+    p.m_nGatherWindow = 2;
+    p.m_GatherWindowNdx = {2, 0, 1};
+    p.m_bGatherPrintContinuously = {true, true, true};
+
+    EXPECT_TRUE(EndOfLine(survey.doc));
+    EXPECT_TRUE(printed.empty()) << "a line without records has nothing to print";
+    survey.doc.Log().CountRecord(1.0, 1.0);
+    p.m_bGatherPrintContinuously[0] = false;
+    EXPECT_TRUE(EndOfLine(survey.doc));
+    EXPECT_THAT(printed, testing::ElementsAre(WindowKind::Gather3));
+    survey.services.displays = nullptr;
+}
+
+TEST(EndOfLine, ALineWithoutErrorsSaysNone)
+{
+    Survey survey;
+    ASSERT_TRUE(survey.doc.UseLogFile(SurveyLogPath("Test", 3), SurveyLog::Mode::Overwrite));
+    survey.Params().m_iLineNumber = 3;
+    survey.doc.Log().CountRecord(1.0, 1.0);
+    survey.doc.Log().CountWarning(AlarmCode::EventTrigger);
+    EXPECT_TRUE(EndOfLine(survey.doc));
+    EXPECT_THAT(Contents(SurveyLogPath("Test", 3)),
+                HasSubstr("End of Line 3 Summary:\n\nTotal number of records: 1 \n\nList of error(s):\n"
+                          "Event Trigger: 1\nNone\n"));
 }

@@ -4,9 +4,10 @@
 #include "core/frame_messages.h"
 #include "core/messages.h"
 #include "model/config/init_info.h"
-#include "model/params/params.h"
+#include "model/params/live_params.h"
 #include "model/record/seis_data.h"
 #include "network/acquisition/shot_port/shot_state.h"
+#include "processing/processing_block.h"
 
 #include <cstring>
 #include <numeric>
@@ -154,8 +155,8 @@ std::optional<std::vector<UnitPart>> CollectParts(const AssemblyInput& input, bo
         if (header->traces <= 0)
             continue;
         auto traces = ReadTraceHeaders(files->header, std::min(header->traces, kChannelsPerBoard));
-        const std::string fault = FaultOf(*header, traces, files->header.size(), input.store.DataBlock(unit).size(),
-                                          input.fileNumber, unitNumber);
+        const std::string fault =
+            FaultOf(*header, traces, files->header.size(), input.store.BlockFloats(unit), input.fileNumber, unitNumber);
         if (!fault.empty()) {
             PostLogLine(fault);
             return std::nullopt;
@@ -163,6 +164,21 @@ std::optional<std::vector<UnitPart>> CollectParts(const AssemblyInput& input, bo
         parts.push_back({unit, *header, std::move(traces), std::move(*files)});
     }
     return parts;
+}
+
+// The noise suppression graph follows each shot, measured before any processing: its levels are plotted, or cleared
+// while the filter mutes the traces. The graph belongs to the parameter set, which takes it back from the copy.
+void RefreshNoiseSuppressionGraph(CSeisData& record, const AssemblyInput& input)
+{
+    CNoiseSuppressionFilter graph = input.params.m_NoiseSuppressionFilter;
+    ProcessingBlock block;
+    if (!graph.FollowsShots() || record.GetProcessingBlock(block) != ProcessResult::Done)
+        return;
+    if (graph.GetEnable())
+        graph.ClearRmsValues(block);
+    else
+        graph.PlotRmsValues(block);
+    input.liveParams.Change([graph](CParams& params) { params.m_NoiseSuppressionFilter.TakeGraphFrom(graph); });
 }
 
 } // namespace
@@ -231,7 +247,8 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     for (const UnitPart& part : *parts) {
         const UnitLists lists = ReadLists(part.files.lists, part.header.traces, input.fileNumber, part.unit + 1);
         record.m_bMutePresent |= lists.muted;
-        const std::span<const float> block = input.store.DataBlock(part.unit);
+        const TransferStore::DataView data = input.store.ReadDataBlock(part.unit);
+        const std::span<const float> block = data.samples;
         for (int i = 0; i < part.header.traces; ++i, ++delivered) {
             const UnitTraceHeader& trace = part.traces[i];
             const int number = placement.channelNumbers[delivered];
@@ -270,6 +287,7 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     SetUpNewShotHeader(record, input.fileNumber, last, params, input.config);
     record.m_lfPilotQuality = kNoPilotQuality;
     record.SetDataState(DataState::Unsaved);
+    RefreshNoiseSuppressionGraph(record, input);
     ProcessNewShot(record, params);
     PostFrameCommand(CommandId::RedrawGeometry);
     return true;

@@ -7,6 +7,7 @@
 class CInitInfo;
 class CParams;
 class CSeisData;
+class LiveParams;
 class ShotState;
 struct PilotStore;
 
@@ -34,12 +35,14 @@ struct AssemblyInput {
     float secondsSincePreviousShot = 0;
     TransferStore& store;
     ShotState& state;
-    const CParams& params;
+    const CParams& params; // the snapshot that the shot is made with
     const CInitInfo& config;
+    LiveParams& liveParams; // takes the noise suppression graph of the shot
 };
 
 // Reads every board's part of a shot into the record: header, lists and samples, in board order, or with channel
-// mapping on in the order of the mapped channel numbers; then sets the header up from the parameters. The record's
+// mapping on in the order of the mapped channel numbers; then sets the header up from the parameters, refreshes the
+// noise suppression graph from the raw traces and runs the acquisition processing. The record's
 // lock is held throughout. False when no board had anything, or a board's part cannot be trusted; the survey log
 // says which.
 bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input);

@@ -2,6 +2,7 @@
 
 #include "core/frame_messages.h"
 #include "core/messages.h"
+#include "devices/external_parameter.h"
 #include "devices/strings/string_parsing.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
@@ -67,8 +68,8 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
     if (params->m_iStackCount <= 1)
         ClearRecord(*element, *params, m_links.config);
 
-    const AssemblyInput input{fileNumber, units,         secondsSincePreviousShot, m_links.store, m_links.state,
-                              *params,    m_links.config};
+    const AssemblyInput input{fileNumber,    units,   secondsSincePreviousShot, m_links.store,
+                              m_links.state, *params, m_links.config,           m_links.params};
     const bool stacking = params->m_nStackLim > 1 && params->m_iStackCount > 0;
     if (!AssembleShotFromUnitFiles(*element, input)) {
         if (stacking)
@@ -76,7 +77,7 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
         return std::nullopt;
     }
     SetDepths(*element, serial);
-    NoteElapsedTime(*element);
+    NoteExternalParameters(*element);
     if (element->m_bNoiseTest)
         m_links.peripherals.TestRecordTaken();
     BuildPilotRecord(*element);
@@ -143,13 +144,19 @@ void ShotHandOff::SetDepths(CSeisData& record, const std::optional<std::string>&
     }
 }
 
-// The time since the external parameter file's zero, in the record's note.
-void ShotHandOff::NoteElapsedTime(CSeisData& record) const
+// The notes are the external parameter file's texts, with the time since its zero after the record's own. A stack
+// step, and an element used again, get them afresh.
+void ShotHandOff::NoteExternalParameters(CSeisData& record) const
 {
-    const auto zero = m_links.peripherals.ExternalZeroTime();
+    const CExternalParameter* external = m_links.peripherals.ExternalParameters();
+    const auto lock = record.Lock();
+    record.m_Notes.clear();
+    if (!external)
+        return;
+    record.m_Notes = external->GetNotes(record.m_ChannelNumbers);
+    const auto zero = external->GetZeroTime();
     if (!zero)
         return;
-    const auto lock = record.Lock();
     const long long seconds = std::max<long long>(0, record.m_TimeStamp - *zero);
     record.m_Notes[0] += fmt::sprintf(" ELLAPSEDTIME %d days,%02d:%02d:%02d", seconds / 86400, seconds / 3600 % 24,
                                       seconds / 60 % 60, seconds % 60);

@@ -52,7 +52,7 @@ private:
     void BuildPilotRecord(CSeisData& record);
     void CalibrateWhenDue();
     void SetDepths(CSeisData& record, const std::optional<std::string>& serial);
-    void NoteElapsedTime(CSeisData& record) const;
+    void NoteExternalParameters(CSeisData& record) const;
 
     Links m_links;
     int m_autoTriggerShots = 0;

@@ -4,12 +4,15 @@
 #include "core/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "model/shot/noise_report.h"
 #include "network/acquisition/delivery/record_sink.h"
+#include "network/acquisition/delivery/shot_peripherals.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 
 RecordRouting::RecordRouting(const CInitInfo& config, LiveParams& params, DataElementPool& pool,
-                             WindowMailboxes& windows, RecordSink& saver, Release release)
-    : m_config(config), m_params(params), m_pool(pool), m_windows(windows), m_saver(saver),
+                             WindowMailboxes& windows, RecordSink& saver, const ShotPeripherals& peripherals,
+                             Release release)
+    : m_config(config), m_params(params), m_pool(pool), m_windows(windows), m_saver(saver), m_peripherals(peripherals),
       m_release(std::move(release))
 {}
 
@@ -30,6 +33,7 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
     const ParamsSnapshot params = m_params.Snapshot();
     params->m_iCurDataNdx = index;
     record->SetDataState(DataState::Unsaved);
+    m_testRecord = m_peripherals.BoxOrBounceTestRunning();
 
     if (record->m_bLineTest) {
         if (m_windows.IsOpen(WindowKind::LineTest)) {
@@ -39,6 +43,8 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
         m_release(0);
         return;
     }
+    // The survey adds the levels to the line's summary, so they are measured before it takes the record.
+    const bool measured = MeasureNoise(fileNumber, index);
     m_windows.Post(WindowKind::Document, m_pool, index, fileNumber);
 
     if (!IsStackingRoute()) {
@@ -51,16 +57,16 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
             const AlarmSwitches alarm = params->Alarm(AlarmCode::DataNotSaved);
             RaiseAlarm(AlarmCode::DataNotSaved, alarm.visualWarn, alarm.sound, alarm.phone, "ALARM: Data not saved!!!");
         }
-        ToDisplays(fileNumber, index);
+        ToDisplays(fileNumber, index, measured);
     } else {
-        ToDisplays(fileNumber, index);
+        ToDisplays(fileNumber, index, measured);
         if (OfferUnstack(fileNumber, index))
             return;
         m_release(0);
         if (params->IsStackComplete() && params->m_bAutoSave)
             Save(fileNumber, index);
     }
-    ToGathersAndAux(fileNumber, index, record->m_bNoiseTest);
+    ToGathersAndAux(fileNumber, index);
 }
 
 void RecordRouting::Save(int fileNumber, int index)
@@ -72,20 +78,40 @@ void RecordRouting::Save(int fileNumber, int index)
     m_saver.SaveRecord(std::move(hold), fileNumber);
 }
 
-void RecordRouting::ToDisplays(int fileNumber, int index)
+// The trigger and gather windows show shots: no noise test, and nothing that a test box or a line bounce test records.
+bool RecordRouting::IsShot(int index) const
 {
-    const CSeisData& record = m_pool.At(index);
+    return !m_testRecord && !m_pool.At(index).m_bNoiseTest;
+}
+
+void RecordRouting::ToDisplays(int fileNumber, int index, bool toNoiseWindow)
+{
     m_windows.Send(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Spectral, m_pool, index, fileNumber);
-    m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
-    if (!record.m_bNoiseTest)
+    if (toNoiseWindow)
+        m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
+    if (IsShot(index))
         m_windows.Post(WindowKind::Trigger, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
 }
 
-void RecordRouting::ToGathersAndAux(int fileNumber, int index, bool noiseTest)
+// The noise window shows the levels that the report measures, so the report comes first. False when the noise window
+// takes no record; the record then carries no noise, rather than that of the element's last shot.
+bool RecordRouting::MeasureNoise(int fileNumber, int index)
 {
-    if (!noiseTest)
+    CSeisData& record = m_pool.At(index);
+    if (m_testRecord || !m_windows.IsOpen(WindowKind::Noise)) {
+        const auto lock = record.Lock();
+        record.m_lfAverageNoise = record.m_lfLargestNoise = 0;
+        return false;
+    }
+    WriteNoiseTestReport(record, fileNumber, *m_params.Snapshot());
+    return true;
+}
+
+void RecordRouting::ToGathersAndAux(int fileNumber, int index)
+{
+    if (IsShot(index))
         for (const WindowKind gather : {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3})
             m_windows.Post(gather, m_pool, index, fileNumber);
     if (m_config.m_bAuxEnable)
@@ -124,7 +150,8 @@ bool RecordRouting::OfferUnstack(int fileNumber, int& index)
     index = previous;
     m_windows.Post(WindowKind::Shot, m_pool, index, fileNumber);
     m_windows.Post(WindowKind::Spectral, m_pool, index, fileNumber);
-    m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
+    if (MeasureNoise(fileNumber, index))
+        m_windows.Post(WindowKind::Noise, m_pool, index, fileNumber);
     m_windows.Send(WindowKind::Pilot, m_pool, index, fileNumber);
     return true;
 }

@@ -6,6 +6,7 @@ class CInitInfo;
 class DataElementPool;
 class LiveParams;
 class RecordSink;
+class ShotPeripherals;
 class WindowMailboxes;
 
 // Sends a finished record on its way: to saving, to the stack that is being built and to the windows.
@@ -15,7 +16,7 @@ public:
     using Release = std::function<void(int value)>;
 
     RecordRouting(const CInitInfo& config, LiveParams& params, DataElementPool& pool, WindowMailboxes& windows,
-                  RecordSink& saver, Release release);
+                  RecordSink& saver, const ShotPeripherals& peripherals, Release release);
 
     // The shot worker's thread. `index` may come back as the element that stays current after an unstack.
     void OnDataElementReady(int fileNumber, int& index);
@@ -25,8 +26,10 @@ public:
 private:
     bool IsStackingRoute() const;
     void Save(int fileNumber, int index);
-    void ToDisplays(int fileNumber, int index);
-    void ToGathersAndAux(int fileNumber, int index, bool noiseTest);
+    bool IsShot(int index) const;
+    void ToDisplays(int fileNumber, int index, bool toNoiseWindow);
+    bool MeasureNoise(int fileNumber, int index);
+    void ToGathersAndAux(int fileNumber, int index);
     bool OfferUnstack(int fileNumber, int& index);
 
     const CInitInfo& m_config;
@@ -34,6 +37,9 @@ private:
     DataElementPool& m_pool;
     WindowMailboxes& m_windows;
     RecordSink& m_saver;
+    const ShotPeripherals& m_peripherals;
     Release m_release;
     std::function<void()> m_dropCurrent;
+    // Whether a test box or a line bounce test runs, asked once as each record arrives so that all its windows agree.
+    bool m_testRecord = false;
 };

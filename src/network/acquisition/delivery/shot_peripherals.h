@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+class CExternalParameter;
 class CParams;
 
 // Where the tape stands, for the serial output string.
@@ -23,8 +24,9 @@ public:
 
     // The serial input string that belongs to the shot, if one came.
     virtual std::optional<std::string> ReadSerialInput(int fileNumber, double triggerSecondOfDay) = 0;
-    // The moment from which the external parameter file counts the shots' times, if it names one.
-    virtual std::optional<std::time_t> ExternalZeroTime() const { return std::nullopt; }
+    // The external parameter file, with the texts of every record and the moment from which it counts the shots'
+    // times; null without one.
+    virtual const CExternalParameter* ExternalParameters() const { return nullptr; }
     // Drops what the input port has read and nobody has taken.
     virtual void FlushSerialInput() = 0;
     // Whether shot records are to be described on the serial output port, and the string to do it.
@@ -36,6 +38,8 @@ public:
     // The instrument and noise tests: whether one runs, and that it has its record (or, with saving off, its shot).
     virtual bool TestRunning() const = 0;
     virtual void TestRecordTaken() = 0;
+    // The test box and the line bounce test, whose records the noise window does not show.
+    virtual bool BoxOrBounceTestRunning() const { return false; }
 
     // The software self trigger, with each block of noise of every channel: true when it fired the boards through
     // `fire`. Restarting makes it forget the blocks it has seen. Port threads.

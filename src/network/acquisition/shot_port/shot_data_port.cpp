@@ -239,6 +239,8 @@ void ShotDataPort::OnBoardTriggered(const Source& from, const Transfer& transfer
                now.milliseconds);
     m_state.ClearCounters();
     m_state.Count(from.systemBoard, ShotState::Triggered);
+    if (from.unit >= 0)
+        m_store.StartShot(from.unit);
     m_state.triggered = true;
     m_state.pilotDone = false;
     const ParamsSnapshot params = m_params.Snapshot();

@@ -84,6 +84,7 @@ bool TransferStore::WriteData(int unit, std::size_t offset, ByteSpan payload)
     const std::size_t size = target->block.size() * sizeof(float);
     if (offset > size || payload.size() > size - offset)
         return false;
+    const std::lock_guard lock(target->blockLock);
     std::memcpy(reinterpret_cast<std::uint8_t*>(target->block.data()) + offset, payload.data(), payload.size());
     return true;
 }
@@ -123,6 +124,21 @@ void TransferStore::PostStatus(int unit, const ShotStatus& status, std::uint32_t
         m_pending.insert(unit);
     }
     m_statusArrived.Set();
+}
+
+void TransferStore::StartShot(int unit)
+{
+    Unit* target = Find(unit);
+    if (!target)
+        return;
+    {
+        const std::lock_guard lock(target->lock);
+        target->header.clear();
+        target->lists.clear();
+        target->hasHeader = target->hasLists = false;
+    }
+    const std::lock_guard lock(m_pendingLock);
+    m_pending.erase(unit);
 }
 
 std::vector<int> TransferStore::PendingStatuses() const
@@ -214,8 +230,16 @@ void TransferStore::DropShotsBefore(int fileNumber)
     }
 }
 
-std::span<const float> TransferStore::DataBlock(int unit) const
+TransferStore::DataView TransferStore::ReadDataBlock(int unit) const
 {
     const Unit* target = Find(unit);
-    return target ? std::span<const float>(target->block) : std::span<const float>();
+    if (!target)
+        return {};
+    return {std::unique_lock(target->blockLock), target->block};
+}
+
+std::size_t TransferStore::BlockFloats(int unit) const
+{
+    const Unit* target = Find(unit);
+    return target ? target->block.size() : 0;
 }

@@ -55,6 +55,10 @@ public:
     bool WriteLists(int unit, std::size_t offset, ByteSpan payload);
     // Keeps the status, and tells the shot worker that the board has finished sending.
     void PostStatus(int unit, const ShotStatus& status, std::uint32_t reportedWord);
+    // The board's trigger begins its part of a new shot. What it left of an earlier one that no shot took, as when it
+    // was asked to send again after the shot was made, is dropped: its header, its lists and its status, which would
+    // otherwise pass for this shot's.
+    void StartShot(int unit);
 
     // The shot worker. The units whose status waits, lowest first; a status stays until it is taken.
     std::vector<int> PendingStatuses() const;
@@ -75,13 +79,19 @@ public:
     void DropShotsBefore(int fileNumber);
     bool HasShotFiles(int unit, int fileNumber) const;
 
-    // The board's samples, which the shot worker reads only after the board's status, and nobody writes until the
-    // next trigger.
-    std::span<const float> DataBlock(int unit) const;
+    // The board's samples, which the shot worker reads only after the board's status. They hold still for as long as
+    // the view lives: boards that are asked to send again may still be sending theirs while the shot is put together.
+    struct DataView {
+        std::unique_lock<std::mutex> lock;
+        std::span<const float> samples;
+    };
+    DataView ReadDataBlock(int unit) const;
+    std::size_t BlockFloats(int unit) const;
 
 private:
     struct Unit {
         mutable std::mutex lock;
+        mutable std::mutex blockLock; // the samples only, apart from the rest so that a long read holds up no status
         std::vector<float> block;
         Bytes header;
         Bytes lists;

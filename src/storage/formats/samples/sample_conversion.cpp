@@ -2,7 +2,10 @@
 
 #include "platform/bytes.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 static_assert(std::endian::native == std::endian::little, "SEG-2 samples are stored as they lie in memory");
@@ -43,6 +46,45 @@ float FromIbm(std::uint32_t ibm)
     else if (exponent > -23)
         magnitude = fraction >> (1 - exponent);
     return std::bit_cast<float>((ibm & kSignBit) | magnitude);
+}
+
+// IBM words as they lie in memory, the exponent byte first, to native floats, a block at a time so that the compiler
+// takes several samples in one instruction. Converting the fraction to a float normalises it (24 bits fit exactly), and
+// the IBM exponent is added to the float's own. A result below the normal range, which seismic samples do not reach,
+// sends its block word by word through FromIbm. The two buffers may be the same one.
+void DecodeIbmWords(ByteSpan input, std::span<std::uint8_t> output)
+{
+    constexpr std::size_t kBlock = 256;
+    std::array<std::uint32_t, kBlock> words;
+    std::array<float, kBlock> fractions;
+    std::array<std::uint32_t, kBlock> results;
+    const std::size_t total = std::min(input.size(), output.size()) / 4;
+    for (std::size_t start = 0; start < total; start += kBlock) {
+        const std::size_t count = std::min(total - start, kBlock);
+        std::memcpy(words.data(), input.data() + 4 * start, 4 * count);
+        // The three fraction bytes, most significant first in memory; masks and shifts, which SSE2 has for every lane.
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t word = words[i];
+            fractions[i] = static_cast<float>(
+                static_cast<std::int32_t>((word & 0xFF00u) << 8 | (word >> 8 & 0xFF00u) | word >> 24));
+        }
+        std::memcpy(results.data(), fractions.data(), 4 * count);
+        std::uint32_t belowNormal = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t word = words[i];
+            const bool zero = (word & 0xFFFFFF00u) == 0;
+            const std::int32_t shift = 4 * static_cast<std::int32_t>(word & 0x7F) - 280;
+            const std::int32_t exponent = static_cast<std::int32_t>(results[i] >> 23) + shift;
+            std::uint32_t magnitude = results[i] + (static_cast<std::uint32_t>(shift) << 23);
+            magnitude = exponent >= 255 ? kIeeeInfinity : magnitude;
+            belowNormal |= static_cast<std::uint32_t>(exponent <= 0) & static_cast<std::uint32_t>(!zero);
+            results[i] = zero ? 0u : (word & 0x80u) << 24 | magnitude;
+        }
+        if (belowNormal != 0)
+            for (std::size_t i = 0; i < count; ++i)
+                results[i] = std::bit_cast<std::uint32_t>(FromIbm(ByteSwapped(words[i])));
+        std::memcpy(output.data() + 4 * start, results.data(), 4 * count);
+    }
 }
 
 std::int32_t Round(float value)
@@ -94,7 +136,18 @@ void ConvertFloatToIeeeBigEndian(std::span<const float> samples, std::span<std::
 
 void ConvertIbmToFloat(ByteSpan bytes, std::span<float> samples, float scale)
 {
-    DecodeScaled(bytes, samples, scale, [](std::uint32_t word) { return FromIbm(word); });
+    if (scale == 0.0f) {
+        std::ranges::fill(samples, 0.0f);
+        return;
+    }
+    DecodeIbmWords(bytes, SampleBytes(samples));
+    if (scale != 1.0f)
+        std::ranges::transform(samples, samples.begin(), [=](float value) { return value / scale; });
+}
+
+void ConvertIbmToFloatUnscaled(ByteSpan bytes, std::span<float> samples)
+{
+    DecodeIbmWords(bytes, SampleBytes(samples));
 }
 
 void ConvertIeeeBigEndianToFloat(ByteSpan bytes, std::span<float> samples, float scale)
@@ -109,7 +162,7 @@ void ConvertFloatToIbmInPlace(std::span<std::uint8_t> words)
 
 void ConvertIbmToFloatInPlace(std::span<std::uint8_t> words)
 {
-    ConvertWords<std::uint32_t>(words, words, [](std::uint32_t word) { return FromIbm(ByteSwapped(word)); });
+    DecodeIbmWords(words, words);
 }
 
 void ConvertIntToFloat(std::span<std::uint8_t> words)

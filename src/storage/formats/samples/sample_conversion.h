@@ -14,6 +14,8 @@ void ConvertFloatToIeeeBigEndian(std::span<const float> samples, std::span<std::
 // Readers divide by the scale; a scale of 0 gives zeros.
 void ConvertIbmToFloat(std::span<const std::uint8_t> bytes, std::span<float> samples, float scale);
 void ConvertIeeeBigEndianToFloat(std::span<const std::uint8_t> bytes, std::span<float> samples, float scale);
+// As the in-place form, from a buffer of its own.
+void ConvertIbmToFloatUnscaled(std::span<const std::uint8_t> bytes, std::span<float> samples);
 
 // In place and unscaled, over a buffer of 32-bit words.
 void ConvertFloatToIbmInPlace(std::span<std::uint8_t> words);

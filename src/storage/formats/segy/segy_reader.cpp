@@ -120,11 +120,13 @@ void ParseSegYTrace(ReadJob& job, const SegYLayout& layout, int trace, ByteSpan 
         throw ReadFailure{"ERROR WHILE READ TRACE DATA"};
     ParseSegYTraceHeader(job, trace, block);
 
-    const std::span<std::uint8_t> words = SampleBytes(job.Samples(trace));
-    std::ranges::copy(block.subspan(kTraceHeaderSize, words.size()), words.begin());
+    const std::span<float> values = job.Samples(trace);
+    const ByteSpan stored = block.subspan(kTraceHeaderSize, values.size_bytes());
     if (layout.sampleFormat == kIbmFormat) {
-        ConvertIbmToFloatInPlace(words);
+        ConvertIbmToFloatUnscaled(stored, values);
     } else {
+        const std::span<std::uint8_t> words = SampleBytes(values);
+        std::ranges::copy(stored, words.begin());
         SwapBytes32(words);
         ConvertIntToFloat(words);
     }
