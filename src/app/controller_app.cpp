@@ -382,6 +382,7 @@ bool ControllerApp::CreateServices()
     m_driver =
         m_cards ? std::make_unique<CSlaveDriver>(*m_config, *m_cards) : std::make_unique<CSlaveDriver>(*m_config);
     m_devices = std::make_unique<SerialDevices>(*m_config, *m_params, m_sideLogs);
+    ReadSerialDebugger();
     m_peripherals = std::make_unique<ControllerPeripherals>(*m_devices, nullptr);
     m_displays = std::make_unique<DisplayWindows>(*m_config, *m_params, *m_pool, *m_notices);
     m_services = std::make_unique<Services>(Services{
@@ -765,6 +766,10 @@ bool ControllerApp::ArmBoards()
             return false;
     }
     PauseBeforeArming();
+    m_devices->Debugger().StartSerialTestTimer([this] {
+        if (m_acquisition)
+            m_acquisition->ManualTrigger();
+    });
     Status("Arming Boards");
     m_progress->StepIt();
     if (m_params->Live().m_bAutoArm)
@@ -774,6 +779,17 @@ bool ControllerApp::ArmBoards()
     if (m_boardsFound)
         m_driver->CreateStatusPollingThread();
     return true;
+}
+
+void ControllerApp::ReadSerialDebugger()
+{
+    AppendErrorLogLine("Reading Serial and Trigger debuggers information");
+    SerialAndTriggerDebugger& debugger = m_devices->Debugger();
+    debugger.ReadSerialAndTriggerDebuggerFromRegistry();
+    if (debugger.GetSettings().unlocked)
+        AppendErrorLogLine("Serial and Trigger debuggers Code is set");
+    m_run.logSerialStringsIn = debugger.GetSettings().logStringsIn;
+    AppendErrorLogLine("Reading Serial and Trigger debuggers information");
 }
 
 void ControllerApp::LaunchSweepTool()
@@ -839,6 +855,7 @@ int ControllerApp::Exit()
 {
     static constexpr EndStep steps[] = {
         {"shutdown dialog", &ControllerApp::OpenShutdownDialog},
+        {"serial debugger", &ControllerApp::StopSerialDebugger},
         {"settings", &ControllerApp::StoreSettings},
         {"diagnostics", &ControllerApp::DumpDiagnostics},
         {"power down", &ControllerApp::PowerDownBoards},
@@ -880,6 +897,13 @@ void ControllerApp::OpenShutdownDialog()
     AppendErrorLogBlankLines(5);
     Status("Closing Tx Status Thread");
     Line("Tx Status Thread Closed Successfully");
+}
+
+void ControllerApp::StopSerialDebugger()
+{
+    // Its triggers go to the boards, which are powered down next.
+    if (m_devices)
+        m_devices->Debugger().StopSerialTestTimer();
 }
 
 void ControllerApp::StoreSettings()

@@ -6,6 +6,7 @@
 #include "model/params/side_logs.h"
 #include "model/record/data_element_pool.h"
 #include "network/slave_driver.h"
+#include "platform/drives.h"
 #include "platform/mailbox.h"
 #include "support/dialogs/dialog_driver.h"
 #include "support/network/fake_cards.h"
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <gmock/gmock.h>
 
 using testing::AllOf;
@@ -49,6 +51,7 @@ public:
     bool SetTriggerHoldoff() override { return answers; }
     bool SetTriggerSensitivity() override { return answers; }
     bool SetMasterTrigger() override { return answers; }
+    bool SetAutoArm() override { return answers; }
     bool IsAcquiring() const override { return acquiring; }
     bool IsReady() const override { return ready; }
     bool IsNoiseMonitorSettled(bool) const override { return true; }
@@ -356,6 +359,18 @@ TEST_F(SurveyTest, TheShotWindowsGainCommandsReachItAndItsGainStylesOnlyWhileItI
     displays.DestroyFrames();
     EXPECT_FALSE(frame.IsEnabled(CommandId::DecreaseShotGain));
     services.displays = nullptr;
+}
+
+// The serial input's test log follows the survey log only while its test mode is on; the navigation log always does.
+TEST_F(SurveyTest, TheSerialInputTestLogOpensBesideTheSurveyLogOnlyInTestMode)
+{
+    for (const bool testMode : {false, true}) {
+        run.logSerialStringsIn = testMode;
+        ASSERT_TRUE(doc->UseLogFile("C:\\Line1.log", SurveyLog::Mode::Overwrite));
+        EXPECT_TRUE(sideLogs.navigation.IsOpen()) << testMode;
+        EXPECT_EQ(sideLogs.serialTest.IsOpen(), testMode);
+        EXPECT_EQ(std::filesystem::exists(ResolvePath("C:\\Line1.SerialStrInTest.txt")), testMode);
+    }
 }
 
 TEST(SurveyFiles, ASurveyIsNamedOnlyByAPlainFileName)
