@@ -119,6 +119,12 @@ bool AcquisitionBoards::IsReady() const
     return m_acquisition.State().readyForTrigger;
 }
 
+bool AcquisitionBoards::IsNoiseMonitorSettled(bool armed) const
+{
+    const NoiseMonitorState state = m_acquisition.NoiseMonitor().State();
+    return state == NoiseMonitorState::Armed || (!armed && state == NoiseMonitorState::Disarmed);
+}
+
 std::optional<std::string> ControllerPeripherals::ReadSerialInput(int fileNumber, double triggerSecondOfDay)
 {
     return m_devices.GetSerialInputStrings(fileNumber, triggerSecondOfDay);

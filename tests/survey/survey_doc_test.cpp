@@ -51,6 +51,7 @@ public:
     bool SetMasterTrigger() override { return answers; }
     bool IsAcquiring() const override { return acquiring; }
     bool IsReady() const override { return ready; }
+    bool IsNoiseMonitorSettled(bool) const override { return true; }
 
     bool answers = true;
     bool busy = false;
@@ -208,6 +209,47 @@ TEST_F(SurveyTest, AFailedArmCountsAsArmedAndIsLogged)
     doc->ToggleArm(std::chrono::milliseconds(100));
     EXPECT_FALSE(doc->IsArmed());
     EXPECT_THAT(boards.arms, ElementsAre(true, false));
+}
+
+// The noise test is one uncorrelated shot as long as the record; the mode stays in force afterwards.
+TEST_F(SurveyTest, ANoiseTestFiresOneShotInReplaceOnlyModeAndLeavesTheArmingAsItWas)
+{
+    CParams& p = doc->Params();
+    p.m_nClateMode = StackMode::AfterCorrelation;
+    p.m_iAcqCorrelationType = CorrelationType::Standard;
+    p.m_nStackLim = 4;
+    p.m_nRecordLen = 256;
+    p.m_nAcqLen = 512;
+    p.m_nPilotLen = 256;
+    doc->ToggleArm();
+    ModalWindows boxes;
+
+    boxes.Answer(BoxAnswer::No);
+    EXPECT_FALSE(doc->RunNoiseTest());
+    EXPECT_EQ(boards.triggers, 0);
+    EXPECT_EQ(p.m_nClateMode, StackMode::AfterCorrelation);
+
+    boards.answers = false;
+    boxes.Answer(BoxAnswer::Yes);
+    EXPECT_FALSE(doc->RunNoiseTest());
+    Settle();
+    EXPECT_THAT(boxes.TakeMessages(), testing::Contains("Cannot set acquisition mode to REPLACE ONLY for noise test"));
+    EXPECT_EQ(p.m_nAcqLen, 512);
+    EXPECT_EQ(p.m_nStackLim, 4);
+
+    boards.answers = true;
+    boxes.Answer(BoxAnswer::Yes);
+    EXPECT_TRUE(doc->RunNoiseTest());
+    EXPECT_EQ(boards.triggers, 1);
+    EXPECT_EQ(p.m_nClateMode, StackMode::Replace);
+    EXPECT_EQ(p.m_iAcqCorrelationType, CorrelationType::None);
+    EXPECT_EQ(p.m_nAcqLen, 256);
+    EXPECT_EQ(p.m_nPilotLen, 0);
+    EXPECT_EQ(p.m_nStackLim, 1);
+    EXPECT_TRUE(p.m_bIsNoiseTest.Get());
+    EXPECT_TRUE(doc->IsArmed());
+    EXPECT_EQ(boards.arms.back(), true);
+    EXPECT_THAT(LogLines(), testing::Contains("Noise Test (File 10)...\n"));
 }
 
 TEST_F(SurveyTest, DigitKeysOfBothRowsWorkInTheFrameButNotInADialog)

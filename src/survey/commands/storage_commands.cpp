@@ -1,7 +1,6 @@
 #include "survey/commands/storage_commands.h"
 
 #include "core/registry.h"
-#include "dialogs/storage/drive_config_dlg.h"
 #include "dialogs/storage/storage_params_dlg.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
@@ -84,8 +83,7 @@ bool EditStorageParameters(CLogDoc& doc)
                                  .autoRollOnAutoSave = p.m_iChannelAutoRollOnAutoSave != AutoRoll::Off,
                                  .sampleIntervalNs = p.GetSampleIntervalNs(),
                                  .tapeFormat = tapeFormat};
-    StorageTapeDriveHost host(tapes, &doc.Frame());
-    CStorageParamsDlg dialog(choices, context, system, &host, &doc.Frame());
+    CStorageParamsDlg dialog(choices, context, system, doc.GetServices().tapeDriveHost, &doc.Frame());
     if (!dialog.DoModal()) {
         doc.SaveParameterFiles();
         LogStorageSettings(doc);
@@ -145,4 +143,12 @@ void AddStorageCommands(CommandTable& table)
 {
     table.Add(CommandId::StorageParameters, [](CLogDoc& doc) { EditStorageParameters(doc); })
         .Guard("CANNOT SET STORAGE PARAMETERS WHILE ACQUIRING OR BUSY");
+    table
+        .Add(CommandId::ConfigureTapeDrives,
+             [](CLogDoc& doc) {
+                 // It stores what the operator chose.
+                 doc.Config().ConfigureTapeDrives(*doc.GetServices().tapeDriveHost);
+             })
+        .Guard("CANNOT SET STORAGE PARAMETERS WHILE ACQUIRING OR BUSY")
+        .EnabledWhen([](CLogDoc& doc) { return doc.GetServices().tapeDriveHost != nullptr; });
 }

@@ -89,21 +89,34 @@ TEST(RecordReading, UnsavedDataOrARunningStackBlocksEveryRead)
     EXPECT_THAT(windows.TakeMessages(), ElementsAre("SAVE OR CLEAR UNSAVED DATA BEFORE READING IN FILE"));
 }
 
-TEST(RecordReading, FrozenChannelsOverAnEmptyMemoryAskFirstAndNoKeepsThem)
+// The question comes with the boards disarmed: Yes unfreezes them and clears their memory, which they take only then.
+TEST(RecordReading, FrozenChannelsOverAnEmptyMemoryAreGivenUpOnlyOnYesAndWithTheBoardsDisarmed)
 {
-    Survey survey(4);
-    survey.Params().m_iFreeze[1] = true;
-    survey.doc.ToggleArm();
-    survey.boards.Take();
-    RecordReading reading;
-    ModalWindows windows;
-    windows.Answer(BoxAnswer::No);
-    EXPECT_FALSE(reading.ReadDiskFile(survey.doc, false));
-    EXPECT_THAT(windows.TakeMessages(),
-                ElementsAre("FREEZE CHANNEL DATA WILL BE DESTROYED, PROCEED (YES) OR ABORT (NO)"));
-    EXPECT_TRUE(survey.Params().m_iFreeze[1]);
-    EXPECT_THAT(survey.boards.Take(), testing::IsEmpty());
-    EXPECT_TRUE(survey.doc.IsArmed());
+    const struct {
+        BoxAnswer answer;
+        bool frozenAfter;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {BoxAnswer::No, true, {"Disarm", "Arm"}},
+        {BoxAnswer::Yes, false, {"Disarm", "SetFreezeChanls", "ClearAcqMemory", "Arm"}},
+    };
+    for (const auto& c : cases) {
+        Survey survey(4);
+        survey.Params().m_iFreeze[1] = true;
+        survey.doc.ToggleArm();
+        survey.boards.Take();
+        RecordReading reading;
+        ModalWindows windows;
+        windows.Answer(c.answer);
+        if (c.answer == BoxAnswer::Yes)
+            windows.OnDialog([](DialogDriver& ui) { static_cast<QDialog&>(ui.Window()).reject(); });
+        EXPECT_FALSE(reading.ReadDiskFile(survey.doc, false));
+        EXPECT_THAT(windows.TakeMessages(),
+                    ElementsAre("FREEZE CHANNEL DATA WILL BE DESTROYED, PROCEED (YES) OR ABORT (NO)"));
+        EXPECT_EQ(survey.Params().m_iFreeze[1], c.frozenAfter);
+        EXPECT_EQ(survey.boards.Take(), c.sent);
+        EXPECT_TRUE(survey.doc.IsArmed());
+    }
 }
 
 TEST(RecordReading, TheOpenDialogStartsWhereTheLastReadWasAndWithItsKind)
