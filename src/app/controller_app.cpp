@@ -32,6 +32,7 @@
 #include "platform/scsi.h"
 #include "storage/media/media_manager.h"
 #include "storage/media/tape_drive_set.h"
+#include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
 #include "widgets/common/notice_dialogs.h"
@@ -650,6 +651,15 @@ bool ControllerApp::StartAcquisition()
         .windows = *m_notices,
         .saver = *m_saver,
         .peripherals = *m_peripherals,
+    });
+    // The boards begin a new stack on a receive thread; the survey lets go of its record on the GUI thread, and only
+    // while that record is still the current one, so that a GUI slow to get there never clears the shot after it.
+    m_acquisition->SetOnNewStack([this](int element) {
+        PostFrameDialog([this, element] {
+            if (m_survey && m_params->Live().m_iCurDataNdx == element)
+                ClearCurrentDataElement(*m_survey);
+            return 0;
+        });
     });
     if (!m_acquisition->Start())
         return false;
