@@ -652,12 +652,11 @@ bool ControllerApp::StartAcquisition()
         .saver = *m_saver,
         .peripherals = *m_peripherals,
     });
-    // The boards begin a new stack on a receive thread; the survey lets go of its record on the GUI thread, and only
-    // while that record is still the current one, so that a GUI slow to get there never clears the shot after it.
+    // The boards begin a new stack on a receive thread; the survey lets go of its record on the GUI thread.
     m_acquisition->SetOnNewStack([this](int element) {
         PostFrameDialog([this, element] {
-            if (m_survey && m_params->Live().m_iCurDataNdx == element)
-                ClearCurrentDataElement(*m_survey);
+            if (m_survey)
+                ClearCurrentDataElementIfStill(*m_survey, element);
             return 0;
         });
     });

@@ -51,6 +51,12 @@ void ClearCurrentDataElement(CLogDoc& doc)
             displays->Post(kind, DisplayCmd::NewSettings{});
 }
 
+void ClearCurrentDataElementIfStill(CLogDoc& doc, int element)
+{
+    if (doc.Params().m_iCurDataNdx == element)
+        ClearCurrentDataElement(doc);
+}
+
 bool ClearMemory(CLogDoc& doc, bool askWhenUnsaved)
 {
     const CParams& p = doc.Params();

@@ -18,6 +18,9 @@ RecordHold HoldCurrentRecordForChange(CLogDoc& doc);
 
 // Empties the current record and the pilot.
 void ClearCurrentDataElement(CLogDoc& doc);
+// The same, asked for from another thread when `element` was current: nothing once another record has become current
+// since, for that is a later shot.
+void ClearCurrentDataElementIfStill(CLogDoc& doc, int element);
 // Clears the boards' memory too. False when the operator declines.
 bool ClearMemory(CLogDoc& doc, bool askWhenUnsaved);
 
