@@ -57,6 +57,26 @@ void ClearCurrentDataElementIfStill(CLogDoc& doc, int element)
         ClearCurrentDataElement(doc);
 }
 
+void ResetStackCount(CLogDoc& doc)
+{
+    CParams& p = doc.Params();
+    if (p.m_iCurDataNdx == -1)
+        return;
+    p.m_iStackCount = 0;
+    // There may be no stacked record at all.
+    if (CSeisData* stacked = doc.GetServices().pool.Find(p.m_iPreviousStackedDataNdx))
+        stacked->ClearInUseFlags(InUse::kPreviousStack);
+    p.m_iPreviousStackedDataNdx = -1;
+}
+
+void ForgetStack(CLogDoc& doc)
+{
+    if (doc.Params().m_iCurDataNdx == -1)
+        return;
+    ResetStackCount(doc);
+    ClearCurrentDataElement(doc);
+}
+
 bool ClearMemory(CLogDoc& doc, bool askWhenUnsaved)
 {
     const CParams& p = doc.Params();
@@ -69,11 +89,7 @@ bool ClearMemory(CLogDoc& doc, bool askWhenUnsaved)
     if (doc.Boards())
         doc.Boards()->ClearAcqMemory();
     if (p.m_iCurDataNdx != -1) {
-        p.m_iStackCount = 0;
-        if (CSeisData* stacked = doc.GetServices().pool.Find(p.m_iPreviousStackedDataNdx))
-            stacked->ClearInUseFlags(InUse::kPreviousStack);
-        p.m_iPreviousStackedDataNdx = -1;
-        ClearCurrentDataElement(doc);
+        ForgetStack(doc);
         PostFrameCommand(CommandId::RedrawGeometry);
     }
     return true;
@@ -103,12 +119,14 @@ bool SaveCurrentRecord(CLogDoc& doc)
     const int element = hold.Index();
     // The shot's line comes first, so that the status the savers send finds it waiting.
     PostToFrame(FrameMsg::RecordReady{element, fileNumber});
+    // Marked before it is queued, as a writer that fails at once puts the mark back.
+    record->SetDataState(StateAfterSaving(before));
     if (!saver->SaveRecord(std::move(hold), fileNumber)) {
+        record->SetDataState(before);
         record->m_fileType = typeBefore;
         PostLogLine("Not Saved\n", fileNumber);
         return false;
     }
-    record->SetDataState(StateAfterSaving(before));
     record->m_nFileNumber = fileNumber;
     p.m_nNextFileNum = fileNumber + p.m_nFileIncr;
     return true;
