@@ -53,7 +53,8 @@ void ClearCurrentDataElement(CLogDoc& doc)
 
 void ClearCurrentDataElementIfStill(CLogDoc& doc, int element)
 {
-    if (doc.Params().m_iCurDataNdx == element)
+    // Every board's trigger asks; the windows are told once, not once for each board.
+    if (doc.Params().m_iCurDataNdx == element && GetCurrentDataState(doc) != DataState::MemoryClear)
         ClearCurrentDataElement(doc);
 }
 

@@ -209,6 +209,11 @@ TEST_F(SurveyTest, ANewStackClearsOnlyTheRecordThatWasCurrentThen)
     EXPECT_EQ(next.GetDataState(), DataState::MemoryClear);
     EXPECT_EQ(next.m_StackCounts.at(0), 0);
     EXPECT_EQ(previous.GetDataState(), DataState::Unsaved);
+
+    // The next board's trigger finds the record empty already, and leaves it.
+    next.m_StackCounts.at(0) = 3;
+    ClearCurrentDataElementIfStill(*doc, 2);
+    EXPECT_EQ(next.m_StackCounts.at(0), 3);
 }
 
 TEST_F(SurveyTest, AFailedArmCountsAsArmedAndIsLogged)
