@@ -72,7 +72,6 @@ std::optional<FileType> FileTypeOf(TapeFormat format)
     }
 }
 
-// A tape that holds no record that the drive recognised is not read.
 // A SEG-2 record read back gets its noise levels plotted, as one just acquired does, when the survey asks for it.
 void PlotNoiseLevels(CLogDoc& doc, int element)
 {
@@ -84,6 +83,7 @@ void PlotNoiseLevels(CLogDoc& doc, int element)
         doc.Params().m_NoiseSuppressionFilter.PlotRmsValues(block);
 }
 
+// A tape that holds no record that the drive recognised is not read.
 TapeDriveSet* TapeWithRecords(CLogDoc& doc)
 {
     TapeDriveSet* tapes = doc.GetServices().tapes;
