@@ -7,6 +7,7 @@
 #include "support/dialogs/dialog_driver.h"
 #include "support/harness/test_home.h"
 #include "support/records/test_records.h"
+#include "survey/commands/survey_commands.h"
 #include "survey_fixture.h"
 
 #include <QFileDialog>
@@ -248,4 +249,25 @@ TEST_F(TapeReading, TheMenuSkipsByTheCountTypedReadsTheFileAskedForAndEjectsOnly
     EXPECT_THAT(windows.TakeMessages(),
                 ElementsAre("About to eject tape, continue?", "About to eject tape, continue?", "IT IS A NEW TAPE"));
     EXPECT_EQ(survey.Params().m_iCurDataNdx, shown);
+}
+
+// A new survey offers to eject the tape only when the records go to tape and the tape holds some.
+TEST_F(TapeReading, ANewSurveyOffersToEjectATapeWithRecords)
+{
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    NewSurvey(survey.doc);
+    EXPECT_TRUE(windows.TakeMessages().empty());
+
+    survey.Params().m_bSaveToTape = true;
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        windows.Answer(answer);
+        windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+        NewSurvey(survey.doc);
+        EXPECT_THAT(windows.TakeMessages(), ElementsAre("Eject tape now?"));
+        EXPECT_EQ(tapes->HasSelection(), answer == BoxAnswer::No);
+    }
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    NewSurvey(survey.doc);
+    EXPECT_TRUE(windows.TakeMessages().empty());
 }
