@@ -616,6 +616,9 @@ bool ControllerApp::CreateStorage()
         m_tapeDriveHost = std::make_unique<StorageTapeDriveHost>(tapes.get(), m_frame.get());
         m_services->tapeDriveHost = m_tapeDriveHost.get();
     }
+    // The instrument tests wait for their records through `MediaHooks::diskRecordWritten` and
+    // `TapeDriveSet::SetTestRecordHook`; no test driver runs in this system (see ControllerPeripherals), so those stay
+    // empty.
     m_calibrationSaves = std::make_unique<CalibrationSaves>();
     m_media =
         std::make_unique<CMediaManager>(*m_pool, *m_params, *m_config, std::move(tapes),

@@ -25,6 +25,11 @@ void MediaSaver::ApplyStorageSettings(const CParams& params)
                                                                            : params.m_DiskPath);
 }
 
+int MediaSaver::GetPendingJobCount() const
+{
+    return m_media.GetPendingJobCount();
+}
+
 void CalibrationSaves::Attach(Acquisition* acquisition)
 {
     const std::lock_guard lock(m_mutex);

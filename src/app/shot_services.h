@@ -21,6 +21,7 @@ public:
 
     bool SaveRecord(RecordHold record, int fileNumber) override;
     void ApplyStorageSettings(const CParams& params) override;
+    int GetPendingJobCount() const override;
 
 private:
     CMediaManager& m_media;

@@ -68,6 +68,8 @@ public:
     virtual bool SaveRecord(RecordHold record, int fileNumber) = 0;
     // Where records go from now on: the switches and the data folder of the survey.
     virtual void ApplyStorageSettings(const CParams& params) = 0;
+    // Records queued for tape and not yet on it; they are lost when the program ends.
+    virtual int GetPendingJobCount() const = 0;
 };
 
 // What the application owns and a survey works with. All of it outlives the survey.

@@ -72,8 +72,10 @@ public:
         return accepts;
     }
     void ApplyStorageSettings(const CParams&) override {}
+    int GetPendingJobCount() const override { return pending; }
 
     bool accepts = true;
+    int pending = 0;
     bool keep = false; // as a saver that is still writing
     std::vector<int> files;
     std::vector<RecordHold> held;
@@ -362,4 +364,26 @@ TEST(SurveyFiles, ASurveyIsNamedOnlyByAPlainFileName)
         EXPECT_TRUE(IsPlainSurveyName(name)) << name;
     for (const char* name : {"", "..", "../etc", "a/b", "a\\b", "C:x"})
         EXPECT_FALSE(IsPlainSurveyName(name)) << name;
+}
+
+// Records still waiting for tape keep the survey open unless the operator says Yes twice.
+TEST_F(SurveyTest, RecordsThatWaitForTapeKeepTheSurveyUnlessTheOperatorInsistsTwice)
+{
+    saver.pending = 3;
+    const std::string first = "3 files are still left in buffer and disk.\nThey have not yet been written to tape\n DO "
+                              "YOU WANT TO CONTINUE WITHOUT SAVING?";
+    const std::string last = "LAST WARNING: DATA LEFT IN BUFFER WILL BE LOST.\nDATA LEFT IN DRIVE CAN BE WRITTEN TO "
+                             "TAPE LATER WITH TAPE SOFTWARE\n\nCONTINUE WITHOUT SAVING?";
+    ModalWindows boxes;
+    for (const BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No})
+        boxes.Answer(answer);
+    EXPECT_FALSE(doc->SaveModified());
+    EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?", first));
+    EXPECT_FALSE(doc->SaveModified());
+    EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?", first, last));
+
+    saver.pending = 0;
+    boxes.Answer(BoxAnswer::Yes);
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?"));
 }

@@ -489,7 +489,9 @@ IoStatus CTapeDrive::SpaceFiles(int count)
     IoStatus status = m_device->TapeSpace(TapeDevice::SpaceCode::FileMarks, count + 1);
     if (count < 0 && status == kIoOk)
         status = m_device->TapeSpace(TapeDevice::SpaceCode::FileMarks, 1);
-    if (m_state == TapeState::Active)
+    // Moved inside its data, the tape is found at its end again before the next write, whether it was written on yet
+    // or not.
+    if (m_state == TapeState::Active || m_state == TapeState::Ready)
         SetState(TapeState::Reading);
     return status;
 }

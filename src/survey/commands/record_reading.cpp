@@ -83,11 +83,12 @@ void PlotNoiseLevels(CLogDoc& doc, int element)
         doc.Params().m_NoiseSuppressionFilter.PlotRmsValues(block);
 }
 
-// A tape that holds no record that the drive recognised is not read.
+// A tape that holds no record that the drive recognised is not read. Until a file has been written no drive is
+// chosen, and the reads go to the tape that holds records.
 TapeDriveSet* TapeWithRecords(CLogDoc& doc)
 {
     TapeDriveSet* tapes = doc.GetServices().tapes;
-    if (tapes && FileTypeOf(tapes->GetTapeFormat()))
+    if (tapes && FileTypeOf(tapes->SelectTapeToRead()))
         return tapes;
     ShowMessage(&doc.Frame(), "IT IS A NEW TAPE");
     return nullptr;
@@ -259,7 +260,7 @@ bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriv
     if (current)
         current->CopyTo(record);
     m_readNext = false;
-    const std::optional<FileType> type = FileTypeOf(tapes->GetTapeFormat());
+    const std::optional<FileType> type = FileTypeOf(tapes->SelectTapeToRead());
     if (!type) {
         ShowMessage(&doc.Frame(), "UNKNOW TAPE FORMAT");
         return false;

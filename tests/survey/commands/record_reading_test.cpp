@@ -9,6 +9,7 @@
 #include "support/records/test_records.h"
 #include "survey/commands/survey_commands.h"
 #include "survey_fixture.h"
+#include "survey_tape.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -148,25 +149,6 @@ TEST(RecordReading, TheOpenDialogStartsWhereTheLastReadWasAndWithItsKind)
 
 // Files 1 to 3 on the tape of a simulated drive, which the survey reads back.
 struct TapeReading : testing::Test {
-    TapeReading()
-    {
-        survey.config.m_Tape.m_nDrives = 1;
-        survey.config.m_Tape.m_Slots[0] = {0, 0, 100, "HALVORN", "FILE"};
-        std::array<std::unique_ptr<CScsiDevice>, TapeDriveSet::kSlots> devices;
-        devices[0] = std::make_unique<CScsiDevice>(std::make_unique<TapeCable>(drive), 0, 0);
-        tapes = std::make_unique<TapeDriveSet>(std::move(devices), survey.params, survey.config);
-        tapes->Init();
-        survey.services.tapes = tapes.get();
-        EXPECT_EQ(tapes->SelectNextDrive(), TapeDrives::Selection::NewTape);
-        for (int file = 1; file <= 3; ++file) {
-            const auto shot = MakeTestRecord(
-                4, 64, 250'000, [file](int trace, int sample) { return float(file * 1000 + trace + sample); });
-            shot->m_fileType = FileType::Seg2;
-            EXPECT_TRUE(tapes->WriteRecord(*shot, file, file == 1));
-        }
-    }
-    ~TapeReading() override { survey.services.tapes = nullptr; }
-
     // The file number of the current record, and whether its samples are that file's.
     int Current()
     {
@@ -177,8 +159,7 @@ struct TapeReading : testing::Test {
     }
 
     Survey survey{4};
-    SimulatedTapeDrive drive{TestHome() / "tape.bin"};
-    std::unique_ptr<TapeDriveSet> tapes;
+    SurveyTape tape{survey, 3};
     RecordReading reading;
 };
 
