@@ -246,7 +246,7 @@ TEST_F(TapeReading, ANewSurveyOffersToEjectATapeWithRecords)
         windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
         NewSurvey(survey.doc);
         EXPECT_THAT(windows.TakeMessages(), ElementsAre("Eject tape now?"));
-        EXPECT_EQ(tapes->HasSelection(), answer == BoxAnswer::No);
+        EXPECT_EQ(tape.tapes->HasSelection(), answer == BoxAnswer::No);
     }
     windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
     NewSurvey(survey.doc);
