@@ -297,7 +297,7 @@ bool TapeDriveSet::WriteRecord(const CSeisData& record, int fileNumber, bool fir
     // tape with a file that the other lacks.
     for (CTapeDrive* drive : {first, second}) {
         IoStatus failure = kIoOk;
-        if (drive && !drive->PrepareWrite(failure)) {
+        if (drive && !drive->PrepareWrite(record.m_fileType, failure)) {
             if (failure != kIoOk)
                 ReportWriteError(*drive, drive == first ? second : first, failure, fileNumber);
             return false;

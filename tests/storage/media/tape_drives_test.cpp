@@ -276,6 +276,28 @@ TEST_F(TapeDrivesTest, AppendingRefusesATapeOfAnotherFormat)
     EXPECT_THAT(FilesOnTape(0, FileType::Seg2), ElementsAre(1, 2)) << "the tape was left as it was";
 }
 
+// A survey that changed its file type since the tape was begun sends its records to another tape, never onto this one.
+TEST_F(TapeDrivesTest, ARecordOfAnotherTypeWaitsForAnotherTape)
+{
+    Start({1, 2, 3});
+    ShootAll(1, 2);
+    params.Live().m_fileType = FileType::SegD;
+    params.Publish();
+    Shoot(3);
+    ASSERT_TRUE(Eventually([&] { return set->Drive(0).State() == TapeState::Ejected; }));
+    EXPECT_THAT(frame.Boxes(), Contains("UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid 0) CONTAINS SEG-2 DATA."));
+    EXPECT_EQ(media->GetPendingJobCount(), 1);
+
+    drives[2]->LoadBlankTape();
+    ASSERT_TRUE(Eventually([&] {
+        Poll();
+        return media->GetPendingJobCount() == 0;
+    }));
+    media.reset();
+    EXPECT_THAT(FilesOnTape(0, FileType::Seg2), ElementsAre(1, 2));
+    EXPECT_THAT(FilesOnTape(2, FileType::SegD), ElementsAre(3));
+}
+
 TEST_F(TapeDrivesTest, ABlankTapeIsWrittenFromItsStartWithoutAQuestion)
 {
     system.m_Tape.m_bCheckTapes = true;
