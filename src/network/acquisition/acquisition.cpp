@@ -1,5 +1,6 @@
 #include "network/acquisition/acquisition.h"
 
+#include "core/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/completion/shot_hand_off.h"
@@ -112,7 +113,10 @@ bool Acquisition::Start()
 {
     const CInitInfo& config = m_links.config;
     m_parts->state.Resize(config.GetTotalQuarvels());
-    m_parts->store.SetUp(DataBoardChannels(config), config.m_nBaseLen);
+    if (!m_parts->store.SetUp(DataBoardChannels(config), config.m_nBaseLen)) {
+        ShowMessageBox("CANNOT OPEN TEMPORARY FILES", BoxIcon::Warning);
+        return false;
+    }
     if (!m_parts->noise.CreateRing())
         return false;
     m_parts->worker = std::make_unique<ShotWorker>(
