@@ -47,7 +47,7 @@ std::string BoardsFor(int channels)
     }
 }
 
-// The controller with a survey of its own, recording 16,384 samples a channel.
+// The controller with a new survey, recording 16,384 samples a channel.
 class Session {
 public:
     explicit Session(int channels)
@@ -88,6 +88,8 @@ public:
     SimulatedNetwork& Network() { return m_network; }
 
 private:
+    // A survey and settings of its own, in a folder of its own.
+    TemporaryHome m_home;
     int m_channels;
     SimulatedNetwork m_network;
     Desktop m_desktop;

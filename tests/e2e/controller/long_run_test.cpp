@@ -1,8 +1,6 @@
 // A survey's worth of shots on two lines whose cables lose frames, with a GPS on the serial input. tools/long-run
 // runs a thousand of them; the tests run LONG_RUN_SHOTS, twenty unless it is set.
 
-#include "model/record/seis_data.h"
-#include "storage/formats/record_files.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
@@ -79,9 +77,7 @@ std::ostream& operator<<(std::ostream& out, const Usage& usage)
 void ExpectGpsStringOf(int number)
 {
     CSeisData record;
-    ASSERT_TRUE(record.Create(1024, 48));
-    record.m_fileType = FileType::Seg2;
-    ASSERT_EQ(ReadFromDisk(record, RecordFile(number).string()), kIoOk);
+    ASSERT_TRUE(ReadRecordFile(record, RecordFile(number)));
     EXPECT_THAT(record.GetSerialString(), HasSubstr("$GPGGA")) << "file " << number;
 }
 
