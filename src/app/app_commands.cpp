@@ -1,5 +1,7 @@
 #include "app/app_commands.h"
 
+#include "app/run_history.h"
+#include "core/registry.h"
 #include "dialogs/devices/device_commands.h"
 #include "dialogs/display/display_menu.h"
 #include "dialogs/network/network_commands.h"
@@ -8,12 +10,14 @@
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
+#include "network/acquisition/setup/acq_param_commands.h"
 #include "survey/commands/command_table.h"
 #include "survey/frame/hot_key_text.h"
 #include "survey/frame/main_frame.h"
 #include "survey/frame/main_menu.h"
 #include "survey/log/setup_writers.h"
 #include "survey/log_doc.h"
+#include "widgets/message_dialog.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -109,17 +113,45 @@ void AddDeviceCommands(CommandTable& table, SerialDevices& devices, std::functio
     }
 }
 
-void AddSystemDialogCommands(CommandTable& table, std::function<void()> sendNoiseRate)
+void AddSystemCommands(CommandTable& table, std::function<AcqParamCommands*()> boards)
 {
-    table.Add(CommandId::SetDateTimeUnits, [](CLogDoc& doc) {
-        if (CSetDateTimeUnitsDlg(&doc.Frame()).DoModal())
-            doc.SaveParameterFiles();
-    });
-    table.Add(CommandId::NoiseMonitorOptions, [sendNoiseRate](CLogDoc& doc) {
+    table.Add(CommandId::NoiseMonitorOptions, [boards](CLogDoc& doc) {
         if (!CNoiseMonitorOptionsDlg(doc.Params(), &doc.Frame()).DoModal())
             return;
         doc.SaveParameterFiles();
-        if (sendNoiseRate)
-            sendNoiseRate();
+        doc.PublishParams();
+        if (AcqParamCommands* commands = boards())
+            commands->SetNoiseRate();
+    });
+    table
+        .Add(CommandId::Calibrate,
+             [boards](CLogDoc& doc) {
+                 doc.PublishParams();
+                 if (AcqParamCommands* commands = boards())
+                     commands->Calibrate();
+             })
+        .Guard("CANNOT CALIBRATE WHILE ACQUIRING OR BUSY");
+    table
+        .Add(CommandId::ToggleTestRelay,
+             [boards](CLogDoc&) {
+                 if (AcqParamCommands* commands = boards())
+                     commands->ToggleTestRelay(true);
+             })
+        .TalksToBoards();
+    // Both take effect at the next start.
+    table
+        .Add(CommandId::IgnoreCrash,
+             [](CLogDoc& doc) {
+                 bool& ignore = doc.GetServices().run.ignoreCrash;
+                 ignore = !ignore;
+                 WriteRegSectionUINT(kProgramSection, "IgnoreCrash", ignore ? 1 : 0);
+             })
+        .CheckedWhen([](CLogDoc& doc) { return doc.GetServices().run.ignoreCrash; });
+    table.Add(CommandId::ResetAllParameters, [](CLogDoc& doc) {
+        if (ShowMessage(&doc.Frame(),
+                        "Next time you start the controller, the existing configuration will be lost and you will need "
+                        "set all of the parameters again.\n\n\nAre you sure you would like to continue?",
+                        {BoxButtons::YesNo, BoxIcon::Question}) == BoxAnswer::Yes)
+            WriteRegSectionInt(kProgramSection, "UseNewParam", 1);
     });
 }

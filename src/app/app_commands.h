@@ -13,8 +13,12 @@ class SerialDevices;
 
 void AddNetworkCommands(CommandTable& table);
 void AddDisplayDialogCommands(CommandTable& table, DisplayWindows& displays);
-// The date and time, and the noise monitor's options. `sendNoiseRate` tells the boards, and is empty without them.
-void AddSystemDialogCommands(CommandTable& table, std::function<void()> sendNoiseRate);
+class AcqParamCommands;
+
+// The System menu's commands that reach the boards' set-up directly: the noise monitor's options, calibration and the
+// test relay, and the settings of the next start. `boards` gives the set-up commands, or null while there are no
+// boards.
+void AddSystemCommands(CommandTable& table, std::function<AcqParamCommands*()> boards);
 
 // `testBoard` gives the way to the boards' test circuits, empty while there is none.
 void AddDeviceCommands(CommandTable& table, SerialDevices& devices, std::function<TestBoardSender()> testBoard);

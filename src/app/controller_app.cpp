@@ -15,6 +15,7 @@
 #include "core/registry.h"
 #include "devices/serial_devices.h"
 #include "diagnostics/system_report.h"
+#include "dialogs/devices/keypad_hook.h"
 #include "dialogs/devices/serial_setup.h"
 #include "dialogs/network/network_commands.h"
 #include "dialogs/storage/drive_config_dlg.h"
@@ -305,7 +306,9 @@ bool ControllerApp::CreateMainFrame()
     m_instanceServer = std::make_unique<InstanceServer>(InstanceServer::Handlers{
         .show =
             [this] {
-                m_frame->showNormal();
+                // A maximised frame stays maximised; only a minimised one is brought back.
+                m_frame->setWindowState(m_frame->windowState() & ~Qt::WindowMinimized);
+                m_frame->show();
                 m_frame->raise();
                 m_frame->activateWindow();
             },
@@ -358,6 +361,15 @@ bool ControllerApp::AnalyzeSystem()
         PrintStartupReport(dump, "\n");
     }
     Line("System Analyzed Successfully");
+    if (m_run.consoleUnit) {
+        // A console's keypad lacks keys that the program needs; the hook makes them up.
+        const char* model =
+            m_config->GetInstrumentFamily() == InstrumentFamily::TovriskKW ? "Tovrisk KW" : "Palivant PQ";
+        Status(fmt::sprintf("Installing %s Keypad Hook", model));
+        m_progress->StepIt();
+        Line(fmt::sprintf(
+            InstallKeypadHook() ? "%s keypad Hook Installed Successfully" : "%s keypad Hook Failed To Install", model));
+    }
     return !Cancelled();
 }
 
@@ -385,10 +397,7 @@ bool ControllerApp::CreateServices()
     m_frame->SetServices(m_services.get());
     AddNetworkCommands(m_frame->Commands());
     AddDisplayDialogCommands(m_frame->Commands(), *m_displays);
-    AddSystemDialogCommands(m_frame->Commands(), [this] {
-        if (m_acquisition)
-            m_acquisition->Commands().SetNoiseRate();
-    });
+    AddSystemCommands(m_frame->Commands(), [this] { return m_acquisition ? &m_acquisition->Commands() : nullptr; });
     AddDeviceCommands(m_frame->Commands(), *m_devices, [this]() -> TestBoardSender {
         if (!m_acquisition)
             return {};
@@ -434,6 +443,7 @@ bool ControllerApp::ReadConfiguration()
             break;
     }
     Line("Configuration File Read Successfully");
+    m_frame->ShowTapeStatusBar(m_config->m_Tape.m_bShowTapeStatus);
     return OpenSerialPorts();
 }
 
@@ -601,6 +611,14 @@ bool ControllerApp::CreateStorage()
     if (tapes)
         tapes->SetFileWrittenHook([this] { m_devices->Alarm().CountFileWrittenToTape(); });
     m_services->tapes = tapes.get();
+    // The drive configuration dialog reaches the running drives, or none while tape support is off.
+    if (!m_tapeDisabled) {
+        m_tapeDriveHost = std::make_unique<StorageTapeDriveHost>(tapes.get(), m_frame.get());
+        m_services->tapeDriveHost = m_tapeDriveHost.get();
+    }
+    // The instrument tests wait for their records through `MediaHooks::diskRecordWritten` and
+    // `TapeDriveSet::SetTestRecordHook`; no test driver runs in this system (see ControllerPeripherals), so those stay
+    // empty.
     m_calibrationSaves = std::make_unique<CalibrationSaves>();
     m_media =
         std::make_unique<CMediaManager>(*m_pool, *m_params, *m_config, std::move(tapes),
@@ -933,7 +951,9 @@ void ControllerApp::CloseStorage()
     if (m_services) {
         m_services->saver = nullptr;
         m_services->tapes = nullptr;
+        m_services->tapeDriveHost = nullptr;
     }
+    m_tapeDriveHost.reset();
     m_saver.reset();
     m_media.reset();
     Line("Storage Interface Closed Successfully");
@@ -981,6 +1001,7 @@ void ControllerApp::CloseConfiguration()
         m_peripherals.reset();
         m_devices.reset();
     }
+    RemoveKeypadHook();
     if (!m_config)
         return;
     Status("Closing Registry Interface");

@@ -19,6 +19,7 @@ class CMediaManager;
 class DisplayWindows;
 class FrameTimers;
 class MediaSaver;
+class StorageTapeDriveHost;
 class ControllerPeripherals;
 class SerialDevices;
 class WindowMailboxes;
@@ -142,6 +143,7 @@ private:
     std::unique_ptr<CalibrationSaves> m_calibrationSaves;
     std::unique_ptr<CMediaManager> m_media;
     std::unique_ptr<MediaSaver> m_saver;
+    std::unique_ptr<StorageTapeDriveHost> m_tapeDriveHost;
     std::unique_ptr<SerialDevices> m_devices;
     std::unique_ptr<ControllerPeripherals> m_peripherals;
     std::unique_ptr<Acquisition> m_acquisition;

@@ -25,6 +25,11 @@ void MediaSaver::ApplyStorageSettings(const CParams& params)
                                                                            : params.m_DiskPath);
 }
 
+int MediaSaver::GetPendingJobCount() const
+{
+    return m_media.GetPendingJobCount();
+}
+
 void CalibrationSaves::Attach(Acquisition* acquisition)
 {
     const std::lock_guard lock(m_mutex);
@@ -112,6 +117,12 @@ bool AcquisitionBoards::IsAcquiring() const
 bool AcquisitionBoards::IsReady() const
 {
     return m_acquisition.State().readyForTrigger;
+}
+
+bool AcquisitionBoards::IsNoiseMonitorSettled(bool armed) const
+{
+    const NoiseMonitorState state = m_acquisition.NoiseMonitor().State();
+    return state == NoiseMonitorState::Armed || (!armed && state == NoiseMonitorState::Disarmed);
 }
 
 std::optional<std::string> ControllerPeripherals::ReadSerialInput(int fileNumber, double triggerSecondOfDay)

@@ -12,6 +12,7 @@
 class Acquisition;
 class CMediaManager;
 class SerialDevices;
+class TapeDriveSet;
 
 // Saves what the survey and the acquisition hand over. A record is queued only, never waited for.
 class MediaSaver final : public RecordSaver, public RecordSink {
@@ -20,6 +21,7 @@ public:
 
     bool SaveRecord(RecordHold record, int fileNumber) override;
     void ApplyStorageSettings(const CParams& params) override;
+    int GetPendingJobCount() const override;
 
 private:
     CMediaManager& m_media;
@@ -45,6 +47,7 @@ public:
     bool SetMasterTrigger() override;
     bool IsAcquiring() const override;
     bool IsReady() const override;
+    bool IsNoiseMonitorSettled(bool armed) const override;
 
 private:
     Acquisition& m_acquisition;

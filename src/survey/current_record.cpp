@@ -51,6 +51,26 @@ void ClearCurrentDataElement(CLogDoc& doc)
             displays->Post(kind, DisplayCmd::NewSettings{});
 }
 
+void ResetStackCount(CLogDoc& doc)
+{
+    CParams& p = doc.Params();
+    if (p.m_iCurDataNdx == -1)
+        return;
+    p.m_iStackCount = 0;
+    // There may be no stacked record at all.
+    if (CSeisData* stacked = doc.GetServices().pool.Find(p.m_iPreviousStackedDataNdx))
+        stacked->ClearInUseFlags(InUse::kPreviousStack);
+    p.m_iPreviousStackedDataNdx = -1;
+}
+
+void ForgetStack(CLogDoc& doc)
+{
+    if (doc.Params().m_iCurDataNdx == -1)
+        return;
+    ResetStackCount(doc);
+    ClearCurrentDataElement(doc);
+}
+
 bool ClearMemory(CLogDoc& doc, bool askWhenUnsaved)
 {
     const CParams& p = doc.Params();
@@ -63,11 +83,7 @@ bool ClearMemory(CLogDoc& doc, bool askWhenUnsaved)
     if (doc.Boards())
         doc.Boards()->ClearAcqMemory();
     if (p.m_iCurDataNdx != -1) {
-        p.m_iStackCount = 0;
-        if (CSeisData* stacked = doc.GetServices().pool.Find(p.m_iPreviousStackedDataNdx))
-            stacked->ClearInUseFlags(InUse::kPreviousStack);
-        p.m_iPreviousStackedDataNdx = -1;
-        ClearCurrentDataElement(doc);
+        ForgetStack(doc);
         PostFrameCommand(CommandId::RedrawGeometry);
     }
     return true;
@@ -97,12 +113,14 @@ bool SaveCurrentRecord(CLogDoc& doc)
     const int element = hold.Index();
     // The shot's line comes first, so that the status the savers send finds it waiting.
     PostToFrame(FrameMsg::RecordReady{element, fileNumber});
+    // Marked before it is queued, as a writer that fails at once puts the mark back.
+    record->SetDataState(StateAfterSaving(before));
     if (!saver->SaveRecord(std::move(hold), fileNumber)) {
+        record->SetDataState(before);
         record->m_fileType = typeBefore;
         PostLogLine("Not Saved\n", fileNumber);
         return false;
     }
-    record->SetDataState(StateAfterSaving(before));
     record->m_nFileNumber = fileNumber;
     p.m_nNextFileNum = fileNumber + p.m_nFileIncr;
     return true;

@@ -18,6 +18,10 @@ RecordHold HoldCurrentRecordForChange(CLogDoc& doc);
 
 // Empties the current record and the pilot.
 void ClearCurrentDataElement(CLogDoc& doc);
+// The controller forgets the stack: its count, and the record that held it. Nothing while there is no current record.
+void ResetStackCount(CLogDoc& doc);
+// That, and the current record is emptied.
+void ForgetStack(CLogDoc& doc);
 // Clears the boards' memory too. False when the operator declines.
 bool ClearMemory(CLogDoc& doc, bool askWhenUnsaved);
 

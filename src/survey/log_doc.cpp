@@ -13,7 +13,9 @@
 #include "network/acquisition/delivery/window_mailboxes.h"
 #include "network/slave_driver.h"
 #include "platform/drives.h"
+#include "storage/media/tape_drive_set.h"
 #include "survey/commands/survey_commands.h"
+#include "survey/current_record.h"
 #include "survey/dialogs/new_log_dialog.h"
 #include "survey/dialogs/operator_log_dialog.h"
 #include "survey/frame/main_frame.h"
@@ -24,6 +26,7 @@
 #include "widgets/wait_cursor.h"
 
 #include <filesystem>
+#include <fmt/printf.h>
 
 // One step of setting the boards up: its text in the start-up dialog, what it does, and whether a failure ends the
 // set-up. A step without lines reports through what it calls.
@@ -384,15 +387,43 @@ bool CLogDoc::SaveParameterFiles()
     return saved;
 }
 
+// Records that wait for tape are lost with the program; the operator is asked twice, and Enter keeps them.
+bool CLogDoc::MayLeaveRecordsUnsaved()
+{
+    const RecordSaver* saver = m_services.saver;
+    const int pending = saver ? saver->GetPendingJobCount() : 0;
+    if (pending <= 0)
+        return true;
+    if (!Confirm(
+            &m_frame,
+            fmt::sprintf("%d files are still left in buffer and disk.\nThey have not yet been written to tape\n DO "
+                         "YOU WANT TO CONTINUE WITHOUT SAVING?",
+                         pending),
+            BoxDefault::Second))
+        return false;
+    return ShowMessage(
+               &m_frame,
+               "LAST WARNING: DATA LEFT IN BUFFER WILL BE LOST.\nDATA LEFT IN DRIVE CAN BE WRITTEN TO TAPE LATER "
+               "WITH TAPE SOFTWARE\n\nCONTINUE WITHOUT SAVING?",
+               {BoxButtons::YesNo, BoxIcon::Warning, BoxDefault::Second}) == BoxAnswer::Yes;
+}
+
 bool CLogDoc::SaveModified()
 {
     if (!m_services.run.closeWithoutQuestions &&
         !Confirm(&m_frame, "Do you wish to terminate survey?", BoxDefault::First))
         return false;
+    if (!MayLeaveRecordsUnsaved())
+        return false;
     if (m_armed)
         ToggleArm();
     const WaitCursor wait;
-    m_frame.SetStatusText("Closing Log File");
+    // The tape is closed behind its last file, so that the next run can append to it.
+    TapeDriveSet* tapes = m_services.tapes;
+    const bool loaded = tapes && tapes->HasSelection();
+    m_frame.SetStatusText(loaded ? "Closing Log File and Ejecting Tape" : "Closing Log File");
+    if (loaded)
+        tapes->EjectTapes(true);
     SaveParameterFiles();
     return true;
 }
@@ -528,6 +559,66 @@ void CLogDoc::TriggerManualShot()
         boards->ManualTrigger();
     if (armedHere)
         boards->Arm(false, busy);
+}
+
+bool CLogDoc::RunNoiseTest()
+{
+    BoardCommands* boards = Boards();
+    if (!boards)
+        return false;
+    const bool armedBefore = m_armed;
+    DisarmedScope disarmed(*this);
+    CParams& p = Params();
+    if (p.m_iStackCount != 0 && p.m_nStackLim > 1) {
+        if (!Confirm(&m_frame, kClearMemoryQuestion))
+            return false;
+        ClearCurrentDataElement(*this);
+    }
+    if (p.m_nClateMode != StackMode::Replace) {
+        if (!Confirm(&m_frame, "About set to be REPLACE ONLY mode for noise test, continue?"))
+            return false;
+        // A noise test is one shot as long as the record, uncorrelated; the mode stays after the test.
+        const auto correlation = p.m_iAcqCorrelationType;
+        const auto stackMode = p.m_nClateMode;
+        const int acquisitionLength = p.m_nAcqLen;
+        const int pilotLength = p.m_nPilotLen;
+        const int stackLimit = p.m_nStackLim;
+        p.m_iAcqCorrelationType = CorrelationType::None;
+        p.m_nClateMode = StackMode::Replace;
+        p.m_nAcqLen = p.m_nRecordLen;
+        p.m_nPilotLen = 0;
+        p.m_nStackLim = 1;
+        PublishParams();
+        if (!boards->SetAcqs()) {
+            PostMessageBox("Cannot set acquisition mode to REPLACE ONLY for noise test", BoxIcon::Warning);
+            p.m_iAcqCorrelationType = correlation;
+            p.m_nClateMode = stackMode;
+            p.m_nAcqLen = acquisitionLength;
+            p.m_nPilotLen = pilotLength;
+            p.m_nStackLim = stackLimit;
+            PublishParams();
+            return false;
+        }
+        p.m_iStackCount = 0;
+        if (CSeisData* stacked = m_services.pool.Find(p.m_iPreviousStackedDataNdx))
+            stacked->ClearInUseFlags(InUse::kPreviousStack);
+        p.m_iPreviousStackedDataNdx = -1;
+    }
+    LogLine("Noise Test (File %d)...", p.m_nNextFileNum);
+    p.m_bIsNoiseTest = true;
+    PublishParams();
+    // The noise monitor follows the boards' arming; the trigger waits until it listens.
+    constexpr auto kSettleWait = 5000ms;
+    m_frame.WaitUntil([](const BoardCommands& b) { return b.IsNoiseMonitorSettled(false); }, kSettleWait);
+    if (!m_armed)
+        ToggleArm();
+    m_frame.WaitUntil([](const BoardCommands& b) { return b.IsNoiseMonitorSettled(true); }, kSettleWait);
+    boards->ManualTrigger();
+    // The arming is left as it was.
+    disarmed.Rearm();
+    if (!armedBefore && m_armed)
+        ToggleArm();
+    return true;
 }
 
 DisarmedScope::DisarmedScope(CLogDoc& doc) : m_doc(doc), m_wasArmed(doc.IsArmed()), m_pending(m_wasArmed)

@@ -74,6 +74,9 @@ public:
     void ToggleArm(std::chrono::milliseconds timeout = kArmTimeout, CStartupProgressDlg* progress = nullptr);
     void Disarm();
     void TriggerManualShot();
+    // A shot in replace-only mode whose record is measured for its noise. False when the operator declined, or the
+    // boards refused the mode.
+    bool RunNoiseTest();
 
     // Each record that the acquisition finishes: it becomes the current one and gets its line in the log.
     void TakeNewRecord(RecordHold record, int fileNumber);
@@ -92,6 +95,7 @@ private:
     bool SetUpOpenedSurvey(CStartupProgressDlg& progress);
     bool CreateDataWindows(CStartupProgressDlg& progress);
     void TakeLogPath(const std::string& path);
+    bool MayLeaveRecordsUnsaved();
 
     Services& m_services;
     CMainFrame& m_frame;

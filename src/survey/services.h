@@ -10,6 +10,7 @@ class CSlaveDriver;
 class DataElementPool;
 class LiveParams;
 class RecordHold;
+class TapeDriveHost;
 class TapeDriveSet;
 struct SideLogs;
 
@@ -53,6 +54,8 @@ public:
     virtual bool IsAcquiring() const = 0;
     // Ready for the next command.
     virtual bool IsReady() const = 0;
+    // The noise monitor has taken the boards' arming in: disarmed or armed, or with `armed`, armed.
+    virtual bool IsNoiseMonitorSettled(bool armed) const = 0;
 };
 
 // Where a record goes to be saved. The storage provides it.
@@ -65,6 +68,8 @@ public:
     virtual bool SaveRecord(RecordHold record, int fileNumber) = 0;
     // Where records go from now on: the switches and the data folder of the survey.
     virtual void ApplyStorageSettings(const CParams& params) = 0;
+    // Records queued for tape and not yet on it; they are lost when the program ends.
+    virtual int GetPendingJobCount() const = 0;
 };
 
 // What the application owns and a survey works with. All of it outlives the survey.
@@ -79,6 +84,8 @@ struct Services {
     RecordSaver* saver = nullptr;
     // The drives that the operator reads tapes from and ejects; null without tape support.
     TapeDriveSet* tapes = nullptr;
+    // The tape drive configuration dialog and the drives it may choose from; null while tape support is off.
+    TapeDriveHost* tapeDriveHost = nullptr;
     // How new records reach the survey, and the display windows that the survey makes.
     WindowMailboxes* notices = nullptr;
     DisplayWindows* displays = nullptr;

@@ -28,6 +28,17 @@ QRect NormalRect(QWidget& window)
     return rect;
 }
 
+// A frame inside another stays within it: the outer one may have become smaller since the placement was stored.
+QRect FitInto(QRect rect, const QRect& bounds)
+{
+    rect.setSize(rect.size().boundedTo(bounds.size()));
+    rect.moveRight(std::min(rect.right(), bounds.right()));
+    rect.moveBottom(std::min(rect.bottom(), bounds.bottom()));
+    rect.moveLeft(std::max(rect.left(), bounds.left()));
+    rect.moveTop(std::max(rect.top(), bounds.top()));
+    return rect;
+}
+
 } // namespace
 
 struct CWndPlacement::Value {
@@ -81,7 +92,9 @@ bool CWndPlacement::RestoreWindow(std::string_view name, QWidget& window)
     Load(name);
     if (m_right <= m_left || m_bottom <= m_top)
         return false;
-    const QRect rect(QPoint(m_left, m_top), QPoint(m_right - 1, m_bottom - 1));
+    QRect rect(QPoint(m_left, m_top), QPoint(m_right - 1, m_bottom - 1));
+    if (const QWidget* outer = window.isWindow() ? nullptr : window.parentWidget(); outer && !outer->rect().isEmpty())
+        rect = FitInto(rect, outer->rect());
     if (std::ranges::none_of(QGuiApplication::screens(),
                              [&](const QScreen* screen) { return screen->geometry().intersects(rect); }))
         return false;

@@ -51,6 +51,7 @@ public:
     bool SetMasterTrigger() override { return answers; }
     bool IsAcquiring() const override { return acquiring; }
     bool IsReady() const override { return ready; }
+    bool IsNoiseMonitorSettled(bool) const override { return true; }
 
     bool answers = true;
     bool busy = false;
@@ -71,8 +72,10 @@ public:
         return accepts;
     }
     void ApplyStorageSettings(const CParams&) override {}
+    int GetPendingJobCount() const override { return pending; }
 
     bool accepts = true;
+    int pending = 0;
     bool keep = false; // as a saver that is still writing
     std::vector<int> files;
     std::vector<RecordHold> held;
@@ -208,6 +211,47 @@ TEST_F(SurveyTest, AFailedArmCountsAsArmedAndIsLogged)
     EXPECT_THAT(boards.arms, ElementsAre(true, false));
 }
 
+// The noise test is one uncorrelated shot as long as the record; the mode stays in force afterwards.
+TEST_F(SurveyTest, ANoiseTestFiresOneShotInReplaceOnlyModeAndLeavesTheArmingAsItWas)
+{
+    CParams& p = doc->Params();
+    p.m_nClateMode = StackMode::AfterCorrelation;
+    p.m_iAcqCorrelationType = CorrelationType::Standard;
+    p.m_nStackLim = 4;
+    p.m_nRecordLen = 256;
+    p.m_nAcqLen = 512;
+    p.m_nPilotLen = 256;
+    doc->ToggleArm();
+    ModalWindows boxes;
+
+    boxes.Answer(BoxAnswer::No);
+    EXPECT_FALSE(doc->RunNoiseTest());
+    EXPECT_EQ(boards.triggers, 0);
+    EXPECT_EQ(p.m_nClateMode, StackMode::AfterCorrelation);
+
+    boards.answers = false;
+    boxes.Answer(BoxAnswer::Yes);
+    EXPECT_FALSE(doc->RunNoiseTest());
+    Settle();
+    EXPECT_THAT(boxes.TakeMessages(), testing::Contains("Cannot set acquisition mode to REPLACE ONLY for noise test"));
+    EXPECT_EQ(p.m_nAcqLen, 512);
+    EXPECT_EQ(p.m_nStackLim, 4);
+
+    boards.answers = true;
+    boxes.Answer(BoxAnswer::Yes);
+    EXPECT_TRUE(doc->RunNoiseTest());
+    EXPECT_EQ(boards.triggers, 1);
+    EXPECT_EQ(p.m_nClateMode, StackMode::Replace);
+    EXPECT_EQ(p.m_iAcqCorrelationType, CorrelationType::None);
+    EXPECT_EQ(p.m_nAcqLen, 256);
+    EXPECT_EQ(p.m_nPilotLen, 0);
+    EXPECT_EQ(p.m_nStackLim, 1);
+    EXPECT_TRUE(p.m_bIsNoiseTest.Get());
+    EXPECT_TRUE(doc->IsArmed());
+    EXPECT_EQ(boards.arms.back(), true);
+    EXPECT_THAT(LogLines(), testing::Contains("Noise Test (File 10)...\n"));
+}
+
 TEST_F(SurveyTest, DigitKeysOfBothRowsWorkInTheFrameButNotInADialog)
 {
     frame.show();
@@ -320,4 +364,26 @@ TEST(SurveyFiles, ASurveyIsNamedOnlyByAPlainFileName)
         EXPECT_TRUE(IsPlainSurveyName(name)) << name;
     for (const char* name : {"", "..", "../etc", "a/b", "a\\b", "C:x"})
         EXPECT_FALSE(IsPlainSurveyName(name)) << name;
+}
+
+// Records still waiting for tape keep the survey open unless the operator says Yes twice.
+TEST_F(SurveyTest, RecordsThatWaitForTapeKeepTheSurveyUnlessTheOperatorInsistsTwice)
+{
+    saver.pending = 3;
+    const std::string first = "3 files are still left in buffer and disk.\nThey have not yet been written to tape\n DO "
+                              "YOU WANT TO CONTINUE WITHOUT SAVING?";
+    const std::string last = "LAST WARNING: DATA LEFT IN BUFFER WILL BE LOST.\nDATA LEFT IN DRIVE CAN BE WRITTEN TO "
+                             "TAPE LATER WITH TAPE SOFTWARE\n\nCONTINUE WITHOUT SAVING?";
+    ModalWindows boxes;
+    for (const BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No})
+        boxes.Answer(answer);
+    EXPECT_FALSE(doc->SaveModified());
+    EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?", first));
+    EXPECT_FALSE(doc->SaveModified());
+    EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?", first, last));
+
+    saver.pending = 0;
+    boxes.Answer(BoxAnswer::Yes);
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?"));
 }

@@ -80,7 +80,7 @@ TEST_F(EditableList, EnterKeepsAndEscapeDiscardsWithoutClosingTheDialog)
     EXPECT_TRUE(list.IsModified() && ui.IsOpen());
 }
 
-TEST(WindowPlacement, ComesBackOnlyWhenKeptAndOnAScreen)
+TEST(WindowPlacement, ComesBackOnlyWhenKeptAndWhereItCanBeSeen)
 {
     QMdiArea area;
     area.resize(700, 500);
@@ -107,9 +107,18 @@ TEST(WindowPlacement, ComesBackOnlyWhenKeptAndOnAScreen)
         window->showNormal();
         EXPECT_EQ(window->geometry(), place) << name;
 
+        // Off every screen a frame stays where it is; a frame inside another is brought back within it.
         WriteRegProfileInt("WindowsPosition", name, "left", 9000);
         WriteRegProfileInt("WindowsPosition", name, "right", 9300);
-        EXPECT_FALSE(CWndPlacement().RestoreWindow(name, *window));
+        if (window->isWindow()) {
+            EXPECT_FALSE(CWndPlacement().RestoreWindow(name, *window));
+        } else {
+            WriteRegProfileInt("WindowsPosition", name, "bottom", 900);
+            EXPECT_TRUE(CWndPlacement().RestoreWindow(name, *window));
+            window->showNormal();
+            EXPECT_TRUE(window->parentWidget()->rect().contains(window->geometry()));
+            EXPECT_EQ(window->width(), 300);
+        }
     }
 }
 

@@ -147,6 +147,9 @@ void DiskWriter::Write(DiskWrite write)
     }
     if (result.Ok() && !write.spill)
         record.SetDataState(StateAfterSaving(record.GetDataState()));
+    // A record that goes to no tape either is saved nowhere, and the operator must not be told otherwise.
+    if (!result.Ok() && !write.spill && !write.tapeOn)
+        record.SetDataState(StateBeforeSaving(record.GetDataState()));
     // A SEG-Y file past its size limit takes no more records: the next shot begins a new one.
     if (result.Ok() && result.segYFileFull)
         params->m_bDoSegYReelHeader = true;

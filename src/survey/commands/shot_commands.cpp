@@ -29,4 +29,7 @@ void AddShotCommands(CommandTable& table)
     // Sent by the acquisition when the auto-trigger limit is reached.
     table.Add(CommandId::EndAutoTrigger, [](CLogDoc& doc) { doc.EndAutoTriggerMode(); }).TalksToBoards();
     table.Add(CommandId::Save, [](CLogDoc& doc) { SaveCurrentRecord(doc); }).EnabledWhen(HasSaver);
+    table.Add(CommandId::StreamerNoiseTest, [](CLogDoc& doc) { doc.RunNoiseTest(); })
+        .TalksToBoards()
+        .EnabledWhen(HasBoards);
 }

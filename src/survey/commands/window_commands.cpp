@@ -220,5 +220,14 @@ void AddWindowCommands(CommandTable& table)
                  })
             .EnabledWhen(hasShotWindow);
     }
+    // The setting is stored with the tape drives.
+    table
+        .Add(CommandId::ViewTapeStatusBar,
+             [](CLogDoc& doc) {
+                 bool& shown = doc.Config().m_Tape.m_bShowTapeStatus;
+                 shown = !doc.Frame().IsTapeStatusBarShown();
+                 doc.Frame().ShowTapeStatusBar(shown);
+             })
+        .CheckedWhen([](CLogDoc& doc) { return doc.Frame().IsTapeStatusBarShown(); });
     table.Add(CommandId::NextWindow, [](CLogDoc& doc) { Area(doc).activateNextSubWindow(); });
 }

@@ -5,6 +5,7 @@
 #include "core/program_version.h"
 #include "core/registry.h"
 #include "dialogs/network/network_commands.h"
+#include "dialogs/storage/tape_status_bar.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
@@ -22,13 +23,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 
@@ -91,10 +96,20 @@ CMainFrame::CMainFrame(CInitInfo& config, RunState& run)
 {
     setObjectName("mainFrame");
     m_area->setObjectName("workArea");
+    // A window larger than the area, or moved past its edge, can still be reached.
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
     m_menu = std::make_unique<MainMenu>(*this);
     m_status = new FrameStatusBar;
     setStatusBar(m_status);
+    m_tapeStatus = new CTapeStatus;
+    m_tapeBar = new QToolBar("Tape Status");
+    m_tapeBar->setObjectName("tapeStatusBar");
+    m_tapeBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    m_tapeBar->addWidget(m_tapeStatus);
+    addToolBar(Qt::TopToolBarArea, m_tapeBar);
+    m_tapeBar->hide();
     UpdateTitle();
 
     // The keys take the frame's action, which no dialog shares; Tab is kept from the focus chain.
@@ -110,7 +125,15 @@ CMainFrame::CMainFrame(CInitInfo& config, RunState& run)
     connect(statusTimer, &QTimer::timeout, this, [this] { RefreshStatus(); });
     statusTimer->start(1000);
 
-    resize(1024, 740);
+    // Until a placement is stored, the frame takes most of the screen, and never less than the 1024 x 768 that the
+    // dialogs are laid out for.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = (area.size() * 9 / 10).expandedTo(QSize(1024, 740)).boundedTo(area.size());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+    } else {
+        resize(1024, 740);
+    }
     CWndPlacement().RestoreWindow(kPlacementName, *this);
     FrameMailbox().Open([this](FrameMessage& message) { return Handle(message); });
 }
@@ -130,6 +153,13 @@ void CMainFrame::SetServices(Services* services)
 
 void CMainFrame::SetSurvey(CLogDoc* survey)
 {
+    // The log window shows the survey's log, which goes with the survey.
+    if (survey != m_survey && m_logWindow) {
+        CWndPlacement().StoreWindow(kLogPlacementName, *m_logWindow);
+        delete m_logWindow;
+        m_logWindow = nullptr;
+        m_logView = nullptr;
+    }
     m_survey = survey;
     if (survey && !m_logWindow)
         CreateLogWindow();
@@ -170,6 +200,16 @@ void CMainFrame::ShowLogWindow(bool show)
     }
     m_config.m_Windows.m_bShowLogWnd = show;
     m_config.StoreWindowInfo();
+}
+
+void CMainFrame::ShowTapeStatusBar(bool show)
+{
+    m_tapeBar->setVisible(show);
+}
+
+bool CMainFrame::IsTapeStatusBarShown() const
+{
+    return m_tapeBar->isVisible();
 }
 
 bool CMainFrame::IsLogWindowShown() const
@@ -256,6 +296,14 @@ bool CMainFrame::WaitWhileAcquisitionBusy(const std::string& refusal)
 
 bool CMainFrame::WaitForReady(const std::string& refusal, std::chrono::milliseconds timeout)
 {
+    const bool ready = WaitUntil([](const BoardCommands& boards) { return boards.IsReady(); }, timeout);
+    if (!ready && !refusal.empty())
+        PostMessageBox(refusal);
+    return ready;
+}
+
+bool CMainFrame::WaitUntil(const std::function<bool(const BoardCommands&)>& done, std::chrono::milliseconds timeout)
+{
     BoardCommands* boards = m_services ? m_services->boards : nullptr;
     if (m_run.noBoards || m_config.GetNumLines() == 0 || !boards)
         return true;
@@ -263,15 +311,13 @@ bool CMainFrame::WaitForReady(const std::string& refusal, std::chrono::milliseco
     ++m_waits;
     const auto tests = timeout.count() / 50 + 2;
     bool ready = false;
-    for (long long test = 0; test < tests && !(ready = boards->IsReady()); ++test) {
+    for (long long test = 0; test < tests && !(ready = done(*boards)); ++test) {
         m_status->ShowAcquisition("BUSY", StatusColour::Yellow);
         // Lines for the log and the status keep coming; the operator's own input waits.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(test + 2 == tests ? static_cast<unsigned long>(timeout.count() % 50) : 50);
     }
     --m_waits;
-    if (!ready && !refusal.empty())
-        PostMessageBox(refusal);
     RunDeferredCommands();
     return ready;
 }
@@ -431,6 +477,10 @@ int CMainFrame::Handle(FrameMessage& message)
             },
             [this](FrameMsg::Command& command) {
                 RunPostedCommand(command.id);
+                return 0;
+            },
+            [this](FrameMsg::TapeStatus& status) {
+                m_tapeStatus->Apply(status);
                 return 0;
             },
             [](FrameMsg::RunDialog& dialog) { return dialog.run ? dialog.run() : 0; },

@@ -12,12 +12,14 @@
 #include <string>
 
 class CLogDoc;
+class CTapeStatus;
 class FrameStatusBar;
 class LogView;
 class MainMenu;
 class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
+class QToolBar;
 
 // The controller's one top-level window: menus, status bar, and the area that holds the log and the data windows. For
 // as long as it lives it serves FrameMailbox(), through which every other thread reaches the operator.
@@ -52,6 +54,9 @@ public:
     bool WaitWhileAcquisitionBusy(const std::string& refusal = {});
     // The same for the boards to be ready for a command, showing BUSY meanwhile.
     bool WaitForReady(const std::string& refusal, std::chrono::milliseconds timeout);
+    // Until `done` holds, showing BUSY meanwhile; false when the time ran out. Without boards there is nothing to
+    // wait for.
+    bool WaitUntil(const std::function<bool(const BoardCommands&)>& done, std::chrono::milliseconds timeout);
 
     // Closes the frame after the running command, to start again, with new parameters if asked. If the operator then
     // keeps the survey open, all is as before.
@@ -64,6 +69,10 @@ public:
 
     // Asks whether the last shot is to be taken out of the stack; 1 for yes. Without it the stack is kept.
     void SetUnstackQuestion(std::function<int(QWidget& parent)> question) { m_unstackQuestion = std::move(question); }
+
+    // The tape drives and the files being written, in a bar at the top. The setting stays as it is.
+    void ShowTapeStatusBar(bool show);
+    bool IsTapeStatusBarShown() const;
 
     // The log window: shown, hidden, and whether it is.
     void ShowLogWindow(bool show);
@@ -97,6 +106,8 @@ private:
     FrameStatusBar* m_status = nullptr;
     QMdiSubWindow* m_logWindow = nullptr;
     LogView* m_logView = nullptr;
+    QToolBar* m_tapeBar = nullptr;
+    CTapeStatus* m_tapeStatus = nullptr;
 
     int m_boardCommandsRunning = 0;
     int m_waits = 0;

@@ -146,6 +146,7 @@ TEST(Faults, AFullDiskIsToldAndNoFileThatDidNotFitIsCalledSaved)
     EXPECT_TRUE(Eventually([&] { return desktop.Captions().size() > 1; }, 10s));
     running.Signal(SIGKILL);
     EXPECT_EQ(running.WaitForExit(), 128 + SIGKILL);
+    ExpectNoSanitizerReport(running);
 }
 
 TEST(Faults, AfterKillsAtRandomMomentsEverySavedFileIsWholeAndTheSurveyReopens)
@@ -175,6 +176,7 @@ TEST(Faults, AfterKillsAtRandomMomentsEverySavedFileIsWholeAndTheSurveyReopens)
         std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
         running.Signal(SIGKILL);
         ASSERT_EQ(running.WaitForExit(), 128 + SIGKILL);
+        ExpectNoSanitizerReport(running);
 
         for (const int file : SavedFiles(SurveyLog())) {
             ExpectWholeRecord(RecordFile(file));

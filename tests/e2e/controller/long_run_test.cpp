@@ -18,6 +18,12 @@ using testing::HasSubstr;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Boards on each of the two lines.
 const std::vector<int> kLines{3, 3};
 
@@ -130,8 +136,11 @@ TEST(LongRun, EveryShotOfTwoLossyLinesIsSavedAsTheBoardsSentItWithItsGpsString)
     for (const Usage& sample : usage) {
         EXPECT_LE(sample.threads, settledUsage.threads) << sample;
         EXPECT_LE(sample.descriptors, settledUsage.descriptors) << sample;
-        // The heap's own slack aside, nothing grows with the shots.
-        EXPECT_LT(sample.residentKb, settledUsage.residentKb + 16 * 1024) << sample;
+        // The heap's own slack aside, nothing grows with the shots. The sanitizers keep freed memory aside and
+        // shadow it, so their builds grow all the same.
+        if (!kSanitized) {
+            EXPECT_LT(sample.residentKb, settledUsage.residentKb + 16 * 1024) << sample;
+        }
     }
     EXPECT_EQ(usage.back().threads, middle.threads);
     EXPECT_EQ(usage.back().descriptors, middle.descriptors);

@@ -182,10 +182,17 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
     EXPECT_THAT(AlarmTexts(), Contains(HasSubstr("Data not saved!!!")));
     EXPECT_TRUE(AllFree());
 
+    // A record marked saved when it was queued is unsaved again.
     frame.Clear();
     media->SetDataDirectory("C:\\gone");
-    Shoot(2);
+    RecordHold record = pool.AllocateDataElement(InUse::kDiskSaver);
+    ASSERT_TRUE(record);
+    MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*record);
+    record->SetDataState(DataState::Saved);
+    const int element = record.Index();
+    media->SaveRecord(std::move(record), 2);
     ASSERT_TRUE(Eventually([&] { return Settled(); }));
+    EXPECT_EQ(pool.At(element).GetDataState(), DataState::Unsaved);
     EXPECT_THAT(frame.LogLines(), Contains("*** NOT SAVED \n"));
     EXPECT_THAT(frame.LogLines(), Not(Contains(HasSubstr("KBytes SAVED"))));
     EXPECT_THAT(AlarmTexts(), Contains(HasSubstr("Data not saved!!!")));

@@ -163,6 +163,14 @@ void Controller::Close(KeptProcess& controller)
     ActivateExactly(m_desktop, "QV");
     m_desktop.Keys("Return");
     EXPECT_EQ(controller.WaitForExit(), 0);
+    ExpectNoSanitizerReport(controller);
+}
+
+void ExpectNoSanitizerReport(const KeptProcess& program)
+{
+    const std::string errors = program.Errors();
+    for (const char* report : {"runtime error:", "WARNING: ThreadSanitizer", "ERROR: AddressSanitizer"})
+        EXPECT_EQ(errors.find(report), std::string::npos) << errors;
 }
 
 void ActivateExactly(Desktop& desktop, const std::string& caption, std::chrono::seconds limit)

@@ -44,6 +44,9 @@ void ExpectRecordOfShot(const std::filesystem::path& file, int shot, const std::
 // controller stores the defaults of everything, so a setting of its own is made after that.
 void StoreSetting(const std::string& key, const std::string& name, const Settings::Value& value);
 
+// What the sanitizers said on the program's standard error, in the builds that have them.
+void ExpectNoSanitizerReport(const KeptProcess& program);
+
 // Gives the keyboard to the window of exactly that caption. A question has the program's name for its caption, which
 // the main frame's contains too.
 void ActivateExactly(Desktop& desktop, const std::string& caption,

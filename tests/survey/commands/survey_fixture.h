@@ -40,6 +40,7 @@ public:
     bool SetMasterTrigger() override { return Sent("SetMasterTrigger"); }
     bool IsAcquiring() const override { return false; }
     bool IsReady() const override { return true; }
+    bool IsNoiseMonitorSettled(bool) const override { return true; }
 
     std::vector<std::string> Take() { return std::exchange(m_sent, {}); }
 

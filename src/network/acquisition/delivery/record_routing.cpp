@@ -74,8 +74,13 @@ void RecordRouting::Save(int fileNumber, int index)
     const ParamsSnapshot params = m_params.Snapshot();
     params->m_nNextFileNum = fileNumber + params->m_nFileIncr;
     RecordHold hold = m_pool.Hold(index, InUse::kTapeSaver | InUse::kDiskSaver);
-    hold->SetDataState(DataState::Saved);
-    m_saver.SaveRecord(std::move(hold), fileNumber);
+    // Marked before it is queued, as a writer that fails at once puts the mark back; one that is not queued stays
+    // unsaved.
+    CSeisData& record = *hold;
+    const DataState before = record.GetDataState();
+    record.SetDataState(DataState::Saved);
+    if (!m_saver.SaveRecord(std::move(hold), fileNumber))
+        record.SetDataState(before);
 }
 
 // The trigger and gather windows show shots: no noise test, and nothing that a test box or a line bounce test records.
@@ -100,7 +105,8 @@ void RecordRouting::ToDisplays(int fileNumber, int index, bool toNoiseWindow)
 bool RecordRouting::MeasureNoise(int fileNumber, int index)
 {
     CSeisData& record = m_pool.At(index);
-    if (m_testRecord || !m_windows.IsOpen(WindowKind::Noise)) {
+    // A noise test is run for its table in the survey log, which it gets whether or not the noise window is shown.
+    if (m_testRecord || (!m_windows.IsOpen(WindowKind::Noise) && !record.m_bNoiseTest)) {
         const auto lock = record.Lock();
         record.m_lfAverageNoise = record.m_lfLargestNoise = 0;
         return false;
