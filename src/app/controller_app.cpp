@@ -33,6 +33,7 @@
 #include "platform/scsi.h"
 #include "storage/media/media_manager.h"
 #include "storage/media/tape_drive_set.h"
+#include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
 #include "widgets/common/notice_dialogs.h"
@@ -668,6 +669,14 @@ bool ControllerApp::StartAcquisition()
         .windows = *m_notices,
         .saver = *m_saver,
         .peripherals = *m_peripherals,
+    });
+    // The boards begin a new stack on a receive thread; the survey lets go of its record on the GUI thread.
+    m_acquisition->SetOnNewStack([this](int element) {
+        PostFrameDialog([this, element] {
+            if (m_survey)
+                ClearCurrentDataElementIfStill(*m_survey, element);
+            return 0;
+        });
     });
     if (!m_acquisition->Start())
         return false;

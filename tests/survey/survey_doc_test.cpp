@@ -197,6 +197,25 @@ TEST_F(SurveyTest, ARecordThatASaverStillHoldsIsChangedOnlyInACopy)
     EXPECT_EQ(doc->Params().m_iCurDataNdx, 0);
 }
 
+// The boards ask for it as they begin a new stack; by the time the GUI gets there the next shot may be current.
+TEST_F(SurveyTest, ANewStackClearsOnlyTheRecordThatWasCurrentThen)
+{
+    CSeisData& previous = Acquired(1);
+    CSeisData& next = Acquired(2);
+    ClearCurrentDataElementIfStill(*doc, 1);
+    EXPECT_EQ(next.GetDataState(), DataState::Unsaved);
+    EXPECT_EQ(next.m_StackCounts.at(0), 1);
+    ClearCurrentDataElementIfStill(*doc, 2);
+    EXPECT_EQ(next.GetDataState(), DataState::MemoryClear);
+    EXPECT_EQ(next.m_StackCounts.at(0), 0);
+    EXPECT_EQ(previous.GetDataState(), DataState::Unsaved);
+
+    // The next board's trigger finds the record empty already, and leaves it.
+    next.m_StackCounts.at(0) = 3;
+    ClearCurrentDataElementIfStill(*doc, 2);
+    EXPECT_EQ(next.m_StackCounts.at(0), 3);
+}
+
 TEST_F(SurveyTest, AFailedArmCountsAsArmedAndIsLogged)
 {
     boards.answers = false;

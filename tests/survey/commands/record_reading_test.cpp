@@ -7,6 +7,7 @@
 #include "support/dialogs/dialog_driver.h"
 #include "support/harness/test_home.h"
 #include "support/records/test_records.h"
+#include "survey/commands/survey_commands.h"
 #include "survey_fixture.h"
 #include "survey_tape.h"
 
@@ -182,4 +183,72 @@ TEST_F(TapeReading, AFileIsFoundByItsNumberAndAMissingOneIsLoggedButShown)
     EXPECT_EQ(survey.pool.At(survey.Params().m_iCurDataNdx).GetDataState(), DataState::ReadFromTape);
     const SurveyLog& log = survey.doc.Log();
     EXPECT_THAT(log.LineText(log.LineCount() - 1), HasSubstr("*** ERROR WHILE READING FILE 9    "));
+}
+
+// The File menu's tape commands: the skip count that the operator typed is kept and counted from the file read last,
+// a cancelled question reads nothing, and a tape that was ejected has nothing more to read.
+TEST_F(TapeReading, TheMenuSkipsByTheCountTypedReadsTheFileAskedForAndEjectsOnlyOnYes)
+{
+    ModalWindows windows;
+    const auto run = [&](CommandId id) {
+        survey.frame.Commands().Find(id)->run(survey.doc);
+        return Current();
+    };
+    const auto answer = [&](const char* number, bool rewind = false) {
+        windows.OnDialog([=](DialogDriver& ui) {
+            ui.Type("number", number);
+            if (rewind)
+                ui.SetChecked("rewindFirst");
+            ui.Ok();
+        });
+    };
+    answer("2");
+    EXPECT_EQ(run(CommandId::ReadTapeSkipBackward), 1);
+    std::string offered;
+    windows.OnDialog([&](DialogDriver& ui) {
+        offered = ui.Text("number");
+        ui.Ok();
+    });
+    EXPECT_EQ(run(CommandId::ReadTapeSkipForward), 3);
+    EXPECT_EQ(offered, "2");
+    EXPECT_EQ(run(CommandId::ReadTapePrevious), 2);
+    answer("1", true);
+    EXPECT_EQ(run(CommandId::ReadTapeFile), 1);
+    const int element = survey.Params().m_iCurDataNdx;
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    survey.frame.Commands().Find(CommandId::ReadTapeSkipForward)->run(survey.doc);
+    EXPECT_EQ(survey.Params().m_iCurDataNdx, element);
+    EXPECT_TRUE(windows.TakeMessages().empty());
+
+    windows.Answer(BoxAnswer::No);
+    survey.frame.Commands().Find(CommandId::EjectTape)->run(survey.doc);
+    EXPECT_EQ(run(CommandId::ReadTapeNext), 2);
+    const int shown = survey.Params().m_iCurDataNdx;
+    windows.Answer(BoxAnswer::Yes);
+    survey.frame.Commands().Find(CommandId::EjectTape)->run(survey.doc);
+    survey.frame.Commands().Find(CommandId::ReadTapeNext)->run(survey.doc);
+    EXPECT_THAT(windows.TakeMessages(),
+                ElementsAre("About to eject tape, continue?", "About to eject tape, continue?", "IT IS A NEW TAPE"));
+    EXPECT_EQ(survey.Params().m_iCurDataNdx, shown);
+}
+
+// A new survey offers to eject the tape only when the records go to tape and the tape holds some.
+TEST_F(TapeReading, ANewSurveyOffersToEjectATapeWithRecords)
+{
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    NewSurvey(survey.doc);
+    EXPECT_TRUE(windows.TakeMessages().empty());
+
+    survey.Params().m_bSaveToTape = true;
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        windows.Answer(answer);
+        windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+        NewSurvey(survey.doc);
+        EXPECT_THAT(windows.TakeMessages(), ElementsAre("Eject tape now?"));
+        EXPECT_EQ(tape.tapes->HasSelection(), answer == BoxAnswer::No);
+    }
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    NewSurvey(survey.doc);
+    EXPECT_TRUE(windows.TakeMessages().empty());
 }

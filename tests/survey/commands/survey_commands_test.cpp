@@ -54,6 +54,24 @@ TEST(NewSurvey, StartsTheNamedLogWithItsFirstLines)
     EXPECT_FALSE(survey.run.restartAtExit);
 }
 
+// The line that ends gets its summary in its own log, and only when the operator goes on to the new one.
+TEST(NewSurvey, SumsUpTheLineThatEndsInItsOwnLog)
+{
+    Survey survey;
+    survey.Params().m_iLineNumber = 4;
+    survey.doc.TakeNewRecord(survey.pool.Hold(0, InUse::kDocument), 20);
+    const std::string old = SurveyLogPath("Test", 1);
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    ASSERT_TRUE(NewSurvey(survey.doc));
+    EXPECT_THAT(Contents(old), testing::Not(HasSubstr("End of Line")));
+
+    windows.OnDialog(NameIt("Next", 1));
+    ASSERT_TRUE(NewSurvey(survey.doc));
+    EXPECT_THAT(Contents(old), HasSubstr("End of Line 4 Summary:\n\nTotal number of records: 1 \n"));
+    EXPECT_THAT(Contents(SurveyLogPath("Next", 1)), testing::Not(HasSubstr("End of Line")));
+}
+
 TEST(NewSurvey, AnExistingLogIsAppendedToReplacedOrKeptAsTheOperatorSays)
 {
     Survey survey;
