@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <future>
 #include <gmock/gmock.h>
 
 using namespace testing;
@@ -286,19 +285,16 @@ class NoiseListener {
 public:
     explicit NoiseListener(WindowMailboxes& windows) : m_mailbox(windows.NoiseBlocks())
     {
-        std::promise<void> opened;
-        m_thread = std::jthread([&](std::stop_token stop) {
-            m_mailbox.Open([this](NoiseBlockNotice& notice) {
-                const std::lock_guard lock(m_mutex);
-                m_blocks = notice.blocks;
-                m_changed.notify_all();
-                return 0;
-            });
-            opened.set_value();
-            ServeMessages(stop);
-            m_mailbox.Close();
-        });
-        opened.get_future().wait();
+        m_thread = StartServingThread(
+            [this] {
+                m_mailbox.Open([this](NoiseBlockNotice& notice) {
+                    const std::lock_guard lock(m_mutex);
+                    m_blocks = notice.blocks;
+                    m_changed.notify_all();
+                    return 0;
+                });
+            },
+            [this] { m_mailbox.Close(); });
     }
     ~NoiseListener() { m_mailbox.Close(); }
 
