@@ -5,6 +5,7 @@
 #include "core/folders.h"
 #include "core/frame_messages.h"
 #include "core/messages.h"
+#include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"
 #include "platform/drives.h"
@@ -31,12 +32,6 @@ int DriveIndexOf(std::string_view folder)
 bool IsSafeFolderName(std::string_view path)
 {
     return path.find('/') == std::string_view::npos && path.find("..") == std::string_view::npos;
-}
-
-void RaiseDataNotSaved(const CParams& params)
-{
-    const AlarmSwitches& alarm = params.Alarm(AlarmCode::DataNotSaved);
-    RaiseAlarm(AlarmCode::DataNotSaved, alarm.visualWarn, alarm.sound, alarm.phone, "ALARM: Data not saved!!!");
 }
 
 void PostWriteRow(int fileNumber)
@@ -198,9 +193,7 @@ void DiskWriter::CheckDiskSpace(const CParams& params, const std::string& folder
         const float fill = 100.0f - freePercent;
         params.m_iCurrentHardDiskFullInPercent = static_cast<int>(fill);
         if (fill >= static_cast<float>(params.m_iMaxHardDiskFullInPercent)) {
-            const AlarmSwitches& alarm = params.Alarm(AlarmCode::DiskFull);
-            RaiseAlarm(AlarmCode::DiskFull, alarm.visualWarn, alarm.sound, alarm.phone,
-                       "ALARM: Hard disk (%s) %.2f %% full !!!", DriveOf(folder), fill);
+            RaiseAlarm(params, AlarmCode::DiskFull, "ALARM: Hard disk (%s) %.2f %% full !!!", DriveOf(folder), fill);
         }
     };
 
