@@ -47,7 +47,8 @@ std::string BoardsFor(int channels)
     }
 }
 
-// The controller with a survey of its own, recording 16,384 samples a channel.
+// The controller with a survey of its own, recording 16,384 samples a channel. Each session has a home of its own, so
+// that the next one does not reopen the survey that this one made.
 class Session {
 public:
     explicit Session(int channels)
@@ -88,6 +89,7 @@ public:
     SimulatedNetwork& Network() { return m_network; }
 
 private:
+    TemporaryHome m_home;
     int m_channels;
     SimulatedNetwork m_network;
     Desktop m_desktop;

@@ -25,6 +25,11 @@ void MediaSaver::ApplyStorageSettings(const CParams& params)
                                                                            : params.m_DiskPath);
 }
 
+int MediaSaver::GetPendingJobCount() const
+{
+    return m_media.GetPendingJobCount();
+}
+
 void CalibrationSaves::Attach(Acquisition* acquisition)
 {
     const std::lock_guard lock(m_mutex);
@@ -101,6 +106,11 @@ bool AcquisitionBoards::SetTriggerSensitivity()
 bool AcquisitionBoards::SetMasterTrigger()
 {
     return m_acquisition.Commands().SetMasterTrigger();
+}
+
+bool AcquisitionBoards::SetAutoArm()
+{
+    return m_acquisition.Commands().SetAutoArm();
 }
 
 bool AcquisitionBoards::IsAcquiring() const

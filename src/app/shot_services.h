@@ -21,6 +21,7 @@ public:
 
     bool SaveRecord(RecordHold record, int fileNumber) override;
     void ApplyStorageSettings(const CParams& params) override;
+    int GetPendingJobCount() const override;
 
 private:
     CMediaManager& m_media;
@@ -44,6 +45,7 @@ public:
     bool SetTriggerHoldoff() override;
     bool SetTriggerSensitivity() override;
     bool SetMasterTrigger() override;
+    bool SetAutoArm() override;
     bool IsAcquiring() const override;
     bool IsReady() const override;
     bool IsNoiseMonitorSettled(bool armed) const override;

@@ -51,6 +51,33 @@ void ClearCurrentDataElement(CLogDoc& doc)
             displays->Post(kind, DisplayCmd::NewSettings{});
 }
 
+void ClearCurrentDataElementIfStill(CLogDoc& doc, int element)
+{
+    // Every board's trigger asks; the windows are told once, not once for each board.
+    if (doc.Params().m_iCurDataNdx == element && GetCurrentDataState(doc) != DataState::MemoryClear)
+        ClearCurrentDataElement(doc);
+}
+
+void ResetStackCount(CLogDoc& doc)
+{
+    CParams& p = doc.Params();
+    if (p.m_iCurDataNdx == -1)
+        return;
+    p.m_iStackCount = 0;
+    // There may be no stacked record at all.
+    if (CSeisData* stacked = doc.GetServices().pool.Find(p.m_iPreviousStackedDataNdx))
+        stacked->ClearInUseFlags(InUse::kPreviousStack);
+    p.m_iPreviousStackedDataNdx = -1;
+}
+
+void ForgetStack(CLogDoc& doc)
+{
+    if (doc.Params().m_iCurDataNdx == -1)
+        return;
+    ResetStackCount(doc);
+    ClearCurrentDataElement(doc);
+}
+
 bool ClearMemory(CLogDoc& doc, bool askWhenUnsaved)
 {
     const CParams& p = doc.Params();
@@ -63,11 +90,7 @@ bool ClearMemory(CLogDoc& doc, bool askWhenUnsaved)
     if (doc.Boards())
         doc.Boards()->ClearAcqMemory();
     if (p.m_iCurDataNdx != -1) {
-        p.m_iStackCount = 0;
-        if (CSeisData* stacked = doc.GetServices().pool.Find(p.m_iPreviousStackedDataNdx))
-            stacked->ClearInUseFlags(InUse::kPreviousStack);
-        p.m_iPreviousStackedDataNdx = -1;
-        ClearCurrentDataElement(doc);
+        ForgetStack(doc);
         PostFrameCommand(CommandId::RedrawGeometry);
     }
     return true;

@@ -13,6 +13,7 @@
 #include "network/acquisition/delivery/window_mailboxes.h"
 #include "network/slave_driver.h"
 #include "platform/drives.h"
+#include "storage/media/tape_drive_set.h"
 #include "survey/commands/survey_commands.h"
 #include "survey/current_record.h"
 #include "survey/dialogs/new_log_dialog.h"
@@ -25,6 +26,7 @@
 #include "widgets/wait_cursor.h"
 
 #include <filesystem>
+#include <fmt/printf.h>
 
 // One step of setting the boards up: its text in the start-up dialog, what it does, and whether a failure ends the
 // set-up. A step without lines reports through what it calls.
@@ -184,7 +186,7 @@ void CLogDoc::TakeLogPath(const std::string& path)
     Params().m_LogFileName = path;
     Params().m_LogFileTitle = GetPathFileName(path);
     StoreRecentSurvey(GetPathFileName(path));
-    m_services.sideLogs.ReopenSideLogs(path, false);
+    m_services.sideLogs.ReopenSideLogs(path, m_services.run.logSerialStringsIn);
     m_frame.UpdateTitle();
 }
 
@@ -385,15 +387,43 @@ bool CLogDoc::SaveParameterFiles()
     return saved;
 }
 
+// Records that wait for tape are lost with the program; the operator is asked twice, and Enter keeps them.
+bool CLogDoc::MayLeaveRecordsUnsaved()
+{
+    const RecordSaver* saver = m_services.saver;
+    const int pending = saver ? saver->GetPendingJobCount() : 0;
+    if (pending <= 0)
+        return true;
+    if (!Confirm(
+            &m_frame,
+            fmt::sprintf("%d files are still left in buffer and disk.\nThey have not yet been written to tape\n DO "
+                         "YOU WANT TO CONTINUE WITHOUT SAVING?",
+                         pending),
+            BoxDefault::Second))
+        return false;
+    return ShowMessage(
+               &m_frame,
+               "LAST WARNING: DATA LEFT IN BUFFER WILL BE LOST.\nDATA LEFT IN DRIVE CAN BE WRITTEN TO TAPE LATER "
+               "WITH TAPE SOFTWARE\n\nCONTINUE WITHOUT SAVING?",
+               {BoxButtons::YesNo, BoxIcon::Warning, BoxDefault::Second}) == BoxAnswer::Yes;
+}
+
 bool CLogDoc::SaveModified()
 {
     if (!m_services.run.closeWithoutQuestions &&
         !Confirm(&m_frame, "Do you wish to terminate survey?", BoxDefault::First))
         return false;
+    if (!MayLeaveRecordsUnsaved())
+        return false;
     if (m_armed)
         ToggleArm();
     const WaitCursor wait;
-    m_frame.SetStatusText("Closing Log File");
+    // The tape is closed behind its last file, so that the next run can append to it.
+    TapeDriveSet* tapes = m_services.tapes;
+    const bool loaded = tapes && tapes->HasSelection();
+    m_frame.SetStatusText(loaded ? "Closing Log File and Ejecting Tape" : "Closing Log File");
+    if (loaded)
+        tapes->EjectTapes(true);
     SaveParameterFiles();
     return true;
 }

@@ -95,6 +95,7 @@ private:
     bool SetUpOpenedSurvey(CStartupProgressDlg& progress);
     bool CreateDataWindows(CStartupProgressDlg& progress);
     void TakeLogPath(const std::string& path);
+    bool MayLeaveRecordsUnsaved();
 
     Services& m_services;
     CMainFrame& m_frame;

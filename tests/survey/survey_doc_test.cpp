@@ -6,6 +6,7 @@
 #include "model/params/side_logs.h"
 #include "model/record/data_element_pool.h"
 #include "network/slave_driver.h"
+#include "platform/drives.h"
 #include "platform/mailbox.h"
 #include "support/dialogs/dialog_driver.h"
 #include "support/network/fake_cards.h"
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <gmock/gmock.h>
 
 using testing::AllOf;
@@ -49,6 +51,7 @@ public:
     bool SetTriggerHoldoff() override { return answers; }
     bool SetTriggerSensitivity() override { return answers; }
     bool SetMasterTrigger() override { return answers; }
+    bool SetAutoArm() override { return answers; }
     bool IsAcquiring() const override { return acquiring; }
     bool IsReady() const override { return ready; }
     bool IsNoiseMonitorSettled(bool) const override { return true; }
@@ -72,8 +75,10 @@ public:
         return accepts;
     }
     void ApplyStorageSettings(const CParams&) override {}
+    int GetPendingJobCount() const override { return pending; }
 
     bool accepts = true;
+    int pending = 0;
     bool keep = false; // as a saver that is still writing
     std::vector<int> files;
     std::vector<RecordHold> held;
@@ -193,6 +198,25 @@ TEST_F(SurveyTest, ARecordThatASaverStillHoldsIsChangedOnlyInACopy)
     RecordHold others[] = {pool.Hold(1, InUse::kShotWindow), pool.Hold(2, InUse::kShotWindow)};
     EXPECT_FALSE(HoldCurrentRecordForChange(*doc));
     EXPECT_EQ(doc->Params().m_iCurDataNdx, 0);
+}
+
+// The boards ask for it as they begin a new stack; by the time the GUI gets there the next shot may be current.
+TEST_F(SurveyTest, ANewStackClearsOnlyTheRecordThatWasCurrentThen)
+{
+    CSeisData& previous = Acquired(1);
+    CSeisData& next = Acquired(2);
+    ClearCurrentDataElementIfStill(*doc, 1);
+    EXPECT_EQ(next.GetDataState(), DataState::Unsaved);
+    EXPECT_EQ(next.m_StackCounts.at(0), 1);
+    ClearCurrentDataElementIfStill(*doc, 2);
+    EXPECT_EQ(next.GetDataState(), DataState::MemoryClear);
+    EXPECT_EQ(next.m_StackCounts.at(0), 0);
+    EXPECT_EQ(previous.GetDataState(), DataState::Unsaved);
+
+    // The next board's trigger finds the record empty already, and leaves it.
+    next.m_StackCounts.at(0) = 3;
+    ClearCurrentDataElementIfStill(*doc, 2);
+    EXPECT_EQ(next.m_StackCounts.at(0), 3);
 }
 
 TEST_F(SurveyTest, AFailedArmCountsAsArmedAndIsLogged)
@@ -356,10 +380,44 @@ TEST_F(SurveyTest, TheShotWindowsGainCommandsReachItAndItsGainStylesOnlyWhileItI
     services.displays = nullptr;
 }
 
+// The serial input's test log follows the survey log only while its test mode is on; the navigation log always does.
+TEST_F(SurveyTest, TheSerialInputTestLogOpensBesideTheSurveyLogOnlyInTestMode)
+{
+    for (const bool testMode : {false, true}) {
+        run.logSerialStringsIn = testMode;
+        ASSERT_TRUE(doc->UseLogFile("C:\\Line1.log", SurveyLog::Mode::Overwrite));
+        EXPECT_TRUE(sideLogs.navigation.IsOpen()) << testMode;
+        EXPECT_EQ(sideLogs.serialTest.IsOpen(), testMode);
+        EXPECT_EQ(std::filesystem::exists(ResolvePath("C:\\Line1.SerialStrInTest.txt")), testMode);
+    }
+}
+
 TEST(SurveyFiles, ASurveyIsNamedOnlyByAPlainFileName)
 {
     for (const char* name : {"QV_Survey", "Line 12", "Nord-7"})
         EXPECT_TRUE(IsPlainSurveyName(name)) << name;
     for (const char* name : {"", "..", "../etc", "a/b", "a\\b", "C:x"})
         EXPECT_FALSE(IsPlainSurveyName(name)) << name;
+}
+
+// Records still waiting for tape keep the survey open unless the operator says Yes twice.
+TEST_F(SurveyTest, RecordsThatWaitForTapeKeepTheSurveyUnlessTheOperatorInsistsTwice)
+{
+    saver.pending = 3;
+    const std::string first = "3 files are still left in buffer and disk.\nThey have not yet been written to tape\n DO "
+                              "YOU WANT TO CONTINUE WITHOUT SAVING?";
+    const std::string last = "LAST WARNING: DATA LEFT IN BUFFER WILL BE LOST.\nDATA LEFT IN DRIVE CAN BE WRITTEN TO "
+                             "TAPE LATER WITH TAPE SOFTWARE\n\nCONTINUE WITHOUT SAVING?";
+    ModalWindows boxes;
+    for (const BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No})
+        boxes.Answer(answer);
+    EXPECT_FALSE(doc->SaveModified());
+    EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?", first));
+    EXPECT_FALSE(doc->SaveModified());
+    EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?", first, last));
+
+    saver.pending = 0;
+    boxes.Answer(BoxAnswer::Yes);
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?"));
 }

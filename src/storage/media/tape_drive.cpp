@@ -337,13 +337,24 @@ void CTapeDrive::SetLabel(int label)
     Post(static_cast<int>(Field::DriveLabel), fmt::sprintf("%d", label));
 }
 
-bool CTapeDrive::PrepareWrite(IoStatus& failure)
+bool CTapeDrive::PrepareWrite(FileType type, IoStatus& failure)
 {
     failure = kIoOk;
     const Lock lock(m_lock);
     const TapeState state = m_state;
     if (state == TapeState::Rewinding || state == TapeState::Ejected)
         return false;
+    const TapeFormat format = m_format;
+    if (format != TapeFormat::New && format != TapeFormatOf(type)) {
+        // The files of a tape are read back in its one format: the record waits for another tape.
+        PostMessageBoxFmt(BoxIcon::Error, "UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid %d) CONTAINS %s DATA.",
+                          m_config.scsiId, FormatName(format));
+        LeaveWriting();
+        SetState(TapeState::Rewinding);
+        Unload();
+        SetState(TapeState::Ejected);
+        return false;
+    }
     if (state == TapeState::Reading) {
         // The tape stands somewhere inside its data: the new file goes behind the last one, never over it.
         // A SEG-Y reel that this drive wrote last is continued there; any other gets a new reel behind it.
@@ -489,7 +500,9 @@ IoStatus CTapeDrive::SpaceFiles(int count)
     IoStatus status = m_device->TapeSpace(TapeDevice::SpaceCode::FileMarks, count + 1);
     if (count < 0 && status == kIoOk)
         status = m_device->TapeSpace(TapeDevice::SpaceCode::FileMarks, 1);
-    if (m_state == TapeState::Active)
+    // Moved inside its data, the tape is found at its end again before the next write, whether it was written on yet
+    // or not.
+    if (m_state == TapeState::Active || m_state == TapeState::Ready)
         SetState(TapeState::Reading);
     return status;
 }

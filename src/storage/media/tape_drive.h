@@ -79,9 +79,10 @@ public:
     bool CheckReady();
     void SetLabel(int label);
 
-    // Before a write: a drive that was reading goes to the end of its data. False after telling the operator; then
-    // `failure` is the status of a move that failed, which makes it a write error, or 0.
-    bool PrepareWrite(IoStatus& failure);
+    // Before a write of a file of `type`: a drive that was reading goes to the end of its data, and a tape of another
+    // type is closed and unloaded. False after telling the operator; then `failure` is the status of a move that
+    // failed, which makes it a write error, or 0.
+    bool PrepareWrite(FileType type, IoStatus& failure);
     // Writes one file, holding the drive for the whole of it. `fileNumber` and the progress go to the writing row
     // unless `quiet`.
     TapeWrite WriteFile(const CSeisData& record, int fileNumber, bool startSegYFile, bool quiet);

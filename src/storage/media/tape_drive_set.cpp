@@ -108,10 +108,13 @@ void TapeDriveSet::Init()
 {
     for (auto& drive : m_drives)
         drive->Init();
+    TakeConfiguredCapacities();
+}
+
+void TapeDriveSet::TakeConfiguredCapacities()
+{
     std::array<int, kSlots> megabytes{};
-    for (int slot = 0; slot < kSlots; ++slot)
-        megabytes[static_cast<std::size_t>(slot)] =
-            m_system.m_Tape.m_Slots[static_cast<std::size_t>(slot)].m_nDriveSize;
+    std::ranges::transform(m_system.m_Tape.m_Slots, megabytes.begin(), &TapeDriveSlot::m_nDriveSize);
     SetTapeCapacities(megabytes);
 }
 
@@ -155,14 +158,49 @@ TapeFormat TapeDriveSet::GetTapeFormat() const
     return drive ? drive->Format() : TapeFormat::New;
 }
 
+int TapeDriveSet::FindTapeWithRecords() const
+{
+    const auto holdsRecords = [this](int slot) {
+        return Usable(slot) && m_drives[static_cast<std::size_t>(slot)]->Format() != TapeFormat::New;
+    };
+    const int step = m_dual ? 2 : 1;
+    for (int slot = 0; slot < kSlots; slot += step)
+        if (holdsRecords(slot) && (!m_dual || Usable(slot + 1)))
+            return slot;
+    return -1;
+}
+
+TapeFormat TapeDriveSet::TapeFormatToRead() const
+{
+    if (HasSelection())
+        return GetTapeFormat();
+    const int slot = FindTapeWithRecords();
+    return slot >= 0 ? m_drives[static_cast<std::size_t>(slot)]->Format() : TapeFormat::New;
+}
+
+TapeFormat TapeDriveSet::SelectTapeToRead()
+{
+    if (!HasSelection()) {
+        const int slot = FindTapeWithRecords();
+        if (slot < 0)
+            return TapeFormat::New;
+        m_chosenForReading = true;
+        m_current = slot;
+        m_second = m_dual ? slot + 1 : -1;
+    }
+    return GetTapeFormat();
+}
+
 void TapeDriveSet::Deselect()
 {
     m_current = -1;
     m_second = -1;
+    m_chosenForReading = false;
 }
 
 void TapeDriveSet::TakeNextLabel()
 {
+    m_chosenForReading = false;
     const ParamsSnapshot params = m_params.Snapshot();
     const int label = params->m_nTapeLabel;
     params->m_nTapeLabel = label + 1;
@@ -241,9 +279,9 @@ TapeDrives::Selection TapeDriveSet::CheckSelected()
         Deselect();
         return Selection::None;
     }
-    if (!wasReady)
+    if (!wasReady && !m_chosenForReading)
         return Selection::Selected;
-    // A tape that has just been prepared gets its own number.
+    // A tape that has just been prepared, or was only read so far, gets its own number.
     TakeNextLabel();
     return Selection::NewTape;
 }
@@ -259,7 +297,7 @@ bool TapeDriveSet::WriteRecord(const CSeisData& record, int fileNumber, bool fir
     // tape with a file that the other lacks.
     for (CTapeDrive* drive : {first, second}) {
         IoStatus failure = kIoOk;
-        if (drive && !drive->PrepareWrite(failure)) {
+        if (drive && !drive->PrepareWrite(record.m_fileType, failure)) {
             if (failure != kIoOk)
                 ReportWriteError(*drive, drive == first ? second : first, failure, fileNumber);
             return false;

@@ -57,6 +57,12 @@ public:
     int DualIndex() const { return m_second; }
     TapeState GetDriveState() const;
     TapeFormat GetTapeFormat() const;
+    // The tape that the reads go to: the chosen drive's, or while none is chosen (after a start, until a file has
+    // been written) the first tape that holds records (in dual mode, the first pair). Choosing it takes no tape
+    // label: the first file written on it afterwards does. New when there is none.
+    TapeFormat SelectTapeToRead();
+    // The format of the tape that SelectTapeToRead would choose, without choosing it.
+    TapeFormat TapeFormatToRead() const;
 
     // The operator's commands on the chosen drive; 1 when there is none. A read in dual mode moves the partner along.
     IoStatus RewindTape();
@@ -64,20 +70,25 @@ public:
     IoStatus PositionToPreviousFile();
     IoStatus SpaceBackOneFile();
     IoStatus WriteEndOfDataMarks();
-    IoStatus ReadTapeFileRelative(CSeisData& record, int count, const ReadOptions& options = {});
-    IoStatus ReadTapeFileByNumber(CSeisData& record, int fileNumber, bool rewindFirst, const ReadOptions& options = {});
+    // The options carry what the survey says of its records, such as crosswell depths.
+    IoStatus ReadTapeFileRelative(CSeisData& record, int count, const ReadOptions& options);
+    IoStatus ReadTapeFileByNumber(CSeisData& record, int fileNumber, bool rewindFirst, const ReadOptions& options);
     // For the instrument tests: a fresh tape in the chosen drive, or in its partner. False when there is none.
     bool PromptForTape(const std::function<void(const std::string&)>& statusLine);
     bool PromptForDualTape(const std::function<void(const std::string&)>& statusLine);
     // Closes and unloads the chosen tapes; afterwards none is chosen.
     void EjectTapes(bool wait);
-    // In megabytes per slot; the drives of a pair take the smaller of theirs.
+    // In megabytes per slot; the drives of a pair take the smaller of theirs. What a tape has taken stays used.
     void SetTapeCapacities(const std::array<int, kSlots>& megabytes);
+    // The sizes of the system configuration, as the storage dialog leaves them.
+    void TakeConfiguredCapacities();
 
 private:
     static constexpr IoStatus kNoDrive = 1;
 
     bool Usable(int slot) const;
+    // The first slot, or first of a pair, whose tape holds records; -1 when none.
+    int FindTapeWithRecords() const;
     void TakeNextLabel();
     void Deselect();
     // A file that did not go onto the drive: the tape is unloaded, and the job stays queued.
@@ -92,6 +103,7 @@ private:
     std::atomic<int> m_second = -1;
     std::atomic<int> m_lastUsed = -1;
     std::atomic<int> m_lastUsedSecond = -1;
+    std::atomic<bool> m_chosenForReading = false; // the chosen drives have no label for this tape yet
     std::function<void()> m_fileWritten;
     std::function<void()> m_testRecordDone;
 };

@@ -35,17 +35,6 @@ bool ChangeKind(CParams& p, ChannelKind kind, const ChannelIndexes& channels)
     return false;
 }
 
-// The spread's channels, their gains and freezing go to the boards after a dialog of the whole spread.
-void SendChannels(CLogDoc& doc)
-{
-    CParams& p = doc.Params();
-    p.m_bDoSegYReelHeader = true;
-    p.BuildDeadChannelList();
-    Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetFreezeChanls});
-    p.ComputeChannelGains(doc.Config());
-    Send(doc, {&BoardCommands::SetPreampGains, &BoardCommands::SetNoiseSuppression});
-}
-
 } // namespace
 
 bool SetChannelKind(CLogDoc& doc, ChannelKind kind, const ChannelIndexes& channels)
@@ -125,7 +114,8 @@ bool SpecifyChannels(CLogDoc& doc)
     CPJGeometryDlg dialog(doc.Params(), doc.Config(), nullptr, MemoryForGeometry(doc), Row::Use, &doc.Frame());
     if (!dialog.DoModal())
         return false;
-    SendChannels(doc);
+    doc.Params().m_bDoSegYReelHeader = true;
+    SendSpread(doc);
     if (dialog.UseChanged() || dialog.GainChanged()) {
         Send(doc, {&BoardCommands::ClearAcqMemory});
         ClearCurrentDataElement(doc);

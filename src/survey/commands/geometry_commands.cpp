@@ -27,7 +27,8 @@ bool DependsOnShot(GainStyle style)
     return style == GainStyle::Taper || style == GainStyle::Roll;
 }
 
-// The boards take the spread after its channels or gains changed.
+} // namespace
+
 void SendSpread(CLogDoc& doc)
 {
     CParams& p = doc.Params();
@@ -36,8 +37,6 @@ void SendSpread(CLogDoc& doc)
     p.ComputeChannelGains(doc.Config());
     Send(doc, {&BoardCommands::SetPreampGains, &BoardCommands::SetNoiseSuppression});
 }
-
-} // namespace
 
 DataState MemoryForGeometry(CLogDoc& doc)
 {

@@ -26,5 +26,7 @@ bool EditRollParameters(CLogDoc& doc);
 
 // The current record when it was read from a SEG-2 file: then the geometry commands edit that record's geometry.
 CSeisData* GetCurrentSeg2FileRecord(CLogDoc& doc);
+// The boards take the spread's channels, freezing and gains after a dialog of the whole spread changed them.
+void SendSpread(CLogDoc& doc);
 // The state of the memory as the geometry dialog takes it: a stack on the boards counts as unsaved data.
 DataState MemoryForGeometry(CLogDoc& doc);

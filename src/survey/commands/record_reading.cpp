@@ -72,7 +72,6 @@ std::optional<FileType> FileTypeOf(TapeFormat format)
     }
 }
 
-// A tape that holds no record that the drive recognised is not read.
 // A SEG-2 record read back gets its noise levels plotted, as one just acquired does, when the survey asks for it.
 void PlotNoiseLevels(CLogDoc& doc, int element)
 {
@@ -84,10 +83,12 @@ void PlotNoiseLevels(CLogDoc& doc, int element)
         doc.Params().m_NoiseSuppressionFilter.PlotRmsValues(block);
 }
 
+// A tape that holds no record that the drive recognised is not read. Until a file has been written no drive is
+// chosen, and the reads go to the tape that holds records.
 TapeDriveSet* TapeWithRecords(CLogDoc& doc)
 {
     TapeDriveSet* tapes = doc.GetServices().tapes;
-    if (tapes && FileTypeOf(tapes->GetTapeFormat()))
+    if (tapes && FileTypeOf(tapes->SelectTapeToRead()))
         return tapes;
     ShowMessage(&doc.Frame(), "IT IS A NEW TAPE");
     return nullptr;
@@ -95,16 +96,21 @@ TapeDriveSet* TapeWithRecords(CLogDoc& doc)
 
 } // namespace
 
-bool RecordReading::MayReplaceMemory(CLogDoc& doc)
+bool RecordReading::HoldsUnsavedData(CLogDoc& doc)
+{
+    const DataState state = GetCurrentDataState(doc);
+    if (state != DataState::Unsaved && !(state == DataState::MemoryClear && doc.Params().m_iStackCount > 0))
+        return false;
+    ShowMessage(&doc.Frame(), "SAVE OR CLEAR UNSAVED DATA BEFORE READING IN FILE");
+    return true;
+}
+
+bool RecordReading::MayDestroyFrozenChannels(CLogDoc& doc)
 {
     const CParams& p = doc.Params();
-    const DataState state = GetCurrentDataState(doc);
-    if (state == DataState::Unsaved || (state == DataState::MemoryClear && p.m_iStackCount > 0)) {
-        ShowMessage(&doc.Frame(), "SAVE OR CLEAR UNSAVED DATA BEFORE READING IN FILE");
-        return false;
-    }
     if (!p.IsAnyChannelFrozen())
         return true;
+    const DataState state = GetCurrentDataState(doc);
     const char* question = state == DataState::MemoryClear
                                ? "FREEZE CHANNEL DATA WILL BE DESTROYED, PROCEED (YES) OR ABORT (NO)"
                                : "SOME CHANNELS ARE STILL FROZEN.\nDO YOU WANT TO UNFREEZE ALL CHANNELS AND CLEAR "
@@ -121,9 +127,12 @@ bool RecordReading::MayReplaceMemory(CLogDoc& doc)
 
 bool RecordReading::ReadDiskFile(CLogDoc& doc, bool stack)
 {
-    if (!MayReplaceMemory(doc))
+    if (HoldsUnsavedData(doc))
         return false;
+    // The boards take the unfreezing and the clear only while disarmed.
     const DisarmedScope disarmed(doc);
+    if (!MayDestroyFrozenChannels(doc))
+        return false;
     QStringList filters;
     for (const FileKind& kind : kFileKinds)
         filters << kind.filter;
@@ -232,9 +241,11 @@ bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriv
                              const std::string& failure)
 {
     TapeDriveSet* tapes = doc.GetServices().tapes;
-    if (!tapes || !MayReplaceMemory(doc))
+    if (!tapes || HoldsUnsavedData(doc))
         return false;
     const DisarmedScope disarmed(doc);
+    if (!MayDestroyFrozenChannels(doc))
+        return false;
     const WaitCursor waiting;
     // What was written last must be closed on the tape before the tape moves back over it.
     tapes->WriteEndOfDataMarks();
@@ -249,7 +260,7 @@ bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriv
     if (current)
         current->CopyTo(record);
     m_readNext = false;
-    const std::optional<FileType> type = FileTypeOf(tapes->GetTapeFormat());
+    const std::optional<FileType> type = FileTypeOf(tapes->SelectTapeToRead());
     if (!type) {
         ShowMessage(&doc.Frame(), "UNKNOW TAPE FORMAT");
         return false;

@@ -29,7 +29,10 @@ public:
     bool ReadTapeByNumber(CLogDoc& doc, int fileNumber, bool rewindFirst);
 
 private:
-    bool MayReplaceMemory(CLogDoc& doc);
+    // Unsaved data, or a stack under way, is not replaced; the operator is told so.
+    bool HoldsUnsavedData(CLogDoc& doc);
+    // Frozen channels are given up only when the operator agrees; they are then unfrozen and the memory cleared.
+    bool MayDestroyFrozenChannels(CLogDoc& doc);
     // `read` fills the record from the tape; `failure` is the log line for its error code.
     bool ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriveSet&, CSeisData&)>& read,
                   const std::string& failure);

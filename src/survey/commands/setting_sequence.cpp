@@ -58,26 +58,6 @@ bool Accepted(CZovDialog&& dialog)
     return dialog.DoModal();
 }
 
-void ResetStackCount(CLogDoc& doc)
-{
-    CParams& p = doc.Params();
-    if (p.m_iCurDataNdx == -1)
-        return;
-    p.m_iStackCount = 0;
-    // There may be no stacked record at all.
-    if (CSeisData* stacked = doc.GetServices().pool.Find(p.m_iPreviousStackedDataNdx))
-        stacked->ClearInUseFlags(InUse::kPreviousStack);
-    p.m_iPreviousStackedDataNdx = -1;
-}
-
-void ForgetStack(CLogDoc& doc)
-{
-    if (doc.Params().m_iCurDataNdx == -1)
-        return;
-    ResetStackCount(doc);
-    ClearCurrentDataElement(doc);
-}
-
 void UnfreezeAllChannels(CLogDoc& doc)
 {
     doc.Params().UnfreezeAllChannels();

@@ -32,11 +32,6 @@ void Send(CLogDoc& doc, std::initializer_list<BoardCommand> commands);
 // channels, then clears what the operator agreed to. False when the operator declines; nothing has changed then.
 bool ConfirmMemoryClear(CLogDoc& doc);
 
-// The controller forgets the stack: its count, and the record that held it. Nothing while there is no current record.
-void ResetStackCount(CLogDoc& doc);
-// That, and the current record is emptied.
-void ForgetStack(CLogDoc& doc);
-
 // Frozen channels are unfrozen on the boards too, and the spread logged.
 void UnfreezeAllChannels(CLogDoc& doc);
 

@@ -4,6 +4,7 @@
 #include "dialogs/storage/storage_params_dlg.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
+#include "storage/media/tape_drive_set.h"
 #include "survey/commands/setting_sequence.h"
 #include "survey/commands/topics.h"
 #include "survey/frame/main_frame.h"
@@ -73,9 +74,15 @@ bool EditStorageParameters(CLogDoc& doc)
     CInitInfo& system = doc.Config();
     StorageChoices choices = ChoicesOf(p, system);
     const StorageChoices before = choices;
+    TapeDriveSet* tapes = doc.GetServices().tapes;
+    // The tape that the next file would go to may not take files of another type.
+    std::optional<TapeFormat> tapeFormat;
+    if (tapes)
+        tapeFormat = tapes->TapeFormatToRead();
     const StorageContext context{.stackingMode = p.m_nClateMode,
                                  .autoRollOnAutoSave = p.m_iChannelAutoRollOnAutoSave != AutoRoll::Off,
-                                 .sampleIntervalNs = p.GetSampleIntervalNs()};
+                                 .sampleIntervalNs = p.GetSampleIntervalNs(),
+                                 .tapeFormat = tapeFormat};
     CStorageParamsDlg dialog(choices, context, system, doc.GetServices().tapeDriveHost, &doc.Frame());
     if (!dialog.DoModal()) {
         doc.SaveParameterFiles();
@@ -99,6 +106,9 @@ bool EditStorageParameters(CLogDoc& doc)
         ShowMessage(&doc.Frame(), "RECORD/ACQUISITION LENGTH HAS BEEN CLIPPED TO FIT ALLOWED LENGTH");
     }
 
+    // The dialog may have changed the first drive's size.
+    if (tapes)
+        tapes->TakeConfiguredCapacities();
     p.m_nFileIncr = 1;
     p.m_nNextFileNum = choices.nextFileNumber;
     p.m_nTapeLabel = choices.nextTapeNumber;

@@ -4,6 +4,7 @@
 #include "dialogs/survey/survey_dialogs.h"
 #include "display/display_windows.h"
 #include "model/params/params.h"
+#include "storage/media/tape_drive_set.h"
 #include "survey/commands/acquisition_commands.h"
 #include "survey/commands/geometry_commands.h"
 #include "survey/commands/geometry_log.h"
@@ -65,12 +66,23 @@ void FinishContinuousPrints(CLogDoc& doc)
     }
 }
 
+// A new survey is usually recorded on a new tape; the one that holds the last survey's records may come out first.
+void OfferToEjectTape(CLogDoc& doc)
+{
+    TapeDriveSet* tapes = doc.GetServices().tapes;
+    if (!doc.Params().m_bSaveToTape || !tapes || !tapes->HasSelection() || tapes->GetTapeFormat() == TapeFormat::New)
+        return;
+    if (ShowMessage(&doc.Frame(), "Eject tape now?", {BoxButtons::YesNo, BoxIcon::Question}) == BoxAnswer::Yes)
+        tapes->EjectTapes(false);
+}
+
 } // namespace
 
 bool NewSurvey(CLogDoc& doc)
 {
     const DisarmedScope disarmed(doc);
     CParams& p = doc.Params();
+    OfferToEjectTape(doc);
     NewSurveyEntries entries;
     entries.lineNumber = 0;
     entries.tapeLabel = p.m_nTapeLabel;
@@ -83,7 +95,9 @@ bool NewSurvey(CLogDoc& doc)
     const std::optional<SurveyLog::Mode> mode = AskHowToOpen(doc, path);
     if (!mode)
         return true;
-    // The new file is opened before anything is changed, so that a failure leaves the running survey as it was.
+    // The line that ends is summed up in its own log.
+    EndOfLine(doc);
+    // The new file is opened before anything else is changed, so that a failure leaves the running survey as it was.
     if (!OpenLogFile(doc, path, *mode))
         return false;
 

@@ -1,9 +1,7 @@
 #include "acquisition_rig.h"
 
 #include "network/acquisition/shot_port/shot_state.h"
-#include "platform/mailbox.h"
 
-#include <future>
 #include <gtest/gtest.h>
 
 SeenRecord Copy(const CSeisData& record, int fileNumber)
@@ -52,31 +50,18 @@ void QuietPeripherals::WriteSerialOutput(std::string_view text)
     written.emplace_back(text);
 }
 
-RecordingWindow::RecordingWindow(WindowMailboxes& windows, WindowKind kind) : m_mailbox(windows.Of(kind))
-{
-    std::promise<void> opened;
-    m_thread = std::jthread([this, &opened](std::stop_token stop) {
-        m_mailbox.Open([this](RecordNotice& notice) {
-            SeenRecord seen = [&] {
-                const auto lock = notice.record->Lock();
-                return Copy(*notice.record, notice.fileNumber);
-            }();
-            const std::lock_guard guard(m_mutex);
-            m_seen.push_back(std::move(seen));
-            m_changed.notify_all();
-            return 0;
-        });
-        opened.set_value();
-        ServeMessages(stop);
-        m_mailbox.Close();
-    });
-    opened.get_future().wait();
-}
-
-RecordingWindow::~RecordingWindow()
-{
-    m_mailbox.Close();
-}
+RecordingWindow::RecordingWindow(WindowMailboxes& windows, WindowKind kind)
+    : m_thread(windows.Of(kind), [this](RecordNotice& notice) {
+          SeenRecord seen = [&] {
+              const auto lock = notice.record->Lock();
+              return Copy(*notice.record, notice.fileNumber);
+          }();
+          const std::lock_guard guard(m_mutex);
+          m_seen.push_back(std::move(seen));
+          m_changed.notify_all();
+          return 0;
+      })
+{}
 
 std::optional<SeenRecord> RecordingWindow::WaitFor(std::size_t count, std::chrono::milliseconds limit)
 {

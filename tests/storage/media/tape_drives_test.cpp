@@ -234,12 +234,12 @@ TEST_F(TapeDrivesTest, ReadingInTheMiddleDestroysNothing)
 
         auto record = MakeTestRecord(2, 16, 1'000'000);
         record->m_fileType = type;
-        ASSERT_EQ(set->ReadTapeFileByNumber(*record, 2, true), kIoOk);
+        ASSERT_EQ(set->ReadTapeFileByNumber(*record, 2, true, {}), kIoOk);
         EXPECT_EQ(record->m_nFileNumber, 2);
         EXPECT_EQ(set->Drive(0).State(), TapeState::Reading);
         Shoot(11, false);
         ASSERT_TRUE(Eventually([&] { return media->GetPendingJobCount() == 0; }));
-        ASSERT_EQ(set->ReadTapeFileByNumber(*record, 2, true), kIoOk);
+        ASSERT_EQ(set->ReadTapeFileByNumber(*record, 2, true, {}), kIoOk);
         set->EjectTapes(true);
         EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
 
@@ -274,6 +274,28 @@ TEST_F(TapeDrivesTest, AppendingRefusesATapeOfAnotherFormat)
     EXPECT_THAT(frame.Boxes(), Contains("UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid 0) CONTAINS SEG-2 DATA."));
     EXPECT_FALSE(drives[0]->HasTape());
     EXPECT_THAT(FilesOnTape(0, FileType::Seg2), ElementsAre(1, 2)) << "the tape was left as it was";
+}
+
+// A survey that changed its file type since the tape was begun sends its records to another tape, never onto this one.
+TEST_F(TapeDrivesTest, ARecordOfAnotherTypeWaitsForAnotherTape)
+{
+    Start({1, 2, 3});
+    ShootAll(1, 2);
+    params.Live().m_fileType = FileType::SegD;
+    params.Publish();
+    Shoot(3);
+    ASSERT_TRUE(Eventually([&] { return set->Drive(0).State() == TapeState::Ejected; }));
+    EXPECT_THAT(frame.Boxes(), Contains("UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid 0) CONTAINS SEG-2 DATA."));
+    EXPECT_EQ(media->GetPendingJobCount(), 1);
+
+    drives[2]->LoadBlankTape();
+    ASSERT_TRUE(Eventually([&] {
+        Poll();
+        return media->GetPendingJobCount() == 0;
+    }));
+    media.reset();
+    EXPECT_THAT(FilesOnTape(0, FileType::Seg2), ElementsAre(1, 2));
+    EXPECT_THAT(FilesOnTape(2, FileType::SegD), ElementsAre(3));
 }
 
 TEST_F(TapeDrivesTest, ABlankTapeIsWrittenFromItsStartWithoutAQuestion)
@@ -341,7 +363,7 @@ TEST_F(TapeDrivesTest, ThePartnerFollowsAReadAndKeepsItsData)
     ASSERT_EQ(set->RewindTape(), kIoOk);
     ASSERT_EQ(set->RewindDualTape(), kIoOk);
     for (int read = 0; read < 2; ++read)
-        ASSERT_EQ(set->ReadTapeFileRelative(*record, 0), kIoOk);
+        ASSERT_EQ(set->ReadTapeFileRelative(*record, 0, {}), kIoOk);
     EXPECT_EQ(record->m_nFileNumber, 2);
     EXPECT_EQ(set->Drive(1).State(), TapeState::Reading);
     ShootAll(7, 7);
@@ -411,10 +433,10 @@ TEST_F(TapeDrivesTest, BothTapesOfAPairKeepEveryFileThroughReadsAndEjects)
     ShootAll(1, 10);
     auto record = MakeTestRecord(2, 16, 1'000'000);
     record->m_fileType = FileType::Seg2;
-    ASSERT_EQ(set->ReadTapeFileRelative(*record, -10), kIoOk);
+    ASSERT_EQ(set->ReadTapeFileRelative(*record, -10, {}), kIoOk);
     EXPECT_EQ(record->m_nFileNumber, 2);
     ShootAll(11, 11);
-    ASSERT_EQ(set->ReadTapeFileRelative(*record, -11), kIoOk);
+    ASSERT_EQ(set->ReadTapeFileRelative(*record, -11, {}), kIoOk);
     EXPECT_EQ(record->m_nFileNumber, 2);
     set->EjectTapes(true);
 
@@ -427,6 +449,54 @@ TEST_F(TapeDrivesTest, BothTapesOfAPairKeepEveryFileThroughReadsAndEjects)
     media.reset();
     EXPECT_THAT(FilesOnTape(0), ElementsAreArray(Range(1, 12)));
     EXPECT_THAT(FilesOnTape(1), ElementsAreArray(Range(1, 12)));
+}
+
+// After a start no drive is chosen until a file is written. The reads go to the tape that holds records, and the first
+// file written behind them takes the next label, not the read.
+TEST_F(TapeDrivesTest, AfterARestartTheReadsGoToTheTapeThatHoldsRecords)
+{
+    for (const bool dual : {false, true}) {
+        SCOPED_TRACE(dual ? "dual" : "single");
+        for (int slot = 0; slot < 2; ++slot)
+            drives[static_cast<std::size_t>(slot)] =
+                std::make_unique<SimulatedTapeDrive>(TestHome() / fmt::format("restart{}{}.bin", dual, slot));
+        system.m_Tape.m_bDualTapeWriteEnabled = dual;
+        system.m_Tape.m_bCheckTapes = false;
+        params.Live().m_nTapeLabel = 100;
+        frame.Clear();
+        Start({2, 3});
+        EXPECT_EQ(set->SelectTapeToRead(), TapeFormat::New) << "a blank tape holds nothing to read";
+        EXPECT_FALSE(set->HasSelection());
+        ShootAll(1, 3);
+        set->EjectTapes(true);
+        media.reset();
+
+        system.m_Tape.m_bCheckTapes = true;
+        frame.Answer({BoxAnswer::No, BoxAnswer::No});
+        for (int slot = 0; slot < 2; ++slot)
+            drives[static_cast<std::size_t>(slot)]->LoadTape();
+        Start({2, 3});
+        ASSERT_FALSE(set->HasSelection());
+        EXPECT_EQ(set->TapeFormatToRead(), TapeFormat::Seg2);
+        EXPECT_FALSE(set->HasSelection()) << "only looked at";
+        EXPECT_EQ(set->SelectTapeToRead(), TapeFormat::Seg2);
+        EXPECT_EQ(set->CurrentIndex(), 0);
+        EXPECT_EQ(set->DualIndex(), dual ? 1 : -1);
+        auto record = MakeTestRecord(2, 16, 1'000'000);
+        record->m_fileType = FileType::Seg2;
+        ASSERT_EQ(set->ReadTapeFileRelative(*record, -3, {}), kIoOk);
+        EXPECT_EQ(record->m_nFileNumber, 2);
+        EXPECT_EQ(params.Snapshot()->m_nTapeLabel, 101) << "a read takes no label";
+
+        frame.Clear();
+        ShootAll(4, 4);
+        EXPECT_THAT(SavedLines(), ElementsAre(HasSubstr(dual ? "Lbl 101 Scid 0&1" : "Lbl 101 Scid 0\n")));
+        media.reset();
+        EXPECT_THAT(FilesOnTape(0), ElementsAreArray(Range(1, 4)));
+        if (dual) {
+            EXPECT_THAT(FilesOnTape(1), ElementsAreArray(Range(1, 4)));
+        }
+    }
 }
 
 // The instrument tests ask for a fresh tape; one that is overwritten starts again from its beginning.
@@ -474,7 +544,7 @@ TEST_F(TapeDrivesTest, ATapeThatLosesItsEndOfDataIsUnloaded)
     ShootAll(1, 2);
     auto record = MakeTestRecord(2, 16, 1'000'000);
     record->m_fileType = FileType::Seg2;
-    ASSERT_EQ(set->ReadTapeFileByNumber(*record, 1, true), kIoOk);
+    ASSERT_EQ(set->ReadTapeFileByNumber(*record, 1, true, {}), kIoOk);
     drives[0]->InjectFault({.opcode = 0x11, .senseKey = SimulatedTapeDrive::kMediumError});
     Shoot(3);
     ASSERT_TRUE(Eventually([&] {

@@ -183,7 +183,9 @@ std::vector<std::string> Desktop::FindWindows(const std::string& caption)
 
 void Desktop::Fail(const std::string& what)
 {
-    const std::string test = ReplaceAll(testing::UnitTest::GetInstance()->current_test_info()->name(), "/", "_");
+    // A benchmark drives the desktop outside any test.
+    const testing::TestInfo* current = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = current ? ReplaceAll(current->name(), "/", "_") : "outside_a_test";
     std::string report = fmt::format("{}; see {}\nOpen: {}\n", what, Screenshot("failed_" + test).string(),
                                      testing::PrintToString(Captions()));
     for (const KeptProcess& process : m_processes)

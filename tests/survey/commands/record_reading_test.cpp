@@ -7,7 +7,9 @@
 #include "support/dialogs/dialog_driver.h"
 #include "support/harness/test_home.h"
 #include "support/records/test_records.h"
+#include "survey/commands/survey_commands.h"
 #include "survey_fixture.h"
+#include "survey_tape.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -88,21 +90,34 @@ TEST(RecordReading, UnsavedDataOrARunningStackBlocksEveryRead)
     EXPECT_THAT(windows.TakeMessages(), ElementsAre("SAVE OR CLEAR UNSAVED DATA BEFORE READING IN FILE"));
 }
 
-TEST(RecordReading, FrozenChannelsOverAnEmptyMemoryAskFirstAndNoKeepsThem)
+// The question comes with the boards disarmed: Yes unfreezes them and clears their memory, which they take only then.
+TEST(RecordReading, FrozenChannelsOverAnEmptyMemoryAreGivenUpOnlyOnYesAndWithTheBoardsDisarmed)
 {
-    Survey survey(4);
-    survey.Params().m_iFreeze[1] = true;
-    survey.doc.ToggleArm();
-    survey.boards.Take();
-    RecordReading reading;
-    ModalWindows windows;
-    windows.Answer(BoxAnswer::No);
-    EXPECT_FALSE(reading.ReadDiskFile(survey.doc, false));
-    EXPECT_THAT(windows.TakeMessages(),
-                ElementsAre("FREEZE CHANNEL DATA WILL BE DESTROYED, PROCEED (YES) OR ABORT (NO)"));
-    EXPECT_TRUE(survey.Params().m_iFreeze[1]);
-    EXPECT_THAT(survey.boards.Take(), testing::IsEmpty());
-    EXPECT_TRUE(survey.doc.IsArmed());
+    const struct {
+        BoxAnswer answer;
+        bool frozenAfter;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {BoxAnswer::No, true, {"Disarm", "Arm"}},
+        {BoxAnswer::Yes, false, {"Disarm", "SetFreezeChanls", "ClearAcqMemory", "Arm"}},
+    };
+    for (const auto& c : cases) {
+        Survey survey(4);
+        survey.Params().m_iFreeze[1] = true;
+        survey.doc.ToggleArm();
+        survey.boards.Take();
+        RecordReading reading;
+        ModalWindows windows;
+        windows.Answer(c.answer);
+        if (c.answer == BoxAnswer::Yes)
+            windows.OnDialog([](DialogDriver& ui) { static_cast<QDialog&>(ui.Window()).reject(); });
+        EXPECT_FALSE(reading.ReadDiskFile(survey.doc, false));
+        EXPECT_THAT(windows.TakeMessages(),
+                    ElementsAre("FREEZE CHANNEL DATA WILL BE DESTROYED, PROCEED (YES) OR ABORT (NO)"));
+        EXPECT_EQ(survey.Params().m_iFreeze[1], c.frozenAfter);
+        EXPECT_EQ(survey.boards.Take(), c.sent);
+        EXPECT_TRUE(survey.doc.IsArmed());
+    }
 }
 
 TEST(RecordReading, TheOpenDialogStartsWhereTheLastReadWasAndWithItsKind)
@@ -134,25 +149,6 @@ TEST(RecordReading, TheOpenDialogStartsWhereTheLastReadWasAndWithItsKind)
 
 // Files 1 to 3 on the tape of a simulated drive, which the survey reads back.
 struct TapeReading : testing::Test {
-    TapeReading()
-    {
-        survey.config.m_Tape.m_nDrives = 1;
-        survey.config.m_Tape.m_Slots[0] = {0, 0, 100, "HALVORN", "FILE"};
-        std::array<std::unique_ptr<CScsiDevice>, TapeDriveSet::kSlots> devices;
-        devices[0] = std::make_unique<CScsiDevice>(std::make_unique<TapeCable>(drive), 0, 0);
-        tapes = std::make_unique<TapeDriveSet>(std::move(devices), survey.params, survey.config);
-        tapes->Init();
-        survey.services.tapes = tapes.get();
-        EXPECT_EQ(tapes->SelectNextDrive(), TapeDrives::Selection::NewTape);
-        for (int file = 1; file <= 3; ++file) {
-            const auto shot = MakeTestRecord(
-                4, 64, 250'000, [file](int trace, int sample) { return float(file * 1000 + trace + sample); });
-            shot->m_fileType = FileType::Seg2;
-            EXPECT_TRUE(tapes->WriteRecord(*shot, file, file == 1));
-        }
-    }
-    ~TapeReading() override { survey.services.tapes = nullptr; }
-
     // The file number of the current record, and whether its samples are that file's.
     int Current()
     {
@@ -163,8 +159,7 @@ struct TapeReading : testing::Test {
     }
 
     Survey survey{4};
-    SimulatedTapeDrive drive{TestHome() / "tape.bin"};
-    std::unique_ptr<TapeDriveSet> tapes;
+    SurveyTape tape{survey, 3};
     RecordReading reading;
 };
 
@@ -188,4 +183,72 @@ TEST_F(TapeReading, AFileIsFoundByItsNumberAndAMissingOneIsLoggedButShown)
     EXPECT_EQ(survey.pool.At(survey.Params().m_iCurDataNdx).GetDataState(), DataState::ReadFromTape);
     const SurveyLog& log = survey.doc.Log();
     EXPECT_THAT(log.LineText(log.LineCount() - 1), HasSubstr("*** ERROR WHILE READING FILE 9    "));
+}
+
+// The File menu's tape commands: the skip count that the operator typed is kept and counted from the file read last,
+// a cancelled question reads nothing, and a tape that was ejected has nothing more to read.
+TEST_F(TapeReading, TheMenuSkipsByTheCountTypedReadsTheFileAskedForAndEjectsOnlyOnYes)
+{
+    ModalWindows windows;
+    const auto run = [&](CommandId id) {
+        survey.frame.Commands().Find(id)->run(survey.doc);
+        return Current();
+    };
+    const auto answer = [&](const char* number, bool rewind = false) {
+        windows.OnDialog([=](DialogDriver& ui) {
+            ui.Type("number", number);
+            if (rewind)
+                ui.SetChecked("rewindFirst");
+            ui.Ok();
+        });
+    };
+    answer("2");
+    EXPECT_EQ(run(CommandId::ReadTapeSkipBackward), 1);
+    std::string offered;
+    windows.OnDialog([&](DialogDriver& ui) {
+        offered = ui.Text("number");
+        ui.Ok();
+    });
+    EXPECT_EQ(run(CommandId::ReadTapeSkipForward), 3);
+    EXPECT_EQ(offered, "2");
+    EXPECT_EQ(run(CommandId::ReadTapePrevious), 2);
+    answer("1", true);
+    EXPECT_EQ(run(CommandId::ReadTapeFile), 1);
+    const int element = survey.Params().m_iCurDataNdx;
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    survey.frame.Commands().Find(CommandId::ReadTapeSkipForward)->run(survey.doc);
+    EXPECT_EQ(survey.Params().m_iCurDataNdx, element);
+    EXPECT_TRUE(windows.TakeMessages().empty());
+
+    windows.Answer(BoxAnswer::No);
+    survey.frame.Commands().Find(CommandId::EjectTape)->run(survey.doc);
+    EXPECT_EQ(run(CommandId::ReadTapeNext), 2);
+    const int shown = survey.Params().m_iCurDataNdx;
+    windows.Answer(BoxAnswer::Yes);
+    survey.frame.Commands().Find(CommandId::EjectTape)->run(survey.doc);
+    survey.frame.Commands().Find(CommandId::ReadTapeNext)->run(survey.doc);
+    EXPECT_THAT(windows.TakeMessages(),
+                ElementsAre("About to eject tape, continue?", "About to eject tape, continue?", "IT IS A NEW TAPE"));
+    EXPECT_EQ(survey.Params().m_iCurDataNdx, shown);
+}
+
+// A new survey offers to eject the tape only when the records go to tape and the tape holds some.
+TEST_F(TapeReading, ANewSurveyOffersToEjectATapeWithRecords)
+{
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    NewSurvey(survey.doc);
+    EXPECT_TRUE(windows.TakeMessages().empty());
+
+    survey.Params().m_bSaveToTape = true;
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        windows.Answer(answer);
+        windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+        NewSurvey(survey.doc);
+        EXPECT_THAT(windows.TakeMessages(), ElementsAre("Eject tape now?"));
+        EXPECT_EQ(tape.tapes->HasSelection(), answer == BoxAnswer::No);
+    }
+    windows.OnDialog([](DialogDriver& ui) { ui.Cancel(); });
+    NewSurvey(survey.doc);
+    EXPECT_TRUE(windows.TakeMessages().empty());
 }

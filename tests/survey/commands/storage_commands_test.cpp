@@ -2,6 +2,7 @@
 
 #include "support/dialogs/dialog_driver.h"
 #include "survey_fixture.h"
+#include "survey_tape.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -82,4 +83,47 @@ TEST(StorageCommands, ChoosingSegYClipsALongRecordAndSaysSoOnce)
     const auto messages = windows.TakeMessages();
     EXPECT_EQ(std::ranges::count(messages, "RECORD/ACQUISITION LENGTH HAS BEEN CLIPPED TO FIT ALLOWED LENGTH"), 1);
     EXPECT_EQ(std::ranges::count(survey.boards.Take(), "SetAcqs"), 1);
+}
+
+// The dialog works on the running drives: the capacity entered reaches the drive, keeping what its tape has taken, and
+// a tape of SEG-2 records takes no SEG-D file.
+TEST(StorageCommands, TheDialogChecksAndSizesTheTapeInTheDrive)
+{
+    Survey survey;
+    CParams& p = survey.Params();
+    p.m_DiskPath = "C:\\1000";
+    p.m_bSaveToTape = true;
+    std::filesystem::create_directories(ResolvePath("C:\\1000"));
+    SurveyTape tape(survey, 2);
+    const std::int64_t used = tape.tapes->Drive(0).UsedBlocks();
+    ASSERT_GT(used, 0);
+
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) {
+        ui.Choose("fileType", "SEG-D");
+        EXPECT_EQ(ui.Refusal(), "UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE CONTAINS SEG-2 DATA.");
+        EXPECT_EQ(ui.Text("fileType"), "SEG-2");
+        ui.Type("tapeCapacity", "500");
+        EXPECT_EQ(ui.Refusal(), "");
+    });
+    ASSERT_TRUE(EditStorageParameters(survey.doc));
+    EXPECT_EQ(p.m_fileType, FileType::Seg2);
+    EXPECT_EQ(tape.tapes->Drive(0).RemainingBlocks(), 500 * TapeDriveSet::kBlocksPerMegabyte - used);
+    EXPECT_EQ(tape.tapes->Drive(0).UsedBlocks(), used);
+}
+
+// Closing the survey closes the tape behind its last SEG-Y record, with the two marks that let the next run append.
+TEST(StorageCommands, ClosingTheSurveyClosesAndUnloadsTheTape)
+{
+    Survey survey;
+    survey.run.closeWithoutQuestions = true;
+    SurveyTape tape(survey, 2, FileType::SegY);
+    ASSERT_NE(tape.drive.Contents().back(), -1) << "a SEG-Y record ends without a mark";
+    ASSERT_TRUE(survey.doc.SaveModified());
+    const std::vector<std::int64_t> contents = tape.drive.Contents();
+    ASSERT_GE(contents.size(), 2u);
+    EXPECT_EQ(contents[contents.size() - 2], -1);
+    EXPECT_EQ(contents.back(), -1);
+    EXPECT_FALSE(tape.drive.HasTape());
+    EXPECT_FALSE(tape.tapes->HasSelection());
 }

@@ -10,3 +10,9 @@ void RaiseAlarm(const AlarmParams& params, AlarmCode code, const char* format, c
     const AlarmSwitches& on = params.Alarm(code);
     RaiseAlarm(code, on.visualWarn, on.sound, on.phone, format, args...);
 }
+
+// A record that was to be kept has not been, whether the disk, the tape or the stack let it go.
+inline void RaiseDataNotSaved(const AlarmParams& params)
+{
+    RaiseAlarm(params, AlarmCode::DataNotSaved, "ALARM: Data not saved!!!");
+}
