@@ -12,6 +12,7 @@
 #include "model/params/params.h"
 #include "network/acquisition/setup/acq_param_commands.h"
 #include "survey/commands/command_table.h"
+#include "survey/commands/setting_sequence.h"
 #include "survey/frame/hot_key_text.h"
 #include "survey/frame/main_frame.h"
 #include "survey/frame/main_menu.h"
@@ -45,6 +46,17 @@ NetworkSurroundings NetworkSurroundingsOf(CLogDoc& doc)
             .closeController = [&frame] { frame.close(); },
         },
     };
+}
+
+// Auto-arm turned on arms boards that are disarmed; turned off, the boards are left as they were before the command.
+void ApplyAutoArm(CLogDoc& doc, bool autoArmedBefore)
+{
+    const bool autoArm = doc.Params().m_bAutoArm;
+    if (autoArm == autoArmedBefore)
+        return;
+    Send(doc, {&BoardCommands::SetAutoArm});
+    if (autoArm && !doc.IsArmed())
+        doc.ToggleArm();
 }
 
 } // namespace
@@ -95,15 +107,16 @@ void AddDeviceCommands(CommandTable& table, SerialDevices& devices, std::functio
                 .notifyTriggerWindow = {},
                 .hotKeyDescription = HotKeyDescription(doc.Params().IsMarine()),
             };
+            const bool autoArmed = doc.Params().m_bAutoArm;
             std::optional<DisarmedScope> disarmed;
             if (command.disarms)
                 disarmed.emplace(doc);
             if (!command.run(context) || !command.savesParameters)
                 return;
             if (command.id == CommandId::TriggerOptions) {
-                doc.PublishParams();
-                if (BoardCommands* boards = doc.Boards())
-                    boards->SetTriggerHoldoff() && boards->SetTriggerSensitivity() && boards->SetMasterTrigger();
+                Send(doc, {&BoardCommands::SetTriggerHoldoff, &BoardCommands::SetTriggerSensitivity,
+                           &BoardCommands::SetMasterTrigger});
+                ApplyAutoArm(doc, autoArmed);
                 LogTriggerSettings(doc);
             }
             doc.SaveParameterFiles();

@@ -33,6 +33,7 @@
 #include "platform/scsi.h"
 #include "storage/media/media_manager.h"
 #include "storage/media/tape_drive_set.h"
+#include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
 #include "widgets/common/notice_dialogs.h"
@@ -382,6 +383,7 @@ bool ControllerApp::CreateServices()
     m_driver =
         m_cards ? std::make_unique<CSlaveDriver>(*m_config, *m_cards) : std::make_unique<CSlaveDriver>(*m_config);
     m_devices = std::make_unique<SerialDevices>(*m_config, *m_params, m_sideLogs);
+    ReadSerialDebugger();
     m_peripherals = std::make_unique<ControllerPeripherals>(*m_devices, nullptr);
     m_displays = std::make_unique<DisplayWindows>(*m_config, *m_params, *m_pool, *m_notices);
     m_services = std::make_unique<Services>(Services{
@@ -669,6 +671,14 @@ bool ControllerApp::StartAcquisition()
         .saver = *m_saver,
         .peripherals = *m_peripherals,
     });
+    // The boards begin a new stack on a receive thread; the survey lets go of its record on the GUI thread.
+    m_acquisition->SetOnNewStack([this](int element) {
+        PostFrameDialog([this, element] {
+            if (m_survey)
+                ClearCurrentDataElementIfStill(*m_survey, element);
+            return 0;
+        });
+    });
     if (!m_acquisition->Start())
         return false;
     if (m_calibrationSaves)
@@ -765,6 +775,10 @@ bool ControllerApp::ArmBoards()
             return false;
     }
     PauseBeforeArming();
+    m_devices->Debugger().StartSerialTestTimer([this] {
+        if (m_acquisition)
+            m_acquisition->ManualTrigger();
+    });
     Status("Arming Boards");
     m_progress->StepIt();
     if (m_params->Live().m_bAutoArm)
@@ -774,6 +788,17 @@ bool ControllerApp::ArmBoards()
     if (m_boardsFound)
         m_driver->CreateStatusPollingThread();
     return true;
+}
+
+void ControllerApp::ReadSerialDebugger()
+{
+    AppendErrorLogLine("Reading Serial and Trigger debuggers information");
+    SerialAndTriggerDebugger& debugger = m_devices->Debugger();
+    debugger.ReadSerialAndTriggerDebuggerFromRegistry();
+    if (debugger.GetSettings().unlocked)
+        AppendErrorLogLine("Serial and Trigger debuggers Code is set");
+    m_run.logSerialStringsIn = debugger.GetSettings().logStringsIn;
+    AppendErrorLogLine("Reading Serial and Trigger debuggers information");
 }
 
 void ControllerApp::LaunchSweepTool()
@@ -839,6 +864,7 @@ int ControllerApp::Exit()
 {
     static constexpr EndStep steps[] = {
         {"shutdown dialog", &ControllerApp::OpenShutdownDialog},
+        {"serial debugger", &ControllerApp::StopSerialDebugger},
         {"settings", &ControllerApp::StoreSettings},
         {"diagnostics", &ControllerApp::DumpDiagnostics},
         {"power down", &ControllerApp::PowerDownBoards},
@@ -880,6 +906,13 @@ void ControllerApp::OpenShutdownDialog()
     AppendErrorLogBlankLines(5);
     Status("Closing Tx Status Thread");
     Line("Tx Status Thread Closed Successfully");
+}
+
+void ControllerApp::StopSerialDebugger()
+{
+    // Its triggers go to the boards, which are powered down next.
+    if (m_devices)
+        m_devices->Debugger().StopSerialTestTimer();
 }
 
 void ControllerApp::StoreSettings()

@@ -97,6 +97,7 @@ private:
 
     // The end.
     void OpenShutdownDialog();
+    void StopSerialDebugger();
     void StoreSettings();
     void DumpDiagnostics();
     void PowerDownBoards();
@@ -110,6 +111,7 @@ private:
     void RecordRunEnd();
     void ReleaseInstance();
 
+    void ReadSerialDebugger();
     void PauseBeforeArming();
     void LaunchSweepTool();
     void StopSweepTool();

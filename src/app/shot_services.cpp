@@ -108,6 +108,11 @@ bool AcquisitionBoards::SetMasterTrigger()
     return m_acquisition.Commands().SetMasterTrigger();
 }
 
+bool AcquisitionBoards::SetAutoArm()
+{
+    return m_acquisition.Commands().SetAutoArm();
+}
+
 bool AcquisitionBoards::IsAcquiring() const
 {
     const NoiseMonitorState state = m_acquisition.NoiseMonitor().State();

@@ -45,6 +45,7 @@ public:
     bool SetTriggerHoldoff() override;
     bool SetTriggerSensitivity() override;
     bool SetMasterTrigger() override;
+    bool SetAutoArm() override;
     bool IsAcquiring() const override;
     bool IsReady() const override;
     bool IsNoiseMonitorSettled(bool armed) const override;

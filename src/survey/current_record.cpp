@@ -51,6 +51,13 @@ void ClearCurrentDataElement(CLogDoc& doc)
             displays->Post(kind, DisplayCmd::NewSettings{});
 }
 
+void ClearCurrentDataElementIfStill(CLogDoc& doc, int element)
+{
+    // Every board's trigger asks; the windows are told once, not once for each board.
+    if (doc.Params().m_iCurDataNdx == element && GetCurrentDataState(doc) != DataState::MemoryClear)
+        ClearCurrentDataElement(doc);
+}
+
 void ResetStackCount(CLogDoc& doc)
 {
     CParams& p = doc.Params();

@@ -18,6 +18,9 @@ RecordHold HoldCurrentRecordForChange(CLogDoc& doc);
 
 // Empties the current record and the pilot.
 void ClearCurrentDataElement(CLogDoc& doc);
+// The same, asked for from another thread when `element` was current: nothing once another record has become current
+// since, for that is a later shot, nor when the record is empty already.
+void ClearCurrentDataElementIfStill(CLogDoc& doc, int element);
 // The controller forgets the stack: its count, and the record that held it. Nothing while there is no current record.
 void ResetStackCount(CLogDoc& doc);
 // That, and the current record is emptied.

@@ -186,7 +186,7 @@ void CLogDoc::TakeLogPath(const std::string& path)
     Params().m_LogFileName = path;
     Params().m_LogFileTitle = GetPathFileName(path);
     StoreRecentSurvey(GetPathFileName(path));
-    m_services.sideLogs.ReopenSideLogs(path, false);
+    m_services.sideLogs.ReopenSideLogs(path, m_services.run.logSerialStringsIn);
     m_frame.UpdateTitle();
 }
 

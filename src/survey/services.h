@@ -22,6 +22,7 @@ struct RunState {
     bool noBoards = false; // the controller runs without acquisition boards
     bool consoleUnit = false;
     bool debugMode = false;
+    bool logSerialStringsIn = false; // the serial input's test log lies beside the survey log
 
     bool closeWithoutQuestions = false;
     bool restartAtExit = false;
@@ -50,6 +51,7 @@ public:
     virtual bool SetTriggerHoldoff() = 0;
     virtual bool SetTriggerSensitivity() = 0;
     virtual bool SetMasterTrigger() = 0;
+    virtual bool SetAutoArm() = 0;
     // A shot is being acquired, or the boards are busy with one.
     virtual bool IsAcquiring() const = 0;
     // Ready for the next command.

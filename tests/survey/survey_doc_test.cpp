@@ -6,6 +6,7 @@
 #include "model/params/side_logs.h"
 #include "model/record/data_element_pool.h"
 #include "network/slave_driver.h"
+#include "platform/drives.h"
 #include "platform/mailbox.h"
 #include "support/dialogs/dialog_driver.h"
 #include "support/network/fake_cards.h"
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <gmock/gmock.h>
 
 using testing::AllOf;
@@ -49,6 +51,7 @@ public:
     bool SetTriggerHoldoff() override { return answers; }
     bool SetTriggerSensitivity() override { return answers; }
     bool SetMasterTrigger() override { return answers; }
+    bool SetAutoArm() override { return answers; }
     bool IsAcquiring() const override { return acquiring; }
     bool IsReady() const override { return ready; }
     bool IsNoiseMonitorSettled(bool) const override { return true; }
@@ -195,6 +198,25 @@ TEST_F(SurveyTest, ARecordThatASaverStillHoldsIsChangedOnlyInACopy)
     RecordHold others[] = {pool.Hold(1, InUse::kShotWindow), pool.Hold(2, InUse::kShotWindow)};
     EXPECT_FALSE(HoldCurrentRecordForChange(*doc));
     EXPECT_EQ(doc->Params().m_iCurDataNdx, 0);
+}
+
+// The boards ask for it as they begin a new stack; by the time the GUI gets there the next shot may be current.
+TEST_F(SurveyTest, ANewStackClearsOnlyTheRecordThatWasCurrentThen)
+{
+    CSeisData& previous = Acquired(1);
+    CSeisData& next = Acquired(2);
+    ClearCurrentDataElementIfStill(*doc, 1);
+    EXPECT_EQ(next.GetDataState(), DataState::Unsaved);
+    EXPECT_EQ(next.m_StackCounts.at(0), 1);
+    ClearCurrentDataElementIfStill(*doc, 2);
+    EXPECT_EQ(next.GetDataState(), DataState::MemoryClear);
+    EXPECT_EQ(next.m_StackCounts.at(0), 0);
+    EXPECT_EQ(previous.GetDataState(), DataState::Unsaved);
+
+    // The next board's trigger finds the record empty already, and leaves it.
+    next.m_StackCounts.at(0) = 3;
+    ClearCurrentDataElementIfStill(*doc, 2);
+    EXPECT_EQ(next.m_StackCounts.at(0), 3);
 }
 
 TEST_F(SurveyTest, AFailedArmCountsAsArmedAndIsLogged)
@@ -356,6 +378,18 @@ TEST_F(SurveyTest, TheShotWindowsGainCommandsReachItAndItsGainStylesOnlyWhileItI
     displays.DestroyFrames();
     EXPECT_FALSE(frame.IsEnabled(CommandId::DecreaseShotGain));
     services.displays = nullptr;
+}
+
+// The serial input's test log follows the survey log only while its test mode is on; the navigation log always does.
+TEST_F(SurveyTest, TheSerialInputTestLogOpensBesideTheSurveyLogOnlyInTestMode)
+{
+    for (const bool testMode : {false, true}) {
+        run.logSerialStringsIn = testMode;
+        ASSERT_TRUE(doc->UseLogFile("C:\\Line1.log", SurveyLog::Mode::Overwrite));
+        EXPECT_TRUE(sideLogs.navigation.IsOpen()) << testMode;
+        EXPECT_EQ(sideLogs.serialTest.IsOpen(), testMode);
+        EXPECT_EQ(std::filesystem::exists(ResolvePath("C:\\Line1.SerialStrInTest.txt")), testMode);
+    }
 }
 
 TEST(SurveyFiles, ASurveyIsNamedOnlyByAPlainFileName)

@@ -19,12 +19,12 @@
 #include "platform/drives.h"
 #include "platform/mailbox.h"
 #include "support/boards/simulated_network.h"
+#include "support/harness/mailbox_thread.h"
 #include "support/harness/tools.h"
 
 #include <pcap/pcap.h>
 
 #include <chrono>
-#include <future>
 #include <iostream>
 
 namespace {
@@ -73,24 +73,15 @@ public:
 // The shot window: tells when each record has come, and how big it was.
 class ArrivalWindow {
 public:
-    explicit ArrivalWindow(Mailbox<RecordNotice>& mailbox) : m_mailbox(mailbox)
-    {
-        std::promise<void> opened;
-        m_thread = std::jthread([&](std::stop_token stop) {
-            m_mailbox.Open([this](RecordNotice& notice) {
-                const std::lock_guard lock(m_mutex);
-                m_bytes = std::size_t{4} * notice.record->m_nChannels * notice.record->m_nSamples;
-                m_arrivals.push_back(SteadyClock::now());
-                m_changed.notify_all();
-                return 0;
-            });
-            opened.set_value();
-            ServeMessages(stop);
-            m_mailbox.Close();
-        });
-        opened.get_future().wait();
-    }
-    ~ArrivalWindow() { m_mailbox.Close(); }
+    explicit ArrivalWindow(Mailbox<RecordNotice>& mailbox)
+        : m_thread(mailbox, [this](RecordNotice& notice) {
+              const std::lock_guard lock(m_mutex);
+              m_bytes = std::size_t{4} * notice.record->m_nChannels * notice.record->m_nSamples;
+              m_arrivals.push_back(SteadyClock::now());
+              m_changed.notify_all();
+              return 0;
+          })
+    {}
 
     std::optional<SteadyClock::time_point> WaitFor(std::size_t count)
     {
@@ -106,12 +97,11 @@ public:
     }
 
 private:
-    Mailbox<RecordNotice>& m_mailbox;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<SteadyClock::time_point> m_arrivals;
     std::size_t m_bytes = 0;
-    std::jthread m_thread;
+    MailboxThread<RecordNotice> m_thread;
 };
 
 template <class Condition>

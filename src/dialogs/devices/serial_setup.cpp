@@ -99,6 +99,16 @@ constexpr StringKind kStringKinds[] = {
 
 } // namespace
 
+std::string SerialLineText(const SerialPortSettings& line)
+{
+    const auto baud = static_cast<std::size_t>(line.m_nBaudRateNdx);
+    const std::string speed = baud < kBaudRates.size() ? std::to_string(kBaudRates[baud]) : "?";
+    const auto parity = std::ranges::find(kParities.items, std::optional<std::int64_t>(line.m_nParity), &Choice::value);
+    // The ports run without flow control.
+    return fmt::sprintf("COM%d,%s,%d,%s,%s", line.m_nPort + 1, speed, line.m_nByteSize,
+                        parity == kParities.items.end() ? "?" : parity->text, "None");
+}
+
 void FitSerialInputOptions(SerialInputSettings& settings, bool marine, bool eventTriggerOnSerial)
 {
     if (marine || eventTriggerOnSerial)

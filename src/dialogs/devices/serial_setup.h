@@ -3,6 +3,8 @@
 #include "model/config/serial_settings.h"
 #include "widgets/zov_dialog.h"
 
+#include <string>
+
 class QTableWidget;
 class SerialDevices;
 
@@ -14,6 +16,9 @@ bool OpenSerialPorts(SerialDevices& devices, QWidget* parent);
 bool ConfigureInputSerial(SerialDevices& devices, QWidget* parent);
 bool ConfigureOutputSerial(SerialDevices& devices, QWidget* parent);
 bool ConfigureTestBoxSerial(SerialDevices& devices, QWidget* parent);
+
+// Port, speed, byte size, parity and flow control, as the menu shows them: "COM1,9600,8,None,None".
+std::string SerialLineText(const SerialPortSettings& line);
 
 // The serial input's options exclude one another: the counter box and the alarm box take the whole port, and the shot
 // number can only be compared in the strings of a navigation system. Settles them, in that order of precedence.

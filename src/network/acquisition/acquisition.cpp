@@ -1,5 +1,6 @@
 #include "network/acquisition/acquisition.h"
 
+#include "core/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/completion/shot_hand_off.h"
@@ -47,7 +48,7 @@ struct Acquisition::Parts {
     ShotHandOff handOff;
     std::unique_ptr<ShotWorker> worker;
     NoiseDataPort noisePort;
-    std::function<void()> clearCurrentElement;
+    std::function<void(int element)> clearCurrentElement;
 };
 
 Acquisition::Parts::Parts(Acquisition& acquisition)
@@ -76,13 +77,12 @@ Acquisition::Parts::Parts(Acquisition& acquisition)
 // left alone, for it is still being written.
 void Acquisition::Parts::OnNewStack()
 {
-    const AcquisitionLinks& links = owner.m_links;
-    const ParamsSnapshot params = links.params.Snapshot();
-    const CSeisData* current = links.pool.Find(params->m_iCurDataNdx);
+    const int index = owner.m_links.params.Snapshot()->m_iCurDataNdx;
+    const CSeisData* current = owner.m_links.pool.Find(index);
     if (current && (current->GetInUseFlags() & (InUse::kTapeSaver | InUse::kDiskSaver)) != 0)
         return;
     if (clearCurrentElement)
-        clearCurrentElement();
+        clearCurrentElement(index);
 }
 
 void Acquisition::Parts::CheckSelfTrigger(std::span<const float> block)
@@ -113,7 +113,10 @@ bool Acquisition::Start()
 {
     const CInitInfo& config = m_links.config;
     m_parts->state.Resize(config.GetTotalQuarvels());
-    m_parts->store.SetUp(DataBoardChannels(config), config.m_nBaseLen);
+    if (!m_parts->store.SetUp(DataBoardChannels(config), config.m_nBaseLen)) {
+        ShowMessageBox("CANNOT OPEN TEMPORARY FILES", BoxIcon::Warning);
+        return false;
+    }
     if (!m_parts->noise.CreateRing())
         return false;
     m_parts->worker = std::make_unique<ShotWorker>(
@@ -180,8 +183,11 @@ void Acquisition::CountCalibrationSave()
     m_parts->handOff.CountCalibrationSave();
 }
 
-void Acquisition::SetOnNewStack(std::function<void()> clearCurrentElement)
+void Acquisition::SetOnNewStack(std::function<void(int element)> clearCurrentElement)
 {
-    m_parts->routing.SetDropCurrentElement(clearCurrentElement);
     m_parts->clearCurrentElement = std::move(clearCurrentElement);
+    m_parts->routing.SetDropCurrentElement([this] {
+        if (m_parts->clearCurrentElement)
+            m_parts->clearCurrentElement(m_links.params.Snapshot()->m_iCurDataNdx);
+    });
 }

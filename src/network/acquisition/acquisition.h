@@ -70,8 +70,9 @@ public:
     void CountCalibrationSave();
 
     // The survey document's part in a shot that is being stacked: how it lets go of its current record, when the
-    // boards start a new stack and when the only shot of a stack is undone.
-    void SetOnNewStack(std::function<void()> clearCurrentElement);
+    // boards start a new stack and when the only shot of a stack is undone. Called on a receive thread with the
+    // element that is current then; by the time the survey acts, a later shot may have become current instead.
+    void SetOnNewStack(std::function<void(int element)> clearCurrentElement);
 
 private:
     struct Parts;

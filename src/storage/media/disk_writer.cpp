@@ -40,6 +40,14 @@ void PostWriteRow(int fileNumber)
     PostToFrame(FrameMsg::TapeStatus{TapeStatusField::WriteProgress, 0, {}, 0});
 }
 
+// The shot router calls a record saved as it hands it over, so that it is shown so while it is written. A record that
+// goes to disk alone and does not get there is shown unsaved again.
+void MarkNotSaved(DiskWrite& write)
+{
+    if (write.record && !write.spill && !write.tapeOn)
+        write.record->SetDataState(StateBeforeSaving(write.record->GetDataState()));
+}
+
 } // namespace
 
 DiskWriter::DiskWriter(LiveParams& params, SaveQueue& queue) : m_params(params), m_queue(queue) {}
@@ -82,6 +90,7 @@ int DiskWriter::Start(DiskWrite write)
         if (!write.tapeOn)
             PostLogLine("", write.fileNumber);
         FormatLogMessage("*** No data directory selected for saving file %d \n", write.fileNumber);
+        MarkNotSaved(write);
         return kNotStarted;
     }
 
@@ -92,6 +101,7 @@ int DiskWriter::Start(DiskWrite write)
         if (!write.tapeOn)
             PostLogLine("", write.fileNumber);
         FormatLogMessage("*** FILE %d NOT SAVED TO DISK - DISK BUSY \n", write.fileNumber);
+        MarkNotSaved(write);
         return kDiskBusy;
     }
 
@@ -142,9 +152,8 @@ void DiskWriter::Write(DiskWrite write)
     }
     if (result.Ok() && !write.spill)
         record.SetDataState(StateAfterSaving(record.GetDataState()));
-    // A record that goes to no tape either is saved nowhere, and the operator must not be told otherwise.
-    if (!result.Ok() && !write.spill && !write.tapeOn)
-        record.SetDataState(StateBeforeSaving(record.GetDataState()));
+    if (!result.Ok())
+        MarkNotSaved(write);
     // A SEG-Y file past its size limit takes no more records: the next shot begins a new one.
     if (result.Ok() && result.segYFileFull)
         params->m_bDoSegYReelHeader = true;

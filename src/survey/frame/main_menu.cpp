@@ -1,6 +1,7 @@
 #include "survey/frame/main_menu.h"
 
 #include "core/program_version.h"
+#include "dialogs/devices/serial_setup.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 #include "platform/clock.h"
@@ -338,6 +339,19 @@ std::optional<std::string> LiveMenuText(CommandId id, const CLogDoc& survey)
         return p.m_nClateMode == StackMode::StackOnly && !p.m_bStackPolarityPositive ? "&7 Stack Polarity\tNEGATIVE"
                                                                                      : "&7 Stack Polarity\tPOSITIVE";
     case CommandId::TriggerOptions: return TriggerOptionsText(survey);
+    case CommandId::SerialInput: {
+        const SerialInputSettings& in = survey.Config().m_SerialIn;
+        if (!in.m_bEnable)
+            return "&1 Serial Input I/O \tOFF";
+        return fmt::sprintf(in.m_bAlarmBox ? "&1 Serial Input I/O And Alarm Box \tON, %s"
+                                           : "&1 Serial Input I/O \tON, %s",
+                            SerialLineText(in));
+    }
+    case CommandId::SerialOutput: {
+        const SerialOutputSettings& out = survey.Config().m_SerialOut;
+        return out.m_bEnable ? fmt::sprintf("&2 Serial Output I/O \tON, %s", SerialLineText(out))
+                             : "&2 Serial Output I/O \tOFF";
+    }
     case CommandId::StorageParameters: return StorageText(p);
     case CommandId::Save:
         return fmt::sprintf("&7 Save          %8d.%s\t7", p.m_nNextFileNum.Get(), FileExtension(p.m_fileType));

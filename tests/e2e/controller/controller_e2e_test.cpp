@@ -1,3 +1,4 @@
+#include "core/hidden_modes.h"
 #include "platform/file_lock.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
@@ -79,6 +80,32 @@ TEST(Controller, AskWhatToDoAfterARunThatWasKilled)
     desktop.Keys("Escape");
     controller.WaitUntilReady(2);
     controller.Close(second);
+}
+
+// Unlocked, the serial test generator fires the boards at its interval once start-up is done, and the serial input's
+// test log lies beside the survey log.
+TEST(Controller, TheUnlockedSerialTestGeneratorFiresTheBoards)
+{
+    SimulatedNetwork network("--boards 3 --instant");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& creating = controller.Start();
+    controller.CreateSurvey();
+    controller.Close(creating);
+    EXPECT_EQ(network.Command("shots"), "0");
+
+    const std::string section = "SerialAndTriggerDebugger";
+    StoreSetting(section, "DebugSerialCode", GetUnlockCode(UnlockCode::SerialAndTriggerDebugger));
+    StoreSetting(section, "EnableAutoTriggerOutDebugger", 1);
+    StoreSetting(section, "TriggerIntervalInMs", 1000);
+    StoreSetting(section, "LogSerialStringIn", 1);
+    KeptProcess& running = controller.Start();
+    controller.WaitUntilReady(2);
+    // Its first trigger comes 10 s after it starts, then one a second.
+    EXPECT_TRUE(Eventually([&] { return std::stoi(network.Command("shots")) >= 2; }, 40s)) << SurveyLog();
+    const std::filesystem::path log = TestHome() / kSurveyLog;
+    EXPECT_TRUE(std::filesystem::exists(log.parent_path() / (log.stem().string() + ".SerialStrInTest.txt")));
+    controller.Close(running);
 }
 
 TEST(Controller, ASecondStartLeavesTheFirstAlone)

@@ -1,7 +1,6 @@
 #include "acquisition_rig.h"
 
 #include "network/acquisition/shot_port/shot_state.h"
-#include "platform/mailbox.h"
 
 #include <gtest/gtest.h>
 
@@ -51,28 +50,18 @@ void QuietPeripherals::WriteSerialOutput(std::string_view text)
     written.emplace_back(text);
 }
 
-RecordingWindow::RecordingWindow(WindowMailboxes& windows, WindowKind kind) : m_mailbox(windows.Of(kind))
-{
-    m_thread = StartServingThread(
-        [this] {
-            m_mailbox.Open([this](RecordNotice& notice) {
-                SeenRecord seen = [&] {
-                    const auto lock = notice.record->Lock();
-                    return Copy(*notice.record, notice.fileNumber);
-                }();
-                const std::lock_guard guard(m_mutex);
-                m_seen.push_back(std::move(seen));
-                m_changed.notify_all();
-                return 0;
-            });
-        },
-        [this] { m_mailbox.Close(); });
-}
-
-RecordingWindow::~RecordingWindow()
-{
-    m_mailbox.Close();
-}
+RecordingWindow::RecordingWindow(WindowMailboxes& windows, WindowKind kind)
+    : m_thread(windows.Of(kind), [this](RecordNotice& notice) {
+          SeenRecord seen = [&] {
+              const auto lock = notice.record->Lock();
+              return Copy(*notice.record, notice.fileNumber);
+          }();
+          const std::lock_guard guard(m_mutex);
+          m_seen.push_back(std::move(seen));
+          m_changed.notify_all();
+          return 0;
+      })
+{}
 
 std::optional<SeenRecord> RecordingWindow::WaitFor(std::size_t count, std::chrono::milliseconds limit)
 {

@@ -8,6 +8,7 @@
 #include "network/acquisition/delivery/shot_peripherals.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 #include "support/frame/fake_frame.h"
+#include "support/harness/mailbox_thread.h"
 #include "support/network/simulated_system.h"
 
 #include <condition_variable>
@@ -80,18 +81,16 @@ public:
 class RecordingWindow {
 public:
     RecordingWindow(WindowMailboxes& windows, WindowKind kind);
-    ~RecordingWindow();
 
     // Waits in real time for the n-th record (from 1).
     std::optional<SeenRecord> WaitFor(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(60));
     std::size_t Count();
 
 private:
-    Mailbox<RecordNotice>& m_mailbox;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<SeenRecord> m_seen;
-    std::jthread m_thread;
+    MailboxThread<RecordNotice> m_thread;
 };
 
 SeenRecord Copy(const CSeisData& record, int fileNumber);

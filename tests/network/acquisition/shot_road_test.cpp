@@ -1,7 +1,6 @@
 #include "acquisition_rig.h"
 
 #include "network/acquisition/noise/noise_monitor_driver.h"
-#include "platform/mailbox.h"
 #include "sim/boards/physics/signals.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
@@ -283,20 +282,14 @@ TEST(ShotRoad, TheNoiseSuppressionGraphFollowsEachShot)
 // Listens to the noise monitor's count of blocks.
 class NoiseListener {
 public:
-    explicit NoiseListener(WindowMailboxes& windows) : m_mailbox(windows.NoiseBlocks())
-    {
-        m_thread = StartServingThread(
-            [this] {
-                m_mailbox.Open([this](NoiseBlockNotice& notice) {
-                    const std::lock_guard lock(m_mutex);
-                    m_blocks = notice.blocks;
-                    m_changed.notify_all();
-                    return 0;
-                });
-            },
-            [this] { m_mailbox.Close(); });
-    }
-    ~NoiseListener() { m_mailbox.Close(); }
+    explicit NoiseListener(WindowMailboxes& windows)
+        : m_thread(windows.NoiseBlocks(), [this](NoiseBlockNotice& notice) {
+              const std::lock_guard lock(m_mutex);
+              m_blocks = notice.blocks;
+              m_changed.notify_all();
+              return 0;
+          })
+    {}
 
     bool WaitFor(std::int64_t blocks)
     {
@@ -305,11 +298,10 @@ public:
     }
 
 private:
-    Mailbox<NoiseBlockNotice>& m_mailbox;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::int64_t m_blocks = 0;
-    std::jthread m_thread;
+    MailboxThread<NoiseBlockNotice> m_thread;
 };
 
 // Between shots the boards stream noise; each block holds the same stretch of time of every channel, in the order of

@@ -102,21 +102,28 @@ TEST_F(Stacking, UnstackingTheFirstShotDropsTheCurrentRecord)
         params.m_bAutoSave = false;
         params.m_iUnstackDelay = 5;
     });
-    std::atomic<int> dropped = 0;
-    rig.acquisition->SetOnNewStack([&] { ++dropped; });
+    std::atomic<int> dropped = 0, element = -1;
+    rig.acquisition->SetOnNewStack([&](int index) {
+        element = index;
+        ++dropped;
+    });
     ASSERT_TRUE(rig.Shoot());
     ASSERT_TRUE(Eventually([&] { return dropped == 1; }));
     EXPECT_EQ(rig.params.Snapshot()->m_iStackCount, 0);
+    EXPECT_EQ(element, rig.params.Snapshot()->m_iCurDataNdx) << "the record that was undone";
     EXPECT_THAT(rig.frame.LogLines(), Contains(HasSubstr("UNSTACK")));
 }
 
 // A new stack clears the survey's current record, but not while a saver still writes it. Each of the two boards'
-// word of the trigger asks for it.
+// word of the trigger asks for it, naming the record of the stack before.
 TEST_F(Stacking, ANewStackLeavesARecordThatIsBeingSaved)
 {
-    std::atomic<int> cleared = 0;
+    std::atomic<int> cleared = 0, element = -1;
     SetUpStack(2, [](CParams& params) { params.m_bSendEveryShots = false; });
-    rig.acquisition->SetOnNewStack([&] { ++cleared; });
+    rig.acquisition->SetOnNewStack([&](int index) {
+        element = index;
+        ++cleared;
+    });
     const auto shoot = [&] { return rig.Shoot() && rig.WaitUntilReady(); };
     ASSERT_TRUE(shoot());
     ASSERT_TRUE(shoot());
@@ -127,8 +134,10 @@ TEST_F(Stacking, ANewStackLeavesARecordThatIsBeingSaved)
     ASSERT_TRUE(shoot());
     ASSERT_TRUE(rig.shotWindow.WaitFor(2));
     rig.saver.ReleaseAll();
+    const int lastStack = rig.params.Snapshot()->m_iCurDataNdx;
     ASSERT_TRUE(shoot());
     EXPECT_EQ(cleared, 4);
+    EXPECT_EQ(element, lastStack);
 }
 
 } // namespace

@@ -312,3 +312,30 @@ TEST(EndOfLine, ALineWithoutErrorsSaysNone)
                 HasSubstr("End of Line 3 Summary:\n\nTotal number of records: 1 \n\nList of error(s):\n"
                           "Event Trigger: 1\nNone\n"));
 }
+
+// The System menu shows how each serial port is set, and that the alarm box shares the input's.
+TEST(SerialMenu, TheSerialItemsShowTheirPortsSettings)
+{
+    Survey survey;
+    EXPECT_EQ(LiveMenuText(CommandId::SerialInput, survey.doc), "&1 Serial Input I/O \tOFF");
+    EXPECT_EQ(LiveMenuText(CommandId::SerialOutput, survey.doc), "&2 Serial Output I/O \tOFF");
+
+    SerialInputSettings& in = survey.config.m_SerialIn;
+    in.m_bEnable = true;
+    in.m_nPort = 1;
+    in.m_nBaudRateNdx = 6;
+    in.m_nByteSize = 8;
+    in.m_nParity = 2;
+    EXPECT_EQ(LiveMenuText(CommandId::SerialInput, survey.doc), "&1 Serial Input I/O \tON, COM2,9600,8,Even,None");
+    in.m_bAlarmBox = true;
+    EXPECT_EQ(LiveMenuText(CommandId::SerialInput, survey.doc),
+              "&1 Serial Input I/O And Alarm Box \tON, COM2,9600,8,Even,None");
+
+    SerialOutputSettings& out = survey.config.m_SerialOut;
+    out.m_bEnable = true;
+    out.m_nPort = 2;
+    out.m_nBaudRateNdx = 8;
+    out.m_nByteSize = 7;
+    out.m_nParity = 1;
+    EXPECT_EQ(LiveMenuText(CommandId::SerialOutput, survey.doc), "&2 Serial Output I/O \tON, COM3,19200,7,Odd,None");
+}

@@ -38,6 +38,7 @@ public:
     bool SetTriggerHoldoff() override { return Sent("SetTriggerHoldoff"); }
     bool SetTriggerSensitivity() override { return Sent("SetTriggerSensitivity"); }
     bool SetMasterTrigger() override { return Sent("SetMasterTrigger"); }
+    bool SetAutoArm() override { return Sent("SetAutoArm"); }
     bool IsAcquiring() const override { return false; }
     bool IsReady() const override { return true; }
     bool IsNoiseMonitorSettled(bool) const override { return true; }

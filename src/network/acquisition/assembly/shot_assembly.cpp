@@ -9,10 +9,20 @@
 #include "network/acquisition/shot_port/shot_state.h"
 #include "processing/processing_block.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace {
+
+// A board's skew in nanoseconds; one that is no number, or beyond what the record holds, is taken as none.
+std::int32_t SkewNs(float seconds)
+{
+    const double ns = static_cast<double>(seconds) * 1e9;
+    constexpr auto kLimit = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+    return std::isfinite(ns) && std::abs(ns) <= kLimit ? static_cast<std::int32_t>(ns) : 0;
+}
 
 constexpr std::size_t kTraceHeaderBytes = 16;
 
@@ -260,7 +270,7 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
             dataChannels += IsDataChannel(params, number);
             record.m_StackCounts[slot] = trace.stackCount;
             record.m_ScaleFactors[slot] = trace.scale;
-            record.m_SkewsNs[slot] = static_cast<std::int32_t>(part.header.skewSeconds * 1e9f);
+            record.m_SkewsNs[slot] = SkewNs(part.header.skewSeconds);
             record.m_MuteCounts[slot] = lists.muteCounts[i];
             record.m_Overdriven[slot] |= lists.overdriven[i];
             mutedSamples += lists.muteCounts[i];

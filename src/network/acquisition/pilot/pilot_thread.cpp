@@ -9,6 +9,7 @@
 
 bool PilotThread::Start()
 {
+    const std::lock_guard lock(m_threadLock);
     if (m_stopped || m_running.exchange(true))
         return false;
     if (m_thread.joinable())
@@ -22,8 +23,12 @@ bool PilotThread::Start()
 
 void PilotThread::Stop()
 {
-    m_stopped = true;
-    m_thread = {};
+    std::jthread running;
+    {
+        const std::lock_guard lock(m_threadLock);
+        m_stopped = true;
+        running = std::move(m_thread);
+    }
 }
 
 void PilotThread::BuildPilot()

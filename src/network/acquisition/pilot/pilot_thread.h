@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <span>
 #include <stop_token>
 #include <thread>
@@ -36,6 +37,8 @@ private:
     ShotState& m_state;
     PilotCommands& m_commands;
     std::atomic<bool> m_running = false;
-    std::atomic<bool> m_stopped = false;
+    // Start comes from the shot data port's thread, Stop from the survey's: the handle is theirs in turn.
+    std::mutex m_threadLock;
+    bool m_stopped = false;
     std::jthread m_thread;
 };

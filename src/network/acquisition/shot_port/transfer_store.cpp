@@ -1,6 +1,7 @@
 #include "network/acquisition/shot_port/transfer_store.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -47,13 +48,19 @@ bool ShotStatus::MeansNoData() const
     return std::ranges::count(kNoShotDataWords, StatusWord()) > 0;
 }
 
-void TransferStore::SetUp(std::span<const int> channels, int samples)
+bool TransferStore::SetUp(std::span<const int> channels, int samples)
 {
     m_units.clear();
     m_blockSamples = samples;
-    for (const int count : channels)
-        m_units.emplace_back().block.assign(static_cast<std::size_t>(std::max(count, 0)) * samples, 0.0f);
+    try {
+        for (const int count : channels)
+            m_units.emplace_back().block.assign(static_cast<std::size_t>(std::max(count, 0)) * samples, 0.0f);
+    } catch (const std::bad_alloc&) {
+        m_units.clear();
+        return false;
+    }
     DropStatuses();
+    return true;
 }
 
 TransferStore::Unit* TransferStore::Find(int unit)

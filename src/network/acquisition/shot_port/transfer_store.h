@@ -44,8 +44,9 @@ struct UnitShotFiles {
 
 class TransferStore {
 public:
-    // One data block of `channels[u]` x `samples` floats for each data board u. Drops what was there.
-    void SetUp(std::span<const int> channels, int samples);
+    // One data block of `channels[u]` x `samples` floats for each data board u. Drops what was there. False, with no
+    // unit left, when the memory for the blocks cannot be had.
+    bool SetUp(std::span<const int> channels, int samples);
     int Units() const { return static_cast<int>(m_units.size()); }
     int BlockSamples() const { return m_blockSamples; }
 
