@@ -15,8 +15,8 @@ template <class Message>
 class MailboxThread {
 public:
     MailboxThread(Mailbox<Message>& mailbox, typename Mailbox<Message>::Handler handler)
-        : m_mailbox(mailbox), m_thread(StartServingThread([this, &handler] { m_mailbox.Open(std::move(handler)); },
-                                                          [this] { m_mailbox.Close(); }))
+        : m_mailbox(mailbox),
+          m_thread(StartServingThread([&] { m_mailbox.Open(std::move(handler)); }, [this] { m_mailbox.Close(); }))
     {}
     MailboxThread(const MailboxThread&) = delete;
     MailboxThread& operator=(const MailboxThread&) = delete;
