@@ -36,11 +36,6 @@ const char* FormatText(TapeFormat format)
     return format == TapeFormat::SegY ? "SEG-Y DATA." : format == TapeFormat::SegD ? "SEG-D DATA." : "SEG-2 DATA.";
 }
 
-FileType FileTypeOf(TapeFormat format)
-{
-    return format == TapeFormat::SegY ? FileType::SegY : format == TapeFormat::SegD ? FileType::SegD : FileType::Seg2;
-}
-
 const char* UpperExtension(FileType type)
 {
     return type == FileType::SegY ? "SGY" : type == FileType::SegD ? "SGD" : "DAT";
@@ -323,7 +318,7 @@ bool CStorageParamsDlg::CheckTapeFormat()
     const TapeFormat tape = *m_context.tapeFormat;
     if (TapeFormatOf(m_fileType->Value()) == tape)
         return true;
-    m_fileType->Set(FileTypeOf(tape));
+    m_fileType->Set(FileTypeOf(tape).value_or(FileType::Seg2));
     return m_fileType->Refuse(
         fmt::sprintf("UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE CONTAINS %s", FormatText(tape)));
 }

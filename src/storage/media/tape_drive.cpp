@@ -51,6 +51,17 @@ TapeFormat TapeFormatOf(FileType type)
     return TapeFormat::New;
 }
 
+std::optional<FileType> FileTypeOf(TapeFormat format)
+{
+    switch (format) {
+    case TapeFormat::New: return std::nullopt;
+    case TapeFormat::Seg2: return FileType::Seg2;
+    case TapeFormat::SegD: return FileType::SegD;
+    case TapeFormat::SegY: return FileType::SegY;
+    }
+    return std::nullopt;
+}
+
 CTapeDrive::CTapeDrive(TapeSlotConfig config, std::unique_ptr<CScsiDevice> device, LiveParams& params,
                        const CInitInfo& system, std::atomic<std::int64_t>& lastFileOnAnyDrive)
     : m_config(config), m_device(std::move(device)), m_params(params), m_system(system),

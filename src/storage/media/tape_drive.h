@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,6 +26,8 @@ std::string_view StateText(TapeState state);
 
 enum class TapeFormat : int { New = 0, Seg2 = 1, SegD = 2, SegY = 3 };
 TapeFormat TapeFormatOf(FileType type);
+// The file type of a tape's data; none for a new tape.
+std::optional<FileType> FileTypeOf(TapeFormat format);
 
 // What the tape of a slot is used for; capacities are in blocks of 512 bytes.
 struct TapeSlotConfig {

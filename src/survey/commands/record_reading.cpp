@@ -7,6 +7,7 @@
 #include "model/params/params.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 #include "platform/drives.h"
+#include "platform/text.h"
 #include "processing/processing_block.h"
 #include "storage/formats/record_files.h"
 #include "storage/media/tape_drive_set.h"
@@ -44,8 +45,7 @@ constexpr FileKind kFileKinds[] = {
 
 FileType TypeOfName(const std::string& path)
 {
-    std::string extension = GetPathExtension(path);
-    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string extension = ToLower(GetPathExtension(path));
     if (extension == ".sgd")
         return FileType::SegD;
     if (extension == ".sgy")
@@ -60,16 +60,6 @@ int FileNumberOfName(const std::string& path)
     int number = 0;
     std::from_chars(base.data(), base.data() + base.size(), number);
     return number;
-}
-
-std::optional<FileType> FileTypeOf(TapeFormat format)
-{
-    switch (format) {
-    case TapeFormat::Seg2: return FileType::Seg2;
-    case TapeFormat::SegD: return FileType::SegD;
-    case TapeFormat::SegY: return FileType::SegY;
-    default: return std::nullopt;
-    }
 }
 
 // A SEG-2 record read back gets its noise levels plotted, as one just acquired does, when the survey asks for it.
