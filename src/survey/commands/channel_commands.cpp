@@ -35,6 +35,26 @@ bool ChangeKind(CParams& p, ChannelKind kind, const ChannelIndexes& channels)
     return false;
 }
 
+// The end of a change to the kinds or freezing of channels: the windows follow, the boards learn which channels are
+// frozen, and the survey saves and logs the spread.
+void FinishSpreadChange(CLogDoc& doc)
+{
+    RefreshChannelWindows(doc);
+    Send(doc, {&BoardCommands::SetFreezeChanls});
+    doc.SaveParameterFiles();
+    LogSpread(doc);
+}
+
+// The end of a change to the gains: the next SEG-Y file gets a new reel header, the boards get the gains and the noise
+// suppression that follows them, and the survey saves and logs the gain style.
+void FinishGainChange(CLogDoc& doc)
+{
+    doc.Params().m_bDoSegYReelHeader = true;
+    Send(doc, {&BoardCommands::SetPreampGains, &BoardCommands::SetNoiseSuppression});
+    doc.SaveParameterFiles();
+    LogGainStyle(doc);
+}
+
 } // namespace
 
 bool SetChannelKind(CLogDoc& doc, ChannelKind kind, const ChannelIndexes& channels)
@@ -48,10 +68,7 @@ bool SetChannelKind(CLogDoc& doc, ChannelKind kind, const ChannelIndexes& channe
     p.BuildDeadChannelList();
     Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression, &BoardCommands::ClearAcqMemory});
     ClearCurrentDataElement(doc);
-    RefreshChannelWindows(doc);
-    Send(doc, {&BoardCommands::SetFreezeChanls});
-    doc.SaveParameterFiles();
-    LogSpread(doc);
+    FinishSpreadChange(doc);
     return true;
 }
 
@@ -67,10 +84,7 @@ bool SetPilotChannel(CLogDoc& doc, int channel)
     Send(doc, {&BoardCommands::SetAcqs, &BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression,
                &BoardCommands::ClearAcqMemory});
     ClearCurrentDataElement(doc);
-    RefreshChannelWindows(doc);
-    Send(doc, {&BoardCommands::SetFreezeChanls});
-    doc.SaveParameterFiles();
-    LogSpread(doc);
+    FinishSpreadChange(doc);
     return true;
 }
 
@@ -85,10 +99,7 @@ bool FreezeChannels(CLogDoc& doc, const ChannelIndexes& channels, bool freeze)
         p.UnfreezeChannels(channels);
     p.BuildDeadChannelList();
     Send(doc, {&BoardCommands::SetActiveChanls, &BoardCommands::SetNoiseSuppression});
-    RefreshChannelWindows(doc);
-    Send(doc, {&BoardCommands::SetFreezeChanls});
-    doc.SaveParameterFiles();
-    LogSpread(doc);
+    FinishSpreadChange(doc);
     return true;
 }
 
@@ -97,12 +108,8 @@ bool SetChannelGains(CLogDoc& doc, bool high, const ChannelIndexes& channels)
     const DisarmedScope disarmed(doc);
     if (!ConfirmMemoryClear(doc))
         return false;
-    CParams& p = doc.Params();
-    p.SetChannelGains(high, channels, doc.Config());
-    p.m_bDoSegYReelHeader = true;
-    Send(doc, {&BoardCommands::SetPreampGains, &BoardCommands::SetNoiseSuppression});
-    doc.SaveParameterFiles();
-    LogGainStyle(doc);
+    doc.Params().SetChannelGains(high, channels, doc.Config());
+    FinishGainChange(doc);
     return true;
 }
 
@@ -196,10 +203,7 @@ bool EditPreampGains(CLogDoc& doc)
     } else {
         p.ComputeChannelGains(doc.Config());
     }
-    p.m_bDoSegYReelHeader = true;
-    Send(doc, {&BoardCommands::SetPreampGains, &BoardCommands::SetNoiseSuppression});
-    doc.SaveParameterFiles();
-    LogGainStyle(doc);
+    FinishGainChange(doc);
     return true;
 }
 
