@@ -85,6 +85,9 @@ struct MediaManagerTest : testing::Test {
     {
         pool.CreateElements(kElements, kSamples, kChannels);
         fs::create_directories(ResolvePath(kFolder));
+        // The disk-full alarm measures the machine's own disk; only a test that asks for it may hear it.
+        params.Live().m_iMaxHardDiskFullInPercent = 101;
+        params.Publish();
     }
 
     void Start(bool toDisk, bool toTape)
