@@ -47,6 +47,19 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::Now() - start).count();
 }
 
+// What the start-up looks for depends on the instrument: a console's own boards, or the lines of a PC's.
+std::string DiscoveryHeading(InstrumentFamily family)
+{
+    switch (family) {
+    case InstrumentFamily::TovriskKW: return "DETECTING NETWORK CARDS AND TOVRISK KW ACQUISITION BOARDS";
+    case InstrumentFamily::PalivantPQ:
+        return "DETECTING NETWORK CARDS, PALIVANT PQ ACQUISITION BOARDS AND BRENLOS LINES";
+    case InstrumentFamily::TR7100: return "DETECTING NETWORK CARDS AND TR7100 ACQUISITION BOARDS";
+    case InstrumentFamily::Brenlo: break;
+    }
+    return "DETECTING NETWORK CARDS AND BRENLOS LINES";
+}
+
 std::string Rule(std::size_t length)
 {
     return std::string(length, '-');
@@ -210,8 +223,7 @@ bool ControllerApp::FindLines()
     m_progress->AddPlainLogLine("");
     const InstrumentFamily family = m_config->GetInstrumentFamily();
     const bool tr7100 = family == InstrumentFamily::TR7100;
-    const std::string heading =
-        tr7100 ? "DETECTING NETWORK CARDS AND TR7100 ACQUISITION BOARDS" : "DETECTING NETWORK CARDS AND BRENLOS LINES";
+    const std::string heading = DiscoveryHeading(family);
     Status(heading);
     Line(Rule(heading.size()));
     m_progress->StepIt();

@@ -68,6 +68,45 @@ std::string StorageText(const CParams& p)
     return text + fmt::sprintf(", %d.%s", p.m_nNextFileNum.Get(), FileExtension(p.m_fileType));
 }
 
+const char* TraceStyleText(int style)
+{
+    switch (style) {
+    case 0: return "Variable";
+    case 1: return "Wiggle";
+    default: return "Shaded";
+    }
+}
+
+std::string ShotFiltersText(const CParams& p)
+{
+    if (!p.m_bShotDisplayFilter)
+        return "&5 Display Filters \tOFF";
+    std::string text = "&5 Display Filters \t";
+    if (p.m_iShotHighCut != 0)
+        text += fmt::sprintf("HIGH_CUT %d ", p.m_iShotHighCut);
+    if (p.m_iShotLowCut != 0)
+        text += fmt::sprintf("LOW_CUT %d ", p.m_iShotLowCut);
+    if (p.m_iShotNotch != 0)
+        text += fmt::sprintf("NOTCH_FREQUENCY %d ", p.m_iShotNotch);
+    return text;
+}
+
+std::string PrintText(const char* item, int interval, const PrinterSetup& printer)
+{
+    if (interval < 1)
+        return fmt::sprintf("%s \tAuto Print OFF", item);
+    return fmt::sprintf("%s \tAuto Print ON, %s", item, printer.DeviceName());
+}
+
+std::string RollText(const CParams& p)
+{
+    const char* roll = p.m_iChannelAutoRollOnAutoSave == AutoRoll::RightOrUp    ? "AUTO ROLL RIGHT/UP ENABLE"
+                       : p.m_iChannelAutoRollOnAutoSave == AutoRoll::LeftOrDown ? "AUTO ROLL LEFT/DOWN ENABLE"
+                                                                                : "AUTO ROLL DISABLE";
+    return fmt::sprintf("&4 Roll Parameters\t%s (Active Spread %d, Shot Inc %g)", roll, p.m_iChannelRollIncrement,
+                        p.m_fShotIncrement);
+}
+
 std::string TriggerOptionsText(const CLogDoc& survey)
 {
     const CParams& p = survey.Params();
@@ -358,6 +397,23 @@ std::optional<std::string> LiveMenuText(CommandId id, const CLogDoc& survey)
     case CommandId::ShotLocation:
         return fmt::sprintf("&3 Shot Location %8.2f %s \t3", p.m_fShotLocation,
                             UnitText(static_cast<int>(p.m_GeophonesLocation.m_iGeophoneIntervalUnitForDisplay)));
+    case CommandId::RollParameters: return RollText(p);
+    case CommandId::ShotDisplayBoundary:
+        return fmt::sprintf("&1 Display Boundary \tCh %d-%d, %gs-%gs", p.m_uiMinChannel, p.m_uiMaxChannel,
+                            p.m_fStartTime, p.m_fEndTime);
+    case CommandId::ShotTraceStyle:
+        return fmt::sprintf("&3 Trace Style \t%s%s", TraceStyleText(p.m_nStyle), p.m_bClip ? ", Clipped" : "");
+    case CommandId::ShotDisplayFilters: return ShotFiltersText(p);
+    case CommandId::SpectraDisplayBoundary:
+        return fmt::sprintf("&1 Display Boundary \tCh %d-%d, %.fHz-%.fHz", p.m_uiSpectralMinChannel,
+                            p.m_uiSpectralMaxChannel, p.m_fSpectralStartFreq, p.m_fSpectralEndFreq);
+    case CommandId::SpectraTraceStyle: return fmt::sprintf("&2 Trace Style \t%s", TraceStyleText(p.m_nSpectralStyle));
+    case CommandId::SpectraAnalysis:
+        return fmt::sprintf("&3 Analysis Parameters \t%gs-%gs", p.m_fSpectralStartTime, p.m_fSpectralEndTime);
+    case CommandId::ShotPrintParameters:
+        return PrintText("&1 Shot Print Parameters", p.m_nPrintInterval, p.m_ShotPrinter);
+    case CommandId::SpectraPrintParameters:
+        return PrintText("&2 Spectra Print Parameters", p.m_nSpectralPrintInterval, p.m_SpectralPrinter);
     case CommandId::ShotGainStyle:
         return p.m_bAgcOn         ? "&2 Gain Style \tAGC"
                : p.m_bNormalizeOn ? "&2 Gain Style \tNormalize"

@@ -61,10 +61,10 @@ TEST(Faults, ALineCutInMidTransferIsToldAndTheNextShotIsWholeAgain)
     EXPECT_THAT(SurveyLog(), HasSubstr("*** Header file 2 from Acq unit 2 not found\n"));
     EXPECT_TRUE(IsWholeRecord(RecordFile(2))) << RecordFile(2);
 
-    // The next shot, from the trigger input, is whole again. (The keyboard's trigger waits until the controller has
-    // heard the boards behind the cut ready again.)
+    // Once the cable is mended the keyboard triggers again, and the next shot is whole.
     network.Command("mend 1");
-    network.Command("trigger");
+    desktop.Activate("QV_Survey.0000.log");
+    desktop.Keys("t");
     ASSERT_TRUE(Eventually([] { return SavedLines(SurveyLog()) == 3; }, 60s)) << SurveyLog();
     ExpectRecordOfShot(RecordFile(3), 3, kLines);
     controller.Close(running);

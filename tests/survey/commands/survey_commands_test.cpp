@@ -223,6 +223,36 @@ TEST(NewLine, TheObserverMenuNamesTheLineOrTheFan)
     EXPECT_EQ(LiveMenuText(CommandId::EndOfLine, survey.doc), "End &of Fan");
 }
 
+// The Display and Print menus say how the windows are set, so that the operator need not open each dialog.
+TEST(DisplayMenu, TheItemsShowTheWindowsSettings)
+{
+    Survey survey;
+    CParams& p = survey.Params();
+    p.m_nStyle = 1;
+    p.m_bClip = true;
+    p.m_bShotDisplayFilter = true;
+    p.m_iShotHighCut = 250;
+    p.m_iShotNotch = 60;
+    p.m_nSpectralStyle = 7;
+    p.m_nPrintInterval = 1;
+    p.m_ShotPrinter.SetDeviceName("Field Printer");
+    p.m_iChannelAutoRollOnAutoSave = AutoRoll::LeftOrDown;
+    p.m_iChannelRollIncrement = 24;
+    p.m_fShotIncrement = 2.5f;
+    const std::pair<CommandId, std::string> expected[] = {
+        {CommandId::ShotTraceStyle, "&3 Trace Style \tWiggle, Clipped"},
+        {CommandId::ShotDisplayFilters, "&5 Display Filters \tHIGH_CUT 250 NOTCH_FREQUENCY 60 "},
+        {CommandId::SpectraTraceStyle, "&2 Trace Style \tShaded"},
+        {CommandId::ShotPrintParameters, "&1 Shot Print Parameters \tAuto Print ON, Field Printer"},
+        {CommandId::SpectraPrintParameters, "&2 Spectra Print Parameters \tAuto Print OFF"},
+        {CommandId::RollParameters, "&4 Roll Parameters\tAUTO ROLL LEFT/DOWN ENABLE (Active Spread 24, Shot Inc 2.5)"},
+    };
+    for (const auto& [id, text] : expected)
+        EXPECT_EQ(LiveMenuText(id, survey.doc), text) << static_cast<int>(id);
+    p.m_bShotDisplayFilter = false;
+    EXPECT_EQ(LiveMenuText(CommandId::ShotDisplayFilters, survey.doc), "&5 Display Filters \tOFF");
+}
+
 // The question about an existing log comes before anything of the line is written or changed.
 TEST(NewLine, KeepingTheOldLineNumberLeavesTheLineAsItWas)
 {
