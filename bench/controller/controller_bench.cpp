@@ -47,6 +47,15 @@ std::string BoardsFor(int channels)
     }
 }
 
+int LinesFor(int channels)
+{
+    switch (channels) {
+    case 24: return 1;
+    case 240: return 2;
+    default: return 17;
+    }
+}
+
 // The controller with a survey of its own, recording 16,384 samples a channel. Each session has a home of its own, so
 // that the next one does not reopen the survey that this one made.
 class Session {
@@ -81,7 +90,15 @@ public:
         m_desktop.WaitUntilClosed("Acquisition Timing Parameters");
         m_desktop.Screenshot("bench_long_records");
         m_desktop.Activate("QV_Survey.0000.log");
-        if (!Eventually([&] { return m_network.Command("get 1 1 armed") == "1"; }, 30s))
+        // The controller arms the lines in groups, one after the other; a trigger before the last group is armed
+        // finds the boards of those lines deaf to it.
+        const auto allArmed = [&] {
+            for (int line = 1; line <= LinesFor(m_channels); ++line)
+                if (m_network.Command("get " + std::to_string(line) + " 1 armed") != "1")
+                    return false;
+            return true;
+        };
+        if (!Eventually(allArmed, 30s))
             throw std::runtime_error("the boards were not armed again after the new record length");
     }
 

@@ -1,16 +1,15 @@
 #include "dalgren/seg2_blocks.h"
 
 #include "storage/formats/samples/sample_conversion.h"
+#include "storage/formats/seg2/seg2_layout.h"
 
 #include <fmt/printf.h>
 
 namespace {
 
-constexpr std::uint16_t kFileBlockId = 0x3A55;
-constexpr std::uint16_t kTraceBlockId = 0x4422;
-constexpr std::int64_t kFixedPartSize = 32;
-constexpr std::uint8_t kFormat20BitFloat = 3;
-constexpr std::uint8_t kFormatIeeeFloat = 4;
+constexpr auto kFixedPartSize = static_cast<std::int64_t>(Seg2::kFixedPartSize);
+constexpr auto kFormat20BitFloat = static_cast<std::uint8_t>(Seg2::SampleFormat::Packed20Bit);
+constexpr auto kFormatIeeeFloat = static_cast<std::uint8_t>(Seg2::SampleFormat::Float);
 
 constexpr const char* kFileUnreadable = "CAN'T READ SOURCE FILE \n";
 constexpr const char* kTraceUnreadable = "CANNOT READ SOURCE FILE \n";
@@ -60,7 +59,7 @@ FileDescriptor ReadFileDescriptor(File& file)
 {
     const Bytes fixedPart = ReadBlock(file, kFixedPartSize, kFileUnreadable);
     ByteReader in(fixedPart);
-    if (const std::uint16_t id = in.U16(); id != kFileBlockId)
+    if (const std::uint16_t id = in.U16(); id != Seg2::kFileDescriptorId)
         throw ConversionError(fmt::sprintf("UNKNOWN RECORD DESCRIPTION ID -- %d\n", id));
     const std::uint16_t pointerBlockSize = in.Skip(2).U16();
     FileDescriptor descriptor{std::vector<std::uint32_t>(in.U16())};
@@ -80,7 +79,7 @@ TraceDescriptor ReadTraceDescriptor(File& file)
 {
     const Bytes fixedPart = ReadBlock(file, kFixedPartSize, kTraceUnreadable);
     ByteReader in(fixedPart);
-    if (const std::uint16_t id = in.U16(); id != kTraceBlockId)
+    if (const std::uint16_t id = in.U16(); id != Seg2::kTraceDescriptorId)
         throw ConversionError(fmt::sprintf("UNKNOW TRACE DESCRIPTION ID -- %x\n", id));
     const std::uint16_t blockSize = in.U16();
     return {in.Skip(4).U32(), in.U8(), ReadStrings(file, blockSize - kFixedPartSize, kTraceUnreadable)};

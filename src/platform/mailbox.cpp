@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 
 #include <condition_variable>
+#include <latch>
 #include <list>
 #include <mutex>
 
@@ -105,6 +106,20 @@ void ServeMessages(std::stop_token stop)
 {
     while (!stop.stop_requested())
         ServeOneMessage(kForever, stop);
+}
+
+std::jthread StartServingThread(std::function<void()> open, std::function<void()> done)
+{
+    std::latch opened(1);
+    std::jthread thread([&opened, open = std::move(open), done = std::move(done)](std::stop_token stop) {
+        open();
+        opened.count_down();
+        ServeMessages(stop);
+        if (done)
+            done();
+    });
+    opened.wait();
+    return thread;
 }
 
 void ServeMessagesInEventLoop()

@@ -10,6 +10,8 @@
 //     mailbox.Open([&](WindowMessage& message) { ...; return 0; });
 //     ServeMessages(stop);          // or, on the GUI thread, ServeMessagesInEventLoop() once
 //
+//     // Or a thread of its own: StartServingThread([&] { mailbox.Open(...); });
+//
 //     // Any thread:
 //     mailbox.Post(Redraw{});
 
@@ -19,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <thread>
 
 // Handles the messages of all mailboxes that the calling thread opened, until it is asked to stop.
 void ServeMessages(std::stop_token stop);
@@ -26,6 +29,9 @@ void ServeMessages(std::stop_token stop);
 bool ServeOneMessage(Clock::duration timeout = 0ms, std::stop_token stop = {});
 // Has Qt's event loop handle the calling thread's messages from now on, also while a modal dialog is open.
 void ServeMessagesInEventLoop();
+// Starts a thread that opens its mailboxes with `open` and serves them until it is asked to stop; then `done` runs on
+// it. Returns once they are open, so that nothing posted afterwards is turned away.
+std::jthread StartServingThread(std::function<void()> open, std::function<void()> done = {});
 
 // What Mailbox does that does not depend on the type of its messages.
 class MailboxBase {

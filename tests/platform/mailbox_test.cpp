@@ -50,6 +50,28 @@ TEST(Mailbox, TwoThreadsMaySendToEachOtherAndToThemselves)
     EXPECT_TRUE(Eventually([&] { return finished == 2; }));
 }
 
+TEST(Mailbox, AServingThreadIsOpenWhenStartedAndClosesOnItsOwnThreadWhenStopped)
+{
+    Mailbox<int> mailbox;
+    std::atomic<int> sum = 0;
+    std::thread::id served, closed;
+    std::jthread thread = StartServingThread(
+        [&] { mailbox.Open([&](int& n) { return served = std::this_thread::get_id(), sum += n, n; }); },
+        [&] {
+            closed = std::this_thread::get_id();
+            mailbox.Close();
+        });
+    EXPECT_TRUE(mailbox.IsOpen());
+    EXPECT_TRUE(mailbox.Post(2));
+    EXPECT_EQ(mailbox.Send(3), 3);
+    thread.request_stop();
+    thread.join();
+    EXPECT_EQ(sum, 5);
+    EXPECT_NE(served, std::this_thread::get_id());
+    EXPECT_EQ(closed, served);
+    EXPECT_FALSE(mailbox.IsOpen());
+}
+
 TEST(Mailbox, ClosingReleasesWhatWasQueuedAndAnswersSenders)
 {
     Mailbox<std::shared_ptr<int>> mailbox;

@@ -351,6 +351,32 @@ TEST_F(SurveyTest, TheViewItemHidesAndShowsADataWindowAndRestoreAllShowsItAgain)
     services.displays = nullptr;
 }
 
+TEST_F(SurveyTest, CascadeKeepsTheDataAndLogWindowsLargeEnoughToRead)
+{
+    WindowMailboxes notices;
+    DisplayWindows displays(config, params, pool, notices);
+    services.displays = &displays;
+    frame.resize(1024, 768);
+    frame.show();
+    QMdiSubWindow* shot = displays.CreateFrame(WindowKind::Shot, frame.Area());
+    ASSERT_TRUE(shot);
+    shot->show();
+    frame.ShowLogWindow(true);
+    QMdiSubWindow* log = frame.LogWindow();
+    ASSERT_TRUE(log);
+
+    frame.RunCommand(CommandId::Cascade);
+    const QSize space = frame.Area().viewport()->size();
+    for (const QMdiSubWindow* window : {shot, log}) {
+        EXPECT_GT(window->width(), space.width() / 2);
+        EXPECT_GT(window->height(), space.height() / 2);
+        EXPECT_TRUE(QRect(QPoint(), space).contains(window->geometry()));
+    }
+    EXPECT_NE(shot->pos(), log->pos());
+    displays.DestroyFrames();
+    services.displays = nullptr;
+}
+
 TEST_F(SurveyTest, TheShotWindowsGainCommandsReachItAndItsGainStylesOnlyWhileItIsActive)
 {
     WindowMailboxes notices;

@@ -1,7 +1,7 @@
 #include "devices/alarms/quillane_alarm.h"
 
-#include "devices/alarms/switched_alarm.h"
 #include "devices/serial/serial_ports.h"
+#include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"
 #include "platform/process.h"
 

@@ -1,7 +1,7 @@
 #include "devices/strings/shot_strings.h"
 
 #include "devices/alarms/quillane_alarm.h"
-#include "devices/alarms/switched_alarm.h"
+#include "model/params/groups/switched_alarm.h"
 #include "model/params/params.h"
 #include "model/params/side_logs.h"
 #include "platform/text.h"

@@ -1,7 +1,7 @@
 #include "devices/triggers/self_trigger.h"
 
-#include "devices/alarms/switched_alarm.h"
 #include "devices/serial/serial_ports.h"
+#include "model/params/groups/switched_alarm.h"
 #include "model/params/params.h"
 #include "model/record/seis_data.h"
 

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr float kLowestCalibration = 0.00001f;
-constexpr float kHighestCalibration = 100000;
-
 bool Correlates(StackMode mode)
 {
     return mode == StackMode::BeforeCorrelation || mode == StackMode::AfterCorrelation;
@@ -52,7 +49,6 @@ CAcqCorrelationDlg::CAcqCorrelationDlg(CParams& params, const CInitInfo& system,
         params.m_fileType == FileType::Seg2 ? system.m_nBaseLen : std::min(system.m_nBaseLen, kMaxSegDySamples);
     m_listen->Set(params.GetRecordLengthSec());
     m_listen->Range(0, baseSamples * IntervalSec());
-    m_calibration->Range(kLowestCalibration, kHighestCalibration);
 
     const auto type = [this] { return Type(); };
     m_sweep->VisibleWhen([type] { return type() != CorrelationType::None; });

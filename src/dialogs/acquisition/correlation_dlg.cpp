@@ -6,6 +6,13 @@
 #include <fmt/printf.h>
 #include <limits>
 
+namespace {
+
+constexpr float kLowestCalibration = 0.00001f;
+constexpr float kHighestCalibration = 100000;
+
+} // namespace
+
 CorrelationSettings CorrelationSettings::Of(const CParams& params, Use use)
 {
     if (use == Use::Acquisition)
@@ -67,8 +74,9 @@ CorrelationDlg::CorrelationDlg(const std::string& caption, CParams& params, cons
     AddPilotFilter(middle, m_opened);
 
     m_qcSection = &form.Group("Pilot QC Calibration", "qcSection");
-    m_calibration = &m_qcSection->Number("calibration", "Calibration Factor",
-                                         m_opened.correlation.m_fPilotQualityCalibrationFactor);
+    m_calibration =
+        &m_qcSection->Number("calibration", "Calibration Factor", m_opened.correlation.m_fPilotQualityCalibrationFactor)
+             .Range(kLowestCalibration, kHighestCalibration);
 }
 
 void CorrelationDlg::AddLengths(Form& form, CorrelationSettings::Use use, const CorrelationSettings& settings)

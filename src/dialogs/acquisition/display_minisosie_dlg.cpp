@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr float kLowestCalibration = 0.00001f;
-constexpr float kHighestCalibration = 100000;
 constexpr const char* kFromAcquisitionMenu = "\nSet wacker channel from acquisition correlation menu";
 
 } // namespace
@@ -36,7 +34,6 @@ CDisplayMinisosieDlg::CDisplayMinisosieDlg(CParams& params, const CInitInfo& sys
                                                    : fmt::sprintf("Destination Channel Use Pilot # %d", pilot);
     });
     m_pilotLabel->VisibleWhen([this] { return Type() != CorrelationType::None || m_spikeOn->Value(); });
-    m_calibration->Range(kLowestCalibration, kHighestCalibration);
 
     const auto type = [this] { return Type(); };
     m_sweep->VisibleWhen([type] { return type() != CorrelationType::None; });

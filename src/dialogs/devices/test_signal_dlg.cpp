@@ -31,21 +31,26 @@ CGenerateTestSignalDlg::CGenerateTestSignalDlg(const CParams& params, const CIni
     auto& type = form.Combo("signalType", "Signal Type: ", signal.signalType,
                             TestSignalTypes(params.GetSampleRateHzForIndex(params.m_nSRateNdx)));
     auto& sweep = form.Combo("sweepType", "Sweep Type: ", signal.sweepType, TestSweepTypes());
-    Form& values = form.Grid(2);
-    auto& start = values.Number("startFrequency", "Start Frequency (Hz): ", signal.startFrequency).Range(0, 100000);
+    // A value's label, field and multiplier each take a column of their own, so that the columns line up.
+    Form& values = form.Grid(3);
+    values.Label("Start Frequency (Hz): ");
+    auto& start = values.Number("startFrequency", "", signal.startFrequency).Range(0, 100000);
     auto& startTimes = values.Check("startFrequencyTimesBoard", "Multiply by board number", last.multiplied[0]);
-    auto& stop = values.Number("stopFrequency", "Stop Frequency (Hz):", signal.stopFrequency).Range(0, 100000);
+    values.Label("Stop Frequency (Hz):");
+    auto& stop = values.Number("stopFrequency", "", signal.stopFrequency).Range(0, 100000);
     auto& stopTimes = values.Check("stopFrequencyTimesBoard", "Multiply by board number", last.multiplied[1]);
-    auto& increment =
-        values.Number("frequencyIncrement", "Frequency Increment (Hz): ", signal.frequencyIncrement).Range(0, 100000);
+    values.Label("Frequency Increment (Hz): ");
+    auto& increment = values.Number("frequencyIncrement", "", signal.frequencyIncrement).Range(0, 100000);
     auto& incrementTimes = values.Check("incrementTimesBoard", "Multiply by board number", last.multiplied[2]);
-    auto& rate = values.Number("incrementRate", "Frequency Increment Update Rate (ms): ", signal.incrementRateMs)
-                     .Range(0, 3600000);
+    values.Label("Frequency Increment Update Rate (ms): ");
+    auto& rate = values.Number("incrementRate", "", signal.incrementRateMs).Range(0, 3600000);
     auto& rateTimes = values.Check("incrementRateTimesBoard", "Multiply by board number", last.multiplied[3]);
-    auto& amplitude = values.Number("amplitude", "Peak Amplitude (V):", signal.amplitude).Range(0, 2.5);
+    values.Label("Peak Amplitude (V):");
+    auto& amplitude = values.Number("amplitude", "", signal.amplitude).Range(0, 2.5);
     auto& amplitudeTimes = values.Check("amplitudeTimesBoard", "Multiply by board number", last.multiplied[4]);
-    auto& atTrigger = values.Check("startAtTrigger", "Start Sweep At Trigger: ", signal.startAtTrigger);
-    auto& now = values.Check("startNow", "Start Sweep Now: ", signal.startNow);
+    Form& starts = form.Row();
+    auto& atTrigger = starts.Check("startAtTrigger", "Start Sweep At Trigger: ", signal.startAtTrigger);
+    auto& now = starts.Check("startNow", "Start Sweep Now: ", signal.startNow);
 
     const auto entered = [&] {
         Remembered entry;

@@ -20,13 +20,23 @@ WindowKind WindowOf(DisplayDialogMode mode)
     return WindowKind::Shot;
 }
 
+namespace {
+
+// The dialogs that serve both windows take any other for the shot window.
+WindowKind ShotOrSpectra(DisplayDialogMode mode)
+{
+    return mode == DisplayDialogMode::Spectra ? WindowKind::Spectral : WindowKind::Shot;
+}
+
+} // namespace
+
 // --- Boundary ---------------------------------------------------------------------------------------------------
 
 CShotDispBoundaryDlg::CShotDispBoundaryDlg(DisplayDialogHost& host, DisplayDialogMode mode)
-    : CZovDialog(mode == DisplayDialogMode::Spectra ? "Spectra Display Boundary Parameters"
-                                                    : "Shot Display Boundary Parameters",
-                 host.parent),
-      m_host(host), m_mode(mode == DisplayDialogMode::Spectra ? mode : DisplayDialogMode::Shot)
+    : CWindowSettingsDlg(mode == DisplayDialogMode::Spectra ? "Spectra Display Boundary Parameters"
+                                                            : "Shot Display Boundary Parameters",
+                         host, ShotOrSpectra(mode)),
+      m_mode(mode == DisplayDialogMode::Spectra ? mode : DisplayDialogMode::Shot)
 {
     CParams& p = host.params;
     const bool spectra = m_mode == DisplayDialogMode::Spectra;
@@ -79,10 +89,7 @@ CShotDispBoundaryDlg::CShotDispBoundaryDlg(DisplayDialogHost& host, DisplayDialo
         p.m_fEndTime = end.Value();
         p.m_bDisplayAux = aux.Value();
     });
-    AddButton("apply", "&Apply", [this] {
-        if (Apply())
-            m_host.updateSettings(WindowOf(m_mode));
-    });
+    AddWindowApplyButton();
 }
 
 bool CShotDispBoundaryDlg::CheckServiceCodes(int startChannel, int endChannel)
@@ -113,15 +120,7 @@ void CShotDispBoundaryDlg::EditTraceSelection()
     CParams& p = m_host.params;
     CTraceTypeDisp& selection = m_mode == DisplayDialogMode::Spectra ? p.m_TraceTypeSpectraDisp : p.m_TraceTypeShotDisp;
     if (EditWithDialog(selection, this))
-        m_host.updateSettings(WindowOf(m_mode));
-}
-
-void CShotDispBoundaryDlg::OnOK()
-{
-    if (!Apply())
-        return;
-    done(Accepted);
-    m_host.updateSettings(WindowOf(m_mode));
+        UpdateWindow();
 }
 
 // --- Gain style -------------------------------------------------------------------------------------------------
@@ -133,7 +132,7 @@ enum class ShownGain { Fixed = 0, Agc = 1, Normalize = 2 };
 } // namespace
 
 CShotDispGainTypeDlg::CShotDispGainTypeDlg(DisplayDialogHost& host)
-    : CZovDialog("Shot Display Gain Style Parameters", host.parent), m_host(host)
+    : CWindowSettingsDlg("Shot Display Gain Style Parameters", host, WindowKind::Shot)
 {
     CParams& p = host.params;
     const ShownGain current = p.m_bAgcOn ? ShownGain::Agc : p.m_bNormalizeOn ? ShownGain::Normalize : ShownGain::Fixed;
@@ -164,27 +163,16 @@ CShotDispGainTypeDlg::CShotDispGainTypeDlg(DisplayDialogHost& host)
         p.m_bAgcOn = style.Value() == ShownGain::Agc;
         p.m_bNormalizeOn = style.Value() == ShownGain::Normalize;
     });
-    AddButton("apply", "&Apply", [this] {
-        if (Apply())
-            m_host.updateSettings(WindowKind::Shot);
-    });
-}
-
-void CShotDispGainTypeDlg::OnOK()
-{
-    if (!Apply())
-        return;
-    done(Accepted);
-    m_host.updateSettings(WindowKind::Shot);
+    AddWindowApplyButton();
 }
 
 // --- Trace style ------------------------------------------------------------------------------------------------
 
 CShotDispTraceStyleDlg::CShotDispTraceStyleDlg(DisplayDialogHost& host, DisplayDialogMode mode)
-    : CZovDialog(mode == DisplayDialogMode::Spectra ? "Spectra Display Trace Style Parameters"
-                                                    : "Shot Display Trace Style Parameters",
-                 host.parent),
-      m_host(host), m_mode(mode == DisplayDialogMode::Spectra ? mode : DisplayDialogMode::Shot)
+    : CWindowSettingsDlg(mode == DisplayDialogMode::Spectra ? "Spectra Display Trace Style Parameters"
+                                                            : "Shot Display Trace Style Parameters",
+                         host, ShotOrSpectra(mode)),
+      m_mode(mode == DisplayDialogMode::Spectra ? mode : DisplayDialogMode::Shot)
 {
     CParams& p = host.params;
     const bool spectra = m_mode == DisplayDialogMode::Spectra;
@@ -228,18 +216,7 @@ CShotDispTraceStyleDlg::CShotDispTraceStyleDlg(DisplayDialogHost& host, DisplayD
         p.m_fShotGridLineInterval = grid.Value();
         p.m_nStyle = style.Value();
     });
-    AddButton("apply", "&Apply", [this] {
-        if (Apply())
-            m_host.updateSettings(WindowOf(m_mode));
-    });
-}
-
-void CShotDispTraceStyleDlg::OnOK()
-{
-    if (!Apply())
-        return;
-    done(Accepted);
-    m_host.updateSettings(WindowOf(m_mode));
+    AddWindowApplyButton();
 }
 
 // --- Print ------------------------------------------------------------------------------------------------------

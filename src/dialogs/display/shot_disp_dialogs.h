@@ -1,13 +1,12 @@
 #pragma once
 
-#include "dialogs/display/display_dialog_host.h"
-#include "widgets/zov_dialog.h"
+#include "dialogs/display/window_settings_dlg.h"
 
 class QTimer;
 
 // The time (or frequency) window and the channel range of the shot or the spectra window. Two start channels are
 // service codes instead: one unlocks the debug menus, the other the animation mode.
-class CShotDispBoundaryDlg : public CZovDialog {
+class CShotDispBoundaryDlg : public CWindowSettingsDlg {
 public:
     // Shot or Spectra.
     CShotDispBoundaryDlg(DisplayDialogHost& host, DisplayDialogMode mode);
@@ -15,41 +14,27 @@ public:
     // After OK or Apply in shot mode.
     bool ChannelRangeChanged() const { return m_channelRangeChanged; }
 
-protected:
-    void OnOK() override;
-
 private:
     bool CheckServiceCodes(int startChannel, int endChannel);
     void EditTraceSelection();
 
-    DisplayDialogHost& m_host;
     const DisplayDialogMode m_mode;
     bool m_channelRangeChanged = false;
 };
 
 // Fixed gains, AGC or normalised traces, the AGC window and how far traces may overlap.
-class CShotDispGainTypeDlg : public CZovDialog {
+class CShotDispGainTypeDlg : public CWindowSettingsDlg {
 public:
     explicit CShotDispGainTypeDlg(DisplayDialogHost& host);
-
-protected:
-    void OnOK() override;
-
-private:
-    DisplayDialogHost& m_host;
 };
 
 // Variable area, wiggle or shaded traces, clipping, grid lines and the interval of blue traces.
-class CShotDispTraceStyleDlg : public CZovDialog {
+class CShotDispTraceStyleDlg : public CWindowSettingsDlg {
 public:
     // Shot or Spectra.
     CShotDispTraceStyleDlg(DisplayDialogHost& host, DisplayDialogMode mode);
 
-protected:
-    void OnOK() override;
-
 private:
-    DisplayDialogHost& m_host;
     const DisplayDialogMode m_mode;
 };
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 CShotDisplayFilterSimple::CShotDisplayFilterSimple(DisplayDialogHost& host)
-    : CZovDialog("Shot Display Filter Parameters", host.parent), m_host(host)
+    : CWindowSettingsDlg("Shot Display Filter Parameters", host, WindowKind::Shot)
 {
     CParams& p = host.params;
     const bool marine = p.m_SurveyType == SurveyType::Marine;
@@ -26,10 +26,7 @@ CShotDisplayFilterSimple::CShotDisplayFilterSimple(DisplayDialogHost& host)
     if (marine)
         HideControl("rollOff");
 
-    AddButton("apply", "&Apply", [this] {
-        if (Apply())
-            m_host.updateSettings(WindowKind::Shot);
-    });
+    AddWindowApplyButton();
 }
 
 void CShotDisplayFilterSimple::OnOK()
@@ -41,5 +38,5 @@ void CShotDisplayFilterSimple::OnOK()
     CParams& p = m_host.params;
     if (p.m_iShotHighCut == 0 && p.m_iShotLowCut == 0 && p.m_iShotNotch == 0)
         p.m_bShotDisplayFilter = false;
-    m_host.updateSettings(WindowKind::Shot);
+    UpdateWindow();
 }

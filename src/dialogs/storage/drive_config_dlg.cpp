@@ -5,12 +5,6 @@
 
 #include <fmt/format.h>
 
-namespace {
-
-constexpr int kMaxTapeMegabytes = 2'000'000;
-
-} // namespace
-
 CDriveConfigDlg::CDriveConfigDlg(TapeSettings& settings, QWidget* parent)
     : CZovDialog("Tape Drive Configuration", parent)
 {
@@ -23,7 +17,7 @@ CDriveConfigDlg::CDriveConfigDlg(TapeSettings& settings, QWidget* parent)
         drives.Label(fmt::format("description{}", slot + 1),
                      present ? CInitInfo::GetTapeDriveSlotText(drive) : std::string("Vacant"));
         drives.Number(fmt::format("capacity{}", slot + 1), fmt::format("Drive {}", slot + 1), &drive.m_nDriveSize)
-            .Range(0, kMaxTapeMegabytes)
+            .Range(0, TapeDriveSlot::kMaxDriveSize)
             .Unit("MBytes")
             .EnabledWhen([present] { return present; });
     }

@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxFileNumber = 9'999'999;
-constexpr int kMaxTapeMegabytes = 2'000'000;
 constexpr int kFileNumbersSearched = 99'999;
 
 // Folders of the system's own that hold no records, by the start of their names.
@@ -99,7 +98,7 @@ CStorageParamsDlg::CStorageParamsDlg(StorageChoices& choices, const StorageConte
     tape.Label("tapeDrive", m_haveTapeDrives ? CInitInfo::GetTapeDriveSlotText(m_firstTapeDrive)
                                              : std::string("No tape drive available"));
     m_capacity = &tape.Number("tapeCapacity", "Capacity", system.FindTapeDriveSize(m_firstTapeDrive))
-                      .Range(0, kMaxTapeMegabytes)
+                      .Range(0, TapeDriveSlot::kMaxDriveSize)
                       .Unit("MBytes");
     tape.Button("moreTapeDrives", "More Tape Drive(s)...", [this] { OnMoreTapeDrives(); });
 

@@ -4,7 +4,6 @@
 #include "platform/process.h"
 
 #include <QPainter>
-#include <latch>
 
 DisplayWindow::DisplayWindow(DisplayView& view, std::string name) : m_view(view), m_name(std::move(name)) {}
 
@@ -14,23 +13,22 @@ void DisplayWindow::Start()
 {
     if (m_thread.joinable())
         return;
-    std::latch opened(1);
-    m_thread = std::jthread([this, &opened](std::stop_token stop) {
-        SetUpThread(m_name + " window");
-        m_mailbox.Open([this](WindowMessage& message) { return Handle(message); });
-        if (m_records)
-            m_records->Open([this](RecordNotice& notice) {
-                WindowMsg::NewRecord record{std::move(notice.record), notice.fileNumber};
-                return OnNewRecord(record);
-            });
-        if (m_commands)
-            m_commands->Open([this](DisplayCommand& command) { return OnCommand(command); });
-        opened.count_down();
-        ServeMessages(stop);
-        CloseMailboxes();
-        OnStopping();
-    });
-    opened.wait();
+    m_thread = StartServingThread(
+        [this] {
+            SetUpThread(m_name + " window");
+            m_mailbox.Open([this](WindowMessage& message) { return Handle(message); });
+            if (m_records)
+                m_records->Open([this](RecordNotice& notice) {
+                    WindowMsg::NewRecord record{std::move(notice.record), notice.fileNumber};
+                    return OnNewRecord(record);
+                });
+            if (m_commands)
+                m_commands->Open([this](DisplayCommand& command) { return OnCommand(command); });
+        },
+        [this] {
+            CloseMailboxes();
+            OnStopping();
+        });
 }
 
 void DisplayWindow::Stop()

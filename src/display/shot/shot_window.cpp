@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "display/framework/display_view.h"
+#include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"
 #include "model/shot/record_setup.h"
 
@@ -84,9 +85,7 @@ int ShotWindow::OnNewRecord(WindowMsg::NewRecord& message)
 
     // Every displayed channel is checked when the record arrives, whether the window is drawn or not.
     if (m_screen.HasOverdrivenDisplayedChannel(*record)) {
-        const AlarmSwitches& alarm = params->Alarm(AlarmCode::OverdrivenChannels);
-        RaiseAlarm(AlarmCode::OverdrivenChannels, alarm.visualWarn, alarm.sound, alarm.phone,
-                   "ALARM: Overdriven channels! See red traces.");
+        RaiseAlarm(*params, AlarmCode::OverdrivenChannels, "ALARM: Overdriven channels! See red traces.");
     }
     if (params->m_nPrintInterval != 0 && message.fileNumber % params->m_nPrintInterval == 0)
         Post(WindowMsg::Command{DisplayCmd::Print{}});

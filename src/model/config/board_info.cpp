@@ -12,7 +12,6 @@ namespace {
 constexpr std::size_t kControllerIdOffset = 308;
 constexpr std::size_t kConnectionDirectionOffset = 356;
 constexpr std::size_t kStatesOffset = 576;
-constexpr std::size_t kGainCodesOffset = 984;
 
 constexpr std::size_t kNameSize = 8;
 constexpr std::size_t kUnusedWord = 4;
@@ -104,7 +103,7 @@ std::optional<BoardInfo> ReadBoardInfo(std::span<const std::uint8_t> block)
                    port.m_W32_B3NoResponse_B2TxBidErr_B1TxFail_B0RetryTxSocket);
     for (const NetworkTuningField& field : kNetworkTuningFields)
         info.tuning.*field.member = in.I32();
-    in.Seek(kGainCodesOffset).ReadArray(info.runningGainCodes);
+    in.Seek(BoardInfo::kGainCodesOffset).ReadArray(info.runningGainCodes);
     if (!in.Ok())
         return std::nullopt;
     return info;

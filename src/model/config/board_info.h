@@ -78,6 +78,8 @@ struct RunningParameters {
 
 struct BoardInfo {
     static constexpr std::size_t kSize = 1016;
+    // Where the running gain codes begin; older blocks end before it.
+    static constexpr std::size_t kGainCodesOffset = 984;
 
     // Bits of hardwareConfiguration.
     static constexpr std::uint32_t kLongDistanceJumper = 1u << 1;

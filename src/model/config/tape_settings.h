@@ -12,7 +12,8 @@ struct TapeDriveSlot {
 
     int m_nAdapter = kVacant;
     int m_nScsiId = kVacant;
-    int m_nDriveSize = 0; // MB
+    static constexpr int kMaxDriveSize = 2'000'000; // MB, the most that a dialog takes
+    int m_nDriveSize = 0;                           // MB
     std::string m_strVendor;
     std::string m_strProduct;
 

@@ -5,7 +5,6 @@ namespace {
 constexpr std::size_t kGainsOffset = 84;
 // Version 0.2 has its gain codes where later blocks have a gap.
 constexpr std::size_t kGapOffset = 952;
-constexpr std::size_t kGainCodesOffset = 984;
 
 std::size_t LongestBlock(VqVersion version)
 {
@@ -56,7 +55,7 @@ bool BoardRecords::StoreInfo(int line, int board, const Response& answer)
     ByteReader in(answer.data);
     block.Seek(0).Append(in.Take(std::min(in.Size(), kGapOffset)));
     if (answer.version == VqVersion{0, 2})
-        block.Seek(kGainCodesOffset);
+        block.Seek(BoardInfo::kGainCodesOffset);
     block.Append(in.Take(in.Remaining()));
     return true;
 }

@@ -3,14 +3,11 @@
 #include "core/log_file.h"
 #include "network/link/ethernet_nic.h"
 #include "network/protocol/vq_commands.h"
+#include "network/socket/socket_header.h"
 
 #include <fmt/printf.h>
 
 namespace {
-
-constexpr std::uint32_t kSocketId = 0x12345678;
-constexpr std::uint32_t kVqId = 0x18849551;
-constexpr std::uint32_t kFromBoardBit = 1u << 31;
 
 // Places in a frame: the socket header follows the Ethernet header, and the command header the socket header.
 constexpr std::size_t kSocketIdAt = 16;
@@ -33,7 +30,7 @@ std::uint32_t WordAt(ByteSpan frame, std::size_t offset)
 
 bool IsSocketFrame(ByteSpan frame)
 {
-    return frame.size() >= 20 && WordAt(frame, kSocketIdAt) == kSocketId;
+    return frame.size() >= 20 && WordAt(frame, kSocketIdAt) == DR_SOCKET_HEADER_ID;
 }
 
 CaptureField TypeField(std::uint32_t type)
@@ -91,11 +88,11 @@ std::string DescribeSocketFrame(ByteSpan frame, int line)
     if (frame.size() <= 43)
         return text;
     const std::uint32_t port = WordAt(frame, kSocketPortAt);
-    const std::uint32_t type = WordAt(frame, kSocketTypeAt) & ~kFromBoardBit;
+    const std::uint32_t type = WordAt(frame, kSocketTypeAt) & ~kSocketFromBoardBit;
     const std::uint32_t number = WordAt(frame, kSocketNumberAt);
     const int shownLine = line > 0 ? line : static_cast<int>(WordAt(frame, kSocketLineAt));
     const std::string typeText = SocketTypeText(frame, type);
-    if (frame.size() < kVqHeaderEnd || WordAt(frame, kVqIdAt) != kVqId)
+    if (frame.size() < kVqHeaderEnd || WordAt(frame, kVqIdAt) != kVqProtocolId)
         return text + fmt::sprintf("Port: %d   %s   SeqId: %d   Line: %d\r\n", port, typeText, number, shownLine);
 
     ByteReader vq(frame.subspan(kVqIdAt + 8));
@@ -166,8 +163,8 @@ TraceTargets PacketTrace::Choose(ByteSpan frame, FrameVerdict verdict, int line)
     if (!targets)
         return targets;
     const std::uint32_t type = WordAt(frame, kSocketTypeAt);
-    targets = targets & CaptureTargets((type & kFromBoardBit) ? CaptureField::FromBrenlo : CaptureField::FromPC) &
-              CaptureTargets(TypeField(type & ~kFromBoardBit)) &
+    targets = targets & CaptureTargets((type & kSocketFromBoardBit) ? CaptureField::FromBrenlo : CaptureField::FromPC) &
+              CaptureTargets(TypeField(type & ~kSocketFromBoardBit)) &
               CaptureTargets(PortField(WordAt(frame, kSocketPortAt)));
     if (!targets || frame.size() < kVqSubAt + 4)
         return targets;

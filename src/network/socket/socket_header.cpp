@@ -5,7 +5,6 @@
 namespace {
 
 constexpr std::size_t kSummedBytes = 24;
-constexpr std::uint32_t kFromBoardBit = 0x80000000;
 
 std::uint32_t SumOf(ByteSpan bytes)
 {
@@ -23,8 +22,8 @@ SocketHeader ReadSocketHeader(ByteReader& in)
     header.majorVersion = fields.U32() >> 16;
     header.port = fields.U32();
     const std::uint32_t type = fields.U32();
-    header.type = static_cast<SocketType>(type & ~kFromBoardBit);
-    header.fromBoard = (type & kFromBoardBit) != 0;
+    header.type = static_cast<SocketType>(type & ~kSocketFromBoardBit);
+    header.fromBoard = (type & kSocketFromBoardBit) != 0;
     header.number = fields.U32();
     header.line = fields.U32();
     header.sumIsRight = in.U32() == SumOf(summed);

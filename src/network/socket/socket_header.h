@@ -5,6 +5,7 @@
 inline constexpr std::size_t DR_SOCKET_HEADER_SIZE = 28;
 inline constexpr std::uint32_t DR_SOCKET_HEADER_ID = 0x12345678;
 inline constexpr std::uint32_t DR_SOCKET_MAJOR_VERSION = 1;
+inline constexpr std::uint32_t kSocketFromBoardBit = 1u << 31; // of the type word
 inline constexpr int DR_MAX_SOCKET = 10;
 inline constexpr std::size_t kMaxSocketPayload = 1464;
 

@@ -5,6 +5,7 @@
 #include "core/folders.h"
 #include "core/frame_messages.h"
 #include "core/messages.h"
+#include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"
 #include "platform/drives.h"
@@ -33,16 +34,18 @@ bool IsSafeFolderName(std::string_view path)
     return path.find('/') == std::string_view::npos && path.find("..") == std::string_view::npos;
 }
 
-void RaiseDataNotSaved(const CParams& params)
-{
-    const AlarmSwitches& alarm = params.Alarm(AlarmCode::DataNotSaved);
-    RaiseAlarm(AlarmCode::DataNotSaved, alarm.visualWarn, alarm.sound, alarm.phone, "ALARM: Data not saved!!!");
-}
-
 void PostWriteRow(int fileNumber)
 {
     PostToFrame(FrameMsg::TapeStatus{TapeStatusField::WriteFile, 0, std::to_string(fileNumber)});
     PostToFrame(FrameMsg::TapeStatus{TapeStatusField::WriteProgress, 0, {}, 0});
+}
+
+// The shot router calls a record saved as it hands it over, so that it is shown so while it is written. A record that
+// goes to disk alone and does not get there is shown unsaved again.
+void MarkNotSaved(DiskWrite& write)
+{
+    if (write.record && !write.spill && !write.tapeOn)
+        write.record->SetDataState(StateBeforeSaving(write.record->GetDataState()));
 }
 
 } // namespace
@@ -87,6 +90,7 @@ int DiskWriter::Start(DiskWrite write)
         if (!write.tapeOn)
             PostLogLine("", write.fileNumber);
         FormatLogMessage("*** No data directory selected for saving file %d \n", write.fileNumber);
+        MarkNotSaved(write);
         return kNotStarted;
     }
 
@@ -97,6 +101,7 @@ int DiskWriter::Start(DiskWrite write)
         if (!write.tapeOn)
             PostLogLine("", write.fileNumber);
         FormatLogMessage("*** FILE %d NOT SAVED TO DISK - DISK BUSY \n", write.fileNumber);
+        MarkNotSaved(write);
         return kDiskBusy;
     }
 
@@ -147,9 +152,8 @@ void DiskWriter::Write(DiskWrite write)
     }
     if (result.Ok() && !write.spill)
         record.SetDataState(StateAfterSaving(record.GetDataState()));
-    // A record that goes to no tape either is saved nowhere, and the operator must not be told otherwise.
-    if (!result.Ok() && !write.spill && !write.tapeOn)
-        record.SetDataState(StateBeforeSaving(record.GetDataState()));
+    if (!result.Ok())
+        MarkNotSaved(write);
     // A SEG-Y file past its size limit takes no more records: the next shot begins a new one.
     if (result.Ok() && result.segYFileFull)
         params->m_bDoSegYReelHeader = true;
@@ -189,9 +193,7 @@ void DiskWriter::CheckDiskSpace(const CParams& params, const std::string& folder
         const float fill = 100.0f - freePercent;
         params.m_iCurrentHardDiskFullInPercent = static_cast<int>(fill);
         if (fill >= static_cast<float>(params.m_iMaxHardDiskFullInPercent)) {
-            const AlarmSwitches& alarm = params.Alarm(AlarmCode::DiskFull);
-            RaiseAlarm(AlarmCode::DiskFull, alarm.visualWarn, alarm.sound, alarm.phone,
-                       "ALARM: Hard disk (%s) %.2f %% full !!!", DriveOf(folder), fill);
+            RaiseAlarm(params, AlarmCode::DiskFull, "ALARM: Hard disk (%s) %.2f %% full !!!", DriveOf(folder), fill);
         }
     };
 

@@ -3,6 +3,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "model/config/init_info.h"
+#include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"
 #include "platform/drives.h"
 #include "platform/process.h"
@@ -11,12 +12,6 @@
 #include <filesystem>
 
 namespace {
-
-void RaiseDataNotSaved(const CParams& params)
-{
-    const AlarmSwitches& alarm = params.Alarm(AlarmCode::DataNotSaved);
-    RaiseAlarm(AlarmCode::DataNotSaved, alarm.visualWarn, alarm.sound, alarm.phone, "ALARM: Data not saved!!!");
-}
 
 std::chrono::milliseconds WriteTimeOf(const CSeisData& record, int channels)
 {
@@ -319,8 +314,7 @@ void CMediaManager::ReportNoDrive(int fileNumber)
     PostLogLine(fmt::sprintf(dual ? "*** NO DUAL DRIVE AVAILABLE - FILE %d LEFT IN BUFFER\n"
                                   : "*** NO DRIVE AVAILABLE - FILE %d LEFT IN BUFFER\n",
                              fileNumber));
-    const AlarmSwitches& alarm = m_params.Snapshot()->Alarm(AlarmCode::TapeNotReady);
-    RaiseAlarm(AlarmCode::TapeNotReady, alarm.visualWarn, alarm.sound, alarm.phone,
+    RaiseAlarm(*m_params.Snapshot(), AlarmCode::TapeNotReady,
                dual ? "ALARM: Dual tape not ready - data left in buffer."
                     : "ALARM: Tape not ready - data left in buffer.");
 }

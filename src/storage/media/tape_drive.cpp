@@ -3,6 +3,7 @@
 #include "core/frame_messages.h"
 #include "core/messages.h"
 #include "model/config/init_info.h"
+#include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"
 #include "storage/formats/record_files.h"
 
@@ -29,12 +30,6 @@ const char* FormatName(TapeFormat format)
     case TapeFormat::New: break;
     }
     return "NEW";
-}
-
-void RaiseFromParams(const LiveParams& params, AlarmCode code, const std::string& text)
-{
-    const AlarmSwitches& alarm = params.Snapshot()->Alarm(code);
-    RaiseAlarmText(code, alarm.visualWarn, alarm.sound, alarm.phone, text);
 }
 
 } // namespace
@@ -426,9 +421,9 @@ void CTapeDrive::Account(std::int64_t bytes)
 
     if (m_almostFullArmed && m_remaining < 10 * blocks) {
         m_almostFullArmed = false;
-        RaiseFromParams(m_params, AlarmCode::TapeAlmostFull,
-                        Scid("ALARM: Tape (Scid %d) almost full - other drive ready?",
-                             "ALARM: Tape almost full - other drive ready?"));
+        RaiseAlarmText(*m_params.Snapshot(), AlarmCode::TapeAlmostFull,
+                       Scid("ALARM: Tape (Scid %d) almost full - other drive ready?",
+                            "ALARM: Tape almost full - other drive ready?"));
     }
     if (m_remaining >= blocks)
         return;

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "model/config/init_info.h"
+#include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"
 #include "platform/scsi.h"
 
@@ -26,12 +27,6 @@ bool IsLeaving(TapeState state)
 bool IsWritable(TapeState state)
 {
     return state == TapeState::Ready || state == TapeState::Active || state == TapeState::Reading;
-}
-
-void RaiseTapeNotReady(const LiveParams& params, const std::string& text)
-{
-    const AlarmSwitches& alarm = params.Snapshot()->Alarm(AlarmCode::TapeNotReady);
-    RaiseAlarmText(AlarmCode::TapeNotReady, alarm.visualWarn, alarm.sound, alarm.phone, text);
 }
 
 std::unique_ptr<CScsiDevice> OpenDevice(const std::vector<ScsiDeviceEntry>& devices, int adapter, int target)
@@ -345,14 +340,15 @@ void TapeDriveSet::ReportWriteError(CTapeDrive& drive, CTapeDrive* partner, IoSt
     if (!partner) {
         PostLogLine(
             fmt::sprintf("*** TAPE ERROR %x (Scid %d) - FILE %d LEFT IN BUFFER\n", status, drive.ScsiId(), fileNumber));
-        RaiseTapeNotReady(m_params, "ALARM: Tape not ready - data left in buffer.");
+        RaiseAlarmText(*m_params.Snapshot(), AlarmCode::TapeNotReady, "ALARM: Tape not ready - data left in buffer.");
         return;
     }
     PostLogLine(
         fmt::sprintf("*** TAPE ERROR %x (Scid %d) - FILE %d LEFT IN BUFFER\n", status, drive.ScsiId(), fileNumber));
     if (partner->State() == TapeState::Active || partner->State() == TapeState::Reading)
         partner->UnloadAfterError(fmt::sprintf("Tape %d/%d - rewinding", partner->Adapter(), partner->ScsiId()));
-    RaiseTapeNotReady(m_params, fmt::sprintf("ALARM: Tape (Scid %d) not ready - data left in buffer.", drive.ScsiId()));
+    RaiseAlarmText(*m_params.Snapshot(), AlarmCode::TapeNotReady,
+                   fmt::sprintf("ALARM: Tape (Scid %d) not ready - data left in buffer.", drive.ScsiId()));
 }
 
 bool TapeDriveSet::PollDrives()

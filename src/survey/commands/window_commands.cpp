@@ -8,6 +8,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 
 namespace {
 
@@ -17,26 +18,49 @@ QMdiArea& Area(CLogDoc& doc)
 }
 
 // Tiles side by side or one above the other, as QMdiArea only tiles in a grid.
-void Tile(QMdiArea& area, bool horizontally)
+QList<QMdiSubWindow*> ShownWindows(QMdiArea& area)
 {
     QList<QMdiSubWindow*> shown;
     for (QMdiSubWindow* window : area.subWindowList())
-        if (window->isVisible())
+        if (window->isVisible()) {
+            window->showNormal();
             shown.push_back(window);
+        }
+    return shown;
+}
+
+void Tile(QMdiArea& area, bool horizontally)
+{
+    const QList<QMdiSubWindow*> shown = ShownWindows(area);
     if (shown.isEmpty())
         return;
     const QRect space = area.viewport()->rect();
     const int count = static_cast<int>(shown.size());
     for (int i = 0; i < count; ++i) {
-        QMdiSubWindow* window = shown[i];
-        window->showNormal();
         if (horizontally) {
             const int height = space.height() / count;
-            window->setGeometry(0, i * height, space.width(), height);
+            shown[i]->setGeometry(0, i * height, space.width(), height);
         } else {
             const int width = space.width() / count;
-            window->setGeometry(i * width, 0, width, space.height());
+            shown[i]->setGeometry(i * width, 0, width, space.height());
         }
+    }
+}
+
+// Each window one title bar down and across from the one before, all of one size, the last reaching the far corner.
+// The area's own cascade keeps a drawn view at its size hint, which is next to nothing.
+void Cascade(QMdiArea& area)
+{
+    const QList<QMdiSubWindow*> shown = ShownWindows(area);
+    if (shown.isEmpty())
+        return;
+    const QRect space = area.viewport()->rect();
+    const int step = area.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, shown.front());
+    const int count = static_cast<int>(shown.size());
+    const QSize size = space.size() - QSize(step, step) * (count - 1);
+    for (int i = 0; i < count; ++i) {
+        shown[i]->setGeometry(QRect(QPoint(i * step, i * step), size));
+        shown[i]->raise();
     }
 }
 
@@ -178,7 +202,7 @@ void AddWindowCommands(CommandTable& table)
         StoreWindows(doc);
     });
     table.Add(CommandId::Cascade, [](CLogDoc& doc) {
-        Area(doc).cascadeSubWindows();
+        Cascade(Area(doc));
         StoreWindows(doc);
     });
     table.Add(CommandId::RestoreVisibleWindows, [](CLogDoc& doc) {

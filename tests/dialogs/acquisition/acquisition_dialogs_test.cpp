@@ -268,7 +268,7 @@ TEST(MultiSpikeChannelDlg, RefusesAChannelTwiceButNotTwoUnusedRows)
     EXPECT_TRUE(spike.m_bAddChannelOnly);
 }
 
-TEST(AcqCorrelationDlg, RefusesANegativeSweepAndCancelLeavesTheParameters)
+TEST(AcqCorrelationDlg, RefusesANegativeSweepOrAFactorOutOfRangeAndCancelLeavesTheParameters)
 {
     CParams params;
     params.m_nClateMode = StackMode::Replace;
@@ -286,6 +286,14 @@ TEST(AcqCorrelationDlg, RefusesANegativeSweepAndCancelLeavesTheParameters)
         EXPECT_EQ(ui.Focused(), "sweep");
     }
     ui.Type("sweep", "2");
+    // The pilot's quality is calibrated for random sources only.
+    ui.Choose("type", "Enable Random Source Correlation");
+    for (const char* factor : {"0", "200000"}) {
+        ui.Type("calibration", factor);
+        EXPECT_NE(ui.Refusal(), "") << factor;
+        EXPECT_EQ(ui.Focused(), "calibration");
+    }
+    ui.Type("calibration", "2.5");
     ui.Cancel();
     EXPECT_EQ(Dump(params), before);
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <sstream>
+#include <thread>
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;
@@ -29,6 +30,34 @@ std::vector<std::string> KeptSettings()
             kept.push_back(section + line);
     }
     return kept;
+}
+
+// Whether a window of exactly that caption is shown: a question has the program's name, which the frame's contains.
+bool HasExactWindow(Desktop& desktop, const std::string& caption)
+{
+    return !desktop.Xdotool({"search", "--onlyvisible", "--name", "^" + caption + "$"}).empty();
+}
+
+// Answers the alarms and messages that a shot left open, until none has come for a second.
+void DismissBoxes(Desktop& desktop)
+{
+    for (int quiet = 0; quiet < 10;) {
+        if (desktop.HasWindow("Warning")) {
+            desktop.Activate("Warning");
+            desktop.Keys("Return");
+            quiet = 0;
+        } else if (HasExactWindow(desktop, "QV")) {
+            // A message with one button takes no Enter, which might be meant for the window below; its button takes
+            // the space bar.
+            ActivateExactly(desktop, "QV");
+            desktop.Keys("space");
+            quiet = 0;
+        } else {
+            ++quiet;
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    desktop.Activate("QV_Survey.0000.log");
 }
 
 } // namespace
@@ -197,4 +226,52 @@ TEST(Controller, ACancelledStartLeavesTheStoredSettingsAlone)
     controller.WaitUntilReady(2);
     EXPECT_FALSE(desktop.HasWindow("READ THIS"));
     controller.Close(third);
+}
+
+// With automatic saving off the shot raises the alarm and 7 saves it. A save that comes to nothing, as without the data
+// folder, leaves the record unsaved, so that clearing the memory still asks.
+TEST(Controller, KeySevenSavesAndARecordSavedNowhereIsStillAskedForBeforeItIsCleared)
+{
+    SimulatedNetwork network("--boards 3 --instant --signal encoded");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+
+    desktop.Keys("alt+5 1");
+    desktop.Activate("Storage Parameters");
+    desktop.Keys("Tab space Return");
+    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "Auto Save is OFF.") == 1; }, 10s)) << SurveyLog();
+    desktop.Activate("QV_Survey.0000.log");
+    desktop.Keys("t");
+    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "shot NOT SAVED") == 1; }, 30s)) << SurveyLog();
+    EXPECT_TRUE(Eventually([&] { return desktop.HasWindow("Warning"); }, 10s));
+    DismissBoxes(desktop);
+    desktop.Keys("7");
+    ASSERT_TRUE(Eventually([] { return SavedLines(SurveyLog()) == 1; }, 30s)) << SurveyLog();
+    ExpectRecordOfShot(RecordFile(1), 1, {3});
+
+    std::filesystem::rename(RecordFile(1).parent_path(), TestHome() / "C/elsewhere");
+    desktop.Keys("t");
+    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "shot NOT SAVED") == 2; }, 30s)) << SurveyLog();
+    DismissBoxes(desktop);
+    desktop.Keys("7");
+    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "*** NOT SAVED") == 1; }, 30s)) << SurveyLog();
+    DismissBoxes(desktop);
+    EXPECT_EQ(SavedLines(SurveyLog()), 1);
+
+    // No keeps the record; Yes clears it, and then there is nothing left to ask about.
+    desktop.Keys("2");
+    ActivateExactly(desktop, "QV");
+    desktop.Screenshot("controller_clear_unsaved_question");
+    desktop.Keys("Escape");
+    desktop.Activate("QV_Survey.0000.log");
+    desktop.Keys("2");
+    ActivateExactly(desktop, "QV");
+    desktop.Keys("Return");
+    desktop.Activate("QV_Survey.0000.log");
+    desktop.Keys("2");
+    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(HasExactWindow(desktop, "QV"));
+    controller.Close(running);
 }

@@ -2,8 +2,6 @@
 // computer's power gone at any moment. Each is told to the operator, nothing hangs, and a file that the survey log
 // calls saved is always whole.
 
-#include "model/record/seis_data.h"
-#include "storage/formats/record_files.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
@@ -21,23 +19,17 @@ namespace {
 
 const std::vector<int> kLines{3, 3};
 
-// A record file that reads to its end, as the tape program would read it.
-void ExpectWholeRecord(const std::filesystem::path& file)
+bool IsWholeRecord(const std::filesystem::path& file)
 {
     CSeisData record;
-    ASSERT_TRUE(record.Create(1024, 48));
-    record.m_fileType = FileType::Seg2;
-    ASSERT_EQ(ReadFromDisk(record, file.string()), kIoOk) << file;
-    EXPECT_GT(record.m_nChannels, 0) << file;
+    return ReadRecordFile(record, file);
 }
 
 // The shot that the simulator numbered into the record's first trace.
 int ShotOfRecord(const std::filesystem::path& file)
 {
     CSeisData record;
-    record.Create(1024, 48);
-    record.m_fileType = FileType::Seg2;
-    if (ReadFromDisk(record, file.string()) != kIoOk || record.m_nChannels == 0)
+    if (!ReadRecordFile(record, file))
         return 0;
     const std::span<const float> samples = record.GetTraceData(0);
     return static_cast<int>(std::lround(samples[3] / samples[0]));
@@ -67,12 +59,12 @@ TEST(Faults, ALineCutInMidTransferIsToldAndTheNextShotIsWholeAgain)
     // What came is kept, in a file that is whole; its line tells that it lacks boards.
     ASSERT_TRUE(Eventually([] { return SavedLines(SurveyLog()) == 2; }, 30s)) << SurveyLog();
     EXPECT_THAT(SurveyLog(), HasSubstr("*** Header file 2 from Acq unit 2 not found\n"));
-    ExpectWholeRecord(RecordFile(2));
+    EXPECT_TRUE(IsWholeRecord(RecordFile(2))) << RecordFile(2);
 
-    // The next shot, from the trigger input, is whole again. (The keyboard's trigger waits until the controller has
-    // heard the boards behind the cut ready again.)
+    // Once the cable is mended the keyboard triggers again, and the next shot is whole.
     network.Command("mend 1");
-    network.Command("trigger");
+    desktop.Activate("QV_Survey.0000.log");
+    desktop.Keys("t");
     ASSERT_TRUE(Eventually([] { return SavedLines(SurveyLog()) == 3; }, 60s)) << SurveyLog();
     ExpectRecordOfShot(RecordFile(3), 3, kLines);
     controller.Close(running);
@@ -107,7 +99,7 @@ TEST(Faults, ABoardThatResetsIsToldAndARestartRecordsAgain)
     const int saved = SavedLines(SurveyLog());
     controller.Shoot(saved + 1, 60s);
     for (const int file : SavedFiles(SurveyLog()))
-        ExpectWholeRecord(RecordFile(file));
+        EXPECT_TRUE(IsWholeRecord(RecordFile(file))) << RecordFile(file);
     ExpectRecordOfShot(RecordFile(SavedFiles(SurveyLog()).back()), std::stoi(network.Command("shots")), kLines);
     controller.Close(second);
 }
@@ -179,7 +171,7 @@ TEST(Faults, AfterKillsAtRandomMomentsEverySavedFileIsWholeAndTheSurveyReopens)
         ExpectNoSanitizerReport(running);
 
         for (const int file : SavedFiles(SurveyLog())) {
-            ExpectWholeRecord(RecordFile(file));
+            EXPECT_TRUE(IsWholeRecord(RecordFile(file))) << RecordFile(file);
             const int shot = ShotOfRecord(RecordFile(file));
             ExpectRecordOfShot(RecordFile(file), shot, kLines);
         }

@@ -1,8 +1,6 @@
 // A survey's worth of shots on two lines whose cables lose frames, with a GPS on the serial input. tools/long-run
 // runs a thousand of them; the tests run LONG_RUN_SHOTS, twenty unless it is set.
 
-#include "model/record/seis_data.h"
-#include "storage/formats/record_files.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
@@ -79,9 +77,7 @@ std::ostream& operator<<(std::ostream& out, const Usage& usage)
 void ExpectGpsStringOf(int number)
 {
     CSeisData record;
-    ASSERT_TRUE(record.Create(1024, 48));
-    record.m_fileType = FileType::Seg2;
-    ASSERT_EQ(ReadFromDisk(record, RecordFile(number).string()), kIoOk);
+    ASSERT_TRUE(ReadRecordFile(record, RecordFile(number)));
     EXPECT_THAT(record.GetSerialString(), HasSubstr("$GPGGA")) << "file " << number;
 }
 
@@ -130,19 +126,21 @@ TEST(LongRun, EveryShotOfTwoLossyLinesIsSavedAsTheBoardsSentItWithItsGpsString)
     }
     EXPECT_FALSE(std::filesystem::exists(RecordFile(shots + 1)));
 
-    // Threads that served the start-up may end later on; nothing may be added while the shots go on.
+    // Threads that served the start-up may end later on; none is added while the shots go on.
     const Usage& settledUsage = usage.front();
-    const Usage& middle = usage[usage.size() / 2];
+    Usage least = settledUsage;
     for (const Usage& sample : usage) {
         EXPECT_LE(sample.threads, settledUsage.threads) << sample;
         EXPECT_LE(sample.descriptors, settledUsage.descriptors) << sample;
+        least.threads = std::min(least.threads, sample.threads);
+        least.descriptors = std::min(least.descriptors, sample.descriptors);
         // The heap's own slack aside, nothing grows with the shots. The sanitizers keep freed memory aside and
         // shadow it, so their builds grow all the same.
         if (!kSanitized) {
             EXPECT_LT(sample.residentKb, settledUsage.residentKb + 16 * 1024) << sample;
         }
     }
-    EXPECT_EQ(usage.back().threads, middle.threads);
-    EXPECT_EQ(usage.back().descriptors, middle.descriptors);
+    EXPECT_EQ(usage.back().threads, least.threads);
+    EXPECT_EQ(usage.back().descriptors, least.descriptors);
     controller.Close(running);
 }

@@ -85,6 +85,9 @@ struct MediaManagerTest : testing::Test {
     {
         pool.CreateElements(kElements, kSamples, kChannels);
         fs::create_directories(ResolvePath(kFolder));
+        // The disk-full alarm measures the machine's own disk; only a test that asks for it may hear it.
+        params.Live().m_iMaxHardDiskFullInPercent = 101;
+        params.Publish();
     }
 
     void Start(bool toDisk, bool toTape)
@@ -214,6 +217,24 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
     EXPECT_THAT(frame.LogLines(), Contains("*** FILE 4 NOT SAVED TO DISK - DISK BUSY \n"));
     EXPECT_THAT(AlarmTexts(), Contains(HasSubstr("Data not saved!!!")));
     EXPECT_THAT(FilesIn(kFolder), ElementsAreArray({"3.dat"}));
+}
+
+// The shot router calls a record saved as it hands it over; one whose write fails is shown unsaved again.
+TEST_F(MediaManagerTest, ARecordWhoseWriteFailsIsNotShownSaved)
+{
+    Start(true, false);
+    for (const auto& [folder, shown] : {std::pair{"C:\\gone", DataState::Unsaved}, {kFolder, DataState::Saved}}) {
+        RecordHold element = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
+        ASSERT_TRUE(element);
+        MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*element);
+        element->m_fileType = FileType::Seg2;
+        element->SetDataState(DataState::Saved);
+        const CSeisData& record = *element;
+        media->SetDataDirectory(folder);
+        ASSERT_EQ(media->SaveRecord(std::move(element), 1), CMediaManager::kStarted);
+        ASSERT_TRUE(Eventually([&] { return Settled(); }));
+        EXPECT_EQ(record.GetDataState(), shown) << folder;
+    }
 }
 
 // Records go into one SEG-Y file until it passes 1 GB; then the next shot is asked to begin a new one.

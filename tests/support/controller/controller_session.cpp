@@ -72,15 +72,22 @@ std::filesystem::path RecordFile(int number, const std::string& extension)
     return TestHome() / "C/1000" / (std::to_string(number) + "." + extension);
 }
 
+bool ReadRecordFile(CSeisData& record, const std::filesystem::path& file)
+{
+    const std::string extension = file.extension().string();
+    // The record grows to what the file holds.
+    if (!record.Create(1024, 8))
+        return false;
+    record.m_fileType = extension == ".sgd" ? FileType::SegD : extension == ".sgy" ? FileType::SegY : FileType::Seg2;
+    return ReadFromDisk(record, file.string()) == kIoOk && record.m_nChannels > 0;
+}
+
 void ExpectRecordOfShot(const std::filesystem::path& file, int shot, const std::vector<int>& boardsOnLines)
 {
     constexpr int kBoardChannels = 8;
     const int boards = std::accumulate(boardsOnLines.begin(), boardsOnLines.end(), 0);
     CSeisData record;
-    ASSERT_TRUE(record.Create(1024, boards * kBoardChannels));
-    const std::string extension = file.extension().string();
-    record.m_fileType = extension == ".sgd" ? FileType::SegD : extension == ".sgy" ? FileType::SegY : FileType::Seg2;
-    ASSERT_EQ(ReadFromDisk(record, file.string()), kIoOk) << file;
+    ASSERT_TRUE(ReadRecordFile(record, file)) << file;
     ASSERT_EQ(record.m_nChannels, boards * kBoardChannels) << file;
     int trace = 0;
     for (int line = 1; line <= std::ssize(boardsOnLines); ++line) {

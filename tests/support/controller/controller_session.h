@@ -12,6 +12,7 @@
 //     ExpectRecordOfShot(RecordFile(1), 1, {3});
 //     controller.Close(running);
 
+#include "model/record/seis_data.h"
 #include "platform/settings.h"
 #include "support/boards/simulated_network.h"
 #include "support/desktop/desktop.h"
@@ -34,10 +35,13 @@ std::vector<int> SavedFiles(const std::string& log);
 // A record file of drive C's data folder.
 std::filesystem::path RecordFile(int number, const std::string& extension = "dat");
 
-// Each trace of a record file (SEG-2, SEG-D or SEG-Y by its extension) holds what its board sent for that shot: the
-// simulator's encoded samples, in the record's own units. Their first samples name the line, the board, the channel and
-// the shot, so a trace in the wrong place or from another shot shows at once. `boardsOnLines` gives the boards of each
-// line, in the record's order.
+// Reads a record file (SEG-2, SEG-D or SEG-Y by its extension) to its end, as the tape program would. False when it
+// cannot be read or holds no trace.
+bool ReadRecordFile(CSeisData& record, const std::filesystem::path& file);
+
+// Each trace of a record file holds what its board sent for that shot: the simulator's encoded samples, in the
+// record's own units. Their first samples name the line, the board, the channel and the shot, so a trace in the wrong
+// place or from another shot shows at once. `boardsOnLines` gives the boards of each line, in the record's order.
 void ExpectRecordOfShot(const std::filesystem::path& file, int shot, const std::vector<int>& boardsOnLines);
 
 // Sets a value of the stored settings while neither the controller nor the serial devices run. A first start of the
@@ -61,6 +65,7 @@ public:
 
     // The first start: a new survey with the offered name, geophone interval and operator log.
     void CreateSurvey(std::chrono::seconds limit = std::chrono::seconds(90));
+    // Until the survey log tells of so many starts that ended ready; then the main frame has the keyboard.
     void WaitUntilReady(int starts, std::chrono::seconds limit = std::chrono::seconds(90));
 
     // Fires the boards from the keyboard and waits for the survey log to tell so many records saved.

@@ -4,17 +4,13 @@
 
 FakeFrame::FakeFrame()
 {
-    Event opened;
-    m_thread = std::jthread([this, &opened](std::stop_token stop) {
+    m_thread = StartServingThread([this] {
         FrameMailbox().Open([this](FrameMessage& message) { return Handle(message); });
         m_markers.Open([](std::function<void()>& marker) {
             marker();
             return 0;
         });
-        opened.Set();
-        ServeMessages(stop);
     });
-    opened.Wait();
 }
 
 FakeFrame::~FakeFrame()

@@ -9,23 +9,15 @@
 
 #include "platform/mailbox.h"
 
-#include <future>
 #include <thread>
 
 template <class Message>
 class MailboxThread {
 public:
-    MailboxThread(Mailbox<Message>& mailbox, typename Mailbox<Message>::Handler handler) : m_mailbox(mailbox)
-    {
-        std::promise<void> opened;
-        m_thread = std::jthread([&](std::stop_token stop) {
-            m_mailbox.Open(std::move(handler));
-            opened.set_value();
-            ServeMessages(stop);
-            m_mailbox.Close();
-        });
-        opened.get_future().wait();
-    }
+    MailboxThread(Mailbox<Message>& mailbox, typename Mailbox<Message>::Handler handler)
+        : m_mailbox(mailbox),
+          m_thread(StartServingThread([&] { m_mailbox.Open(std::move(handler)); }, [this] { m_mailbox.Close(); }))
+    {}
     MailboxThread(const MailboxThread&) = delete;
     MailboxThread& operator=(const MailboxThread&) = delete;
     // Closing first answers a sender that waits, so that the thread can end.

@@ -24,8 +24,6 @@ std::int32_t SkewNs(float seconds)
     return std::isfinite(ns) && std::abs(ns) <= kLimit ? static_cast<std::int32_t>(ns) : 0;
 }
 
-constexpr std::size_t kTraceHeaderBytes = 16;
-
 // One board's part of the shot, read and checked.
 struct UnitPart {
     int unit = 0;

@@ -3,6 +3,7 @@
 #include "core/frame_messages.h"
 #include "core/messages.h"
 #include "model/config/init_info.h"
+#include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"
 #include "model/shot/noise_report.h"
 #include "network/acquisition/delivery/record_sink.h"
@@ -54,8 +55,7 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
         } else if ((params->IsStackComplete() && params->m_nClateMode == StackMode::BeforeCorrelation) ||
                    params->m_nClateMode == StackMode::Replace) {
             PostLogLine("shot NOT SAVED\n", fileNumber);
-            const AlarmSwitches alarm = params->Alarm(AlarmCode::DataNotSaved);
-            RaiseAlarm(AlarmCode::DataNotSaved, alarm.visualWarn, alarm.sound, alarm.phone, "ALARM: Data not saved!!!");
+            RaiseDataNotSaved(*params);
         }
         ToDisplays(fileNumber, index, measured);
     } else {

@@ -445,6 +445,14 @@ bool AcqParamCommands::PerBoard(const VqCommand& command, const Texts& texts,
     return true;
 }
 
+// The kill, gain, freeze and active commands differ only in the word that each channel's entry holds.
+bool AcqParamCommands::PerBoardChannelWords(const VqCommand& command, const Texts& texts)
+{
+    return PerBoard(command, texts, [this, &command](const CParams& params, int line, int board, int slot) {
+        return BoardChannelWords(command.sub, params, line, board, slot);
+    });
+}
+
 Bytes AcqParamCommands::BoardChannelWords(std::uint32_t sub, const CParams& params, int line, int board,
                                           int firstSlot) const
 {
@@ -491,45 +499,32 @@ Bytes AcqParamCommands::BoardChannelWords(std::uint32_t sub, const CParams& para
 
 bool AcqParamCommands::SetKillChannels()
 {
-    return PerBoard(VQ_ACQPARAM_KILL_CHANNEL_CMD,
-                    {"VQ_ACQPARAM_KILL_CHANNEL_CMD SetKillChannels()\r\n",
-                     "VQ_ACQPARAM_KILL_CHANNEL_CMD SetKillChannels Succeed\r\n",
-                     "*** VQ_ACQPARAM_KILL_CHANNEL_CMD SetKillChannels Failed\r\n"},
-                    [this](const CParams& params, int line, int board, int slot) {
-                        return BoardChannelWords(VQ_ACQPARAM_KILL_CHANNEL_CMD.sub, params, line, board, slot);
-                    });
+    return PerBoardChannelWords(VQ_ACQPARAM_KILL_CHANNEL_CMD,
+                                {"VQ_ACQPARAM_KILL_CHANNEL_CMD SetKillChannels()\r\n",
+                                 "VQ_ACQPARAM_KILL_CHANNEL_CMD SetKillChannels Succeed\r\n",
+                                 "*** VQ_ACQPARAM_KILL_CHANNEL_CMD SetKillChannels Failed\r\n"});
 }
 
 bool AcqParamCommands::SetPreampGains()
 {
-    return PerBoard(VQ_ACQPARAM_SET_GAINS_CMD,
-                    {"VQ_ACQPARAM_SET_GAINS_CMD SetPreampGains()\r\n",
-                     "VQ_ACQPARAM_SET_GAINS_CMD PreampGains Succeed\r\n",
-                     "*** VQ_ACQPARAM_SET_GAINS_CMD PreampGains Failed\r\n"},
-                    [this](const CParams& params, int line, int board, int slot) {
-                        return BoardChannelWords(VQ_ACQPARAM_SET_GAINS_CMD.sub, params, line, board, slot);
-                    });
+    return PerBoardChannelWords(VQ_ACQPARAM_SET_GAINS_CMD, {"VQ_ACQPARAM_SET_GAINS_CMD SetPreampGains()\r\n",
+                                                            "VQ_ACQPARAM_SET_GAINS_CMD PreampGains Succeed\r\n",
+                                                            "*** VQ_ACQPARAM_SET_GAINS_CMD PreampGains Failed\r\n"});
 }
 
 bool AcqParamCommands::SetFreezeChanls()
 {
-    return PerBoard(VQ_ACQPARAM_SET_FREEZE_CMD,
-                    {"VQ_ACQPARAM_SET_FREEZE_CMD SetFreezeChanls()\r\n",
-                     "VQ_ACQPARAM_SET_FREEZE_CMD SetFreezeChanls Succeed\r\n",
-                     "*** VQ_ACQPARAM_SET_FREEZE_CMD SetFreezeChanls Failed\r\n"},
-                    [this](const CParams& params, int line, int board, int slot) {
-                        return BoardChannelWords(VQ_ACQPARAM_SET_FREEZE_CMD.sub, params, line, board, slot);
-                    });
+    return PerBoardChannelWords(VQ_ACQPARAM_SET_FREEZE_CMD,
+                                {"VQ_ACQPARAM_SET_FREEZE_CMD SetFreezeChanls()\r\n",
+                                 "VQ_ACQPARAM_SET_FREEZE_CMD SetFreezeChanls Succeed\r\n",
+                                 "*** VQ_ACQPARAM_SET_FREEZE_CMD SetFreezeChanls Failed\r\n"});
 }
 
 bool AcqParamCommands::SetActiveChanls()
 {
-    return PerBoard(VQ_ACQPARAM_SET_ACTIVE_CMD,
-                    {"VQ_ACQPARAM_SET_ACTIVE_CMD SetActiveChanls()\r\n", "VQ_ACQPARAM_SET_ACTIVE_CMD Succeed\r\n",
-                     "*** VQ_ACQPARAM_SET_ACTIVE_CMD Failed\r\n"},
-                    [this](const CParams& params, int line, int board, int slot) {
-                        return BoardChannelWords(VQ_ACQPARAM_SET_ACTIVE_CMD.sub, params, line, board, slot);
-                    });
+    return PerBoardChannelWords(VQ_ACQPARAM_SET_ACTIVE_CMD, {"VQ_ACQPARAM_SET_ACTIVE_CMD SetActiveChanls()\r\n",
+                                                             "VQ_ACQPARAM_SET_ACTIVE_CMD Succeed\r\n",
+                                                             "*** VQ_ACQPARAM_SET_ACTIVE_CMD Failed\r\n"});
 }
 
 bool AcqParamCommands::SetNoiseSuppression()

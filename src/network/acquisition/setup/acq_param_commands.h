@@ -77,6 +77,7 @@ private:
                     const char* errorLogSuccess, const char* errorLogFailure);
     bool PerBoard(const VqCommand& command, const Texts& texts,
                   const std::function<Bytes(const CParams&, int line, int board, int firstSlot)>& data);
+    bool PerBoardChannelWords(const VqCommand& command, const Texts& texts);
 
     CommandSender& m_sender;
     LineNetwork& m_network;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::size_t kTraceHeaderBytes = 16;
 constexpr std::size_t kChannelIndexInTraceHeader = 4;
 
 // Whole samples that a byte count covers.

@@ -16,8 +16,10 @@
 #include <span>
 #include <vector>
 
-inline constexpr std::size_t kMaxUnitHeaderBytes = 12884; // the fixed part and 16 bytes for each of 792 traces
+// A board's header: a fixed part, then one trace header for each of at most 792 traces.
 inline constexpr std::size_t kUnitHeaderFixedBytes = 212;
+inline constexpr std::size_t kTraceHeaderBytes = 16;
+inline constexpr std::size_t kMaxUnitHeaderBytes = kUnitHeaderFixedBytes + kTraceHeaderBytes * 792;
 inline constexpr std::size_t kMaxUnitListBytes = 4 * (2 * 792 + 1);
 inline constexpr std::size_t kShotStatusBytes = 28;
 
