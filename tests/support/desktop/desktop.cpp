@@ -141,8 +141,9 @@ void Desktop::Click(const std::string& caption, int x, int y, int button)
 QRect Desktop::WindowRect(const std::string& caption)
 {
     // Lines such as "X=120", "WIDTH=400".
+    const std::string shell = Xdotool({"getwindowgeometry", "--shell", WaitForWindow(caption)});
     std::map<std::string, int, std::less<>> geometry;
-    for (const std::string_view line : Tokens(Xdotool({"getwindowgeometry", "--shell", WaitForWindow(caption)}), "\n"))
+    for (const std::string_view line : Tokens(shell, "\n"))
         if (const auto equals = line.find('='); equals != line.npos)
             geometry[std::string(line.substr(0, equals))] = std::atoi(std::string(line.substr(equals + 1)).c_str());
     return {geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"]};
