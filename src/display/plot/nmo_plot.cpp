@@ -105,9 +105,8 @@ QPoint CNmoPlot::PixelOf(const CSeisData& record, float time, float velocity) co
     const double position = (velocity - start) / increment;
     const int x = static_cast<int>(position * l.spacing / 100) + l.bandStart + l.halfSpacing / 100;
     const int sample = record.TimeToSample(time) - l.firstSample;
-    const int y = l.windowSamples > 0
-                      ? static_cast<int>(static_cast<std::int64_t>(sample) * l.axisPixels / l.windowSamples)
-                      : 0;
+    const int y =
+        l.windowSamples > 0 ? static_cast<int>(static_cast<std::int64_t>(sample) * l.axisPixels / l.windowSamples) : 0;
     return {x, y + l.timeOrigin};
 }
 

@@ -78,7 +78,8 @@ bool CTopMuteFunctionDlg::WriteTo(const std::string& storedPath, const TopMuteFu
 
 void CTopMuteFunctionDlg::Open()
 {
-    FileRequest request{.mode = FileRequest::Mode::Open, .filter = std::string(kFilter), .fileName = FileNameOf(m_fileName)};
+    FileRequest request{
+        .mode = FileRequest::Mode::Open, .filter = std::string(kFilter), .fileName = FileNameOf(m_fileName)};
     request.folder = StoredPath(ResolvePath(m_fileName).parent_path());
     const auto chosen = AskForFile(this, request);
     if (!chosen)

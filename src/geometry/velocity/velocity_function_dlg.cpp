@@ -22,8 +22,7 @@ std::string FileNameOf(const std::string& storedPath)
 } // namespace
 
 CVelocityFunctionDlg::CVelocityFunctionDlg(VelocityFunction& function, QWidget* parent)
-    : CZovDialog("Velocity Function", parent), m_function(function),
-      m_fileName(MakeParamsFilePath("default.vfn"))
+    : CZovDialog("Velocity Function", parent), m_function(function), m_fileName(MakeParamsFilePath("default.vfn"))
 {
     Form& table = Body().Grid(3);
     table.Skip();
@@ -32,8 +31,7 @@ CVelocityFunctionDlg::CVelocityFunctionDlg(VelocityFunction& function, QWidget* 
     for (int row = 0; row < kVelocityPoints; ++row) {
         table.Label(fmt::format("row{}", row + 1), fmt::format("{}", row + 1));
         m_times[row] = &table.Number(fmt::format("time{}", row + 1), "", 0.0f);
-        m_velocities[row] =
-            &table.Number(fmt::format("velocity{}", row + 1), "", 0.0f).Range(0, kHighestVelocity);
+        m_velocities[row] = &table.Number(fmt::format("velocity{}", row + 1), "", 0.0f).Range(0, kHighestVelocity);
     }
     VelocityFunction rows{};
     for (int row = 0; row < kVelocityPoints && function[row].Velocity > 0; ++row)
@@ -70,9 +68,8 @@ std::optional<VelocityFunction> CVelocityFunctionDlg::RowsOnScreen()
 
 void CVelocityFunctionDlg::Import()
 {
-    FileRequest request{.mode = FileRequest::Mode::Open,
-                        .filter = std::string(kFilter),
-                        .fileName = FileNameOf(m_fileName)};
+    FileRequest request{
+        .mode = FileRequest::Mode::Open, .filter = std::string(kFilter), .fileName = FileNameOf(m_fileName)};
     request.folder = StoredPath(ResolvePath(m_fileName).parent_path());
     const auto chosen = AskForFile(this, request);
     if (!chosen)

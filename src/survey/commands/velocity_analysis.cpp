@@ -20,7 +20,7 @@ void RunVelocityAnalysis(CLogDoc& doc)
         PostLogLine("*** CANNOT FIND EMPTY DATA ELEMENT FOR STACKED NMO DATA\n");
         return;
     }
-    CVelocityAnalysisDlg dialog(doc.Params(), std::move(shot), std::move(gather), [&doc] { doc.SaveParameterFiles(); },
-                                &doc.Frame());
+    CVelocityAnalysisDlg dialog(
+        doc.Params(), std::move(shot), std::move(gather), [&doc] { doc.SaveParameterFiles(); }, &doc.Frame());
     dialog.DoModal();
 }

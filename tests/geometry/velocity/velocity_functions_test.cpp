@@ -95,10 +95,8 @@ TEST(VelocityRange, StoredVelocitiesAreBroughtIntoTheLimitsBeforeUse)
     };
     const Case cases[] = {
         {{1500, 3000, 0}, {1500, 3000, 1}}, // an increment of 0 would make the count endless
-        {{3000, 1500, 40}, {1500, 3000, 40}},
-        {{100, 9000, 9000}, {300, 7000, 7000}},
-        {{7000, 7000, 40}, {6999, 7000, 40}},
-        {{NAN, 2000, NAN}, {300, 2000, 1}},
+        {{3000, 1500, 40}, {1500, 3000, 40}}, {{100, 9000, 9000}, {300, 7000, 7000}},
+        {{7000, 7000, 40}, {6999, 7000, 40}}, {{NAN, 2000, NAN}, {300, 2000, 1}},
     };
     for (const Case& c : cases) {
         const VelocityRange bounded = VelocityRange::Bounded(c.stored);
@@ -168,10 +166,9 @@ TEST(VelocityGather, EachTraceIsTheConstantVelocityStackThatNumPyMakes)
     };
     write("shot.f32", *shot);
     write("gather.f32", gather);
-    std::ofstream(folder / "shape.txt") << kChannels << ' ' << kSamples << ' ' << kInterval << " 0 10 5 "
-                                        << range.start << ' ' << range.increment << ' ' << range.TraceCount();
-    const ProgramRun judge =
-        RunPython("tests/geometry/velocity/stack_judge.py", {folder.string(), "0.1"});
+    std::ofstream(folder / "shape.txt") << kChannels << ' ' << kSamples << ' ' << kInterval << " 0 10 5 " << range.start
+                                        << ' ' << range.increment << ' ' << range.TraceCount();
+    const ProgramRun judge = RunPython("tests/geometry/velocity/stack_judge.py", {folder.string(), "0.1"});
     ASSERT_EQ(judge.exitCode, 0) << judge.output << judge.errors;
     std::istringstream said(judge.output);
     double worst = 0, strongest = 0;
