@@ -53,7 +53,7 @@ CVelocityPlot::CVelocityPlot(QWidget* parent) : QWidget(parent)
 {
     // The paint covers the whole plot.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(400, 300);
+    setMinimumSize(720, 460);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::ClickFocus);
 }

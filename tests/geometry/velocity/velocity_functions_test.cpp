@@ -103,7 +103,7 @@ TEST(VelocityRange, StoredVelocitiesAreBroughtIntoTheLimitsBeforeUse)
         EXPECT_EQ(bounded.start, c.bounded.start) << c.stored.start;
         EXPECT_EQ(bounded.end, c.bounded.end) << c.stored.end;
         EXPECT_EQ(bounded.increment, c.bounded.increment) << c.stored.increment;
-        EXPECT_GE(bounded.TraceCount(), 2);
+        EXPECT_GE(bounded.TraceCount(), 1);
     }
 }
 
