@@ -3,40 +3,27 @@
 #include "core/folders.h"
 #include "geometry/velocity/velocity_files.h"
 #include "platform/drives.h"
-#include "widgets/common/file_dialogs.h"
 #include "widgets/message_dialog.h"
 
-#include <fmt/format.h>
 #include <fmt/printf.h>
 
 namespace {
 
-constexpr int kLongestMuteMs = 20000;
+constexpr double kLongestMuteMs = 20000;
 constexpr int kLongestTaperMs = 20;
 constexpr std::string_view kFilter = "Top Mute Function Files (*.tfn)|*.tfn|All Files (*.*)|*.*|";
-
-std::string FileNameOf(const std::string& storedPath)
-{
-    return ResolvePath(storedPath).filename().string();
-}
 
 } // namespace
 
 CTopMuteFunctionDlg::CTopMuteFunctionDlg(TopMuteFunction& function, int& taperMs, int& stretchMutePercent,
                                          QWidget* parent)
-    : CZovDialog({}, parent), m_function(function), m_fileName(MakeParamsFilePath("default.tfn"))
+    : CZovDialog({}, parent), m_function(function),
+      m_rows(Body(), {"Channel", "channel", &TopMutePoint::ChannelNdx},
+             {"Time (ms)", "time", &TopMutePoint::TimeMs, std::pair(0.0, kLongestMuteMs)}),
+      m_fileName(MakeParamsFilePath("default.tfn"))
 {
+    m_rows.Show(function);
     Form& form = Body();
-    Form& table = form.Grid(3);
-    table.Skip();
-    table.Label("Channel");
-    table.Label("Time (ms)");
-    for (int row = 0; row < kVelocityPoints; ++row) {
-        table.Label(fmt::format("row{}", row + 1), fmt::format("{}", row + 1));
-        m_channels[row] = &table.Number(fmt::format("channel{}", row + 1), "", 0);
-        m_times[row] = &table.Number(fmt::format("time{}", row + 1), "", 0).Range(0, kLongestMuteMs);
-    }
-    ShowRows(function);
     form.Number("taper", "Taper Time (ms)", &taperMs).Range(0, kLongestTaperMs);
     form.Number("stretchMute", "Stretch Mute", &stretchMutePercent).Range(0, 100).Unit("%");
     form.Label("stretchNote", "Enter as a percentage\n100 is no stretching\n0 is infinite stretching");
@@ -44,33 +31,12 @@ CTopMuteFunctionDlg::CTopMuteFunctionDlg(TopMuteFunction& function, int& taperMs
     AddButton("open", "Open", [this] { Open(); });
     AddButton("save", "&Save", [this] { Save(); });
     AddButton("saveAs", "Save &As", [this] { SaveAs(); });
-    OnStore([this] {
-        for (int row = 0; row < kVelocityPoints; ++row)
-            m_function[row] = {m_channels[row]->Value(), m_times[row]->Value()};
-    });
+    OnStore([this] { m_function = m_rows.Values(); });
 }
 
-void CTopMuteFunctionDlg::ShowRows(const TopMuteFunction& rows)
+bool CTopMuteFunctionDlg::WriteTo(const std::string& storedPath)
 {
-    for (int row = 0; row < kVelocityPoints; ++row) {
-        m_channels[row]->Set(rows[row].ChannelNdx);
-        m_times[row]->Set(rows[row].TimeMs);
-    }
-}
-
-std::optional<TopMuteFunction> CTopMuteFunctionDlg::RowsOnScreen()
-{
-    if (!Validate())
-        return std::nullopt;
-    TopMuteFunction rows;
-    for (int row = 0; row < kVelocityPoints; ++row)
-        rows[row] = {m_channels[row]->Value(), m_times[row]->Value()};
-    return rows;
-}
-
-bool CTopMuteFunctionDlg::WriteTo(const std::string& storedPath, const TopMuteFunction& rows)
-{
-    if (WriteTopMuteFile(ResolvePath(storedPath), rows))
+    if (WriteTopMuteFile(ResolvePath(storedPath), m_rows.Values()))
         return true;
     ShowMessage(this, fmt::sprintf("%s could not be written.", storedPath));
     return false;
@@ -78,10 +44,7 @@ bool CTopMuteFunctionDlg::WriteTo(const std::string& storedPath, const TopMuteFu
 
 void CTopMuteFunctionDlg::Open()
 {
-    FileRequest request{
-        .mode = FileRequest::Mode::Open, .filter = std::string(kFilter), .fileName = FileNameOf(m_fileName)};
-    request.folder = StoredPath(ResolvePath(m_fileName).parent_path());
-    const auto chosen = AskForFile(this, request);
+    const auto chosen = AskForFunctionFile(this, FileRequest::Mode::Open, m_fileName, kFilter, "tfn");
     if (!chosen)
         return;
     const auto function = ReadTopMuteFile(ResolvePath(*chosen));
@@ -90,29 +53,23 @@ void CTopMuteFunctionDlg::Open()
         return;
     }
     m_fileName = *chosen;
-    ShowRows(*function);
-    SetCaption(fmt::sprintf("Top Mute Function - %s", FileNameOf(m_fileName)));
+    m_rows.Show(*function);
+    SetCaption(fmt::sprintf("Top Mute Function - %s", FunctionFileName(m_fileName)));
 }
 
 void CTopMuteFunctionDlg::Save()
 {
-    if (const auto rows = RowsOnScreen())
-        WriteTo(m_fileName, *rows);
+    if (Validate())
+        WriteTo(m_fileName);
 }
 
 void CTopMuteFunctionDlg::SaveAs()
 {
-    const auto rows = RowsOnScreen();
-    if (!rows)
+    if (!Validate())
         return;
-    FileRequest request{.mode = FileRequest::Mode::Save,
-                        .filter = std::string(kFilter),
-                        .defaultExtension = "tfn",
-                        .fileName = FileNameOf(m_fileName)};
-    request.folder = StoredPath(ResolvePath(m_fileName).parent_path());
-    const auto chosen = AskForFile(this, request);
-    if (!chosen || !WriteTo(*chosen, *rows))
+    const auto chosen = AskForFunctionFile(this, FileRequest::Mode::Save, m_fileName, kFilter, "tfn");
+    if (!chosen || !WriteTo(*chosen))
         return;
     m_fileName = *chosen;
-    SetCaption(fmt::sprintf("Top Mute Function - %s", FileNameOf(m_fileName)));
+    SetCaption(fmt::sprintf("Top Mute Function - %s", FunctionFileName(m_fileName)));
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "model/record/velocity_function.h"
+#include "geometry/velocity/function_table.h"
 #include "widgets/zov_dialog.h"
-
-#include <array>
 
 // The top-mute function as a table of ten channels and times, with the moveout's taper and stretch mute, and its files
 // (.tfn). OK gives the rows, the taper and the stretch mute back.
@@ -16,12 +14,9 @@ public:
     void SaveAs();
 
 private:
-    void ShowRows(const TopMuteFunction& rows);
-    std::optional<TopMuteFunction> RowsOnScreen();
-    bool WriteTo(const std::string& storedPath, const TopMuteFunction& rows);
+    bool WriteTo(const std::string& storedPath);
 
     TopMuteFunction& m_function;
-    std::array<NumberField<int>*, kVelocityPoints> m_channels{};
-    std::array<NumberField<int>*, kVelocityPoints> m_times{};
+    FunctionTable<TopMutePoint, std::int32_t> m_rows;
     std::string m_fileName; // a stored path
 };

@@ -3,75 +3,39 @@
 #include "core/folders.h"
 #include "geometry/velocity/velocity_files.h"
 #include "platform/drives.h"
-#include "widgets/common/file_dialogs.h"
 #include "widgets/message_dialog.h"
 
-#include <fmt/format.h>
 #include <fmt/printf.h>
 
 namespace {
 
-constexpr float kHighestVelocity = 10'000'000;
+constexpr double kHighestVelocity = 10'000'000;
 constexpr std::string_view kFilter = "Velocity Function Files (*.vfn)|*.vfn|All Files (*.*)|*.*|";
-
-std::string FileNameOf(const std::string& storedPath)
-{
-    return ResolvePath(storedPath).filename().string();
-}
 
 } // namespace
 
 CVelocityFunctionDlg::CVelocityFunctionDlg(VelocityFunction& function, QWidget* parent)
-    : CZovDialog("Velocity Function", parent), m_function(function), m_fileName(MakeParamsFilePath("default.vfn"))
+    : CZovDialog("Velocity Function", parent), m_function(function),
+      m_rows(Body(), {"Time (sec)", "time", &VelocityPoint::VelocityTime},
+             {"Velocity (m/sec)", "velocity", &VelocityPoint::Velocity, std::pair(0.0, kHighestVelocity)}),
+      m_fileName(MakeParamsFilePath("default.vfn"))
 {
-    Form& table = Body().Grid(3);
-    table.Skip();
-    table.Label("Time (sec)");
-    table.Label("Velocity (m/sec)");
-    for (int row = 0; row < kVelocityPoints; ++row) {
-        table.Label(fmt::format("row{}", row + 1), fmt::format("{}", row + 1));
-        m_times[row] = &table.Number(fmt::format("time{}", row + 1), "", 0.0f);
-        m_velocities[row] = &table.Number(fmt::format("velocity{}", row + 1), "", 0.0f).Range(0, kHighestVelocity);
-    }
+    // The points in use, and rows of 0 after them.
     VelocityFunction rows{};
     for (int row = 0; row < kVelocityPoints && function[row].Velocity > 0; ++row)
         rows[row] = function[row];
     for (VelocityPoint& point : rows)
         point.Velocity = std::max(point.Velocity, 0.0f);
-    ShowRows(rows);
+    m_rows.Show(rows);
 
     AddButton("import", "Import", [this] { Import(); });
     AddButton("export", "Export", [this] { Export(); });
-    OnStore([this] {
-        for (int row = 0; row < kVelocityPoints; ++row)
-            m_function[row] = {m_times[row]->Value(), m_velocities[row]->Value()};
-    });
-}
-
-void CVelocityFunctionDlg::ShowRows(const VelocityFunction& rows)
-{
-    for (int row = 0; row < kVelocityPoints; ++row) {
-        m_times[row]->Set(rows[row].VelocityTime);
-        m_velocities[row]->Set(rows[row].Velocity);
-    }
-}
-
-std::optional<VelocityFunction> CVelocityFunctionDlg::RowsOnScreen()
-{
-    if (!Validate())
-        return std::nullopt;
-    VelocityFunction rows;
-    for (int row = 0; row < kVelocityPoints; ++row)
-        rows[row] = {m_times[row]->Value(), m_velocities[row]->Value()};
-    return rows;
+    OnStore([this] { m_function = m_rows.Values(); });
 }
 
 void CVelocityFunctionDlg::Import()
 {
-    FileRequest request{
-        .mode = FileRequest::Mode::Open, .filter = std::string(kFilter), .fileName = FileNameOf(m_fileName)};
-    request.folder = StoredPath(ResolvePath(m_fileName).parent_path());
-    const auto chosen = AskForFile(this, request);
+    const auto chosen = AskForFunctionFile(this, FileRequest::Mode::Open, m_fileName, kFilter, "vfn");
     if (!chosen)
         return;
     const auto function = ReadVelocityFile(ResolvePath(*chosen));
@@ -80,27 +44,21 @@ void CVelocityFunctionDlg::Import()
         return;
     }
     m_fileName = *chosen;
-    ShowRows(*function);
-    SetCaption(fmt::sprintf("Velocity Function - %s", FileNameOf(m_fileName)));
+    m_rows.Show(*function);
+    SetCaption(fmt::sprintf("Velocity Function - %s", FunctionFileName(m_fileName)));
 }
 
 void CVelocityFunctionDlg::Export()
 {
-    const auto rows = RowsOnScreen();
-    if (!rows)
+    if (!Validate())
         return;
-    FileRequest request{.mode = FileRequest::Mode::Save,
-                        .filter = std::string(kFilter),
-                        .defaultExtension = "vfn",
-                        .fileName = FileNameOf(m_fileName)};
-    request.folder = StoredPath(ResolvePath(m_fileName).parent_path());
-    const auto chosen = AskForFile(this, request);
+    const auto chosen = AskForFunctionFile(this, FileRequest::Mode::Save, m_fileName, kFilter, "vfn");
     if (!chosen)
         return;
-    if (!WriteVelocityFile(ResolvePath(*chosen), *rows)) {
+    if (!WriteVelocityFile(ResolvePath(*chosen), m_rows.Values())) {
         ShowMessage(this, fmt::sprintf("%s could not be written.", *chosen));
         return;
     }
     m_fileName = *chosen;
-    SetCaption(fmt::sprintf("Velocity Function - %s", FileNameOf(m_fileName)));
+    SetCaption(fmt::sprintf("Velocity Function - %s", FunctionFileName(m_fileName)));
 }
