@@ -30,6 +30,11 @@ CVelocityAnalysisDlg::CVelocityAnalysisDlg(CParams& params, RecordHold shot, Rec
             static_cast<float>(recordStart + m_shot->m_nSamples * m_shot->GetSampleIntervalNs() / 1e9);
         m_fStartTime = std::max(recordStart, params.m_fVelocityTimeMin);
         m_fEndTime = std::min(params.m_fVelocityTimeMax, recordEnd);
+        // A window stored for a longer record may miss this one: then it shows the whole record.
+        if (!(m_fStartTime < m_fEndTime)) {
+            m_fStartTime = recordStart;
+            m_fEndTime = recordEnd;
+        }
     }
 
     Form& form = Body();

@@ -83,9 +83,9 @@ bool ComputeConstantVelocityStacks(const CSeisData& shot, CSeisData& gather, con
     };
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
     {
-        std::vector<std::jthread> helpers;
-        for (unsigned helper = 1; helper < std::min<unsigned>(workers, static_cast<unsigned>(traces)); ++helper)
-            helpers.emplace_back(work);
+        std::vector<std::jthread> others;
+        for (unsigned more = 1; more < std::min<unsigned>(workers, static_cast<unsigned>(traces)); ++more)
+            others.emplace_back(work);
         work();
     }
     gather.SetDataChanged(true);

@@ -219,6 +219,19 @@ TEST(VelocityAnalysisDlg, TooManyTrialVelocitiesWidenTheStep)
     EXPECT_EQ(Gather(analysis.pool).m_nChannels, 101);
 }
 
+TEST(VelocityAnalysisDlg, AStoredWindowThatMissesTheRecordShowsAllOfIt)
+{
+    Analysis analysis;
+    analysis.params->m_fVelocityTimeMin = 2;
+    analysis.params->m_fVelocityTimeMax = 3;
+    auto dialog = analysis.Open();
+    DialogDriver ui(*dialog);
+    EXPECT_EQ(ui.Text("startTime"), "0");
+    EXPECT_EQ(ui.Text("endTime"), "0.5");
+    dialog->Plot().repaint();
+    EXPECT_EQ(dialog->Plot().Renderer().GetLayout().windowSamples, kSamples);
+}
+
 TEST(VelocityFunctionDlg, ShowsThePointsInUseAndExportsWhatItImports)
 {
     VelocityFunction function{{{0.1f, 1500}, {0.2f, 1800}, {0.35f, 2100}, {0.5f, 2500}, {0.6f, -1}, {0.7f, 3000}}};
