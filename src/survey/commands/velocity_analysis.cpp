@@ -11,7 +11,9 @@ void RunVelocityAnalysis(CLogDoc& doc)
     DataElementPool& pool = doc.GetServices().pool;
     const int last = doc.Boards() ? doc.Boards()->LastShotElement() : -1;
     RecordHold shot = pool.Hold(last, InUse::kVelocityAnalysis);
-    if (!shot || shot->IsEmpty() || shot->m_nChannels <= 0 || shot->m_nSamples <= 0) {
+    // An element that nobody held any more may have been taken for the next shot since: it is no longer the last.
+    const bool taken = shot && (shot->GetInUseFlags() & InUse::kNewShot) != 0;
+    if (!shot || taken || shot->IsEmpty() || shot->m_nChannels <= 0 || shot->m_nSamples <= 0) {
         PostMessageBox("No data to perform Velocity Analysis");
         return;
     }

@@ -53,6 +53,12 @@ TEST(VelocityAnalysis, IsRefusedWithoutALastShot)
     survey.shotBoards.last = 1; // cleared since
     survey.Run();
     EXPECT_THAT(MessagesSoon(windows), ElementsAre("No data to perform Velocity Analysis"));
+
+    survey.shotBoards.last = 2;
+    const RecordHold nextShot = survey.pool.Hold(2, InUse::kNewShot); // being assembled into
+    survey.Run();
+    EXPECT_THAT(MessagesSoon(windows), ElementsAre("No data to perform Velocity Analysis"));
+    EXPECT_EQ(survey.pool.At(2).GetInUseFlags(), InUse::kNewShot);
 }
 
 TEST(VelocityAnalysis, WithoutAFreeElementItDoesNotOpenAndLetsTheShotGo)
