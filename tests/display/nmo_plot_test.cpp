@@ -47,6 +47,17 @@ TEST(NmoPlot, ShowsTheWindowWithinTheRecordForEveryTrialVelocity)
     EXPECT_EQ(layout.windowSamples, 450);
 }
 
+TEST(NmoPlot, AWindowOutsideTheRecordDrawsNothingAndFindsNothing)
+{
+    Gather gather;
+    ASSERT_TRUE(gather.Paint());
+    gather.plot.Init({.startTime = 5, .endTime = 6, .startVelocity = 1500, .velocityIncrement = 50});
+    EXPECT_FALSE(gather.Paint());
+    EXPECT_EQ(gather.plot.PointPositions()[0], QPoint());
+    EXPECT_FALSE(gather.plot.PixelXToTracePos(400));
+    EXPECT_FALSE(gather.plot.PixelYToTimeFrac(300));
+}
+
 TEST(NmoPlot, DrawsTheFunctionsPointsWhereTheMouseFindsThemAgain)
 {
     Gather gather;

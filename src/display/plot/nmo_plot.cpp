@@ -42,6 +42,7 @@ void CNmoPlot::Init(const NmoPlotSettings& settings)
     param.SetTraceOverlap(settings.traceOverlap);
     SetHorizontalTimeAxis(false);
     m_nLastTraceCount = -1;
+    m_bLaidOut = false;
     m_PointPositions = {};
 }
 
@@ -76,7 +77,9 @@ bool CNmoPlot::Paint(QPainter& painter, const QRect& rect, const CSeisData& reco
         end = std::min(shown.GetRecordEndTime(), m_settings.endTime);
     }
     Disp().SetTimeWindow(start, end);
-    if (!Prepare(shown, local, metrics)) {
+    m_bLaidOut = Prepare(shown, local, metrics);
+    if (!m_bLaidOut) {
+        m_PointPositions = {};
         painter.restore();
         return false;
     }
@@ -114,7 +117,7 @@ void CNmoPlot::PaintVelocityFunction(QPainter& painter, const CSeisData& record)
 {
     m_PointPositions = {};
     const Layout& l = GetLayout();
-    if (l.axisPixels <= 0 || l.spacing <= 0 || m_settings.velocityIncrement <= 0)
+    if (!m_bLaidOut || l.axisPixels <= 0 || l.spacing <= 0 || m_settings.velocityIncrement <= 0)
         return;
     VelocityFunction function;
     std::array<QPoint, kVelocityPoints> positions{};
@@ -148,7 +151,7 @@ void CNmoPlot::EditGain(bool allTraces, int channel, int stepDb)
 std::optional<float> CNmoPlot::PixelXToTracePos(int x) const
 {
     const Layout& l = GetLayout();
-    if (l.spacing <= 0 || l.axisPixels <= 0)
+    if (!m_bLaidOut || l.spacing <= 0 || l.axisPixels <= 0)
         return std::nullopt;
     const float position = static_cast<float>(x - l.halfSpacing / 100 - l.bandStart) * 100.0f / l.spacing;
     return position >= 0 ? std::optional(position) : std::nullopt;
@@ -157,7 +160,7 @@ std::optional<float> CNmoPlot::PixelXToTracePos(int x) const
 std::optional<float> CNmoPlot::PixelYToTimeFrac(int y) const
 {
     const Layout& l = GetLayout();
-    if (l.axisPixels <= 0)
+    if (!m_bLaidOut || l.axisPixels <= 0)
         return std::nullopt;
     const float fraction = static_cast<float>(y - l.timeOrigin) * l.windowSamples / l.axisPixels;
     return fraction >= 0 ? std::optional(fraction) : std::nullopt;

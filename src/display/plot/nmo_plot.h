@@ -55,6 +55,7 @@ public:
 
 private:
     NmoPlotSettings m_settings;
+    bool m_bLaidOut = false; // by the last Paint
     int m_nLastTraceCount = -1;
     std::array<QPoint, kVelocityPoints> m_PointPositions{};
 };
