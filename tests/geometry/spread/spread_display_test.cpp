@@ -5,9 +5,9 @@
 #include "support/harness/tools.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMainWindow>
 #include <QScrollBar>
-#include <QComboBox>
 #include <gtest/gtest.h>
 #include <map>
 
