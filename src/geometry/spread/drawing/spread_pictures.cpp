@@ -200,9 +200,9 @@ QImage Battery(BatteryLook look)
     p.fillRect(18, 2, 4, 3, QColor(40, 40, 40));
     QColor bolt;
     switch (look) {
-    case BatteryLook::Good: bolt = QColor(0, 170, 0); break;
-    case BatteryLook::Low: bolt = QColor(220, 0, 0); break;
-    case BatteryLook::Fair: bolt = QColor(230, 200, 0); break;
+    case BatteryLook::Good: bolt = QColor(16, 176, 16); break;
+    case BatteryLook::Low: bolt = QColor(228, 12, 12); break;
+    case BatteryLook::Fair: bolt = QColor(238, 206, 10); break;
     case BatteryLook::Empty: return image;
     }
     p.setPen(bolt.darker(150));
