@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QMainWindow>
 #include <QScrollBar>
+#include <QTest>
+#include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -221,4 +224,94 @@ TEST(SpreadDisplay, ARightClickStoresWhatItsMenuActsOn)
     display.Context().selected[3] = true;
     display.Context().UpdateAnySelected();
     EXPECT_EQ(display.MenuAt(renderer.ShotRect(-10).center()), SpreadMenu::Selection);
+}
+
+namespace {
+
+// The first marker of the curve that lies inside the drawing area.
+std::optional<ThresholdPoint> VisibleMarker(const CGeometryStatic& display)
+{
+    for (const ThresholdPoint& point : display.Renderer().CurvePoints())
+        if (display.Renderer().DrawingArea().contains(point.marker) && point.marker.x() > 200)
+            return point;
+    return std::nullopt;
+}
+
+void Drag(CGeometryStatic& display, QPoint from, QPoint to)
+{
+    QTest::mousePress(&display, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&display, (from + to) / 2);
+    QTest::mouseMove(&display, to);
+    QTest::mouseRelease(&display, Qt::LeftButton, {}, to);
+}
+
+} // namespace
+
+// The curve dragged up by 30 pixels raises the threshold by as much as 30 pixels stand for on the axis.
+TEST(SpreadDisplay, ADraggedThresholdCurveMovesTheUserOffsetByWhatTheAxisShows)
+{
+    Survey survey(2);
+    CNoiseSuppressionFilter& filter = survey.params.m_NoiseSuppressionFilter;
+    filter.m_lfThresholdFunctionCoefA = 500;
+    filter.m_lfThresholdFunctionCoefB = -1.2;
+    filter.m_bPlotOnce = true;
+    Frame frame(survey);
+    CGeometryStatic& display = frame.bar->Display();
+    frame.Picture();
+    frame.Screenshot("geometry_tool_bar_threshold");
+    const ThresholdScale scale = display.Renderer().Threshold();
+    ASSERT_GT(scale.height, 100);
+    const std::optional<ThresholdPoint> marker = VisibleMarker(display);
+    ASSERT_TRUE(marker);
+    const QPoint grip = marker->marker + QPoint(0, 2);
+    Drag(display, grip, grip - QPoint(0, 30));
+    ASSERT_EQ(survey.offsets.size(), 1u);
+    const double pixels = std::log10(1 + survey.offsets[0] / 100.0) * scale.height / (scale.max - scale.min);
+    EXPECT_NEAR(pixels, 30, 1);
+}
+
+// A fit that failed leaves no usable curve: no labels, and a drag changes nothing.
+TEST(SpreadDisplay, WithoutAUsableThresholdTheGraphHasNoLabelsAndADragSendsNothing)
+{
+    Survey survey(2);
+    CNoiseSuppressionFilter& filter = survey.params.m_NoiseSuppressionFilter;
+    filter.m_lfThresholdFunctionCoefA = 0;
+    filter.m_bPlotOnce = true;
+    Frame frame(survey);
+    CGeometryStatic& display = frame.bar->Display();
+    frame.Picture();
+    EXPECT_FALSE(ComputeDecades(display.Renderer().Threshold(), 12));
+    const std::optional<ThresholdPoint> marker = VisibleMarker(display);
+    ASSERT_TRUE(marker);
+    Drag(display, marker->marker + QPoint(0, 2), marker->marker + QPoint(0, -28));
+    EXPECT_TRUE(survey.offsets.empty());
+
+    // Neither does a spread without data channels.
+    for (int c = 0; c < 48; ++c)
+        survey.params.m_iChanlMode[static_cast<std::size_t>(c)] = ChannelMode::Inactive;
+    filter.m_lfThresholdFunctionCoefA = 500;
+    display.Redraw();
+    frame.Picture();
+    EXPECT_TRUE(display.Renderer().CurvePoints().empty());
+    EXPECT_FALSE(ComputeDecades(display.Renderer().Threshold(), 12));
+}
+
+// A graph taller than the frame is drawn as high as the frame allows, and the bar is not asked again and again.
+TEST(SpreadDisplay, AGraphTallerThanTheFrameIsDrawnAsHighAsItAllows)
+{
+    Survey survey(2);
+    CNoiseSuppressionFilter& filter = survey.params.m_NoiseSuppressionFilter;
+    filter.m_bPlotOnce = true;
+    filter.m_iGraphYScaleInPixel = INT_MAX;
+    Frame frame(survey);
+    CGeometryStatic& display = frame.bar->Display();
+    frame.Picture();
+    const int height = display.height();
+    EXPECT_LE(frame.bar->height(), frame.window.height() * 3 / 5 + 60);
+    EXPECT_GT(display.Renderer().Threshold().height, 1);
+    for (int tick = 0; tick < 8; ++tick)
+        display.Tick();
+    frame.Picture();
+    EXPECT_EQ(display.height(), height);
+    EXPECT_EQ(filter.m_iGraphYScaleInPixel, INT_MAX);
 }

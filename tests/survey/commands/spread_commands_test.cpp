@@ -1,5 +1,6 @@
 #include "geometry/spread/geometry_tool_bar.h"
 #include "survey/commands/acquisition_commands.h"
+#include "survey/frame/spread_bridge.h"
 
 #include "support/dialogs/dialog_driver.h"
 #include "survey_fixture.h"
@@ -175,4 +176,20 @@ TEST(SpreadCommands, ViewGeometryToolBarShowsAndHidesTheBarAndKeepsTheSetting)
     EXPECT_FALSE(survey.frame.IsGeometryToolBarShown());
     EXPECT_FALSE(survey.config.m_Windows.m_bShowGeometryToolBar);
     EXPECT_FALSE(SpreadDisplay(survey).IsTimerRunning());
+}
+
+// Once polls go unanswered every board counts as failed; while the polling has found nothing, none is judged.
+TEST(DriverSpreadStatus, ABoardIsJudgedOnlyWhileThePollingRaisesItsAlarm)
+{
+    Survey survey(24);
+    LayOut(survey, {1, 1, 1});
+    const DriverSpreadStatus status(survey.driver);
+    StatusAlarmState& state = survey.driver.StatusState();
+    EXPECT_EQ(status.BoardLevel(0, 1), StatusLevel::Ok);
+    EXPECT_FALSE(status.AnyFinding());
+    state.failure = true;
+    state.alarm = true;
+    for (int board = 0; board < 3; ++board)
+        EXPECT_EQ(status.BoardLevel(0, board), StatusLevel::Error) << board;
+    EXPECT_TRUE(status.CommunicationFailed());
 }
