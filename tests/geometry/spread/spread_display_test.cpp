@@ -315,3 +315,38 @@ TEST(SpreadDisplay, AGraphTallerThanTheFrameIsDrawnAsHighAsItAllows)
     EXPECT_EQ(display.height(), height);
     EXPECT_EQ(filter.m_iGraphYScaleInPixel, INT_MAX);
 }
+
+TEST(SpreadDisplay, ARubberBandSelectsTheChannelsItTouchesAndAPlainClickClearsThem)
+{
+    Survey survey(2);
+    Frame frame(survey);
+    CGeometryStatic& display = frame.bar->Display();
+    frame.Picture();
+    const SpreadRenderer& renderer = display.Renderer();
+    const QPoint from(renderer.ChannelRect(8).left() - 2, renderer.ChannelRect(8).top() - 3);
+    const QPoint to(renderer.ChannelRect(15).right() + 2, renderer.ChannelRect(15).bottom() + 3);
+    Drag(display, from, to);
+    std::vector<int> selected;
+    for (int c = 0; c < 48; ++c)
+        if (display.Context().selected[static_cast<std::size_t>(c)])
+            selected.push_back(c);
+    EXPECT_EQ(selected, (std::vector<int>{8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_TRUE(display.Context().anySelected);
+    QTest::mouseClick(&display, Qt::LeftButton, {}, renderer.ChannelRect(30).center());
+    EXPECT_FALSE(display.Context().anySelected);
+}
+
+// Positions picked on a spread of 245 m over 1024 pixels are whole metres, the nearest one.
+TEST(SpreadDisplay, AShotDroppedOnAColumnTakesItsNearestWholePosition)
+{
+    Survey survey(2);
+    Frame frame(survey);
+    CGeometryStatic& display = frame.bar->Display();
+    frame.Picture();
+    const SpreadRenderer& renderer = display.Renderer();
+    const QPoint grip = renderer.ShotRect(-10).center();
+    const int column = renderer.View().PositionToX(62.3);
+    ASSERT_NEAR(renderer.View().XToPosition(column, 0), 62.3, 0.3);
+    Drag(display, grip, QPoint(column, grip.y()));
+    EXPECT_EQ(survey.params.m_fShotLocation, 62.0f);
+}
