@@ -107,10 +107,30 @@ ChannelAction Gain(bool high)
             TaperStyle};
 }
 
-struct ChannelCommand {
-    CommandId id;
+// Each action on channels, as the unit, the channel and the selection menus offer it.
+struct ChannelCommands {
+    CommandId unit;
+    CommandId channel;
+    CommandId selection;
     ChannelAction action;
 };
+
+const std::vector<ChannelCommands>& ChannelCommandTable()
+{
+    using Id = CommandId;
+    static const std::vector<ChannelCommands> table{
+        {Id::UnitToData, Id::ChannelToData, Id::SelectionToData, Kind(ChannelKind::Data)},
+        {Id::UnitToAux, Id::ChannelToAux, Id::SelectionToAux, Kind(ChannelKind::Aux)},
+        {Id::UnitToInactive, Id::ChannelToInactive, Id::SelectionToInactive, Kind(ChannelKind::Inactive)},
+        {Id::DisableUnit, Id::DisableChannel, Id::DisableSelection, Kind(ChannelKind::Disabled)},
+        {Id::EnableUnit, Id::EnableChannel, Id::EnableSelection, Kind(ChannelKind::Enabled)},
+        {Id::FreezeUnit, Id::FreezeChannel, Id::FreezeSelection, Freeze(true)},
+        {Id::UnfreezeUnit, Id::UnfreezeChannel, Id::UnfreezeSelection, Freeze(false)},
+        {Id::UnitHighGain, Id::ChannelHighGain, Id::SelectionHighGain, Gain(true)},
+        {Id::UnitLowGain, Id::ChannelLowGain, Id::SelectionLowGain, Gain(false)},
+    };
+    return table;
+}
 
 CommandTable::Command& AddChannelAction(CommandTable& table, CommandId id, const ChannelAction& action,
                                         ChannelIndexes (*channels)(CLogDoc&))
@@ -146,34 +166,14 @@ void AddUnitCommands(CommandTable& table)
                      SetMasterTriggerUnit(doc, Context(doc).line, Context(doc).unit);
              })
         .Guard(kMasterRefusal);
-    for (const ChannelCommand& command : {
-             ChannelCommand{CommandId::UnitToData, Kind(ChannelKind::Data)},
-             ChannelCommand{CommandId::UnitToAux, Kind(ChannelKind::Aux)},
-             ChannelCommand{CommandId::UnitToInactive, Kind(ChannelKind::Inactive)},
-             ChannelCommand{CommandId::DisableUnit, Kind(ChannelKind::Disabled)},
-             ChannelCommand{CommandId::EnableUnit, Kind(ChannelKind::Enabled)},
-             ChannelCommand{CommandId::FreezeUnit, Freeze(true)},
-             ChannelCommand{CommandId::UnfreezeUnit, Freeze(false)},
-             ChannelCommand{CommandId::UnitHighGain, Gain(true)},
-             ChannelCommand{CommandId::UnitLowGain, Gain(false)},
-         })
-        AddChannelAction(table, command.id, command.action, UnitChannels);
+    for (const ChannelCommands& command : ChannelCommandTable())
+        AddChannelAction(table, command.unit, command.action, UnitChannels);
 }
 
 void AddChannelMenuCommands(CommandTable& table)
 {
-    for (const ChannelCommand& command : {
-             ChannelCommand{CommandId::ChannelToData, Kind(ChannelKind::Data)},
-             ChannelCommand{CommandId::ChannelToAux, Kind(ChannelKind::Aux)},
-             ChannelCommand{CommandId::ChannelToInactive, Kind(ChannelKind::Inactive)},
-             ChannelCommand{CommandId::DisableChannel, Kind(ChannelKind::Disabled)},
-             ChannelCommand{CommandId::EnableChannel, Kind(ChannelKind::Enabled)},
-             ChannelCommand{CommandId::FreezeChannel, Freeze(true)},
-             ChannelCommand{CommandId::UnfreezeChannel, Freeze(false)},
-             ChannelCommand{CommandId::ChannelHighGain, Gain(true)},
-             ChannelCommand{CommandId::ChannelLowGain, Gain(false)},
-         })
-        AddChannelAction(table, command.id, command.action, MenuChannel);
+    for (const ChannelCommands& command : ChannelCommandTable())
+        AddChannelAction(table, command.channel, command.action, MenuChannel);
     // Random-source correlation takes its pilot from elsewhere.
     table.Add(CommandId::ChannelToPilot, [](CLogDoc& doc) { SetPilotChannel(doc, Context(doc).channel); })
         .Guard(kChannelRefusal)
@@ -183,19 +183,9 @@ void AddChannelMenuCommands(CommandTable& table)
 // The guard comes first, so a refusal can come with an empty selection; refused or not, the selection is gone after.
 void AddSelectionCommands(CommandTable& table)
 {
-    for (const ChannelCommand& command : {
-             ChannelCommand{CommandId::SelectionToData, Kind(ChannelKind::Data)},
-             ChannelCommand{CommandId::SelectionToAux, Kind(ChannelKind::Aux)},
-             ChannelCommand{CommandId::SelectionToInactive, Kind(ChannelKind::Inactive)},
-             ChannelCommand{CommandId::DisableSelection, Kind(ChannelKind::Disabled)},
-             ChannelCommand{CommandId::EnableSelection, Kind(ChannelKind::Enabled)},
-             ChannelCommand{CommandId::FreezeSelection, Freeze(true)},
-             ChannelCommand{CommandId::UnfreezeSelection, Freeze(false)},
-             ChannelCommand{CommandId::SelectionHighGain, Gain(true)},
-             ChannelCommand{CommandId::SelectionLowGain, Gain(false)},
-         }) {
+    for (const ChannelCommands& command : ChannelCommandTable()) {
         const ChannelAction action = command.action;
-        CommandTable::Command& added = table.Add(command.id, [action](CLogDoc& doc) {
+        CommandTable::Command& added = table.Add(command.selection, [action](CLogDoc& doc) {
             if (doc.Frame().WaitWhileAcquisitionBusy(action.refusal)) {
                 const ChannelIndexes chosen = SelectedChannels(doc);
                 if (!chosen.empty())
