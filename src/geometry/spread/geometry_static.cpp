@@ -220,9 +220,12 @@ void CGeometryStatic::Tick()
     QImage& picture = m_buffer.Picture();
     if (picture.isNull())
         return;
+    // An idle spread with good batteries is left as it is.
+    Scene scene(*this);
+    if (!m_renderer.BatteriesOrAnimationChanged(scene.scene))
+        return;
     const std::optional<QPoint> tip = m_tipPoint;
     HideTip();
-    Scene scene(*this);
     m_renderer.DrawBatteriesAndAnimation(picture, scene.scene);
     if (tip)
         ShowTip(*tip);

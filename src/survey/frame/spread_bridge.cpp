@@ -11,6 +11,22 @@
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
 
+namespace {
+
+constexpr auto kSourcesAge = std::chrono::milliseconds(100);
+
+} // namespace
+
+const ReportSources& DriverSpreadStatus::Sources() const
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_sources.records || now - m_taken > kSourcesAge) {
+        m_sources = m_driver.StatusSources();
+        m_taken = now;
+    }
+    return m_sources;
+}
+
 StatusLevel DriverSpreadStatus::BoardLevel(int line, int board) const
 {
     const StatusAlarmState& state = m_driver.StatusState();
@@ -18,12 +34,12 @@ StatusLevel DriverSpreadStatus::BoardLevel(int line, int board) const
         return StatusLevel::Error;
     if (!state.alarm)
         return StatusLevel::Ok;
-    return CheckBoardStatus(m_driver.StatusSources(), line, board).level;
+    return CheckBoardStatus(Sources(), line, board).level;
 }
 
 std::optional<float> DriverSpreadStatus::BatteryVolts(int line, int board) const
 {
-    const ReportSources sources = m_driver.StatusSources();
+    const ReportSources& sources = Sources();
     if (!sources.records)
         return std::nullopt;
     return sources.records->Info(line, board).batteryVoltage;
@@ -38,7 +54,7 @@ bool DriverSpreadStatus::AnyFinding() const
 {
     if (!m_driver.StatusState().alarm)
         return false;
-    return CheckAllBoardsStatus(m_driver.StatusSources()).level != StatusLevel::Ok;
+    return CheckAllBoardsStatus(Sources()).level != StatusLevel::Ok;
 }
 
 CParams* FrameSpreadDocument::Params()

@@ -3,6 +3,9 @@
 // The survey as the spread display sees it.
 
 #include "geometry/spread/spread_document.h"
+#include "network/status/status_report.h"
+
+#include <chrono>
 
 class CMainFrame;
 class CSlaveDriver;
@@ -18,7 +21,12 @@ public:
     bool AnyFinding() const override;
 
 private:
+    // One drawing asks about every board; the polling's word changes only every few seconds.
+    const ReportSources& Sources() const;
+
     CSlaveDriver& m_driver;
+    mutable ReportSources m_sources;
+    mutable std::chrono::steady_clock::time_point m_taken;
 };
 
 class FrameSpreadDocument : public SpreadDocument {

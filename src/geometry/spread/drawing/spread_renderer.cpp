@@ -648,22 +648,44 @@ void SpreadRenderer::DrawFlagsAndNumbers(QPainter& p, const SpreadScene& scene)
     p.setPen(Qt::black);
 }
 
+// A unit whose first board is not known, or that reports none, has no voltage.
+static std::optional<float> UnitVolts(const SpreadScene& scene, const UnitPlace& unit)
+{
+    const std::optional<int> board = scene.config->BrenloToBoardNumber(unit.line + 1, unit.unit + 1);
+    return board ? scene.status->BatteryVolts(unit.line, *board - 1) : std::nullopt;
+}
+
+bool SpreadRenderer::BatteriesOrAnimationChanged(const SpreadScene& scene) const
+{
+    if (m_animationShown || (!scene.armed && scene.params.m_GeometrySetting.m_bDrawCanadian))
+        return true;
+    if (!m_live || !scene.config || !scene.status)
+        return false;
+    if (m_batteryBlinks || m_drawnVolts.size() != m_units.size())
+        return true;
+    for (std::size_t i = 0; i < m_units.size(); ++i)
+        if (UnitVolts(scene, m_units[i]).value_or(-1) != m_drawnVolts[i])
+            return true;
+    return false;
+}
+
 void SpreadRenderer::DrawBatteries(QPainter& p, const SpreadScene& scene)
 {
     const CGeometrySetting& o = scene.params.m_GeometrySetting;
+    m_drawnVolts.clear();
+    m_batteryBlinks = false;
     if (!m_live || !scene.config || !scene.status)
         return;
     m_batteryPhase = !m_batteryPhase;
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(Qt::white);
     for (const UnitPlace& unit : m_units) {
-        const std::optional<int> board = scene.config->BrenloToBoardNumber(unit.line + 1, unit.unit + 1);
-        if (!board)
-            continue;
-        const std::optional<float> volts = scene.status->BatteryVolts(unit.line, *board - 1);
+        const std::optional<float> volts = UnitVolts(scene, unit);
+        m_drawnVolts.push_back(volts.value_or(-1));
         if (!volts)
             continue;
         const BatteryCharge charge = ChargeOf(*volts);
+        m_batteryBlinks = m_batteryBlinks || charge != BatteryCharge::Good;
         if (o.m_bDrawBattery) {
             BatteryLook look = BatteryLook::Good;
             if (charge == BatteryCharge::Low)

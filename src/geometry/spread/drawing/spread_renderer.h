@@ -68,7 +68,9 @@ public:
 
     // The picture is white before this.
     void DrawAll(QImage& picture, const SpreadScene& scene);
-    // Between full drawings: the batteries blink and the figure walks on.
+    // Between full drawings: the batteries blink and the figure walks on. Whether that would change the picture: a
+    // battery blinks, reads another voltage, or the figure walks.
+    bool BatteriesOrAnimationChanged(const SpreadScene& scene) const;
     void DrawBatteriesAndAnimation(QImage& picture, const SpreadScene& scene);
     // The figure steps on; false while it is not shown.
     void StepAnimation();
@@ -170,6 +172,8 @@ private:
 
     Layers m_layers;
     bool m_batteryPhase = false;
+    bool m_batteryBlinks = false;    // a low or fair battery was drawn
+    std::vector<float> m_drawnVolts; // by unit, as last drawn
     bool m_unitPhase = false;
     bool m_networkPhase = false;
     LabelSpacing m_traceLabels;
