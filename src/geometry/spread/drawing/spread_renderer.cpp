@@ -61,6 +61,13 @@ std::string Unit(LocationUnit unit)
     }
 }
 
+// A unit whose first board is not known, or that reports none, has no voltage.
+std::optional<float> UnitVolts(const SpreadScene& scene, const UnitPlace& unit)
+{
+    const std::optional<int> board = scene.config->BrenloToBoardNumber(unit.line + 1, unit.unit + 1);
+    return board ? scene.status->BatteryVolts(unit.line, *board - 1) : std::nullopt;
+}
+
 } // namespace
 
 SpreadRenderer::SpreadRenderer()
@@ -646,13 +653,6 @@ void SpreadRenderer::DrawFlagsAndNumbers(QPainter& p, const SpreadScene& scene)
         }
     }
     p.setPen(Qt::black);
-}
-
-// A unit whose first board is not known, or that reports none, has no voltage.
-static std::optional<float> UnitVolts(const SpreadScene& scene, const UnitPlace& unit)
-{
-    const std::optional<int> board = scene.config->BrenloToBoardNumber(unit.line + 1, unit.unit + 1);
-    return board ? scene.status->BatteryVolts(unit.line, *board - 1) : std::nullopt;
 }
 
 bool SpreadRenderer::BatteriesOrAnimationChanged(const SpreadScene& scene) const
