@@ -18,6 +18,7 @@
 #include "dialogs/storage/drive_config_dlg.h"
 #include "dialogs/survey/survey_dialogs.h"
 #include "display/display_windows.h"
+#include "geometry/spread/geometry_tool_bar.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/acquisition.h"
@@ -607,5 +608,8 @@ bool ControllerApp::ReportReady()
     m_timers->StartBatteryReportTimer();
     m_driver->LogSystemSummary();
     FormatLogMessage("Seismic System Running And Ready In %.1f Sec\n", seconds);
-    return true;
+    m_frame->GeometryBar().Display().SetSystemReady(true);
+    m_frame->ShowGeometryToolBar(m_config->m_Windows.m_bShowGeometryToolBar);
+    m_frame->RedrawGeometry();
+    return !Cancelled();
 }

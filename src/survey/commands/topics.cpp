@@ -12,6 +12,7 @@ CommandTable MakeCommandTable()
     AddSurveyCommands(table);
     AddRecordCommands(table);
     AddStorageCommands(table);
+    AddSpreadCommands(table);
     AddReportCommands(table);
     return table;
 }

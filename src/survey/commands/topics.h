@@ -15,4 +15,5 @@ void AddChannelCommands(CommandTable& table);
 void AddSurveyCommands(CommandTable& table);
 void AddRecordCommands(CommandTable& table);
 void AddStorageCommands(CommandTable& table);
+void AddSpreadCommands(CommandTable& table);
 void AddReportCommands(CommandTable& table);
