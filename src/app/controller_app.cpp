@@ -11,6 +11,7 @@
 #include "devices/serial_devices.h"
 #include "dialogs/storage/drive_config_dlg.h"
 #include "display/display_windows.h"
+#include "geometry/refraction/tomography_runner.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/acquisition.h"
@@ -125,6 +126,7 @@ int ControllerApp::Exit()
     static constexpr EndStep steps[] = {
         {"shutdown dialog", &ControllerApp::OpenShutdownDialog},
         {"serial debugger", &ControllerApp::StopSerialDebugger},
+        {"tomography", &ControllerApp::StopTomography},
         {"settings", &ControllerApp::StoreSettings},
         {"diagnostics", &ControllerApp::DumpDiagnostics},
         {"power down", &ControllerApp::PowerDownBoards},

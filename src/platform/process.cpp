@@ -154,8 +154,8 @@ ChildProcess::Outcome ChildProcess::Wait(Clock::duration limit, const WakeUp* wa
         if (m_pidfd) {
             if (WaitUntilReadable(m_pidfd.Get(), wake, left) == WaitResult::Woken)
                 return Outcome::Woken;
-        } else if (wake.Get() >= 0 && WaitUntilReadable(wake.Get(), never, std::min<Clock::duration>(left, 20ms)) ==
-                                           WaitResult::Ready) {
+        } else if (wake.Get() >= 0 &&
+                   WaitUntilReadable(wake.Get(), never, std::min<Clock::duration>(left, 20ms)) == WaitResult::Ready) {
             return Outcome::Woken;
         }
     }

@@ -23,7 +23,7 @@ class ChildProcess {
 public:
     struct Options {
         std::vector<std::string> arguments;
-        std::filesystem::path folder; // where it runs; the caller's own when empty
+        std::filesystem::path folder;                   // where it runs; the caller's own when empty
         std::map<std::string, std::string> environment; // added to the caller's
     };
 

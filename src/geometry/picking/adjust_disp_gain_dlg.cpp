@@ -121,8 +121,7 @@ std::string CAdjustDispGainDlg::BreakFileName(const PickRecord& record, const Pi
     case DataState::ReadFromTape: return breakFolder() + name;
     case DataState::Saved:
     case DataState::SavedAfterDiskRead:
-    case DataState::SavedAfterTapeRead:
-        return (setup.savingToDisk ? inFolder(setup.dataFolder) : breakFolder()) + name;
+    case DataState::SavedAfterTapeRead: return (setup.savingToDisk ? inFolder(setup.dataFolder) : breakFolder()) + name;
     default: return inFolder(setup.dataFolder) + name;
     }
 }

@@ -22,7 +22,7 @@ public:
 
     // How the dialog reaches the window it works on.
     struct Link {
-        std::function<void(const DispParams&)> show;              // the settings with the pick state; waits
+        std::function<void(const DispParams&)> show;             // the settings with the pick state; waits
         std::function<void(const DisplayCmd::ChangeGain&)> gain; // posted
         std::function<void()> print;
         std::function<void()> autoScale;
@@ -30,16 +30,16 @@ public:
 
     // What picking needs besides the record.
     struct PickSetup {
-        std::string pickFolder;      // for records read from disk, stored path
-        std::string dataFolder;      // of the storage settings
-        bool savingToDisk = true;    // the storage settings save records to disk
-        std::string paramsFolder;    // the parameters-and-settings folder
+        std::string pickFolder;   // for records read from disk, stored path
+        std::string dataFolder;   // of the storage settings
+        bool savingToDisk = true; // the storage settings save records to disk
+        std::string paramsFolder; // the parameters-and-settings folder
         int systemChannels = 0;
     };
 
     // `settings` are the shot window's, from the parameter set. `record` is a copy of the shown record, or nothing.
-    CAdjustDispGainDlg(Mode mode, Link link, DispParams settings, std::optional<PickRecord> record,
-                       PickSetup setup, QWidget* parent = nullptr);
+    CAdjustDispGainDlg(Mode mode, Link link, DispParams settings, std::optional<PickRecord> record, PickSetup setup,
+                       QWidget* parent = nullptr);
     ~CAdjustDispGainDlg() override;
 
     // Prepares the mode and, when that succeeded, shows the dialog. False when it ended with Cancel or could not

@@ -111,7 +111,9 @@ bool FirstBreakPicker::PickTrace(int trace, int pickedInSweep, int previous, int
     const int bot = std::min(m_record.TimeToSample(m_bottom), count - 1);
     if (top > bot || count < 20)
         return false;
-    const auto samplesOf = [interval](double seconds) { return static_cast<int>(std::lround(seconds * 1e3 / interval)); };
+    const auto samplesOf = [interval](double seconds) {
+        return static_cast<int>(std::lround(seconds * 1e3 / interval));
+    };
     const float location = m_record.traces.at(static_cast<std::size_t>(trace)).location;
 
     int expected = 0;

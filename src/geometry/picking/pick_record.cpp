@@ -34,7 +34,8 @@ PickRecord CopyForPicking(const CSeisData& record, const CSeisData& processed)
         t.location = record.m_ReceiverLocations.at(static_cast<std::size_t>(trace));
         t.scale = record.m_ScaleFactors.at(static_cast<std::size_t>(trace));
         const std::span<const float> samples = processed.GetTraceData(trace);
-        t.samples.assign(samples.begin(), samples.begin() + std::min<std::ptrdiff_t>(copy.samples, std::ssize(samples)));
+        t.samples.assign(samples.begin(),
+                         samples.begin() + std::min<std::ptrdiff_t>(copy.samples, std::ssize(samples)));
         copy.traces.push_back(std::move(t));
     }
     return copy;

@@ -190,8 +190,8 @@ bool WriteSpreadFile(const std::string& path, const RefractionPickSet& set, cons
             const auto field = location(shot.location);
             if (!field)
                 return refuse(0);
-            text += fmt::sprintf("%c  %c    0.0%s    0.0  0.0  0.0  0.0 \n", letter, static_cast<char>('A' + k),
-                                 *field);
+            text +=
+                fmt::sprintf("%c  %c    0.0%s    0.0  0.0  0.0  0.0 \n", letter, static_cast<char>('A' + k), *field);
         }
         for (int slot = spread.FirstSlot(); slot < spread.FirstSlot() + spread.stationCount; ++slot) {
             const RefractionStation& station = spread.Slot(slot);

@@ -47,7 +47,7 @@ struct RefractionShot {
     std::array<RefractionStation, kRefractionSlots> stations{};
     bool startPseudo = false;
     bool endPseudo = false;
-    std::string path; // the file it came from
+    std::string path;  // the file it came from
     OffsetOrder order; // slot indices
     char letter = 'A';
 };

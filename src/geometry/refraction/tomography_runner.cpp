@@ -4,8 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-TomographyRunner::TomographyRunner(StatusCheck check, Tell tell) : m_check(std::move(check)), m_tell(std::move(tell))
-{}
+TomographyRunner::TomographyRunner(StatusCheck check, Tell tell) : m_check(std::move(check)), m_tell(std::move(tell)) {}
 
 bool TomographyRunner::IsRunning() const
 {

@@ -1,7 +1,7 @@
 #include "geometry/picking/first_break_picker.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <random>
 
@@ -46,7 +46,7 @@ TEST(FirstBreakPicker, PicksEachBreakWithinAMillisecondFromEitherSideOfTheSource
         const PickRecord record = Record(source);
         std::optional<FirstBreakPicker> picker = FirstBreakPicker::Create(record);
         ASSERT_TRUE(picker);
-        EXPECT_EQ(picker->Order().kind, source == 23.0f  ? OffsetOrder::Kind::Split
+        EXPECT_EQ(picker->Order().kind, source == 23.0f ? OffsetOrder::Kind::Split
                                         : source < 0.0f ? OffsetOrder::Kind::Ascending
                                                         : OffsetOrder::Kind::Descending);
         std::vector<float> picks(24, -99999.0f);
