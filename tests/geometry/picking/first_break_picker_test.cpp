@@ -1,49 +1,16 @@
 #include "geometry/picking/first_break_picker.h"
+#include "synthetic_shot.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <random>
 
-namespace {
-
-// 5 m of 500 m/s over 1800 m/s: the direct wave, then the head wave beyond the crossover.
-double BreakTime(double offset)
-{
-    return std::min(offset / 500.0, 0.01921 + offset / 1800.0);
-}
-
-// 24 channels 2 m apart from 0 m, sampled at 0.25 ms, each trace a decaying 60 Hz wavelet from its break on, over
-// noise of 300 counts.
-PickRecord Record(float source, unsigned seed = 7)
-{
-    PickRecord record;
-    record.samples = 1024;
-    record.intervalNs = 250'000;
-    record.sourceLocation = source;
-    record.metric = true;
-    std::mt19937 random(seed);
-    std::normal_distribution<double> noise(0, 300);
-    for (int i = 0; i < 24; ++i) {
-        PickRecord::Trace trace{.channel = i + 1, .location = 2.0f * i};
-        const double t0 = BreakTime(std::abs(trace.location - source));
-        for (int k = 0; k < record.samples; ++k) {
-            const double t = k * 0.25e-3 - t0;
-            const double signal = t < 0 ? 0 : 300000 * std::sin(2 * std::numbers::pi * 60 * t) * std::exp(-t / 0.02);
-            trace.samples.push_back(static_cast<float>(signal + noise(random)));
-        }
-        record.traces.push_back(std::move(trace));
-    }
-    return record;
-}
-
-} // namespace
-
 TEST(FirstBreakPicker, PicksEachBreakWithinAMillisecondFromEitherSideOfTheSource)
 {
     for (const float source : {-2.0f, 23.0f, 48.0f}) {
         SCOPED_TRACE(source);
-        const PickRecord record = Record(source);
+        const PickRecord record = SyntheticShot(source);
         std::optional<FirstBreakPicker> picker = FirstBreakPicker::Create(record);
         ASSERT_TRUE(picker);
         EXPECT_EQ(picker->Order().kind, source == 23.0f ? OffsetOrder::Kind::Split
@@ -64,7 +31,7 @@ TEST(FirstBreakPicker, PicksEachBreakWithinAMillisecondFromEitherSideOfTheSource
 
 TEST(FirstBreakPicker, OffersADeadTraceToTheOperatorInBothPassesAndStopsOnCancel)
 {
-    PickRecord record = Record(-2);
+    PickRecord record = SyntheticShot(-2);
     std::fill(record.traces[4].samples.begin(), record.traces[4].samples.end(), 0.0f);
     record.traces[4].scale = 1e-9f;
     std::optional<FirstBreakPicker> picker = FirstBreakPicker::Create(record);
