@@ -8,6 +8,9 @@
 #include "display/display_windows.h"
 #include "display/shot/shot_settings.h"
 #include "geometry/picking/adjust_disp_gain_dlg.h"
+#include "geometry/refraction/delqa.h"
+#include "geometry/refraction/layer_assign_dlg.h"
+#include "geometry/refraction/pick_files.h"
 #include "geometry/refraction/tomography_input.h"
 #include "geometry/refraction/tomography_runner.h"
 #include "model/config/init_info.h"
@@ -19,6 +22,7 @@
 #include "survey/log_doc.h"
 #include "widgets/common/file_dialogs.h"
 #include "widgets/message_dialog.h"
+#include "widgets/wait_cursor.h"
 
 #include <fmt/printf.h>
 
@@ -187,6 +191,46 @@ void LaunchTomography(CLogDoc& doc)
     runner->Start({ProgramFolder() / "tomvar", ProgramFolder() / "pelmor", folder});
 }
 
+// The spread goes to DELQA with the codes the operator gave, and comes back as depth plots, until the operator leaves.
+void SolveRefractionWithDelqa(CLogDoc& doc)
+{
+    if (RefusedWithoutBoards(doc))
+        return;
+    const std::optional<ChosenFiles> chosen = ChooseRefractionFiles(doc);
+    if (!chosen)
+        return;
+    const std::optional<std::string> spreadPath = AskSpreadFileName(doc, *chosen);
+    if (!spreadPath)
+        return;
+    const RefractionPrompts prompts = PromptsOf(doc);
+    RefractionPickSet set;
+    for (const std::string& file : chosen->paths)
+        if (set.shotCount < kMaxRefractionShots)
+            ReadRefractionFile(file, set, prompts);
+    if (!set.BuildSpread(prompts))
+        return;
+
+    const DelqaPlaces places{ProgramFolder() / "Delqa" / "DELQAF", ResolvePath(GetParamsFolder() + "\\Delqa")};
+    const CLayerAssignDlg::Printing printing{doc.Params().m_ShotPrinter, {}};
+    const auto view = [&](CLayerAssignDlg::View kind) {
+        return CLayerAssignDlg(set.spread, set.metric, kind, places.folder, printing, &doc.Frame()).Run();
+    };
+    if (!view(CLayerAssignDlg::View::Assignment))
+        return;
+    while (true) {
+        if (!WriteSpreadFile(*spreadPath, set, prompts))
+            return;
+        {
+            const WaitCursor waiting;
+            if (!RunDelqa(*spreadPath, places, prompts.tell))
+                return;
+        }
+        // Back from the results leads to the assignment again; Cancel, or a printed report, ends.
+        if (!view(CLayerAssignDlg::View::Result) || !view(CLayerAssignDlg::View::Assignment))
+            return;
+    }
+}
+
 } // namespace
 
 void AdjustShotDisplayGains(CLogDoc& doc, int method)
@@ -210,6 +254,8 @@ void AddPickingCommands(CommandTable& table)
 {
     table.Add(CommandId::PickBreaks, PickBreaks).Guard("CANNOT RUN FIRST BREAK PICK WHILE ACQUIRING OR BUSY");
     table.Add(CommandId::LaunchTomography, LaunchTomography).Guard("CANNOT EXECUTE CARNWELL WHILE ACQUIRING OR BUSY");
+    table.Add(CommandId::SolveRefractionWithDelqa, SolveRefractionWithDelqa)
+        .Guard("CANNOT EXECUTE DELQA WHILE ACQUIRING OR BUSY");
     table.Add(CommandId::AdjustAllTraceGains, [](CLogDoc& doc) { AdjustGains(doc, Mode::AllGains); }).TalksToBoards();
     table.Add(CommandId::AdjustSingleTraceGain, [](CLogDoc& doc) { AdjustGains(doc, Mode::OneGain); }).TalksToBoards();
 }
