@@ -26,6 +26,8 @@ public:
     explicit PlotArea(CLayerAssignDlg& dialog) : m_dialog(dialog)
     {
         setMinimumSize(720, 420);
+        // The keys come here and go on to the dialog.
+        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
 
@@ -75,6 +77,11 @@ CLayerAssignDlg::CLayerAssignDlg(RefractionSpread& spread, bool metric, View vie
 
 CLayerAssignDlg::~CLayerAssignDlg() = default;
 
+void CLayerAssignDlg::OnInitDialog()
+{
+    m_area->setFocus();
+}
+
 int CLayerAssignDlg::SlotCount() const
 {
     return m_spread.stationCount + (m_spread.startPseudo ? 0 : 1);
@@ -96,6 +103,14 @@ std::vector<int> CLayerAssignDlg::ShotOrder(int slot) const
 
 bool CLayerAssignDlg::Prepare()
 {
+    // The time-distance plot's ranges, for the screen and for the report.
+    m_plot.times = {1000, 0};
+    m_plot.locations = {100000, -100000};
+    WidenByPickTimes(m_spread, m_plot.times);
+    WidenByLocations(m_spread, m_plot.locations);
+    Grow(m_plot.times);
+    Grow(m_plot.locations);
+    m_plot.metric = m_metric;
     if (m_view == View::Result) {
         const std::optional<std::filesystem::path> file = FindFileNoCase(m_folder, "ZPlot.OUT");
         if (!file) {
@@ -125,13 +140,6 @@ bool CLayerAssignDlg::Prepare()
     }
     if (HasNoLayerCodes(m_spread))
         AssignLayersAutomatically(m_spread);
-    m_plot.times = {1000, 0};
-    m_plot.locations = {100000, -100000};
-    WidenByPickTimes(m_spread, m_plot.times);
-    WidenByLocations(m_spread, m_plot.locations);
-    Grow(m_plot.times);
-    Grow(m_plot.locations);
-    m_plot.metric = m_metric;
     ShowCurrentFile();
     return true;
 }

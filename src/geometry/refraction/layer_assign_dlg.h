@@ -41,6 +41,7 @@ public:
     void WaitForPrint() { m_print.Join(); }
 
 protected:
+    void OnInitDialog() override;
     void OnOK() override;
     void keyPressEvent(QKeyEvent* event) override;
 

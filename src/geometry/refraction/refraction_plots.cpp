@@ -44,11 +44,12 @@ Frame DrawFrame(QPainter& painter, const QRect& area, const std::string& title, 
     f.area = area;
     f.cw = std::max(1, metrics.averageCharWidth());
     f.ch = std::max(1, metrics.height());
-    const int legendRoom = legend ? 3 * f.ch : 0;
-    f.x0 = area.left() + 5 * f.cw;
+    // The legend's texts are wider than its boxes; the axis title stands clear of the tick labels.
+    const int legendRoom = legend ? std::max(3 * f.ch, metrics.horizontalAdvance("in ft/sec") + 2 * f.cw) : 0;
+    f.x0 = area.left() + 6 * f.cw;
     f.y0 = area.top() + 3 * f.ch;
     f.h = std::max(1, area.height() - 3 * f.ch - 5 * f.ch / 2);
-    f.w = std::max(1, area.width() - 6 * f.cw - legendRoom);
+    f.w = std::max(1, area.width() - 7 * f.cw - legendRoom);
     f.vertical = vertical;
     f.horizontal = horizontal;
     f.downward = downward;
