@@ -165,6 +165,15 @@ bool ReadRefractionFile(const std::string& path, RefractionPickSet& set, const R
     return false;
 }
 
+void LoadRefractionFiles(const std::vector<std::string>& paths, RefractionPickSet& set,
+                         const RefractionPrompts& prompts)
+{
+    set.Clear();
+    for (const std::string& path : paths)
+        if (set.shotCount < kMaxRefractionShots)
+            ReadRefractionFile(path, set, prompts);
+}
+
 bool WriteSpreadFile(const std::string& path, const RefractionPickSet& set, const RefractionPrompts& prompts)
 {
     const RefractionSpread& spread = set.spread;

@@ -12,6 +12,10 @@
 // short, or the operator chose to quit at one of its limits.
 bool ReadRefractionFile(const std::string& path, RefractionPickSet& set, const RefractionPrompts& prompts);
 
+// Empties the set and reads the files into it in turn, while it has room; a file that fails is passed over.
+void LoadRefractionFiles(const std::vector<std::string>& paths, RefractionPickSet& set,
+                         const RefractionPrompts& prompts);
+
 // The set's spread with its picks and layer codes. False, after telling the operator, when it cannot be written or
 // a value would not fit its columns.
 bool WriteSpreadFile(const std::string& path, const RefractionPickSet& set, const RefractionPrompts& prompts);

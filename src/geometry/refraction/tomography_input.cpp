@@ -35,10 +35,7 @@ bool WriteTomographyInput(RefractionPickSet& set, const TomographyRequest& reque
     const std::string receiversPath = base + ".rec";
     const std::string sourcesPath = base + ".src";
 
-    set.Clear();
-    for (const std::string& file : request.files)
-        if (set.shotCount < kMaxRefractionShots)
-            ReadRefractionFile(file, set, prompts);
+    LoadRefractionFiles(request.files, set, prompts);
 
     // Each source counts the picks that were written for it, which is what the solver reads for it.
     std::string picks, receivers, sources;

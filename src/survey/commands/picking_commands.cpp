@@ -118,10 +118,11 @@ struct ChosenFiles {
     std::vector<std::string> paths;
     std::string folder; // with its trailing separator
     std::string baseName;
+    std::string spreadPath; // the spread file to write
 };
 
 // Up to seven break or spread files, from the folder where the last were chosen.
-std::optional<ChosenFiles> ChooseRefractionFiles(CLogDoc& doc)
+std::optional<ChosenFiles> ChooseFiles(CLogDoc& doc)
 {
     while (true) {
         FileRequest request{.mode = FileRequest::Mode::Open, .folder = doc.m_pickFolder, .filter = kRefractionFilter};
@@ -133,17 +134,21 @@ std::optional<ChosenFiles> ChooseRefractionFiles(CLogDoc& doc)
             ShowMessage(&doc.Frame(), fmt::sprintf("Cannot select more than %d files", kMaxRefractionShots));
             continue;
         }
-        return ChosenFiles{paths, GetPathFolder(paths.back()), GetPathBaseName(paths.back())};
+        return ChosenFiles{paths, GetPathFolder(paths.back()), GetPathBaseName(paths.back()), {}};
     }
 }
 
-// The spread file's stored path, in the chosen folder.
-std::optional<std::string> AskSpreadFileName(CLogDoc& doc, const ChosenFiles& chosen)
+// The files, and the name of the spread file in their folder; the last file's name is proposed.
+std::optional<ChosenFiles> ChooseRefractionFiles(CLogDoc& doc)
 {
-    CSpreadNameDlg dialog(chosen.folder, &doc.Frame(), chosen.baseName);
+    std::optional<ChosenFiles> chosen = ChooseFiles(doc);
+    if (!chosen)
+        return std::nullopt;
+    CSpreadNameDlg dialog(chosen->folder, &doc.Frame(), chosen->baseName);
     if (!dialog.DoModal())
         return std::nullopt;
-    return dialog.PathOf(dialog.Name());
+    chosen->spreadPath = dialog.PathOf(dialog.Name());
+    return chosen;
 }
 
 RefractionPrompts PromptsOf(CLogDoc& doc)
@@ -170,13 +175,10 @@ void LaunchTomography(CLogDoc& doc)
     const std::optional<ChosenFiles> chosen = ChooseRefractionFiles(doc);
     if (!chosen)
         return;
-    const std::optional<std::string> spreadPath = AskSpreadFileName(doc, *chosen);
-    if (!spreadPath)
-        return;
     const std::filesystem::path folder = ResolvePath(GetParamsFolder() + "\\carnwell");
     const TomographyRequest request{
         .files = chosen->paths,
-        .spreadPath = *spreadPath,
+        .spreadPath = chosen->spreadPath,
         .folder = folder,
         .chooseResolution = [&doc]() -> std::optional<int> {
             int resolution = 3;
@@ -199,14 +201,10 @@ void SolveRefractionWithDelqa(CLogDoc& doc)
     const std::optional<ChosenFiles> chosen = ChooseRefractionFiles(doc);
     if (!chosen)
         return;
-    const std::optional<std::string> spreadPath = AskSpreadFileName(doc, *chosen);
-    if (!spreadPath)
-        return;
+    const std::string& spreadPath = chosen->spreadPath;
     const RefractionPrompts prompts = PromptsOf(doc);
     RefractionPickSet set;
-    for (const std::string& file : chosen->paths)
-        if (set.shotCount < kMaxRefractionShots)
-            ReadRefractionFile(file, set, prompts);
+    LoadRefractionFiles(chosen->paths, set, prompts);
     if (!set.BuildSpread(prompts))
         return;
 
@@ -218,11 +216,11 @@ void SolveRefractionWithDelqa(CLogDoc& doc)
     if (!view(CLayerAssignDlg::View::Assignment))
         return;
     while (true) {
-        if (!WriteSpreadFile(*spreadPath, set, prompts))
+        if (!WriteSpreadFile(spreadPath, set, prompts))
             return;
         {
             const WaitCursor waiting;
-            if (!RunDelqa(*spreadPath, places, prompts.tell))
+            if (!RunDelqa(spreadPath, places, prompts.tell))
                 return;
         }
         // Back from the results leads to the assignment again; Cancel, or a printed report, ends.

@@ -1,6 +1,6 @@
 #include "geometry/refraction/delqa.h"
 #include "geometry/refraction/layer_assign_dlg.h"
-#include "geometry/refraction/pick_files.h"
+#include "layered_earth.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "support/dialogs/dialog_driver.h"
@@ -16,31 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double BreakMs(double offset)
-{
-    return 1e3 * std::min(offset / 500.0, 0.01921 + offset / 1800.0);
-}
-
-RefractionPickSet Spread(const std::vector<float>& shots, const std::vector<int>& unpicked = {})
-{
-    RefractionPickSet set;
-    const RefractionPrompts prompts{[](const std::string&) { return true; }, [](const std::string&) {}};
-    for (const float source : shots) {
-        BreakRecord record{.lineId = "1", .metric = true, .sourceLocation = source};
-        std::vector<float> picks;
-        for (int i = 0; i < 24; ++i) {
-            record.traces.push_back({i + 1, 2.0f * i});
-            const bool none = std::find(unpicked.begin(), unpicked.end(), i + 1) != unpicked.end();
-            picks.push_back(none ? kNoPick : static_cast<float>(BreakMs(std::abs(2.0 * i - source))));
-        }
-        const std::string path = StoredPath(TestHome() / fmt::sprintf("%g.BPK", source));
-        EXPECT_TRUE(WriteBreakFile(path, record, picks, prompts));
-        EXPECT_TRUE(ReadRefractionFile(path, set, prompts));
-    }
-    EXPECT_TRUE(set.BuildSpread(prompts));
-    return set;
-}
 
 // Two layers over the line, three points each, and a symbol that is drawn and one that is not.
 std::string ZPlotText(const char* units = " m")
@@ -102,7 +77,7 @@ TEST(Delqa, RunsOnTheSpreadAndItsResultsArePlottedAndPrinted)
     fs::create_directories(delqa.folder);
     // An earlier run's results, in another case, must not be taken for this run's.
     ASSERT_TRUE(WriteWholeFile(delqa.folder / "zplot.out", AsBytes(std::string("stale"))));
-    RefractionPickSet set = Spread({-2, 23, 48});
+    RefractionPickSet set = LayeredEarthSpread({-2, 23, 48});
     const std::string spread = StoredPath(TestHome() / "line.lpk");
     ASSERT_TRUE(WriteSpreadFile(spread, set, {}));
 
@@ -150,7 +125,7 @@ TEST(Delqa, RunsOnTheSpreadAndItsResultsArePlottedAndPrinted)
 TEST(Delqa, TellsOfNoResultsAndEndsOneThatNeverEnds)
 {
     DelqaFixture delqa;
-    RefractionPickSet set = Spread({-2});
+    RefractionPickSet set = LayeredEarthSpread({-2});
     const std::string spread = StoredPath(TestHome() / "line.lpk");
     ASSERT_TRUE(WriteSpreadFile(spread, set, {}));
     std::vector<std::string> told;
@@ -196,7 +171,7 @@ TEST(Delqa, TellsOfNoResultsAndEndsOneThatNeverEnds)
 TEST(LayerAssignDlg, AssignsCodesByKeypadOneOrAGroupAtATime)
 {
     // Channel 5 has no pick on the first shot.
-    RefractionPickSet set = Spread({-2, 48}, {5});
+    RefractionPickSet set = LayeredEarthSpread({-2, 48}, {5});
     set.shots[0].Slot(10).layer = 4; // a code given before: the automatic assignment stays off
     CLayerAssignDlg dialog(set.spread, true, CLayerAssignDlg::View::Assignment, TestHome(), {});
     ModalWindows modals;
@@ -240,7 +215,7 @@ TEST(LayerAssignDlg, TicksAndAnEmptySpread)
     for (const Case& c : {Case{0, 1000, 100}, Case{0, 19, 1}, Case{0, 20, 2}, Case{-5, 95, 10}})
         EXPECT_EQ(TickStep(c.low, c.high), c.step) << c.low << ".." << c.high;
 
-    RefractionPickSet set = Spread({-2});
+    RefractionPickSet set = LayeredEarthSpread({-2});
     for (RefractionStation& station : set.shots[0].stations)
         station.picked = false;
     CLayerAssignDlg dialog(set.spread, true, CLayerAssignDlg::View::Assignment, TestHome(), {});

@@ -1,5 +1,5 @@
-#include "geometry/refraction/pick_files.h"
 #include "geometry/refraction/spread_analysis.h"
+#include "layered_earth.h"
 #include "platform/drives.h"
 #include "support/harness/test_home.h"
 
@@ -7,40 +7,9 @@
 #include <fmt/printf.h>
 #include <gtest/gtest.h>
 
-namespace {
-
-constexpr double kCrossover = 13.3; // m, of 5 m of 500 m/s over 1800 m/s
-
-double BreakMs(double offset)
-{
-    return 1e3 * std::min(offset / 500.0, 0.01921 + offset / 1800.0);
-}
-
-// Shots on 24 stations 2 m apart, their picks the layered earth's, joined into one spread.
-RefractionPickSet Spread(const std::vector<float>& shots)
-{
-    RefractionPickSet set;
-    const RefractionPrompts prompts{[](const std::string&) { return true; }, [](const std::string&) {}};
-    for (const float source : shots) {
-        BreakRecord record{.lineId = "1", .metric = true, .sourceLocation = source};
-        std::vector<float> picks;
-        for (int i = 0; i < 24; ++i) {
-            record.traces.push_back({i + 1, 2.0f * i});
-            picks.push_back(static_cast<float>(BreakMs(std::abs(2.0 * i - source))));
-        }
-        const std::string path = StoredPath(TestHome() / fmt::sprintf("%g.BPK", source));
-        EXPECT_TRUE(WriteBreakFile(path, record, picks, prompts));
-        EXPECT_TRUE(ReadRefractionFile(path, set, prompts));
-    }
-    EXPECT_TRUE(set.BuildSpread(prompts));
-    return set;
-}
-
-} // namespace
-
 TEST(SpreadAnalysis, GivesTheDirectWaveCodeOneAndTheHeadWaveCodeTwoOnEveryShot)
 {
-    RefractionPickSet set = Spread({-2, 23, 48});
+    RefractionPickSet set = LayeredEarthSpread({-2, 23, 48});
     ASSERT_TRUE(HasNoLayerCodes(set.spread));
     AssignLayersAutomatically(set.spread);
     EXPECT_FALSE(HasNoLayerCodes(set.spread));
@@ -59,7 +28,7 @@ TEST(SpreadAnalysis, GivesTheDirectWaveCodeOneAndTheHeadWaveCodeTwoOnEveryShot)
 
 TEST(SpreadAnalysis, OneStraightLineIsOneLayer)
 {
-    RefractionPickSet set = Spread({-2});
+    RefractionPickSet set = LayeredEarthSpread({-2});
     for (int slot = 1; slot <= 24; ++slot)
         set.shots[0].Slot(slot).timeMs = 3.0f + 0.5f * static_cast<float>(slot);
     AssignLayersAutomatically(set.spread);
@@ -77,7 +46,7 @@ TEST(SpreadAnalysis, FitsSlopesFarFromTheOriginAndFindsTheRanges)
     }
     EXPECT_EQ(LeastSquaresSlope(std::vector<double>{1, 2}, std::vector<double>{3, 3}, 1), 0);
 
-    RefractionPickSet set = Spread({-2, 48});
+    RefractionPickSet set = LayeredEarthSpread({-2, 48});
     ValueRange times{1000, 0};
     WidenByPickTimes(set.spread, times);
     EXPECT_NEAR(times.low, BreakMs(2), 0.05);

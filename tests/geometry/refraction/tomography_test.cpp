@@ -1,6 +1,6 @@
-#include "geometry/refraction/pick_files.h"
 #include "geometry/refraction/tomography_input.h"
 #include "geometry/refraction/tomography_runner.h"
+#include "layered_earth.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "support/harness/test_home.h"
@@ -16,26 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double BreakMs(double offset)
-{
-    return 1e3 * std::min(offset / 500.0, 0.01921 + offset / 1800.0);
-}
-
-// A break file of 24 channels 2 m apart for a shot, as the picking writes it; `unpicked` channels have no pick.
-std::string WriteBreaks(const fs::path& folder, float source, const std::vector<int>& unpicked = {})
-{
-    BreakRecord record{.lineId = "1", .metric = true, .sourceLocation = source};
-    std::vector<float> picks(24, kNoPick);
-    for (int i = 0; i < 24; ++i) {
-        record.traces.push_back({i + 1, 2.0f * i});
-        if (std::find(unpicked.begin(), unpicked.end(), i + 1) == unpicked.end())
-            picks[static_cast<std::size_t>(i)] = static_cast<float>(BreakMs(std::abs(2.0f * i - source)));
-    }
-    const std::string path = StoredPath(folder / fmt::sprintf("shot %g.BPK", source));
-    EXPECT_TRUE(WriteBreakFile(path, record, picks, {}));
-    return path;
-}
 
 std::vector<std::vector<double>> Rows(const fs::path& path)
 {
@@ -70,8 +50,9 @@ TEST(Tomography, WritesThePicksOfEachShotAndTomvarSolvesThem)
 {
     const fs::path folder = TestHome() / "picks with blanks";
     fs::create_directories(folder);
-    const std::vector<std::string> files{WriteBreaks(folder, -2), WriteBreaks(folder, 23, {5, 17}),
-                                         WriteBreaks(folder, 48)};
+    const std::vector<std::string> files{WriteLayeredEarthBreaks(folder, -2),
+                                         WriteLayeredEarthBreaks(folder, 23, {5, 17}),
+                                         WriteLayeredEarthBreaks(folder, 48)};
     const fs::path run = TestHome() / "carnwell";
     RefractionPickSet set;
     std::vector<std::string> told;
