@@ -115,6 +115,8 @@ bool FirstBreakPicker::PickTrace(int trace, int pickedInSweep, int previous, int
         return static_cast<int>(std::lround(seconds * 1e3 / interval));
     };
     const float location = m_record.traces.at(static_cast<std::size_t>(trace)).location;
+    const int pass1Sample = static_cast<int>(std::lround(pass1PickMs * 1e6 / m_record.intervalNs)) -
+                            static_cast<int>(std::lround(m_record.delayMs * 1e6 / m_record.intervalNs));
 
     int expected = 0;
     int start = top;
@@ -124,7 +126,9 @@ bool FirstBreakPicker::PickTrace(int trace, int pickedInSweep, int previous, int
         const int neighbour = std::clamp(Neighbour(trace), 0, static_cast<int>(m_record.traces.size()) - 1);
         const double d = Distance(location, m_record.traces.at(static_cast<std::size_t>(neighbour)).location);
         expected = previous + samplesOf(d / kNeighbourVelocityFtPerS);
-        start = std::max(top, (pass == 1 ? expected : previous) - win);
+        // The second pass refines the first's pick of this trace: its lower thresholds would take the noise before a
+        // break that lies later than the neighbour's suggests.
+        start = std::max(top, (pass == 1 ? expected : pass1Sample) - win);
     }
     expected = std::clamp(expected, top, bot);
     int firstCandidate = expected;
@@ -133,12 +137,15 @@ bool FirstBreakPicker::PickTrace(int trace, int pickedInSweep, int previous, int
     const double amplitude = peak * (pass == 1 ? 0.02 : 0.01);
     const double quarter = amplitude / 4;
 
-    // The noise before the search start.
+    // The noise before the search start. Near the source the search starts early, where three samples would make a
+    // threshold of chance: then all that lies before the start is taken.
     int from = win;
     if (start - win < 3)
         from = start - 3;
     int to = start;
-    if (from < 1) {
+    if (to - from < win)
+        from = 1;
+    if (to - from < 3) {
         from = 1;
         to = 4;
     }
@@ -218,8 +225,6 @@ bool FirstBreakPicker::PickTrace(int trace, int pickedInSweep, int previous, int
         }
     };
 
-    const int pass1Sample = static_cast<int>(std::lround(pass1PickMs * 1e6 / m_record.intervalNs)) -
-                            static_cast<int>(std::lround(m_record.delayMs * 1e6 / m_record.intervalNs));
     const int searchStart = start;
     std::optional<int> result = scan(first, start);
     if (!result) {
