@@ -3,6 +3,8 @@
 
 #include "app/controller_app.h"
 
+#include "app/capture_key.h"
+
 #include "app/frame_timers.h"
 #include "app/shot_services.h"
 #include "app/single_instance.h"
@@ -92,6 +94,7 @@ bool ControllerApp::Start()
         {"hidden modes", &ControllerApp::ReadHiddenModes},
         {"configuration", &ControllerApp::CreateConfiguration},
         {"main frame", &ControllerApp::CreateMainFrame},
+        {"capture key", &ControllerApp::CreateCaptureKey},
 
         {"start-up dialog", &ControllerApp::OpenStartupDialog},
         {"system analysis", &ControllerApp::AnalyzeSystem},
@@ -125,6 +128,7 @@ int ControllerApp::Exit()
 {
     static constexpr EndStep steps[] = {
         {"shutdown dialog", &ControllerApp::OpenShutdownDialog},
+        {"capture key", &ControllerApp::EndCaptureKey},
         {"serial debugger", &ControllerApp::StopSerialDebugger},
         {"tomography", &ControllerApp::StopTomography},
         {"settings", &ControllerApp::StoreSettings},

@@ -14,6 +14,7 @@
 class Acquisition;
 class AcquisitionBoards;
 class CalibrationSaves;
+class CaptureKey;
 class CInitInfo;
 class CMediaManager;
 class DisplayWindows;
@@ -75,6 +76,7 @@ private:
     bool ReadHiddenModes();
     bool CreateConfiguration();
     bool CreateMainFrame();
+    bool CreateCaptureKey();
 
     // The system, in the start-up dialog.
     bool OpenStartupDialog();
@@ -101,6 +103,7 @@ private:
     void StopSerialDebugger();
     void StopTomography();
     void StoreSettings();
+    void EndCaptureKey();
     void DumpDiagnostics();
     void PowerDownBoards();
     void StopNetwork();
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<InstanceServer> m_instanceServer;
     std::unique_ptr<CInitInfo> m_config;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CaptureKey> m_captureKey;
     std::unique_ptr<CStartupProgressDlg> m_progress;
     std::unique_ptr<CSlaveDriver> m_driver;
     std::unique_ptr<LiveParams> m_params;

@@ -13,5 +13,6 @@ CommandTable MakeCommandTable()
     AddRecordCommands(table);
     AddStorageCommands(table);
     AddPickingCommands(table);
+    AddReportCommands(table);
     return table;
 }

@@ -16,3 +16,4 @@ void AddSurveyCommands(CommandTable& table);
 void AddRecordCommands(CommandTable& table);
 void AddStorageCommands(CommandTable& table);
 void AddPickingCommands(CommandTable& table);
+void AddReportCommands(CommandTable& table);
