@@ -27,6 +27,7 @@ TEST(Picking, PicksAShotOfTheEarthFromTheAnswersMenuAndKeepsItsBreakFile)
     for (int i = 0; i < 100; ++i)
         down += " Down";
     desktop.Keys(down);
+    desktop.Screenshot("picking_limits_in_qv");
     const std::filesystem::path breaks = TestHome() / "C/1000/1.BPK";
     for (int i = 0; i < 3 && !std::filesystem::exists(breaks); ++i) {
         desktop.Keys("Return");
