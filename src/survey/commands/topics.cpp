@@ -13,6 +13,7 @@ CommandTable MakeCommandTable()
     AddRecordCommands(table);
     AddStorageCommands(table);
     AddSpreadCommands(table);
+    AddPickingCommands(table);
     AddReportCommands(table);
     return table;
 }

@@ -16,4 +16,5 @@ void AddSurveyCommands(CommandTable& table);
 void AddRecordCommands(CommandTable& table);
 void AddStorageCommands(CommandTable& table);
 void AddSpreadCommands(CommandTable& table);
+void AddPickingCommands(CommandTable& table);
 void AddReportCommands(CommandTable& table);
