@@ -1,7 +1,11 @@
 #include "dialogs/network/network_commands.h"
+#include "display/display_windows.h"
 #include "support/dialogs/dialog_driver.h"
 #include "support/harness/tools.h"
+#include "support/records/test_records.h"
 #include "survey_fixture.h"
+
+#include <QMdiArea>
 
 #include <gmock/gmock.h>
 
@@ -45,4 +49,38 @@ TEST(PickingCommands, AreRefusedWithoutBoardsAndPickingWithoutAShownRecord)
         survey.frame.Commands().Find(c.command)->run(survey.doc);
         EXPECT_THAT(MessagesSoon(windows), ElementsAre(c.message)) << static_cast<int>(c.command);
     }
+}
+
+// A shot that came during the picking would be drawn under the picks of the one shown before.
+TEST(PickingCommands, PickBreaksKeepsTheBoardsDisarmedWhileTheOperatorPicks)
+{
+    Survey survey;
+    WindowMailboxes notices;
+    DisplayWindows displays(survey.config, survey.params, survey.pool, notices);
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    survey.services.displays = &displays;
+    ASSERT_NE(displays.CreateFrame(WindowKind::Shot, area), nullptr);
+    const auto shot = MakeTestRecord(24, 512, 1'000'000);
+    shot->m_fSourceLocation = -2;
+    for (int trace = 0; trace < 24; ++trace)
+        shot->m_ReceiverLocations.at(static_cast<std::size_t>(trace)) = 2.0f * static_cast<float>(trace);
+    ASSERT_TRUE(shot->CopyTo(survey.pool.At(0)));
+    ASSERT_TRUE(notices.Send(WindowKind::Shot, survey.pool, 0, 1));
+    survey.doc.ToggleArm();
+    survey.boards.Take();
+
+    ModalWindows windows;
+    std::optional<bool> armedWhilePicking;
+    windows.OnDialog([&](DialogDriver& limits) {
+        armedWhilePicking = survey.doc.IsArmed();
+        limits.Press(Qt::Key_Escape);
+    });
+    survey.frame.Commands().Find(CommandId::PickBreaks)->run(survey.doc);
+    EXPECT_EQ(armedWhilePicking, false);
+    EXPECT_THAT(survey.boards.Take(), ElementsAre("Disarm", "Arm"));
+    EXPECT_TRUE(survey.doc.IsArmed());
+    displays.DestroyFrames();
+    survey.services.displays = nullptr;
 }
