@@ -1,8 +1,12 @@
 #include "dialogs/network/network_commands.h"
 #include "display/display_windows.h"
+#include "geometry/refraction/tomography_runner.h"
+#include "platform/file.h"
 #include "support/dialogs/dialog_driver.h"
+#include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 #include "support/records/test_records.h"
+#include "survey/frame/status_panes.h"
 #include "survey_fixture.h"
 
 #include <QMdiArea>
@@ -83,4 +87,21 @@ TEST(PickingCommands, PickBreaksKeepsTheBoardsDisarmedWhileTheOperatorPicks)
     EXPECT_TRUE(survey.doc.IsArmed());
     displays.DestroyFrames();
     survey.services.displays = nullptr;
+}
+
+// While tomvar runs, the trigger mode's pane says so, with a dot more each second.
+TEST(PickingCommands, TheStatusBarShowsTheTomographyRunning)
+{
+    Survey survey;
+    const std::string before = ComposeStatus(survey.doc).triggerMode;
+    const std::filesystem::path tomvar = TestHome() / "tomvar";
+    ASSERT_TRUE(WriteWholeFile(tomvar, AsBytes("#!/bin/sh\nexec sleep 600\n")));
+    std::filesystem::permissions(tomvar, std::filesystem::perms::owner_all);
+    TomographyRunner runner([](const std::filesystem::path&) { return false; }, [](const std::string&) {});
+    survey.services.tomography = &runner;
+    runner.Start({tomvar, "/bin/true", TestHome()});
+    EXPECT_THAT(ComposeStatus(survey.doc).triggerMode, testing::StartsWith("RUNNING"));
+    runner.Stop();
+    EXPECT_EQ(ComposeStatus(survey.doc).triggerMode, before);
+    survey.services.tomography = nullptr;
 }
