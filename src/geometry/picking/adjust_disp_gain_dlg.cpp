@@ -117,7 +117,10 @@ std::string CAdjustDispGainDlg::BreakFileName(const PickRecord& record, const Pi
         return folder;
     };
     switch (record.state) {
-    case DataState::ReadFromDisk: return inFolder(setup.pickFolder) + name;
+    // Until a pick file has been chosen there is no pick folder: the picks go beside the data, and not into the
+    // folder the program was started in, which an installation does not let it write.
+    case DataState::ReadFromDisk:
+        return inFolder(setup.pickFolder.empty() ? setup.dataFolder : setup.pickFolder) + name;
     case DataState::ReadFromTape: return breakFolder() + name;
     case DataState::Saved:
     case DataState::SavedAfterDiskRead:

@@ -42,6 +42,42 @@ void Key(QWidget& window, Qt::Key key, bool repeated = false)
 
 } // namespace
 
+// Where each record's picks are kept. A record read from disk before any pick file was chosen has no pick folder yet:
+// its picks go beside the data, not to whatever folder the program was started in.
+TEST(AdjustDispGainDlg, NamesTheBreakFileByWhereTheRecordCameFrom)
+{
+    const std::string home = StoredPath(TestHome());
+    const std::string picks = home + "\\picks\\";
+    const std::string data = home + "\\data\\";
+    const std::string kept = home + "\\BrkFiles\\";
+    struct Case {
+        DataState state;
+        std::string pickFolder;
+        bool savingToDisk;
+        std::string path;
+    };
+    const Case cases[] = {
+        {DataState::ReadFromDisk, home + "\\picks", true, picks + "LINE7.BPK"},
+        {DataState::ReadFromDisk, "", true, data + "LINE7.BPK"},
+        {DataState::ReadFromTape, home + "\\picks", true, kept + "LINE7.BPK"},
+        {DataState::Saved, "", true, data + "12.BPK"},
+        {DataState::SavedAfterDiskRead, "", false, kept + "12.BPK"},
+        {DataState::Unsaved, "", false, data + "12.BPK"},
+    };
+    for (const Case& c : cases) {
+        PickRecord record;
+        record.state = c.state;
+        record.fileName = "LINE7";
+        record.fileNumber = 12;
+        const CAdjustDispGainDlg::PickSetup setup{.pickFolder = c.pickFolder,
+                                                  .dataFolder = home + "\\data",
+                                                  .savingToDisk = c.savingToDisk,
+                                                  .paramsFolder = home,
+                                                  .systemChannels = 24};
+        EXPECT_EQ(CAdjustDispGainDlg::BreakFileName(record, setup), c.path) << static_cast<int>(c.state);
+    }
+}
+
 TEST(AdjustDispGainDlg, PicksBreaksLetsThemBeMovedAndKeepsThemInTheBreakFile)
 {
     const PickRecord record = SyntheticShot(-2);
