@@ -10,26 +10,9 @@
 #include "survey_fixture.h"
 
 #include <QMdiArea>
-
 #include <gmock/gmock.h>
 
 using testing::ElementsAre;
-
-namespace {
-
-std::vector<std::string> MessagesSoon(ModalWindows& windows)
-{
-    std::vector<std::string> messages;
-    Eventually(
-        [&] {
-            std::ranges::move(windows.TakeMessages(), std::back_inserter(messages));
-            return !messages.empty();
-        },
-        std::chrono::seconds(2));
-    return messages;
-}
-
-} // namespace
 
 // The picks of a spread are read by a controller with its boards; the picker needs a shown record.
 TEST(PickingCommands, AreRefusedWithoutBoardsAndPickingWithoutAShownRecord)
