@@ -108,6 +108,5 @@ struct TapeFixture : testing::Test {
     // Block lengths of a tape, -1 for each file mark.
     std::vector<std::int64_t> Contents(int index) { return tapes[static_cast<std::size_t>(index)]->Contents(); }
 
-    FakeFrame frame;
     std::vector<std::unique_ptr<SimulatedTapeDrive>> tapes;
 };

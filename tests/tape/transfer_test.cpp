@@ -37,6 +37,7 @@ std::unique_ptr<CSeisData> ReadFile(const std::string& path, FileType type)
 struct TransferTest : TapeFixture {
     TransferEnd Transfer(const TransferRequest& request) { return FileTransfer(request, *drives, stop, {}).Run(); }
 
+    FakeFrame frame;
     std::unique_ptr<CTapeManager> drives = MakeDrives(2);
     Event stop{Event::Mode::Manual};
 };
