@@ -38,9 +38,9 @@ CReadTpDlg::CReadTpDlg(CTapeManager& drives, CTapeDoc& doc, QWidget* parent)
     m_skip = &relative.Number("skip", "N", m_doc.m_nSkipCount);
 
     Form& absolute = form.Group("Read absolute");
-    m_fileNumber = &absolute.Number("fileNumber", "Read File Number", 1000);
-    m_rewindFirst = &absolute.Check("rewindFirst", "Rewind First", false);
-    absolute.Button("readFile", "Read File",
+    m_fileNumber = &absolute.Number("fileNumber", "Read File &Number", 1000);
+    m_rewindFirst = &absolute.Check("rewindFirst", "Rewind &First", false);
+    absolute.Button("readFile", "&Read File",
                     [this] { Choose(TapeReadRequest::Mode::Absolute, 0, "Tape drive is not ready"); });
     OkButton().Show(false);
 }

@@ -79,6 +79,8 @@ CTapeFrame::CTapeFrame(std::unique_ptr<CTapeManager> drives, QWidget* parent)
     m_status = new QLabel(this);
     m_status->setObjectName("statusText");
     statusBar()->addWidget(m_status, 1);
+    // A transfer is offered from tape to tape first, where there are drives.
+    m_lastTransfer.sourceIsTape = m_lastTransfer.destinationIsTape = m_drives->Count() > 0;
     BuildMenus();
     BuildBars();
     RefreshCommands();
