@@ -336,6 +336,9 @@ void CTapeFrame::RefreshParameterBar()
     const std::vector<std::string> values = ParameterValues(m_doc.Record());
     for (int row = 0; row < static_cast<int>(values.size()); ++row)
         m_parameters->item(row, 1)->setText(QString::fromStdString(values[static_cast<std::size_t>(row)]));
+    // Nothing of a value is cut: the bar grows to the widest.
+    m_parameters->resizeColumnsToContents();
+    m_parameters->setMinimumWidth(m_parameters->columnWidth(0) + m_parameters->columnWidth(1) + 4);
 }
 
 void CTapeFrame::RefreshGainBar()

@@ -125,6 +125,13 @@ TEST(TapeProgram, ShowsARecordOfADiskFileAndOfATape)
     EXPECT_TRUE(
         Eventually([&] { return Plot(desktop.Screen()) != diskRecord && TracePixels(desktop.Screen()) > 500; }, 20s));
     desktop.Screenshot("tape_read_from_tape");
+
+    // The optional bars: the tape, gain and parameter bars from the View menu.
+    for (const char* downs : {"Down Down", "Down Down Down Down Down", "Down Down Down Down Down Down"}) {
+        desktop.Keys(std::string("alt+v ") + downs + " Return");
+        desktop.Activate("Tape");
+    }
+    desktop.Screenshot("tape_bars");
     desktop.Keys("alt+f x");
     EXPECT_EQ(tape.WaitForExit(), 0);
 }
