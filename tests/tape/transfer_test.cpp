@@ -291,6 +291,47 @@ TEST_F(TransferTest, CopiesATapeInOneDrive)
     EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4, 5));
 }
 
+// SEG-D cannot state 31.25 us: the operator is asked once, and later such records follow the answer.
+TEST_F(TransferTest, AsksOnceAboutIntervalsThatSegDCannotState)
+{
+    const std::string source = Folder("fast");
+    SegYDiskState segY;
+    for (int number = 1; number <= 3; ++number) {
+        auto shot = MakeShot(FileType::Seg2, number);
+        shot->m_nSampleIntervalNs = number == 2 ? kIntervalNs : 31'250;
+        ASSERT_TRUE(SaveToDisk(*shot, source, number, segY).Ok());
+    }
+    struct Case {
+        std::vector<BoxAnswer> answers;
+        int questions;
+        int written;
+        TransferEnd::Kind end;
+    };
+    const Case cases[] = {
+        {{BoxAnswer::Yes}, 1, 1, TransferEnd::Kind::Complete},                // skip them
+        {{BoxAnswer::No, BoxAnswer::Yes}, 2, 3, TransferEnd::Kind::Complete}, // write them anyway
+        {{BoxAnswer::No, BoxAnswer::No}, 2, 0, TransferEnd::Kind::Cancelled}, // stop
+    };
+    int run = 0;
+    for (const Case& test : cases) {
+        frame.Clear();
+        for (const BoxAnswer answer : test.answers)
+            frame.Answer({answer});
+        const std::string destination = Folder(fmt::format("fast-out{}", ++run));
+        const TransferEnd end = Transfer({.sourceFolder = source,
+                                          .destinationFolder = destination,
+                                          .input = FileType::Seg2,
+                                          .output = FileType::SegD});
+        EXPECT_EQ(end.kind, test.end) << run;
+        EXPECT_EQ(end.files, test.written) << run;
+        EXPECT_EQ(std::ranges::count_if(
+                      frame.Boxes(),
+                      [](const std::string& box) { return box.find("SEG D does not support") != std::string::npos; }),
+                  test.questions)
+            << run;
+    }
+}
+
 TEST(NavigationList, ReadsTheFirstGpggaSentence)
 {
     struct Case {

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kLongestTapeBlock = 65534;
+constexpr int kShortestSegDIntervalNs = 62'500;
 constexpr auto kReadyPoll = std::chrono::milliseconds(500);
 
 std::string FolderFile(const std::string& folder, const std::string& name)
@@ -270,6 +271,25 @@ bool FileTransfer::ConfirmBlockSize(const CSeisData& record, FileType output)
     return true;
 }
 
+FileTransfer::LowInterval FileTransfer::DecideLowInterval()
+{
+    if (m_lowInterval != LowInterval::Ask)
+        return m_lowInterval;
+    const BoxStyle question{BoxButtons::YesNo, BoxIcon::Error};
+    if (SendMessageBox(
+            "SEG D does not support sample rate less than 62.5 us.\n\nDo you want to skip record with invalid "
+            "sample rate ?",
+            question) == BoxAnswer::Yes)
+        return m_lowInterval = LowInterval::Skip;
+    if (SendMessageBox("SEG D does not support sample rate less than 62.5 us.\n\nIf you continue, the base scale "
+                       "interval (BYTE 23 of the general header block 1) will be invalid and set to 0.\n\nDo you want "
+                       "to continue anyway?",
+                       question) == BoxAnswer::Yes)
+        return m_lowInterval = LowInterval::Write;
+    PostMessageBox("Writing Seg D file has been aborted by user", BoxIcon::Warning);
+    return m_lowInterval = LowInterval::Abort;
+}
+
 FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestination& destination, FileType output,
                                       bool convert)
 {
@@ -302,6 +322,13 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
         }
         if (toTape && m_firstRecord && !ConfirmBlockSize(record, output))
             return Step::Cancelled;
+        if (output == FileType::SegD && record.m_nSampleIntervalNs < kShortestSegDIntervalNs) {
+            const LowInterval decision = DecideLowInterval();
+            if (decision == LowInterval::Skip)
+                continue;
+            if (decision == LowInterval::Abort)
+                return Step::Cancelled;
+        }
 
         const SegDSettings segD = record.m_SegD;
         const SegYSettings segY = record.m_SegY;

@@ -66,6 +66,10 @@ private:
     Step CopyOneDrive(CTapeDrv& drive);
     bool StartsSegYFile(const TransferSource& source);
     bool ConfirmBlockSize(const CSeisData& record, FileType output);
+    // SEG-D cannot state an interval below 62.5 us: the operator decides once a transfer whether such records are
+    // skipped, written with a base scan interval of 0, or end the transfer.
+    enum class LowInterval { Ask, Skip, Write, Abort };
+    LowInterval DecideLowInterval();
     TransferEnd Finish(Step step);
 
     TransferRequest m_request;
@@ -80,4 +84,5 @@ private:
     struct Summary;
     std::unique_ptr<Summary> m_lastSummary;
     std::string m_segYReel;
+    LowInterval m_lowInterval = LowInterval::Ask;
 };
