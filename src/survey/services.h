@@ -58,6 +58,8 @@ public:
     virtual bool IsReady() const = 0;
     // The noise monitor has taken the boards' arming in: disarmed or armed, or with `armed`, armed.
     virtual bool IsNoiseMonitorSettled(bool armed) const = 0;
+    // The data element of the last shot received, -1 when there is none.
+    virtual int LastShotElement() const { return -1; }
 };
 
 // Where a record goes to be saved. The storage provides it.
