@@ -292,6 +292,39 @@ TEST_F(TransferTest, CopiesATapeInOneDrive)
 }
 
 // SEG-D cannot state 31.25 us: the operator is asked once, and later such records follow the answer.
+// Cancel also ends the wait for the second tape, which never comes; the first one is left as it was.
+TEST_F(TransferTest, CancelEndsTheWaitForTheSecondTape)
+{
+    const std::string source = Folder("two-files");
+    WriteShots(source, FileType::Seg2, 1, 2);
+    ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::Seg2));
+    ASSERT_EQ(Transfer({.destinationIsTape = true,
+                        .destinationDrive = 0,
+                        .sourceFolder = source,
+                        .input = FileType::Seg2,
+                        .output = FileType::Seg2})
+                  .files,
+              2);
+    const auto sourceTape = ReadWholeFile(TestHome() / "tape0");
+    drives->Drive(0)->Device().Rewind();
+    frame.Answer({BoxAnswer::Ok});
+    const TransferRequest copy{.sourceIsTape = true,
+                               .destinationIsTape = true,
+                               .sourceDrive = 0,
+                               .destinationDrive = 0,
+                               .input = FileType::Seg2,
+                               .output = FileType::Seg2};
+    FileTransfer transfer(copy, *drives, stop, {.progress = [this](const std::string& text) {
+                              if (text == "Waiting for tape drive ready...")
+                                  stop.Set();
+                          }});
+    const TransferEnd end = transfer.Run();
+    EXPECT_EQ(end.kind, TransferEnd::Kind::Cancelled);
+    EXPECT_FALSE(tapes[0]->HasTape());
+    tapes[0]->LoadTape();
+    EXPECT_EQ(ReadWholeFile(TestHome() / "tape0"), sourceTape);
+}
+
 TEST_F(TransferTest, AsksOnceAboutIntervalsThatSegDCannotState)
 {
     const std::string source = Folder("fast");

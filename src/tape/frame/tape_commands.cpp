@@ -12,6 +12,7 @@
 #include "widgets/common/file_dialogs.h"
 #include "widgets/common/progress_dialogs.h"
 #include "widgets/message_dialog.h"
+#include "widgets/wait_cursor.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -268,6 +269,7 @@ void CTapeFrame::TransferFiles()
             return;
         if (rewind == BoxAnswer::Yes) {
             // The format is sensed once the rewind has ended, from the tape's first block.
+            const WaitCursor wait;
             if (source->Device().Rewind() != kIoOk) {
                 ShowMessageBox(fmt::sprintf("Tape drive %d is not ready   %x", source->Device().Target(),
                                             source->Device().LastStatus()),
