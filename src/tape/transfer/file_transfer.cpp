@@ -293,7 +293,6 @@ FileTransfer::LowInterval FileTransfer::DecideLowInterval()
 FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestination& destination, FileType output,
                                       bool convert)
 {
-    const bool toTape = destination.IsTape();
     const bool listNavigation =
         !m_request.sourceIsTape && !m_request.destinationIsTape && m_request.input != FileType::SegY;
     NavigationList navigation;
@@ -302,59 +301,68 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
     for (;;) {
         if (m_stop.IsSet())
             return Step::Cancelled;
-        CSeisData& record = *m_record;
-        const TransferSource::Read read = source.Next(record);
+        const TransferSource::Read read = source.Next(*m_record);
         if (read == TransferSource::Read::End)
             return Step::End;
         if (read == TransferSource::Read::Failed) {
             m_where = source.Where();
             return Step::Stopped;
         }
-        const std::string name = source.Name(record);
+        const std::string name = source.Name(*m_record);
         if (m_hooks.progress)
             m_hooks.progress(fmt::sprintf("Processing File %s...", name));
-
         if (listNavigation) {
-            if (m_firstRecord)
-                navigation.Create(
-                    ResolvePath(FolderFile(m_request.destinationFolder, fmt::sprintf("%d.txt", record.m_nFileNumber))));
-            navigation.Add(record);
+            if (!navigation.IsOpen())
+                navigation.Create(ResolvePath(
+                    FolderFile(m_request.destinationFolder, fmt::sprintf("%d.txt", m_record->m_nFileNumber))));
+            navigation.Add(*m_record);
         }
-        if (toTape && m_firstRecord && !ConfirmBlockSize(record, output))
-            return Step::Cancelled;
-        if (output == FileType::SegD && record.m_nSampleIntervalNs < kShortestSegDIntervalNs) {
-            const LowInterval decision = DecideLowInterval();
-            if (decision == LowInterval::Skip)
-                continue;
-            if (decision == LowInterval::Abort)
-                return Step::Cancelled;
-        }
-
-        const SegDSettings segD = record.m_SegD;
-        const SegYSettings segY = record.m_SegY;
-        bool startsFile = false;
-        if (output == FileType::SegY) {
-            startsFile = StartsSegYFile(source);
-            if (startsFile)
-                m_segYReel = std::to_string(record.m_nFileNumber);
-            record.m_SegY.newFile = startsFile;
-            record.m_SegY.reelName = m_segYReel;
-        }
-        m_firstRecord = false;
-        record.m_fileType = output;
-        if (output == FileType::SegD && convert)
-            SetSegDVariant(record, m_request.integerSamples);
-        const bool integer = convert && m_request.integerSamples;
-        const WriteResult result = destination.Write(record, TapeWriteOptions(integer, startsFile));
-        record.m_fileType = m_request.input;
-        record.m_SegD = segD;
-        record.m_SegY = segY;
-        if (!result.Ok()) {
+        const Step step = WriteRecord(source, destination, output, convert);
+        if (step == Step::Stopped)
             m_where = name;
-            return Step::Stopped;
-        }
-        ++m_files;
+        if (step != Step::Next)
+            return step;
     }
+}
+
+FileTransfer::Step FileTransfer::WriteRecord(const TransferSource& source, TransferDestination& destination,
+                                             FileType output, bool convert)
+{
+    CSeisData& record = *m_record;
+    if (destination.IsTape() && m_firstRecord && !ConfirmBlockSize(record, output))
+        return Step::Cancelled;
+    if (output == FileType::SegD && record.m_nSampleIntervalNs < kShortestSegDIntervalNs) {
+        const LowInterval decision = DecideLowInterval();
+        if (decision == LowInterval::Abort)
+            return Step::Cancelled;
+        if (decision == LowInterval::Skip)
+            return Step::Next;
+    }
+
+    // The record is written as the output format, and is the source's again for the next read.
+    const SegDSettings segD = record.m_SegD;
+    const SegYSettings segY = record.m_SegY;
+    bool startsFile = false;
+    if (output == FileType::SegY) {
+        startsFile = StartsSegYFile(source);
+        if (startsFile)
+            m_segYReel = std::to_string(record.m_nFileNumber);
+        record.m_SegY.newFile = startsFile;
+        record.m_SegY.reelName = m_segYReel;
+    }
+    m_firstRecord = false;
+    record.m_fileType = output;
+    if (output == FileType::SegD && convert)
+        SetSegDVariant(record, m_request.integerSamples);
+    const bool integer = convert && m_request.integerSamples;
+    const WriteResult result = destination.Write(record, TapeWriteOptions(integer, startsFile));
+    record.m_fileType = m_request.input;
+    record.m_SegD = segD;
+    record.m_SegY = segY;
+    if (!result.Ok())
+        return Step::Stopped;
+    ++m_files;
+    return Step::Next;
 }
 
 FileTransfer::Step FileTransfer::CopyOneDrive(CTapeDrv& drive)
@@ -438,6 +446,7 @@ TransferEnd FileTransfer::Finish(Step step)
     TransferEnd end;
     end.files = m_files;
     switch (step) {
+    case Step::Next:
     case Step::End:
         end.kind = TransferEnd::Kind::Complete;
         end.text = fmt::sprintf("FILE TRANSFER COMPLETE!\n%d files transferred.", m_files);

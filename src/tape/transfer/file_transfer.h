@@ -59,10 +59,12 @@ public:
     TransferEnd Run();
 
 private:
-    enum class Step { End, Cancelled, Stopped };
+    enum class Step { Next, End, Cancelled, Stopped };
 
     // Reads every record of the source and writes it to the destination; `convert` to the trace format asked for.
     Step Copy(TransferSource& source, TransferDestination& destination, FileType output, bool convert);
+    // One record that has been read: checked, and written in the output format.
+    Step WriteRecord(const TransferSource& source, TransferDestination& destination, FileType output, bool convert);
     Step CopyOneDrive(CTapeDrv& drive);
     bool StartsSegYFile(const TransferSource& source);
     bool ConfirmBlockSize(const CSeisData& record, FileType output);
