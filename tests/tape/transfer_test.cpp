@@ -37,8 +37,31 @@ std::unique_ptr<CSeisData> ReadFile(const std::string& path, FileType type)
 struct TransferTest : TapeFixture {
     TransferEnd Transfer(const TransferRequest& request) { return FileTransfer(request, *drives, stop, {}).Run(); }
 
+    // Drive 0 holds SEG-2 files 1 to `files`, as a transfer from disk leaves them, rewound. Gives the tape's bytes.
+    std::optional<Bytes> FillTape(int files)
+    {
+        const std::string source = Folder(fmt::format("tape-of-{}", files));
+        WriteShots(source, FileType::Seg2, 1, files);
+        EXPECT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::Seg2));
+        EXPECT_EQ(Transfer({.destinationIsTape = true,
+                            .destinationDrive = 0,
+                            .sourceFolder = source,
+                            .input = FileType::Seg2,
+                            .output = FileType::Seg2})
+                      .files,
+                  files);
+        drives->Drive(0)->Device().Rewind();
+        return ReadWholeFile(TestHome() / "tape0");
+    }
+
     FakeFrame frame;
     std::unique_ptr<CTapeManager> drives = MakeDrives(2);
+    const TransferRequest oneDriveCopy{.sourceIsTape = true,
+                                       .destinationIsTape = true,
+                                       .sourceDrive = 0,
+                                       .destinationDrive = 0,
+                                       .input = FileType::Seg2,
+                                       .output = FileType::Seg2};
     Event stop{Event::Mode::Manual};
 };
 
@@ -246,32 +269,13 @@ TEST_F(TransferTest, AppendsASegYReelBehindAnother)
 // never written on.
 TEST_F(TransferTest, CopiesATapeInOneDrive)
 {
-    const std::string source = Folder("five");
-    WriteShots(source, FileType::Seg2, 1, 5);
-    ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::Seg2));
-    ASSERT_EQ(Transfer({.destinationIsTape = true,
-                        .destinationDrive = 0,
-                        .sourceFolder = source,
-                        .input = FileType::Seg2,
-                        .output = FileType::Seg2})
-                  .files,
-              5);
-    const auto sourceTape = ReadWholeFile(TestHome() / "tape0");
-    const TransferRequest copy{.sourceIsTape = true,
-                               .destinationIsTape = true,
-                               .sourceDrive = 0,
-                               .destinationDrive = 0,
-                               .input = FileType::Seg2,
-                               .output = FileType::Seg2};
-
+    const auto sourceTape = FillTape(5);
     stop.Set(); // Cancel before the first record
-    drives->Drive(0)->Device().Rewind();
-    EXPECT_EQ(Transfer(copy).kind, TransferEnd::Kind::Cancelled);
+    EXPECT_EQ(Transfer(oneDriveCopy).kind, TransferEnd::Kind::Cancelled);
     EXPECT_EQ(ReadWholeFile(TestHome() / "tape0"), sourceTape);
     stop.Reset();
 
     // The operator's hands: the insert question is answered once the blank tape is in.
-    frame.OnMessage([](FrameMessage&) { return 0; });
     frame.Answer({BoxAnswer::Ok, BoxAnswer::Yes});
     drives->Drive(0)->Device().Rewind();
     SimulatedTapeDrive& drive = *tapes[0];
@@ -280,7 +284,7 @@ TEST_F(TransferTest, CopiesATapeInOneDrive)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         drive.LoadTapeFile(TestHome() / "new-tape");
     });
-    const TransferEnd end = Transfer(copy);
+    const TransferEnd end = Transfer(oneDriveCopy);
     EXPECT_EQ(end.text, "FILE TRANSFER COMPLETE!\n5 files transferred.");
     EXPECT_EQ(ReadWholeFile(TestHome() / "tape0"), sourceTape);
     std::vector<int> numbers;
@@ -291,30 +295,12 @@ TEST_F(TransferTest, CopiesATapeInOneDrive)
     EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4, 5));
 }
 
-// SEG-D cannot state 31.25 us: the operator is asked once, and later such records follow the answer.
 // Cancel also ends the wait for the second tape, which never comes; the first one is left as it was.
 TEST_F(TransferTest, CancelEndsTheWaitForTheSecondTape)
 {
-    const std::string source = Folder("two-files");
-    WriteShots(source, FileType::Seg2, 1, 2);
-    ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::Seg2));
-    ASSERT_EQ(Transfer({.destinationIsTape = true,
-                        .destinationDrive = 0,
-                        .sourceFolder = source,
-                        .input = FileType::Seg2,
-                        .output = FileType::Seg2})
-                  .files,
-              2);
-    const auto sourceTape = ReadWholeFile(TestHome() / "tape0");
-    drives->Drive(0)->Device().Rewind();
+    const auto sourceTape = FillTape(2);
     frame.Answer({BoxAnswer::Ok});
-    const TransferRequest copy{.sourceIsTape = true,
-                               .destinationIsTape = true,
-                               .sourceDrive = 0,
-                               .destinationDrive = 0,
-                               .input = FileType::Seg2,
-                               .output = FileType::Seg2};
-    FileTransfer transfer(copy, *drives, stop, {.progress = [this](const std::string& text) {
+    FileTransfer transfer(oneDriveCopy, *drives, stop, {.progress = [this](const std::string& text) {
                               if (text == "Waiting for tape drive ready...")
                                   stop.Set();
                           }});
@@ -325,6 +311,7 @@ TEST_F(TransferTest, CancelEndsTheWaitForTheSecondTape)
     EXPECT_EQ(ReadWholeFile(TestHome() / "tape0"), sourceTape);
 }
 
+// SEG-D cannot state 31.25 us: the operator is asked once, and later such records follow the answer.
 TEST_F(TransferTest, AsksOnceAboutIntervalsThatSegDCannotState)
 {
     const std::string source = Folder("fast");
