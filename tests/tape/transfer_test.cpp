@@ -1,4 +1,5 @@
 #include "platform/event.h"
+#include "support/harness/tools.h"
 #include "tape/transfer/destination_tape.h"
 #include "tape/transfer/file_transfer.h"
 #include "tape/transfer/navigation_list.h"
@@ -24,6 +25,14 @@ std::string Names(const std::string& folder)
     for (const auto& name : names)
         joined += (joined.empty() ? "" : " ") + name;
     return joined;
+}
+
+// segyio, and the SEG-2 standard read by hand, agree with our reader.
+void Judge(const std::string& path, int records, int channels = TapeFixture::kChannels)
+{
+    const ProgramRun run = RunPython("tests/tape/judge_records.py",
+                                     {ResolvePath(path).string(), std::to_string(records), std::to_string(channels)});
+    EXPECT_EQ(run.exitCode, 0) << path << "\n" << run.output << run.errors;
 }
 
 std::unique_ptr<CSeisData> ReadFile(const std::string& path, FileType type)
@@ -85,6 +94,7 @@ TEST_F(TransferTest, ConvertsEachFormatIntoEachOnDisk)
                 EXPECT_EQ(end.kind, TransferEnd::Kind::Complete) << end.text;
                 EXPECT_EQ(end.text, "FILE TRANSFER COMPLETE!\n5 files transferred.");
                 if (output == FileType::SegY) {
+                    Judge(destination + "\\1.sgy", 5);
                     auto record = ReadFile(destination + "\\1.sgy", output);
                     for (int number = 1; number <= 5; ++number) {
                         ASSERT_EQ(record->m_nFileNumber, number);
@@ -95,6 +105,8 @@ TEST_F(TransferTest, ConvertsEachFormatIntoEachOnDisk)
                     for (int number = 1; number <= 5; ++number) {
                         auto record =
                             ReadFile(fmt::format("{}\\{}{}", destination, number, FileExtension(output)), output);
+                        if (output == FileType::Seg2)
+                            Judge(fmt::format("{}\\{}.dat", destination, number), 1);
                         const bool revision0 = integer && output == FileType::SegD;
                         ExpectSignal(*record, integer && !revision0, kChannels, revision0 ? 1024 : kSamples);
                         if (output == FileType::SegD) {
@@ -117,6 +129,8 @@ TEST_F(TransferTest, GroupsRecordsOfOneLayoutIntoASegYFile)
         {.sourceFolder = source, .destinationFolder = destination, .input = FileType::Seg2, .output = FileType::SegY});
     EXPECT_EQ(end.files, 5);
     EXPECT_EQ(Names(destination), "1.sgy 1.txt 4.sgy"); // and the navigation list
+    Judge(destination + "\\1.sgy", 3);
+    Judge(destination + "\\4.sgy", 2, kChannels + 1);
     auto second = ReadFile(destination + "\\4.sgy", FileType::SegY);
     ExpectSignal(*second, false, kChannels + 1);
     EXPECT_EQ(ReadFromDisk(*second, destination + "\\4.sgy", TapeReadOptions()), kIoOk);
