@@ -1,12 +1,11 @@
+#include "support/dialogs/dialog_driver.h"
 #include "support/harness/tools.h"
 #include "tape/export/text_export.h"
 #include "tape/frame/tape_frame.h"
 #include "tape_fixture.h"
-#include "widgets/message_dialog.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QTimer>
 #include <fmt/format.h>
 
 #include <fstream>
@@ -36,18 +35,7 @@ int DarkPixels(const QImage& image, int x)
 }
 
 struct FrameTest : TapeFixture {
-    FrameTest()
-    {
-        frame.resize(1024, 740);
-        // The operator reads each box and closes it.
-        QObject::connect(&boxCloser, &QTimer::timeout, [this] {
-            if (auto* box = dynamic_cast<MessageDialog*>(QApplication::activeModalWidget())) {
-                boxes.push_back(box->Text());
-                box->reject();
-            }
-        });
-        boxCloser.start(20);
-    }
+    FrameTest() { frame.resize(1024, 740); }
 
     // Opens a file as the File menu does, and waits for the read.
     void Open(const std::string& path, FileType type)
@@ -61,9 +49,8 @@ struct FrameTest : TapeFixture {
         ASSERT_EQ(frame.StatusText(), "Read File Completed.");
     }
 
+    ModalWindows operatorHands; // reads each box and closes it
     CTapeFrame frame{MakeDrives(1)};
-    QTimer boxCloser;
-    std::vector<std::string> boxes;
 };
 
 // SEG-D channel numbers reach 9999: every one of them gets its trace and its gain.
@@ -160,9 +147,10 @@ TEST_F(FrameTest, EndsTheBusyStateOnAFailedRead)
         QApplication::processEvents();
         return !frame.IsBusy();
     }));
+    std::vector<std::string> boxes;
     EXPECT_TRUE(Eventually([&] {
         QApplication::processEvents();
-        return !boxes.empty();
+        return !(boxes = operatorHands.TakeMessages()).empty();
     }));
     EXPECT_THAT(boxes.front(), HasSubstr("No such file"));
     auto shot = MakeShot(FileType::SegY, 3);
