@@ -1,0 +1,18 @@
+#include "diagnostics/instrument/analysis/analysis_words.h"
+
+#include "platform/text.h"
+
+ScriptWords::ScriptWords(std::string_view line) : m_line(line), m_words(Tokens(line, " \t\r\n")) {}
+
+std::string_view ScriptWords::Word(int index) const
+{
+    return index >= 0 && index < Count() ? m_words[static_cast<std::size_t>(index)] : std::string_view();
+}
+
+std::string_view ScriptWords::RestAfter(int index) const
+{
+    if (index + 1 >= Count() || index + 1 < 0)
+        return {};
+    const std::string_view next = m_words[static_cast<std::size_t>(index + 1)];
+    return m_line.substr(static_cast<std::size_t>(next.data() - m_line.data()));
+}
