@@ -116,6 +116,23 @@ std::optional<TrigResult> ReadTrigResult(ResultLines& file, int board, const std
     return result;
 }
 
+// The channels of each acquisition unit, in the order of lines and units: each unit leaves one result file.
+std::vector<int> UnitChannelCounts(const CInitInfo& system)
+{
+    std::vector<int> units;
+    for (int line = 0; line < system.GetNumLines(); ++line) {
+        const CBrenloSegment& segment = system.m_Lines[static_cast<std::size_t>(line)];
+        for (int unit = 0; unit < segment.m_nNumBrenlos; ++unit) {
+            const CBrenlo& brenlo = segment.m_Units[static_cast<std::size_t>(unit)];
+            int channels = 0;
+            for (int board = 0; board < brenlo.m_nNumBoards; ++board)
+                channels += segment.m_Boards[static_cast<std::size_t>(brenlo.m_nFirstBoard + board)].m_nChannels;
+            units.push_back(channels);
+        }
+    }
+    return units;
+}
+
 } // namespace
 
 bool CTestAnalysis::StartDspTest(DspSelfTest test)
@@ -190,9 +207,9 @@ bool CTestAnalysis::OnDspCoef(std::string_view line)
     column.Reset(0);
     bool failure = false;
     WriteLong("BRD NO.  SLAVE NO. SLOT NO.       PASSED VALUES(%)\n");
-    const CInitInfo& system = m_services.system;
-    for (int unit = 0, board = 0; unit < system.GetTotalBoards(); ++unit) {
-        const int boards = system.GetBoardChannelCount(unit) / kBoardChannels;
+    const std::vector<int> units = UnitChannelCounts(m_services.system);
+    for (int unit = 0, board = 0; unit < static_cast<int>(units.size()); ++unit) {
+        const int boards = units[static_cast<std::size_t>(unit)] / kBoardChannels;
         const auto text = ReadUnitResult(unit, "DSP FIR TEST");
         if (!text) {
             failure = true;
@@ -248,9 +265,9 @@ bool CTestAnalysis::OnTrigTbl(std::string_view line)
     column.Reset(0);
     bool failure = false;
     WriteLong("BRD NO.  SLAVE NO. SLOT NO.    64K TRIG TABLE       48K TRIG TABLE\n");
-    const CInitInfo& system = m_services.system;
-    for (int unit = 0, board = 0; unit < system.GetTotalBoards(); ++unit) {
-        const int boards = system.GetBoardChannelCount(unit) / kBoardChannels;
+    const std::vector<int> units = UnitChannelCounts(m_services.system);
+    for (int unit = 0, board = 0; unit < static_cast<int>(units.size()); ++unit) {
+        const int boards = units[static_cast<std::size_t>(unit)] / kBoardChannels;
         const auto text = ReadUnitResult(unit, "DSP TRIG TABLE TEST");
         if (!text) {
             failure = true;
