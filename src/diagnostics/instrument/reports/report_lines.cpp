@@ -9,7 +9,8 @@ std::optional<std::string> PadPassFailLine(std::string_view text, std::string_vi
 {
     const std::string_view line = text.substr(0, text.find('\n'));
     const int free = column - static_cast<int>(line.size());
-    if (free < 2 || static_cast<int>(word.size()) > column)
+    // The word goes into blanks after the text, never over it.
+    if (free < static_cast<int>(word.size()) + 1)
         return std::nullopt;
     std::string padded(line);
     padded.resize(static_cast<std::size_t>(column), ' ');

@@ -13,7 +13,7 @@
 inline constexpr int kPassFailColumn = 78;
 
 // The first line of `text`, padded so that `word` (which ends in a line feed) ends at `column`. Nothing when the
-// line leaves fewer than two columns free.
+// word does not fit after the text and a blank.
 std::optional<std::string> PadPassFailLine(std::string_view text, std::string_view word, int column = kPassFailColumn);
 
 // One entry of a column's worst channels: a channel index (from 0), its value and how far it lies from the limit.
