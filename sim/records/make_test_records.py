@@ -194,10 +194,12 @@ class Records:
             return np.fft.irfft(shape * np.exp(-2j * np.pi * frequencies * delay_s), SAMPLES)
 
         height = pulse(PULSE_DELAY_MS / 1000).max()
+        # A SEG-Y trace cannot carry the boards' skew of half a sample and 42 us: its samples come that much early.
+        early_s = (INTERVAL_US / 2 + 42) * 1e-6 if self.format == "sgy" else 0.0
         traces = []
         for channel in range(1, self.channels + 1):
             late_us = 10.0 if channel == self.fault("timing") else 0.0
-            wave = pulse(PULSE_DELAY_MS / 1000 + late_us * 1e-6) / height
+            wave = pulse(PULSE_DELAY_MS / 1000 + late_us * 1e-6 - early_s) / height
             traces.append(SINE_MV / MV_PER_COUNT * wave + self.noise(SAMPLES))
         self.write(4, traces)
         self.expected["timing"] = {"channel": self.fault("timing"), "late_us": 10.0}
