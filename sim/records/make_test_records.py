@@ -275,7 +275,7 @@ def analysis_script(channels, internal):
     every = f"ALL 1-{channels}"
     tests = [
         ("1 Gain accuracy", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE {drive} {every}", "FILE 1",
-                             "ANALYSIS DO_FFT", "ANALYSIS GAIN 1 1"]),
+                             "ANALYSIS DO_FFT", "ANALYSIS GAIN 1 1", "ANALYSIS PHASE 0.5", "ANALYSIS GAIN 1 1"]),
         ("2 Harmonic distortion", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE {drive} {every}", "FILE 2",
                                    "ANALYSIS DO_FFT", "ANALYSIS HARMONIC_DISTORTION 5 0.1"]),
         ("3 Dynamic range", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE {drive} {every}", "FILE 2",

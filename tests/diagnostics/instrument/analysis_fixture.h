@@ -39,7 +39,8 @@ public:
     void HideCancel() override { cancelHidden = true; }
     Wait WaitForNewData(std::chrono::milliseconds timeout) override
     {
-        return newData.Wait(timeout) ? Wait::NewData : Wait::TimedOut;
+        waits.push_back(timeout);
+        return newData.Wait(boardsSilent ? std::chrono::milliseconds(0) : timeout) ? Wait::NewData : Wait::TimedOut;
     }
 
     bool reanalysis = false;
@@ -58,6 +59,8 @@ public:
     bool aborted = false;
     bool cancelHidden = false;
     std::vector<std::string> statusTexts;
+    std::vector<std::chrono::milliseconds> waits;
+    bool boardsSilent = false; // the wait for the boards' results runs out at once
     Event newData;
 };
 
@@ -124,10 +127,11 @@ protected:
     static std::string Report(std::string_view name) { return ReadTextFile(Results() / name).value_or(""); }
 
     // The rows of a table in LONG.RPT, from the line that begins with `start`, by channel: the numbers of each row.
-    static std::map<int, std::vector<std::string>> Rows(const std::string& report, std::string_view start)
+    static std::map<int, std::vector<std::string>> Rows(const std::string& report, std::string_view start,
+                                                        bool last = false)
     {
         std::map<int, std::vector<std::string>> rows;
-        const auto from = report.find(start);
+        const auto from = last ? report.rfind(start) : report.find(start);
         if (from == std::string::npos)
             return rows;
         const std::regex row(R"(^ *(\d+) +(.*)$)");

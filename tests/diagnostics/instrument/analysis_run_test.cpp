@@ -43,6 +43,14 @@ TEST_F(AnalysisFixture, EachFaultFailsItsTestByChannelAndTheMeasuresAreRight)
             EXPECT_NEAR(Number(row[2]), 0.0, 0.01) << channel;
         }
     }
+    // The phase measurement's own windowed spectra leave the next gain table's scale alone.
+    const auto gainAgain = Rows(report, "CHAN    TEST      PEAK AMPLITUDE", true);
+    EXPECT_NEAR(Number(gainAgain.at(5)[2]), 2.0, 0.01);
+    EXPECT_NEAR(Number(gainAgain.at(6)[2]), 0.0, 0.01);
+    const auto phase = Rows(report, "CHAN    TEST FREQ   SIMILARITY");
+    ASSERT_EQ(phase.size(), kTestChannels);
+    for (const auto& [channel, row] : phase)
+        EXPECT_NEAR(Number(row[1]), 0.0, 0.3) << channel;
     EXPECT_THAT(After(shortReport, "GAIN ACCURACY SPECIFICATION"),
                 HasSubstr("FAILED CHANNEL(S):\n" + ChannelLine(5).substr(1)));
 
@@ -106,10 +114,11 @@ TEST_F(AnalysisFixture, EachFaultFailsItsTestByChannelAndTheMeasuresAreRight)
     EXPECT_FALSE(std::filesystem::exists(Folder() / "TempCom" / "AutoTest.002"));
 
     EXPECT_THAT(report, HasSubstr("NOTCH FILTER SPEC AT -3 dB"));
-    EXPECT_THAT(report, ContainsRegex("TEST RESULT +8 TEST\\(S\\) FAILED\n"));
+    // Every failed analysis line counts, so the gain test counts twice.
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +9 TEST\\(S\\) FAILED\n"));
     EXPECT_THAT(report, Not(ContainsRegex("(^|\n)[#~]")));
     EXPECT_THAT(frame.Boxes(),
-                testing::Contains("TEST RESULT: 8 TEST(S) FAILED.\nSEE .RPT FILES IN C:\\QV\\TestResults."));
+                testing::Contains("TEST RESULT: 9 TEST(S) FAILED.\nSEE .RPT FILES IN C:\\QV\\TestResults."));
     EXPECT_THAT(After(Report("SHORT.RPT"), "TIMING SPECIFICATION"), HasSubstr(ChannelLine(6)));
     EXPECT_TRUE(AllElementsFree());
     EXPECT_TRUE(run.cancelHidden);
@@ -151,7 +160,7 @@ TEST_F(AnalysisFixture, ReanalysisOfTheInternalScriptAgrees)
     EXPECT_NEAR(Number(timing.at(6)[1]), 10.0, 1.0);
     EXPECT_NEAR(Number(timing.at(7)[1]), 0.0, 1.0);
     EXPECT_THAT(report, HasSubstr("TIMING SPECIFICATION ( RELATIVE DEVIATION"));
-    EXPECT_THAT(report, ContainsRegex("TEST RESULT +8 TEST\\(S\\) FAILED\n"));
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +9 TEST\\(S\\) FAILED\n"));
     EXPECT_TRUE(AllElementsFree());
 }
 
@@ -219,7 +228,7 @@ TEST_F(AnalysisFixture, SegYRecordsMeasureAsSeg2Ones)
         Generate({"--format", format == 0 ? "dat" : "sgy"});
         ASSERT_TRUE(Analyse());
         const std::string report = Report("LONG.RPT");
-        ASSERT_THAT(report, ContainsRegex("TEST RESULT +8 TEST\\(S\\) FAILED\n")) << format;
+        ASSERT_THAT(report, ContainsRegex("TEST RESULT +9 TEST\\(S\\) FAILED\n")) << format;
         for (std::string_view head : heads)
             tables[format][std::string(head)] = Rows(report, head);
     }
@@ -241,4 +250,35 @@ TEST_F(AnalysisFixture, SegYRecordsMeasureAsSeg2Ones)
             }
         }
     }
+}
+
+TEST_F(AnalysisFixture, SilentBoardsSkipTheSelfTestAfterItsWait)
+{
+    Generate();
+    const std::string script = "TITLE DSP\nTEST 1 DSP\nANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT 99.99\nREM\n"
+                               "TEST 2 Names\nANALYSIS DSP_COEF ../FIRSER.TXT FIRREF.TXT 99.99\nREM\n"
+                               // A notch above the Nyquist frequency is looked for inside the spectrum.
+                               "TEST 3 Notch\nDRIVE DIFF ALL\nFILE 6\nANALYSIS DO_FFT\n"
+                               "ANALYSIS NOTCH 5000 -3 12 -10 1\nREM\n";
+    ASSERT_TRUE(WriteWholeFile(Results() / "dsp.txt", AsBytes(script)));
+    run.scriptPath = "C:\\QV\\TestResults\\dsp.txt";
+    run.boardsSilent = true;
+    {
+        TestAnalysisServices services = Services();
+        services.startDspSelfTest = {};
+        CTestAnalysis analysis(std::move(services), run);
+        ASSERT_TRUE(analysis.RunAnalysis());
+    }
+
+    EXPECT_THAT(run.waits, testing::ElementsAre(std::chrono::milliseconds(20000)));
+    const std::vector<std::string> log = frame.LogLines();
+    EXPECT_THAT(log, testing::Contains("*** TIME OUT WHILE GETTING DSP COEFFICIENT TEST RESULT FROM SEISMOGRAPH(S)\n"));
+    EXPECT_THAT(log, testing::Contains("*** INVALID FILE NAME ../FIRSER.TXT IN ANALYSIS DSP_COEF LINE\n"));
+    const std::string report = Report("LONG.RPT");
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +1 TEST\\(S\\) FAILED AND 2 TEST\\(S\\) SKIPPED\n"));
+    const auto notch = Rows(report, "CHAN      MEASURED FREQ AT");
+    ASSERT_EQ(notch.size(), kTestChannels);
+    for (const auto& [channel, row] : notch)
+        EXPECT_LT(Number(row.back()), 2000.0f) << channel;
+    EXPECT_TRUE(AllElementsFree());
 }
