@@ -16,3 +16,14 @@ std::string_view ScriptWords::RestAfter(int index) const
     const std::string_view next = m_words[static_cast<std::size_t>(index + 1)];
     return m_line.substr(static_cast<std::size_t>(next.data() - m_line.data()));
 }
+
+std::optional<std::vector<std::string_view>> AnalysisValues(std::string_view line, int required)
+{
+    const ScriptWords words(line);
+    if (words.Count() < 2 + required)
+        return std::nullopt;
+    std::vector<std::string_view> values;
+    for (int i = 2; i < words.Count(); ++i)
+        values.push_back(words.Word(i));
+    return values;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,3 +19,6 @@ private:
     std::string_view m_line;
     std::vector<std::string_view> m_words;
 };
+
+// The values of an ANALYSIS line, after its first two words; nothing when fewer than `required`.
+std::optional<std::vector<std::string_view>> AnalysisValues(std::string_view line, int required);

@@ -135,6 +135,47 @@ std::vector<int> UnitChannelCounts(const CInitInfo& system)
 
 } // namespace
 
+// How the boards' results are walked, unit by unit and board by board.
+struct UnitWalk {
+    std::function<std::optional<std::string>(int unit)> read; // the unit's result file, or nothing
+    std::function<void(std::string_view text)> write;         // to the long report
+    std::function<void(std::string_view text)> status;        // the progress text
+    const char* progress;                                     // with the unit and the running board number
+};
+
+namespace {
+
+// Hands each board of twelve channels its results. A board whose results cannot be read passes its unit's remaining
+// boards over; false when any file or board was missing.
+template <class ScoreBoard>
+bool ScoreEveryBoard(const std::vector<int>& units, const UnitWalk& walk, ScoreBoard score)
+{
+    bool complete = true;
+    for (int unit = 0, board = 0; unit < static_cast<int>(units.size()); ++unit) {
+        const int boards = units[static_cast<std::size_t>(unit)] / kBoardChannels;
+        const auto text = walk.read(unit);
+        if (!text) {
+            complete = false;
+            board += boards;
+            continue;
+        }
+        ResultLines file(*text);
+        for (int index = 0; index < boards; ++index) {
+            ++board;
+            walk.status(fmt::sprintf(walk.progress, unit + 1, board));
+            if (!score(file, index, unit + 1, board)) {
+                walk.write("... Skipped\n");
+                complete = false;
+                board += boards - index - 1;
+                break;
+            }
+        }
+    }
+    return complete;
+}
+
+} // namespace
+
 bool CTestAnalysis::StartDspTest(DspSelfTest test)
 {
     const bool fir = test == DspSelfTest::FirFilter;
@@ -205,32 +246,18 @@ bool CTestAnalysis::OnDspCoef(std::string_view line)
     Status("Analyzing DSP FIR Filter Coefficients...");
     ReportColumn& column = m_columns[0];
     column.Reset(0);
-    bool failure = false;
     WriteLong("BRD NO.  SLAVE NO. SLOT NO.       PASSED VALUES(%)\n");
-    const std::vector<int> units = UnitChannelCounts(m_services.system);
-    for (int unit = 0, board = 0; unit < static_cast<int>(units.size()); ++unit) {
-        const int boards = units[static_cast<std::size_t>(unit)] / kBoardChannels;
-        const auto text = ReadUnitResult(unit, "DSP FIR TEST");
-        if (!text) {
-            failure = true;
-            board += boards;
-            continue;
-        }
-        ResultLines file(*text);
-        for (int j = 0; j < boards; ++j) {
-            ++board;
-            Status(fmt::sprintf("Analyzing test for Unit %d/Board %d...", unit + 1, board));
+    const auto log = [this](std::string_view text) { LogLine(text); };
+    const bool complete = ScoreEveryBoard(
+        UnitChannelCounts(m_services.system), Walk("DSP FIR TEST", "Analyzing test for Unit %d/Board %d..."),
+        [&](ResultLines& file, int index, int unit, int board) {
             int slot = 0;
-            const auto score = ScoreFirResult(file, j, slot, count, reference, [this](auto t) { LogLine(t); });
-            if (!score) {
-                WriteLong("... Skipped\n");
-                failure = true;
-                board += boards - j - 1;
-                break;
-            }
+            const auto score = ScoreFirResult(file, index, slot, count, reference, log);
+            if (!score)
+                return false;
             const bool passed = *score >= limit;
-            WriteLong(fmt::sprintf(passed ? "%4d %9d %9d %20.2f\n" : "%4d %9d %9d %20.2f***\n", board, unit + 1, slot,
-                                   *score));
+            WriteLong(
+                fmt::sprintf(passed ? "%4d %9d %9d %20.2f\n" : "%4d %9d %9d %20.2f***\n", board, unit, slot, *score));
             if (!passed) {
                 const float deviation = std::abs(limit - *score);
                 column.Fail({board - 1, *score, deviation}, false);
@@ -239,9 +266,9 @@ bool CTestAnalysis::OnDspCoef(std::string_view line)
                     column.worstCaseChannel = board - 1;
                 }
             }
-        }
-    }
-    if (failure)
+            return true;
+        });
+    if (!complete)
         return false;
     WriteLong(column.failCount == 0 ? std::string("WORST CASE BOARD:    NONE\n")
                                     : fmt::sprintf("WORST CASE BOARD: %7d\n", column.worstCaseChannel + 1));
@@ -263,35 +290,21 @@ bool CTestAnalysis::OnTrigTbl(std::string_view line)
     Status("Analyzing DSP Correlation \nTrigonometric Tables...");
     ReportColumn& column = m_columns[0];
     column.Reset(0);
-    bool failure = false;
     WriteLong("BRD NO.  SLAVE NO. SLOT NO.    64K TRIG TABLE       48K TRIG TABLE\n");
-    const std::vector<int> units = UnitChannelCounts(m_services.system);
-    for (int unit = 0, board = 0; unit < static_cast<int>(units.size()); ++unit) {
-        const int boards = units[static_cast<std::size_t>(unit)] / kBoardChannels;
-        const auto text = ReadUnitResult(unit, "DSP TRIG TABLE TEST");
-        if (!text) {
-            failure = true;
-            board += boards;
-            continue;
-        }
-        ResultLines file(*text);
-        for (int j = 0; j < boards; ++j) {
-            ++board;
-            Status(fmt::sprintf("Analyzing Test for Unit %d/Board %d...", unit + 1, board));
-            const auto result = ReadTrigResult(file, j, [this](auto t) { LogLine(t); });
-            if (!result) {
-                WriteLong("... Skipped\n");
-                failure = true;
-                board += boards - j - 1;
-                break;
-            }
+    const auto log = [this](std::string_view text) { LogLine(text); };
+    const bool complete = ScoreEveryBoard(
+        UnitChannelCounts(m_services.system), Walk("DSP TRIG TABLE TEST", "Analyzing Test for Unit %d/Board %d..."),
+        [&](ResultLines& file, int index, int unit, int board) {
+            const auto result = ReadTrigResult(file, index, log);
+            if (!result)
+                return false;
             const auto& y = result->values;
             const bool table64 = (result->failure & 0x3) != 0, table48 = (result->failure & 0xc) != 0;
             const std::string first = table64 ? fmt::sprintf("    %8.5f,%8.5f***", y[0], y[1]) : "           PASSED";
             const std::string second = table48
                                            ? (table64 ? " " : "        ") + fmt::sprintf("%8.5f,%8.5f***", y[2], y[3])
                                            : (table64 ? "        PASSED" : "               PASSED");
-            WriteLong(fmt::sprintf("%4d %9d %9d%s%s\n", board, unit + 1, result->slot, first, second));
+            WriteLong(fmt::sprintf("%4d %9d %9d%s%s\n", board, unit, result->slot, first, second));
             if (result->failure != 0) {
                 // A code without a known table's bits still fails its board, deviating by 0.
                 const float deviation = (table64 ? std::abs(y[0]) + std::abs(y[1]) : 0.0f) +
@@ -302,9 +315,9 @@ bool CTestAnalysis::OnTrigTbl(std::string_view line)
                     column.worstCaseChannel = board - 1;
                 }
             }
-        }
-    }
-    if (failure)
+            return true;
+        });
+    if (!complete)
         return false;
     WritePassFail("DSP CORRELATION TRIGONOMETRIC TABLE SPECIFICATION\n", column.passed);
     if (column.failCount > 0) {
@@ -312,6 +325,14 @@ bool CTestAnalysis::OnTrigTbl(std::string_view line)
         m_bLineFailed = true;
     }
     return true;
+}
+
+UnitWalk CTestAnalysis::Walk(std::string_view test, const char* progress)
+{
+    return {.read = [this, test](int unit) { return ReadUnitResult(unit, test); },
+            .write = [this](std::string_view text) { WriteLong(text); },
+            .status = [this](std::string_view text) { Status(text); },
+            .progress = progress};
 }
 
 std::optional<std::string> CTestAnalysis::ReadUnitResult(int unit, std::string_view test)

@@ -44,7 +44,7 @@ struct AnalysisTable {
     std::string failFormat;
     bool rowWithChannel = false;
     std::function<std::vector<std::string>(float mean, int worstChannel)> summary;
-    // With `hasLimit`, or `always`: the specification line, and the "#spec" line of its verdict.
+    // The line of the limit with its verdict, and the tagged line that gives the verdict to the CSV report.
     bool writeSpecification = true;
     std::string specification;
     std::function<std::string(std::string_view verdict)> specTag;
@@ -66,18 +66,6 @@ bool CTestAnalysis::TakesPart(int trace, bool drivenOnly) const
 }
 
 namespace {
-
-// The values of an analysis line after ANALYSIS and its keyword; nothing when fewer than `required`.
-std::optional<std::vector<std::string_view>> Values(std::string_view line, int required)
-{
-    const ScriptWords words(line);
-    if (words.Count() < 2 + required)
-        return std::nullopt;
-    std::vector<std::string_view> values;
-    for (int i = 2; i < words.Count(); ++i)
-        values.push_back(words.Word(i));
-    return values;
-}
 
 float Real(std::string_view word)
 {
@@ -105,12 +93,22 @@ float Same(float value)
 
 } // namespace
 
-void CTestAnalysis::BeginAnalysis(std::string_view line, std::string_view progress)
+std::optional<std::vector<std::string_view>> CTestAnalysis::BeginMeasurement(std::string_view line,
+                                                                             std::string_view keyword,
+                                                                             std::string_view progress, int required)
 {
     Echo(line);
     Status(progress);
     WriteLong("\n");
     WriteLong(line);
+    auto values = AnalysisValues(line, required);
+    if (!values) {
+        LogLine(InvalidLine(keyword));
+        return std::nullopt;
+    }
+    if (!HaveSpectra(keyword))
+        return std::nullopt;
+    return values;
 }
 
 bool CTestAnalysis::RunTable(const AnalysisTable& table)
@@ -165,13 +163,8 @@ bool CTestAnalysis::RunTable(const AnalysisTable& table)
 
 bool CTestAnalysis::OnCommonReject(std::string_view line)
 {
-    BeginAnalysis(line, "Analyzing Common Mode Rejection...");
-    const auto values = Values(line, 2);
-    if (!values) {
-        LogLine(InvalidLine("COMMON_REJECT"));
-        return false;
-    }
-    if (!HaveSpectra("COMMON_REJECT"))
+    const auto values = BeginMeasurement(line, "COMMON_REJECT", "Analyzing Common Mode Rejection...", 2);
+    if (!values)
         return false;
     const int count = LeadingInt((*values)[0]);
     const float limit = Real((*values)[1]);
@@ -223,13 +216,8 @@ bool CTestAnalysis::OnCommonReject(std::string_view line)
 
 bool CTestAnalysis::OnCrossTalk(std::string_view line)
 {
-    BeginAnalysis(line, "Analyzing CrossTalk Rejection...");
-    const auto values = Values(line, 2);
-    if (!values) {
-        LogLine(InvalidLine("CROSS_TALK"));
-        return false;
-    }
-    if (!HaveSpectra("CROSS_TALK"))
+    const auto values = BeginMeasurement(line, "CROSS_TALK", "Analyzing CrossTalk Rejection...", 2);
+    if (!values)
         return false;
     const int count = LeadingInt((*values)[0]);
     const float limit = Real((*values)[1]);
@@ -279,13 +267,8 @@ bool CTestAnalysis::IsDrivenOnce(int trace) const
 
 bool CTestAnalysis::OnDynamicRange(std::string_view line)
 {
-    BeginAnalysis(line, "Analyzing Dynamic Range...");
-    const auto values = Values(line, 2);
-    if (!values) {
-        LogLine(InvalidLine("DYNAMIC_RANGE"));
-        return false;
-    }
-    if (!HaveSpectra("DYNAMIC_RANGE"))
+    const auto values = BeginMeasurement(line, "DYNAMIC_RANGE", "Analyzing Dynamic Range...", 2);
+    if (!values)
         return false;
     const int count = LeadingInt((*values)[0]);
     const float limit = Real((*values)[1]);
@@ -329,13 +312,9 @@ bool CTestAnalysis::OnHighCut(std::string_view line)
 bool CTestAnalysis::OnCorner(std::string_view line, bool low)
 {
     const std::string keyword = low ? "LOW_CUT" : "HIGH_CUT";
-    BeginAnalysis(line, low ? "Analyzing Lower Corner Frequency..." : "Analyzing Upper Corner Frequency...");
-    const auto values = Values(line, 3);
-    if (!values) {
-        LogLine(InvalidLine(keyword));
-        return false;
-    }
-    if (!HaveSpectra(keyword))
+    const auto values = BeginMeasurement(
+        line, keyword, low ? "Analyzing Lower Corner Frequency..." : "Analyzing Upper Corner Frequency...", 3);
+    if (!values)
         return false;
     const float nominal = Real((*values)[0]);
     const int level = LeadingInt((*values)[1]);
@@ -375,13 +354,8 @@ bool CTestAnalysis::OnCorner(std::string_view line, bool low)
 
 bool CTestAnalysis::OnHarmonicDistortion(std::string_view line)
 {
-    BeginAnalysis(line, "Analyzing Harmonic Distortion...");
-    const auto values = Values(line, 2);
-    if (!values) {
-        LogLine(InvalidLine("HARMONIC_DISTORTION"));
-        return false;
-    }
-    if (!HaveSpectra("HARMONIC_DISTORTION"))
+    const auto values = BeginMeasurement(line, "HARMONIC_DISTORTION", "Analyzing Harmonic Distortion...", 2);
+    if (!values)
         return false;
     const int count = LeadingInt((*values)[0]);
     const float limit = Real((*values)[1]);
@@ -454,7 +428,7 @@ bool CTestAnalysis::OnTiming(std::string_view line)
     }
     WriteLong("\n");
     WriteLong(line);
-    const auto values = Values(line, 1);
+    const auto values = AnalysisValues(line, 1);
     if (!values) {
         LogLine(InvalidLine("TIMING"));
         return false;
@@ -565,13 +539,8 @@ bool CTestAnalysis::OnTiming(std::string_view line)
 
 bool CTestAnalysis::OnNotch(std::string_view line)
 {
-    BeginAnalysis(line, "Analyzing Notch Filter...");
-    const auto values = Values(line, 5);
-    if (!values) {
-        LogLine(InvalidLine("NOTCH"));
-        return false;
-    }
-    if (!HaveSpectra("NOTCH"))
+    const auto values = BeginMeasurement(line, "NOTCH", "Analyzing Notch Filter...", 5);
+    if (!values)
         return false;
     const float notch = Real((*values)[0]);
     const int level1 = LeadingInt((*values)[1]);
@@ -664,13 +633,8 @@ bool CTestAnalysis::OnNotch(std::string_view line)
 
 bool CTestAnalysis::OnNoise(std::string_view line)
 {
-    BeginAnalysis(line, "Analyzing Noise...");
-    const auto values = Values(line, 3);
-    if (!values) {
-        LogLine(InvalidLine("NOISE"));
-        return false;
-    }
-    if (!HaveSpectra("NOISE"))
+    const auto values = BeginMeasurement(line, "NOISE", "Analyzing Noise...", 3);
+    if (!values)
         return false;
     const int count = LeadingInt((*values)[0]);
     const float dcLimit = Real((*values)[1]);

@@ -54,17 +54,6 @@ bool StartsGroup(const std::vector<Row>& rows, std::size_t i)
     return i > 0 && rows[i].group != rows[i - 1].group;
 }
 
-std::optional<std::vector<std::string_view>> Values(std::string_view line, int required)
-{
-    const ScriptWords words(line);
-    if (words.Count() < 2 + required)
-        return std::nullopt;
-    std::vector<std::string_view> values;
-    for (int i = 2; i < words.Count(); ++i)
-        values.push_back(words.Word(i));
-    return values;
-}
-
 } // namespace
 
 bool CTestAnalysis::GainTakesPart(int trace, int firstChannel, int lastChannel) const
@@ -158,13 +147,8 @@ bool CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracy
 
 bool CTestAnalysis::OnGain(std::string_view line)
 {
-    BeginAnalysis(line, "Analyzing Gain Accuracy/Similarity...");
-    const auto values = Values(line, 2);
-    if (!values) {
-        LogLine("*** INVALID ANALYSIS GAIN LINE IN ANALYSIS SCRIPT FILE\n");
-        return false;
-    }
-    if (!HaveSpectra("GAIN"))
+    const auto values = BeginMeasurement(line, "GAIN", "Analyzing Gain Accuracy/Similarity...", 2);
+    if (!values)
         return false;
     const auto accuracyLimit = static_cast<float>(LeadingDouble((*values)[0]));
     const auto similarityLimit = static_cast<float>(LeadingDouble((*values)[1]));
@@ -325,13 +309,8 @@ bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fi
 
 bool CTestAnalysis::OnPhase(std::string_view line)
 {
-    BeginAnalysis(line, "Analyzing Phase Similarity...");
-    const auto values = Values(line, 1);
-    if (!values) {
-        LogLine("*** INVALID ANALYSIS PHASE LINE IN ANALYSIS SCRIPT FILE\n");
-        return false;
-    }
-    if (!HaveSpectra("PHASE") || !m_phaseRecord)
+    const auto values = BeginMeasurement(line, "PHASE", "Analyzing Phase Similarity...", 1);
+    if (!values || !m_phaseRecord)
         return false;
     const auto limit = static_cast<float>(LeadingDouble((*values)[0]));
     const std::vector<TestSystemInfo>& systems = m_systems.systems;

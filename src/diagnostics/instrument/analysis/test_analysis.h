@@ -27,6 +27,7 @@ class WindowMailboxes;
 
 enum class DspSelfTest { FirFilter, TrigTables };
 struct AnalysisTable;
+struct UnitWalk;
 
 // What the analysis uses of the controller besides its run.
 struct TestAnalysisServices {
@@ -162,9 +163,11 @@ private:
     bool OnHarmonicDistortion(std::string_view line);
     bool OnNoise(std::string_view line);
     bool OnCorner(std::string_view line, bool low);
-    // The echo, the progress text and the line in the long report, with which every analysis begins.
-    void BeginAnalysis(std::string_view line, std::string_view progress);
-    // The table, summary, specification and failed list of the common frame. False when no channel took part.
+    // The echo, the progress text and the line in the long report, with which every measurement begins; then its
+    // values. Nothing, after a message, when values are missing or there are no spectra to measure.
+    std::optional<std::vector<std::string_view>> BeginMeasurement(std::string_view line, std::string_view keyword,
+                                                                  std::string_view progress, int required);
+    // The table, summary, verdict and failed list of the common frame. False when no channel took part.
     bool RunTable(const AnalysisTable& table);
     bool TakesPart(int trace, bool drivenOnly) const;
     bool IsDriven(int trace) const;
@@ -187,6 +190,7 @@ private:
     bool StartDspTest(DspSelfTest test);
     // The results of a unit's boards, read and then deleted; nothing, after a message, when they never came.
     std::optional<std::string> ReadUnitResult(int unit, std::string_view test);
+    UnitWalk Walk(std::string_view test, const char* progress);
 
     TestAnalysisServices m_services;
     TestAnalysisDriver& m_driver;
