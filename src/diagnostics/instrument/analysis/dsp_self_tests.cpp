@@ -140,6 +140,7 @@ struct UnitWalk {
     std::function<std::optional<std::string>(int unit)> read; // the unit's result file, or nothing
     std::function<void(std::string_view text)> write;         // to the long report
     std::function<void(std::string_view text)> status;        // the progress text
+    std::function<void(std::string_view text)> log;           // to the survey log
     const char* progress;                                     // with the unit and the running board number
 };
 
@@ -245,14 +246,12 @@ bool CTestAnalysis::OnDspCoef(std::string_view line)
 
     Status("Analyzing DSP FIR Filter Coefficients...");
     ReportColumn& column = m_columns[0];
-    column.Reset(0);
-    WriteLong("BRD NO.  SLAVE NO. SLOT NO.       PASSED VALUES(%)\n");
-    const auto log = [this](std::string_view text) { LogLine(text); };
+    const UnitWalk walk = Walk("DSP FIR TEST", "Analyzing test for Unit %d/Board %d...",
+                               "BRD NO.  SLAVE NO. SLOT NO.       PASSED VALUES(%)\n");
     const bool complete = ScoreEveryBoard(
-        UnitChannelCounts(m_services.system), Walk("DSP FIR TEST", "Analyzing test for Unit %d/Board %d..."),
-        [&](ResultLines& file, int index, int unit, int board) {
+        UnitChannelCounts(m_services.system), walk, [&](ResultLines& file, int index, int unit, int board) {
             int slot = 0;
-            const auto score = ScoreFirResult(file, index, slot, count, reference, log);
+            const auto score = ScoreFirResult(file, index, slot, count, reference, walk.log);
             if (!score)
                 return false;
             const bool passed = *score >= limit;
@@ -289,13 +288,11 @@ bool CTestAnalysis::OnTrigTbl(std::string_view line)
         return false;
     Status("Analyzing DSP Correlation \nTrigonometric Tables...");
     ReportColumn& column = m_columns[0];
-    column.Reset(0);
-    WriteLong("BRD NO.  SLAVE NO. SLOT NO.    64K TRIG TABLE       48K TRIG TABLE\n");
-    const auto log = [this](std::string_view text) { LogLine(text); };
+    const UnitWalk walk = Walk("DSP TRIG TABLE TEST", "Analyzing Test for Unit %d/Board %d...",
+                               "BRD NO.  SLAVE NO. SLOT NO.    64K TRIG TABLE       48K TRIG TABLE\n");
     const bool complete = ScoreEveryBoard(
-        UnitChannelCounts(m_services.system), Walk("DSP TRIG TABLE TEST", "Analyzing Test for Unit %d/Board %d..."),
-        [&](ResultLines& file, int index, int unit, int board) {
-            const auto result = ReadTrigResult(file, index, log);
+        UnitChannelCounts(m_services.system), walk, [&](ResultLines& file, int index, int unit, int board) {
+            const auto result = ReadTrigResult(file, index, walk.log);
             if (!result)
                 return false;
             const auto& y = result->values;
@@ -327,11 +324,15 @@ bool CTestAnalysis::OnTrigTbl(std::string_view line)
     return true;
 }
 
-UnitWalk CTestAnalysis::Walk(std::string_view test, const char* progress)
+UnitWalk CTestAnalysis::Walk(std::string_view test, const char* progress, std::string_view head)
 {
+    // The table of boards starts afresh.
+    m_columns[0].Reset(0);
+    WriteLong(head);
     return {.read = [this, test](int unit) { return ReadUnitResult(unit, test); },
             .write = [this](std::string_view text) { WriteLong(text); },
             .status = [this](std::string_view text) { Status(text); },
+            .log = [this](std::string_view text) { LogLine(text); },
             .progress = progress};
 }
 

@@ -39,11 +39,13 @@ struct AnalysisTable {
     // Whether a value is worse than the worst so far, and what is kept of it.
     std::function<bool(float value, float worst)> worse;
     std::function<float(float value)> worstQuantity;
-    // The row's end: the value, or with `rowWithChannel` the whole row from the channel on.
-    std::string passFormat;
-    std::string failFormat;
+    // The row's end: the value, or with `rowWithChannel` the whole row from the channel on. A failed value is marked.
+    std::string valueFormat;
     bool rowWithChannel = false;
-    std::function<std::vector<std::string>(float mean, int worstChannel)> summary;
+    // The lines after the rows: the mean, the worst case, and their tagged forms, each left out when empty.
+    struct Summary {
+        std::string mean, worst, tagMean, tagWorst;
+    } summary;
     // The line of the limit with its verdict, and the tagged line that gives the verdict to the CSV report.
     bool writeSpecification = true;
     std::string specification;
@@ -91,6 +93,20 @@ float Same(float value)
     return value;
 }
 
+// Rejections and ranges: a value passes above the limit, and the smallest is the worst.
+AnalysisTable AboveLimit(float limit)
+{
+    AnalysisTable table;
+    table.passes = [limit](float value) { return value > limit; };
+    table.deviation = Same;
+    table.ascending = true;
+    table.worstStart = 1e38f;
+    table.worse = Smaller;
+    table.worstQuantity = Same;
+    table.precision = 2;
+    return table;
+}
+
 } // namespace
 
 std::optional<std::vector<std::string_view>> CTestAnalysis::BeginMeasurement(std::string_view line,
@@ -131,7 +147,7 @@ bool CTestAnalysis::RunTable(const AnalysisTable& table)
         const float value = table.measure(trace);
         // A value that is not a number passes no test.
         const bool passed = !std::isnan(value) && table.passes(value);
-        const std::string& format = passed ? table.passFormat : table.failFormat;
+        const std::string format = table.valueFormat + (passed ? "\n" : "***\n");
         WriteLong(table.rowWithChannel ? fmt::sprintf(format.c_str(), channel, value)
                                        : fmt::sprintf(format.c_str(), value));
         if (!passed)
@@ -147,8 +163,14 @@ bool CTestAnalysis::RunTable(const AnalysisTable& table)
         LogLine(fmt::sprintf("*** NO CHANNEL TAKES PART IN ANALYSIS %s\n", table.keyword));
         return false;
     }
-    for (const std::string& text : table.summary(static_cast<float>(sum / rows), column.worstCaseChannel + 1))
-        WriteLong(text);
+    const auto mean = static_cast<float>(sum / rows);
+    const int worst = column.worstCaseChannel + 1;
+    for (const auto& [format, isMean] : {std::pair{&table.summary.mean, true},
+                                         {&table.summary.worst, false},
+                                         {&table.summary.tagMean, true},
+                                         {&table.summary.tagWorst, false}})
+        if (!format->empty())
+            WriteLong(isMean ? fmt::sprintf(format->c_str(), mean) : fmt::sprintf(format->c_str(), worst));
     if (table.writeSpecification) {
         WritePassFail(table.specification, column.passed);
         if (table.specTag)
@@ -179,37 +201,22 @@ bool CTestAnalysis::OnCommonReject(std::string_view line)
     m_signal.frequency = frequency;
     WriteLong(fmt::sprintf("TESTED WITH %12.5f mV (RMS) AT %10.3f HZ\n", amplitude / std::sqrt(2.0f), frequency));
 
-    const AnalysisTable table{
-        .keyword = "COMMON_REJECT",
-        .head = {"CHAN   RMS VALUE (mV)   REJECTION (dB)\n",
-                 "#head CHAN,\"RMS VALUE (mV)\",Pass,\"REJECTION (dB)\",Pass\n"},
-        .takesPart =
-            [this](int trace) {
-                const int channel = ChannelOf(trace);
-                return TakesPart(trace, false) && m_driven[static_cast<std::size_t>(channel - 1)] == 1;
-            },
-        .measure = [&](int trace) { return CommonModeLevel(trace, count, amplitude, frequency); },
-        .passes = [limit](float value) { return value > limit; },
-        .deviation = Same,
-        .ascending = true,
-        .worstStart = 1e38f,
-        .worse = Smaller,
-        .worstQuantity = Same,
-        .passFormat = "%14.2f\n",
-        .failFormat = "%14.2f***\n",
-        .summary =
-            [](float mean, int worst) {
-                return std::vector<std::string>{
-                    fmt::sprintf("             MEAN: %14.2f\n", mean), fmt::sprintf("   WORST CASE CHN: %12d\n", worst),
-                    fmt::sprintf("#sum   ,,MEAN:,%.2f\n", mean), fmt::sprintf("#sum   ,,WORST CASE CHN:,%d\n", worst)};
-            },
-        .writeSpecification = limit < kNoLimit,
-        .specification = fmt::sprintf("COMMON MODE REJECTION SPECIFICATION ( > %6.2f dB )\n", limit),
-        .specTag =
-            [limit](std::string_view verdict) {
-                return fmt::sprintf("#spec  COMMON MODE REJECTION SPECIFICATION (dB):,%.2f,%s\n", limit, verdict);
-            },
-        .precision = 2,
+    AnalysisTable table = AboveLimit(limit);
+    table.keyword = "COMMON_REJECT";
+    table.head = {"CHAN   RMS VALUE (mV)   REJECTION (dB)\n",
+                  "#head CHAN,\"RMS VALUE (mV)\",Pass,\"REJECTION (dB)\",Pass\n"};
+    table.takesPart = [this](int trace) {
+        const int channel = ChannelOf(trace);
+        return TakesPart(trace, false) && m_driven[static_cast<std::size_t>(channel - 1)] == 1;
+    };
+    table.measure = [&](int trace) { return CommonModeLevel(trace, count, amplitude, frequency); };
+    table.valueFormat = "%14.2f";
+    table.summary = {"             MEAN: %14.2f\n", "   WORST CASE CHN: %12d\n", "#sum   ,,MEAN:,%.2f\n",
+                     "#sum   ,,WORST CASE CHN:,%d\n"};
+    table.writeSpecification = limit < kNoLimit;
+    table.specification = fmt::sprintf("COMMON MODE REJECTION SPECIFICATION ( > %6.2f dB )\n", limit);
+    table.specTag = [limit](std::string_view verdict) {
+        return fmt::sprintf("#spec  COMMON MODE REJECTION SPECIFICATION (dB):,%.2f,%s\n", limit, verdict);
     };
     return RunTable(table);
 }
@@ -228,33 +235,20 @@ bool CTestAnalysis::OnCrossTalk(std::string_view line)
         return false;
     }
 
-    const AnalysisTable table{
-        .keyword = "CROSS_TALK",
-        .head = {"CHAN   RMS VALUE   CROSS TALK\n", " NO.     (mV)      REJECTION (dB)\n",
-                 "#head \"CHAN^NO.\",\"RMS VALUE^(mV)\",Pass,\"CROSS TALK^REJECTION (dB)\",Pass\n"},
-        .takesPart = [this](int trace) { return TakesPart(trace, false) && !IsDrivenOnce(trace); },
-        .measure = [&](int trace) { return CrosstalkLevel(trace, count, frequency, reference); },
-        .passes = [limit](float value) { return value > limit || limit >= kNoLimit; },
-        .deviation = Same,
-        .ascending = true,
-        .worstStart = 1e38f,
-        .worse = Smaller,
-        .worstQuantity = Same,
-        .passFormat = "%10.2f\n",
-        .failFormat = "%10.2f***\n",
-        .summary =
-            [](float mean, int worst) {
-                return std::vector<std::string>{
-                    fmt::sprintf("          MEAN: %9.2f\n", mean), fmt::sprintf("WORST CASE CHN: %8d\n", worst),
-                    fmt::sprintf("#sum ,,MEAN:,%.2f\n", mean), fmt::sprintf("#sum ,,WORST CASE CHN:,%d\n", worst)};
-            },
-        .writeSpecification = limit < kNoLimit,
-        .specification = fmt::sprintf("CROSS TALK REJECTION SPECIFICATION ( > %6.2f dB )\n", limit),
-        .specTag =
-            [limit](std::string_view verdict) {
-                return fmt::sprintf("#spec CROSS TALK REJECTION SPECIFICATION (dB):,> %.2f,%s\n", limit, verdict);
-            },
-        .precision = 2,
+    AnalysisTable table = AboveLimit(limit);
+    table.keyword = "CROSS_TALK";
+    table.head = {"CHAN   RMS VALUE   CROSS TALK\n", " NO.     (mV)      REJECTION (dB)\n",
+                  "#head \"CHAN^NO.\",\"RMS VALUE^(mV)\",Pass,\"CROSS TALK^REJECTION (dB)\",Pass\n"};
+    table.takesPart = [this](int trace) { return TakesPart(trace, false) && !IsDrivenOnce(trace); };
+    table.measure = [&](int trace) { return CrosstalkLevel(trace, count, frequency, reference); };
+    table.passes = [limit](float value) { return value > limit || limit >= kNoLimit; };
+    table.valueFormat = "%10.2f";
+    table.summary = {"          MEAN: %9.2f\n", "WORST CASE CHN: %8d\n", "#sum ,,MEAN:,%.2f\n",
+                     "#sum ,,WORST CASE CHN:,%d\n"};
+    table.writeSpecification = limit < kNoLimit;
+    table.specification = fmt::sprintf("CROSS TALK REJECTION SPECIFICATION ( > %6.2f dB )\n", limit);
+    table.specTag = [limit](std::string_view verdict) {
+        return fmt::sprintf("#spec CROSS TALK REJECTION SPECIFICATION (dB):,> %.2f,%s\n", limit, verdict);
     };
     return RunTable(table);
 }
@@ -272,30 +266,17 @@ bool CTestAnalysis::OnDynamicRange(std::string_view line)
         return false;
     const int count = LeadingInt((*values)[0]);
     const float limit = Real((*values)[1]);
-    const AnalysisTable table{
-        .keyword = "DYNAMIC_RANGE",
-        .head = {"CHAN  FNDMTL     RMS VALUE (mV)   DYNAMIC RANGE\n", " NO.   FREQ      PEAK      NOISE      (dB)\n",
-                 "#head \"CHAN^NO.\",\"FNDMTL^FREQ\",Pass,\"RMS VALUE (mV)^PEAK\",Pass,\"DYNAMIC RANGE^NOISE "
-                 "(dB)\",Pass\n"},
-        .takesPart = [this](int trace) { return TakesPart(trace, true); },
-        .measure = [&](int trace) { return DynamicRange(trace, count, m_signal.frequency, m_fLineFrequency); },
-        .passes = [limit](float value) { return value > limit; },
-        .deviation = Same,
-        .ascending = true,
-        .worstStart = 1e38f,
-        .worse = Smaller,
-        .worstQuantity = Same,
-        .passFormat = "%11.2f\n",
-        .failFormat = "%11.2f***\n",
-        .summary =
-            [](float mean, int worst) {
-                return std::vector<std::string>{Spaces(26) + fmt::sprintf("MEAN: %11.2f\n", mean),
-                                                Spaces(16) + fmt::sprintf("WORST CASE CHN: %9d\n", worst)};
-            },
-        .writeSpecification = true,
-        .specification = fmt::sprintf("DYNAMIC RANGE SPECIFICATION ( > %6.2f dB )\n", limit),
-        .precision = 2,
-    };
+    AnalysisTable table = AboveLimit(limit);
+    table.keyword = "DYNAMIC_RANGE";
+    table.head = {"CHAN  FNDMTL     RMS VALUE (mV)   DYNAMIC RANGE\n", " NO.   FREQ      PEAK      NOISE      (dB)\n",
+                  "#head \"CHAN^NO.\",\"FNDMTL^FREQ\",Pass,\"RMS VALUE (mV)^PEAK\",Pass,\"DYNAMIC RANGE^NOISE "
+                  "(dB)\",Pass\n"};
+    table.takesPart = [this](int trace) { return TakesPart(trace, true); };
+    table.measure = [&](int trace) { return DynamicRange(trace, count, m_signal.frequency, m_fLineFrequency); };
+    table.valueFormat = "%11.2f";
+    table.summary = {Spaces(26) + "MEAN: %11.2f\n", Spaces(16) + "WORST CASE CHN: %9d\n", "", ""};
+    table.writeSpecification = true;
+    table.specification = fmt::sprintf("DYNAMIC RANGE SPECIFICATION ( > %6.2f dB )\n", limit);
     return RunTable(table);
 }
 
@@ -330,15 +311,10 @@ bool CTestAnalysis::OnCorner(std::string_view line, bool low)
         .deviation = [=](float f) { return std::abs(f - nominal); },
         .worse = [=](float f, float worst) { return std::abs(f - nominal) > worst; },
         .worstQuantity = [=](float f) { return std::abs(f - nominal); },
-        .passFormat = "%3d %19.3f\n",
-        .failFormat = "%3d %19.3f***\n",
+        .valueFormat = "%3d %19.3f",
         .rowWithChannel = true,
-        .summary =
-            [](float mean, int worst) {
-                return std::vector<std::string>{
-                    fmt::sprintf("          MEAN: %7.3f\n", mean), fmt::sprintf("WORST CASE CHN: %5d\n", worst),
-                    fmt::sprintf("#sum  MEAN:,%.3f\n", mean), fmt::sprintf("#sum WORST CASE CHN:,%d\n", worst)};
-            },
+        .summary = {"          MEAN: %7.3f\n", "WORST CASE CHN: %5d\n", "#sum  MEAN:,%.3f\n",
+                    "#sum WORST CASE CHN:,%d\n"},
         .writeSpecification = tolerance < kNoLimit,
         .specification = fmt::sprintf("%s CORNER FREQ SPEC AT %d dB ( > %7.3f Hz & < %7.3f Hz )\n", name, level,
                                       nominal - tolerance, nominal + tolerance),
@@ -371,15 +347,9 @@ bool CTestAnalysis::OnHarmonicDistortion(std::string_view line)
         .deviation = Same,
         .worse = Larger,
         .worstQuantity = Same,
-        .passFormat = "%9.5f\n",
-        .failFormat = "%9.5f***\n",
-        .summary =
-            [](float mean, int worst) {
-                return std::vector<std::string>{Spaces(58) + fmt::sprintf("MEAN: %8.5f\n", mean),
-                                                Spaces(48) + fmt::sprintf("WORST CASE CHN: %6d\n", worst),
-                                                fmt::sprintf("#sum ,,,,,,,,,,,,MEAN:,%.5f\n", mean),
-                                                fmt::sprintf("#sum ,,,,,,,,,,,,WORST CASE CHN:,%d\n", worst)};
-            },
+        .valueFormat = "%9.5f",
+        .summary = {Spaces(58) + "MEAN: %8.5f\n", Spaces(48) + "WORST CASE CHN: %6d\n", "#sum ,,,,,,,,,,,,MEAN:,%.5f\n",
+                    "#sum ,,,,,,,,,,,,WORST CASE CHN:,%d\n"},
         .writeSpecification = limit < kNoLimit,
         .specification = fmt::sprintf("HARMONIC DISTORTION SPECIFICATION ( < %8.5f %% )\n", limit),
         .specTag =

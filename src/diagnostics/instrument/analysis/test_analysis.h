@@ -190,7 +190,7 @@ private:
     bool StartDspTest(DspSelfTest test);
     // The results of a unit's boards, read and then deleted; nothing, after a message, when they never came.
     std::optional<std::string> ReadUnitResult(int unit, std::string_view test);
-    UnitWalk Walk(std::string_view test, const char* progress);
+    UnitWalk Walk(std::string_view test, const char* progress, std::string_view head);
 
     TestAnalysisServices m_services;
     TestAnalysisDriver& m_driver;
