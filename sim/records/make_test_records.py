@@ -46,6 +46,7 @@ FAULTS = {
     "timing": 6,  # 10 us late
     "low_cut": 4,  # behind a 15 Hz low cut
     "dc": 9,  # 0.5 mV offset
+    "common": 10,  # rejects the common signal by 60 dB, not 100
     "dsp": 4,  # one value of board 4 differs
 }
 
@@ -230,6 +231,15 @@ class Records:
         frequencies, response = signal.sosfreqz(sos, worN=2 ** 20, fs=RATE)
         self.expected["notch"] = {"minimum_hz": float(frequencies[np.argmin(np.abs(response))])}
 
+    def common_mode(self):
+        """The same signal on both wires of every input: what gets through is the channel's common-mode leakage."""
+        traces = []
+        for channel in range(1, self.channels + 1):
+            rejection_db = 60.0 if channel == self.fault("common") else 100.0
+            traces.append(self.sine(SAMPLES, SINE_MV * 10 ** (-rejection_db / 20), SINE_HZ) + self.noise(SAMPLES) * 0.01)
+        self.write(8, traces)
+        self.expected["common"] = {"channel": self.fault("common"), "healthy_db": 100.0}
+
     def noise_record(self):
         traces, rms = [], []
         for channel in range(1, self.channels + 1):
@@ -291,6 +301,9 @@ def analysis_script(channels, internal):
         ("8 Noise", ["SIGNAL_TYPE NONE", f"DRIVE {drive} NONE", "FILE 7", "ANALYSIS DO_FFT",
                      "ANALYSIS NOISE 3 0.3 0.01"]),
         ("9 DSP coefficients", ["ANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT 99.99"]),
+        # The second line measures against the same signal as the first.
+        ("10 Common mode rejection", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE COMMON {every}", "FILE 8",
+                                      "ANALYSIS DO_FFT", "ANALYSIS COMMON_REJECT 3 90", "ANALYSIS COMMON_REJECT 3 90"]),
     ]
     lines = ["TITLE HALVORN INSTRUMENT TEST", f"SETUP {channels} {0 if internal else 1} {channels}"]
     for name, body in tests:
@@ -322,7 +335,7 @@ def main():
     rng = np.random.default_rng(options.seed)
     records = Records(results, options.channels, options.format, not options.healthy, rng)
     for make in (records.gain, records.harmonics, records.crosstalk, records.pulses, records.low_cut, records.notch,
-                 records.noise_record):
+                 records.noise_record, records.common_mode):
         make()
     records.expected["dsp"] = write_dsp(options.folder, options.units, options.channels // options.units,
                                         not options.healthy, rng)

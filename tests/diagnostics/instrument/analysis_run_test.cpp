@@ -113,12 +113,20 @@ TEST_F(AnalysisFixture, EachFaultFailsItsTestByChannelAndTheMeasuresAreRight)
     EXPECT_FALSE(std::filesystem::exists(Folder() / "TempCom" / "AutoTest.001"));
     EXPECT_FALSE(std::filesystem::exists(Folder() / "TempCom" / "AutoTest.002"));
 
+    // A repeated line measures against the signal of the script, not against what the first one left.
+    const auto common = Rows(report, "CHAN   RMS VALUE (mV)   REJECTION (dB)");
+    ASSERT_EQ(common, Rows(report, "CHAN   RMS VALUE (mV)   REJECTION (dB)", true));
+    ASSERT_EQ(common.size(), kTestChannels);
+    for (const auto& [channel, row] : common) {
+        EXPECT_EQ(Marked(row[1]), channel == 10) << channel;
+        EXPECT_NEAR(Number(row[1]), channel == 10 ? 60.0 : 100.0, 0.2) << channel;
+    }
     EXPECT_THAT(report, HasSubstr("NOTCH FILTER SPEC AT -3 dB"));
-    // Every failed analysis line counts, so the gain test counts twice.
-    EXPECT_THAT(report, ContainsRegex("TEST RESULT +9 TEST\\(S\\) FAILED\n"));
+    // Every failed analysis line counts, so the gain and the common mode tests count twice.
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +11 TEST\\(S\\) FAILED\n"));
     EXPECT_THAT(report, Not(ContainsRegex("(^|\n)[#~]")));
     EXPECT_THAT(frame.Boxes(),
-                testing::Contains("TEST RESULT: 9 TEST(S) FAILED.\nSEE .RPT FILES IN C:\\QV\\TestResults."));
+                testing::Contains("TEST RESULT: 11 TEST(S) FAILED.\nSEE .RPT FILES IN C:\\QV\\TestResults."));
     EXPECT_THAT(After(Report("SHORT.RPT"), "TIMING SPECIFICATION"), HasSubstr(ChannelLine(6)));
     EXPECT_TRUE(AllElementsFree());
     EXPECT_TRUE(run.cancelHidden);
@@ -160,7 +168,7 @@ TEST_F(AnalysisFixture, ReanalysisOfTheInternalScriptAgrees)
     EXPECT_NEAR(Number(timing.at(6)[1]), 10.0, 1.0);
     EXPECT_NEAR(Number(timing.at(7)[1]), 0.0, 1.0);
     EXPECT_THAT(report, HasSubstr("TIMING SPECIFICATION ( RELATIVE DEVIATION"));
-    EXPECT_THAT(report, ContainsRegex("TEST RESULT +9 TEST\\(S\\) FAILED\n"));
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +11 TEST\\(S\\) FAILED\n"));
     EXPECT_TRUE(AllElementsFree());
 }
 
@@ -228,7 +236,7 @@ TEST_F(AnalysisFixture, SegYRecordsMeasureAsSeg2Ones)
         Generate({"--format", format == 0 ? "dat" : "sgy"});
         ASSERT_TRUE(Analyse());
         const std::string report = Report("LONG.RPT");
-        ASSERT_THAT(report, ContainsRegex("TEST RESULT +9 TEST\\(S\\) FAILED\n")) << format;
+        ASSERT_THAT(report, ContainsRegex("TEST RESULT +11 TEST\\(S\\) FAILED\n")) << format;
         for (std::string_view head : heads)
             tables[format][std::string(head)] = Rows(report, head);
     }
