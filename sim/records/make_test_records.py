@@ -161,14 +161,16 @@ class Records:
         self.expected["gain"] = {"channel": self.fault("gain"), "accuracy_percent": 2.0}
 
     def harmonics(self):
-        traces = []
-        for channel in range(1, self.channels + 1):
-            if channel == self.fault("zeros"):
-                traces.append(np.zeros(SAMPLES))
-                continue
-            harmonic = 0.005 if channel == self.fault("harmonic") else 0.0005
-            traces.append(self.sine(SAMPLES, SINE_MV, SINE_HZ, harmonic) + self.noise(SAMPLES))
-        self.write(2, traces)
+        """Records 2 and 3, for the harmonic distortion and the dynamic range tests."""
+        for number in (2, 3):
+            traces = []
+            for channel in range(1, self.channels + 1):
+                if channel == self.fault("zeros"):
+                    traces.append(np.zeros(SAMPLES))
+                    continue
+                harmonic = 0.005 if channel == self.fault("harmonic") else 0.0005
+                traces.append(self.sine(SAMPLES, SINE_MV, SINE_HZ, harmonic) + self.noise(SAMPLES))
+            self.write(number, traces)
         self.expected["harmonic"] = {"channel": self.fault("harmonic"), "healthy_percent": 0.05,
                                      "zeros": self.fault("zeros")}
 
@@ -180,7 +182,7 @@ class Records:
             else:
                 level = SINE_MV * (1e-3 if channel == self.fault("crosstalk") else 1e-4)
             traces.append(self.sine(SAMPLES, level, SINE_HZ) + self.noise(SAMPLES))
-        self.write(3, traces)
+        self.write(4, traces)
         self.expected["crosstalk"] = {"channel": self.fault("crosstalk"), "healthy_db": 80.0}
 
     def pulses(self):
@@ -202,7 +204,7 @@ class Records:
             late_us = 10.0 if channel == self.fault("timing") else 0.0
             wave = pulse(PULSE_DELAY_MS / 1000 + late_us * 1e-6 - early_s) / height
             traces.append(SINE_MV / MV_PER_COUNT * wave + self.noise(SAMPLES))
-        self.write(4, traces)
+        self.write(5, traces)
         self.expected["timing"] = {"channel": self.fault("timing"), "late_us": 10.0}
 
     def impulse_responses(self, number, designs):
@@ -218,7 +220,7 @@ class Records:
             hertz = 15 if channel == self.fault("low_cut") else LOW_CUT_HZ
             return signal.butter(4, hertz, "highpass", fs=RATE, output="sos")
 
-        self.impulse_responses(5, design)
+        self.impulse_responses(6, design)
         frequencies, response = signal.sosfreqz(design(1), worN=2 ** 20, fs=RATE)
         magnitude = np.abs(response)
         corner = frequencies[np.argmax(magnitude >= magnitude.max() / np.sqrt(2))]
@@ -227,7 +229,7 @@ class Records:
     def notch(self):
         b, a = signal.iirnotch(NOTCH_HZ, NOTCH_Q, fs=RATE)
         sos = signal.tf2sos(b, a)
-        self.impulse_responses(6, lambda channel: sos)
+        self.impulse_responses(7, lambda channel: sos)
         frequencies, response = signal.sosfreqz(sos, worN=2 ** 20, fs=RATE)
         self.expected["notch"] = {"minimum_hz": float(frequencies[np.argmin(np.abs(response))])}
 
@@ -237,7 +239,7 @@ class Records:
         for channel in range(1, self.channels + 1):
             rejection_db = 60.0 if channel == self.fault("common") else 100.0
             traces.append(self.sine(SAMPLES, SINE_MV * 10 ** (-rejection_db / 20), SINE_HZ) + self.noise(SAMPLES) * 0.01)
-        self.write(8, traces)
+        self.write(9, traces)
         self.expected["common"] = {"channel": self.fault("common"), "healthy_db": 100.0}
 
     def noise_record(self):
@@ -250,7 +252,7 @@ class Records:
             stored = np.asarray(trace, np.float32)
             rms.append(float(np.std(stored.astype(np.float64)) * MV_PER_COUNT))
             traces.append(trace)
-        self.write(7, traces)
+        self.write(8, traces)
         self.expected["noise"] = {"channel": self.fault("dc"), "rms_mv": rms}
 
 
@@ -288,21 +290,21 @@ def analysis_script(channels, internal):
                              "ANALYSIS DO_FFT", "ANALYSIS GAIN 1 1", "ANALYSIS PHASE 0.5", "ANALYSIS GAIN 1 1"]),
         ("2 Harmonic distortion", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE {drive} {every}", "FILE 2",
                                    "ANALYSIS DO_FFT", "ANALYSIS HARMONIC_DISTORTION 5 0.1"]),
-        ("3 Dynamic range", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE {drive} {every}", "FILE 2",
+        ("3 Dynamic range", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE {drive} {every}", "FILE 3",
                              "ANALYSIS DO_WINDOWFFT", "ANALYSIS DYNAMIC_RANGE 3 80"]),
-        ("4 Crosstalk", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE {drive} ODD 1-{channels}", "FILE 3",
+        ("4 Crosstalk", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE {drive} ODD 1-{channels}", "FILE 4",
                          "ANALYSIS DO_WINDOWFFT", "ANALYSIS CROSS_TALK 3 70"]),
         ("5 Timing", [f"SIGNAL_TYPE PULSE {PULSE_WIDTH_US:g} {PULSE_DELAY_MS:g} {SINE_MV:g} 0 0",
-                      f"DRIVE {drive} {every}", "FILE 4", "ANALYSIS DO_FFT", "ANALYSIS TIMING 5"]),
-        ("6 Low cut", [f"SIGNAL_TYPE PULSE 250 4 {SINE_MV:g}", f"DRIVE {drive} {every}", "FILE 5",
+                      f"DRIVE {drive} {every}", "FILE 5", "ANALYSIS DO_FFT", "ANALYSIS TIMING 5"]),
+        ("6 Low cut", [f"SIGNAL_TYPE PULSE 250 4 {SINE_MV:g}", f"DRIVE {drive} {every}", "FILE 6",
                        "ANALYSIS DO_FFT", f"ANALYSIS LOW_CUT {LOW_CUT_HZ} -3 1"]),
-        ("7 Notch", [f"SIGNAL_TYPE PULSE 250 4 {SINE_MV:g}", f"DRIVE {drive} {every}", "FILE 6",
+        ("7 Notch", [f"SIGNAL_TYPE PULSE 250 4 {SINE_MV:g}", f"DRIVE {drive} {every}", "FILE 7",
                      "ANALYSIS DO_FFT", f"ANALYSIS NOTCH {NOTCH_HZ} -3 12 -10 1"]),
-        ("8 Noise", ["SIGNAL_TYPE NONE", f"DRIVE {drive} NONE", "FILE 7", "ANALYSIS DO_FFT",
+        ("8 Noise", ["SIGNAL_TYPE NONE", f"DRIVE {drive} NONE", "FILE 8", "ANALYSIS DO_FFT",
                      "ANALYSIS NOISE 3 0.3 0.01"]),
         ("9 DSP coefficients", ["ANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT 99.99"]),
         # The second line measures against the same signal as the first.
-        ("10 Common mode rejection", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE COMMON {every}", "FILE 8",
+        ("10 Common mode rejection", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE COMMON {every}", "FILE 9",
                                       "ANALYSIS DO_FFT", "ANALYSIS COMMON_REJECT 3 90", "ANALYSIS COMMON_REJECT 3 90"]),
     ]
     lines = ["TITLE HALVORN INSTRUMENT TEST", f"SETUP {channels} {0 if internal else 1} {channels}"]

@@ -266,7 +266,7 @@ TEST_F(AnalysisFixture, SilentBoardsSkipTheSelfTestAfterItsWait)
     const std::string script = "TITLE DSP\nTEST 1 DSP\nANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT 99.99\nREM\n"
                                "TEST 2 Names\nANALYSIS DSP_COEF ../FIRSER.TXT FIRREF.TXT 99.99\nREM\n"
                                // A notch above the Nyquist frequency is looked for inside the spectrum.
-                               "TEST 3 Notch\nDRIVE DIFF ALL\nFILE 6\nANALYSIS DO_FFT\n"
+                               "TEST 3 Notch\nDRIVE DIFF ALL\nFILE 7\nANALYSIS DO_FFT\n"
                                "ANALYSIS NOTCH 5000 -3 12 -10 1\nREM\n";
     ASSERT_TRUE(WriteWholeFile(Results() / "dsp.txt", AsBytes(script)));
     run.scriptPath = "C:\\QV\\TestResults\\dsp.txt";

@@ -312,8 +312,10 @@ CTestAnalysis::NotchEdges CTestAnalysis::NotchWidth(int trace, int level1Db, int
     const float below = spectrum[static_cast<std::size_t>(minimum) - 1],
                 at = spectrum[static_cast<std::size_t>(minimum)],
                 above = spectrum[static_cast<std::size_t>(minimum) + 1];
+    // The vertex of the parabola through the three bins, kept between their neighbours.
     const float curvature = (below + above) / 2 - at;
-    const float position = static_cast<float>(minimum) - (curvature != 0 ? (above - below) / 2 / (2 * curvature) : 0);
+    const float offset = curvature > 0 ? std::clamp((above - below) / 2 / (2 * curvature), -0.5f, 0.5f) : 0;
+    const float position = static_cast<float>(minimum) - offset;
     edges.minimum = m_fFrequencyStep * position;
     return edges;
 }
