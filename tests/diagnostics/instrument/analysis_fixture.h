@@ -153,6 +153,34 @@ protected:
     static float Number(const std::string& word) { return std::stof(word.substr(0, word.find('*'))); }
     static bool Marked(const std::string& word) { return word.ends_with("***"); }
 
+    // Two reports of the same records find the same, channel by channel, but where each format puts the peaks.
+    static void ExpectSameMeasures(const std::string& first, const std::string& second)
+    {
+        for (const std::string& report : {first, second})
+            ASSERT_THAT(report, testing::ContainsRegex("TEST RESULT +11 TEST\\(S\\) FAILED\n"));
+        for (std::string_view head :
+             {"CHAN    TEST      PEAK AMPLITUDE", "CHAN  FNDMTL             FIRST FIVE",
+              "CHAN   RMS VALUE   CROSS TALK", "CHAN   PEAK LOCATION   TIMING ERROR", "CHAN         MEASURED FREQ (HZ)",
+              "CHAN          DC OFFSET (mV)", "CHAN   RMS VALUE (mV)   REJECTION (dB)"}) {
+            const auto rows = Rows(first, head), others = Rows(second, head);
+            ASSERT_EQ(rows.size(), others.size()) << head;
+            const bool timing = head.find("PEAK LOCATION") != std::string_view::npos;
+            for (const auto& [channel, row] : rows) {
+                const std::vector<std::string>& other = others.at(channel);
+                ASSERT_EQ(row.size(), other.size()) << head << channel;
+                // IBM floats are a little coarser than IEEE ones.
+                for (std::size_t i = timing ? 1 : 0; i < row.size(); ++i) {
+                    EXPECT_EQ(Marked(row[i]), Marked(other[i])) << head << channel;
+                    if (std::isnan(Number(row[i])))
+                        continue;
+                    EXPECT_NEAR(Number(row[i]), Number(other[i]),
+                                (timing ? 0.1 : 0.02) + 0.001 * std::abs(Number(row[i])))
+                        << head << " channel " << channel << " column " << i;
+                }
+            }
+        }
+    }
+
     bool AllElementsFree() const
     {
         for (int i = 0; i < pool.Size(); ++i)

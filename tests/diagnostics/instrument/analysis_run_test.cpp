@@ -227,37 +227,13 @@ TEST_F(AnalysisFixture, AFailedLineSkipsOnlyTheRestOfItsTest)
 
 TEST_F(AnalysisFixture, SegYRecordsMeasureAsSeg2Ones)
 {
-    std::map<std::string, std::map<int, std::vector<std::string>>> tables[2];
-    const std::vector<std::string_view> heads{"CHAN    TEST      PEAK AMPLITUDE", "CHAN  FNDMTL             FIRST FIVE",
-                                              "CHAN   RMS VALUE   CROSS TALK",    "CHAN   PEAK LOCATION   TIMING ERROR",
-                                              "CHAN         MEASURED FREQ (HZ)",  "CHAN          DC OFFSET (mV)"};
-    for (int format = 0; format < 2; ++format) {
-        params.m_fileType = format == 0 ? FileType::Seg2 : FileType::SegY;
-        Generate({"--format", format == 0 ? "dat" : "sgy"});
-        ASSERT_TRUE(Analyse());
-        const std::string report = Report("LONG.RPT");
-        ASSERT_THAT(report, ContainsRegex("TEST RESULT +11 TEST\\(S\\) FAILED\n")) << format;
-        for (std::string_view head : heads)
-            tables[format][std::string(head)] = Rows(report, head);
-    }
-    for (std::string_view head : heads) {
-        const auto& seg2 = tables[0][std::string(head)];
-        const auto& segY = tables[1][std::string(head)];
-        ASSERT_EQ(seg2.size(), segY.size()) << head;
-        for (const auto& [channel, row] : seg2) {
-            const std::vector<std::string>& other = segY.at(channel);
-            ASSERT_EQ(row.size(), other.size()) << head << channel;
-            // The peak location is where the skew of each format puts it. IBM floats are a little coarser.
-            const bool timing = head.find("PEAK LOCATION") != std::string_view::npos;
-            for (std::size_t i = timing ? 1 : 0; i < row.size(); ++i) {
-                EXPECT_EQ(Marked(row[i]), Marked(other[i])) << head << channel;
-                if (std::isnan(Number(row[i])))
-                    continue;
-                EXPECT_NEAR(Number(row[i]), Number(other[i]), (timing ? 0.1 : 0.02) + 0.001 * std::abs(Number(row[i])))
-                    << head << " channel " << channel << " column " << i;
-            }
-        }
-    }
+    Generate();
+    ASSERT_TRUE(Analyse());
+    const std::string seg2 = Report("LONG.RPT");
+    params.m_fileType = FileType::SegY;
+    Generate({"--format", "sgy"});
+    ASSERT_TRUE(Analyse());
+    ExpectSameMeasures(seg2, Report("LONG.RPT"));
 }
 
 TEST_F(AnalysisFixture, SilentBoardsSkipTheSelfTestAfterItsWait)

@@ -5,9 +5,11 @@
 #include "diagnostics/instrument/analysis/test_analysis.h"
 #include "model/config/init_info.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
 #include "storage/media/media_manager.h"
+#include "storage/media/tape_drive_set.h"
 
 #include <cmath>
 
@@ -68,14 +70,25 @@ bool CTestAnalysis::LoadRecord(int fileNumber)
     record.m_SegY.readPosition = kSegYFirstRecordOffset;
     record.m_SegY.reelName = std::to_string(fileNumber);
 
-    const std::string path =
-        fmt::sprintf("%s\\TestResults\\%d%s", m_services.paramsFolder, fileNumber, DiskExtension(m_params.m_fileType));
-    const IoStatus status = ReadFromDisk(record, path, {.defaultScale = m_fGainScale});
-    if (status != kIoOk) {
-        LogLine(fmt::sprintf("*** ERROR WHILE READING %s    %x FROM DISK\n", path, static_cast<unsigned>(status)));
-        return false;
+    bool fromTape = m_bReadFromTape;
+    if (fromTape && !ReadFromTape(record, fileNumber)) {
+        // A record that is there but not the one expected is no reason to leave the tape.
+        if (m_bReadFromTape || !m_bReadFromDisk)
+            return false;
+        fromTape = false;
     }
-    record.SetDataState(DataState::ReadFromDisk);
+    if (!fromTape) {
+        if (!m_bReadFromDisk)
+            return false;
+        const std::string path = fmt::sprintf("%s\\TestResults\\%d%s", m_services.paramsFolder, fileNumber,
+                                              DiskExtension(m_params.m_fileType));
+        const IoStatus status = ReadFromDisk(record, path, {.defaultScale = m_fGainScale});
+        if (status != kIoOk) {
+            LogLine(fmt::sprintf("*** ERROR WHILE READING %s    %x FROM DISK\n", path, static_cast<unsigned>(status)));
+            return false;
+        }
+        record.SetDataState(DataState::ReadFromDisk);
+    }
     if (m_services.windows) {
         m_services.windows->Post(WindowKind::Shot, m_services.pool, m_record.Index(), fileNumber);
         m_services.windows->Post(WindowKind::Spectral, m_services.pool, m_record.Index(), fileNumber);
@@ -105,6 +118,76 @@ bool CTestAnalysis::LoadRecord(int fileNumber)
     m_bNewTest = false;
     m_nTraces = record.m_nChannels;
     BuildGroups();
+    return true;
+}
+
+bool CTestAnalysis::CloseTape()
+{
+    TapeDriveSet& tapes = *m_services.tapes;
+    const bool dual = tapes.IsDualMode();
+    CTapeDrive* first = tapes.CurrentDrive();
+    CTapeDrive* second = dual ? tapes.DualDrive() : nullptr;
+    auto ready = [](CTapeDrive* drive) {
+        const auto giveUp = Clock::Now() + std::chrono::milliseconds(60000);
+        while (drive && !drive->CheckReady()) {
+            if (Clock::Now() > giveUp)
+                return false;
+            Clock::Sleep(std::chrono::milliseconds(500));
+        }
+        return drive != nullptr;
+    };
+    if (!ready(first) || (dual && !ready(second))) {
+        const std::string_view why =
+            dual ? "UNABLE TO REWIND TAPE - DUAL TAPE DRIVE NOT READY" : "UNABLE TO REWIND TAPE - TAPE DRIVE NOT READY";
+        SendMessageBox(fmt::sprintf("TEST ABORTED: %s", why));
+        LogLine(fmt::sprintf("*** AUTO TEST ABORTED: %s\n", why));
+        return false;
+    }
+
+    // The marks that end the data: after them a reader finds no further record.
+    Status("Writing the second file mark, please wait...");
+    IoStatus marks = first->WriteEndOfDataMarks();
+    if (second)
+        marks |= second->WriteEndOfDataMarks();
+    if (marks != kIoOk) {
+        SendMessageBox("WARNING: UNABLE TO WRITE THE SECOND FILE MARK");
+        LogLine("*** WARNING: UNABLE TO WRITE THE SECOND FILE MARK\n");
+    }
+    Status(dual ? "Rewinding dual tape, please wait..." : "Rewinding tape, please wait...");
+    IoStatus rewind = tapes.RewindTape();
+    if (dual)
+        rewind |= tapes.RewindDualTape();
+    if (rewind != kIoOk) {
+        const std::string_view why = dual ? "UNABLE TO REWIND DUAL TAPE" : "UNABLE TO REWIND TAPE";
+        SendMessageBox(fmt::sprintf("TEST ABORTED: %s", why));
+        LogLine(fmt::sprintf("*** AUTO TEST ABORTED: %s\n", why));
+        return false;
+    }
+    return true;
+}
+
+bool CTestAnalysis::ReadFromTape(CSeisData& record, int fileNumber)
+{
+    Status(fmt::sprintf("Reading File %d...", fileNumber));
+    const IoStatus status = m_services.tapes->ReadTapeFileRelative(record, 0, {.defaultScale = m_fGainScale});
+    if (status != kIoOk) {
+        LogLine(
+            fmt::sprintf("*** ERROR WHILE READING %d    %x FROM TAPE\n", fileNumber, static_cast<unsigned>(status)));
+        Status("Tape Error: Ejecting Tape, Please Wait...");
+        m_services.tapes->EjectTapes(false);
+        // The rest of the run reads from disk, where the records are too when the run saved them there.
+        m_bReadFromTape = false;
+        if (m_bReadFromDisk) {
+            Status(fmt::sprintf("Reading File %d from Disk...", fileNumber));
+            LogLine("!!! READING TEST DATA FROM DISK\n");
+        }
+        return false;
+    }
+    record.SetDataState(DataState::ReadFromTape);
+    if (record.m_nFileNumber != fileNumber) {
+        LogLine(fmt::sprintf("READ TAPE FILE %d WHEN EXPECTING %d\n", record.m_nFileNumber, fileNumber));
+        return false;
+    }
     return true;
 }
 

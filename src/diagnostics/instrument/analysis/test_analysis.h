@@ -23,6 +23,7 @@
 
 class CInitInfo;
 class CMediaManager;
+class TapeDriveSet;
 class WindowMailboxes;
 
 enum class DspSelfTest { FirFilter, TrigTables };
@@ -34,8 +35,9 @@ struct TestAnalysisServices {
     DataElementPool& pool;
     ParamsSnapshot params;
     const CInitInfo& system;
-    // Whether the run saved its records to disk; null reads them from disk.
+    // Where the run saved its records: to tape, read back from its start, or to disk. Null reads them from disk.
     const CMediaManager* media = nullptr;
+    TapeDriveSet* tapes = nullptr;
     // The shot and spectral windows show each record loaded; null shows nothing.
     WindowMailboxes* windows = nullptr;
     // Asks the boards to run a self-test, whose results arrive as files in the TempCom folder and end the run's
@@ -111,6 +113,9 @@ private:
 
     // Test records (record_loading.cpp).
     bool OnFile(std::string_view line);
+    // Ends the tape that the run wrote and rewinds it, so that the FILE lines read its records in their order.
+    bool CloseTape();
+    bool ReadFromTape(CSeisData& record, int fileNumber);
     bool LoadRecord(int fileNumber);
     bool BuildGroups();
     void ReleaseRecords();
@@ -237,6 +242,8 @@ private:
     float m_fAmplitudeNorm = 1;
     int m_nLastFileNumber = -1;
     bool m_bPairedRecord = false;
+    bool m_bReadFromTape = false;
+    bool m_bReadFromDisk = true;
     int m_nTraces = 0;
     int m_nSamples = 0;
     int m_nFftLength = 0;

@@ -7,6 +7,7 @@
 #include "model/config/init_info.h"
 #include "platform/drives.h"
 #include "platform/text.h"
+#include "storage/media/media_manager.h"
 
 #include <chrono>
 #include <ctime>
@@ -38,6 +39,8 @@ CTestAnalysis::CTestAnalysis(TestAnalysisServices services, TestAnalysisDriver& 
     : m_services(std::move(services)), m_driver(driver), m_params(*m_services.params), m_cable(m_params.m_CableParams)
 {
     m_cable.RebuildIndex();
+    m_bReadFromTape = m_services.tapes && m_services.media && m_services.media->IsSavingToTape();
+    m_bReadFromDisk = !m_services.media || m_services.media->IsSavingToDisk();
     m_fLineFrequency = m_driver.LineFrequency();
     m_systems = m_driver.TestSystems();
     ResetActiveChannels();
@@ -139,6 +142,8 @@ bool CTestAnalysis::RunAnalysis()
         LogLine("*** CANNOT FIND EMPTY DATA ELEMENT FOR WINDOW FFT DATA\n");
         return false;
     }
+    if (m_bReadFromTape && !m_driver.IsReanalysis() && !CloseTape())
+        return false;
 
     const std::int64_t start = SecondsNow();
     if (!OpenReports())
