@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Writes the test records of an instrument test, as a run would have left them: make_test_records.py FOLDER
 
-FOLDER gets TestResults/ with the records (SEG-2 by its standard, or SEG-Y through segyio) and two analysis scripts in
+FOLDER gets TestResults/ with the records (SEG-2 or SEG-D by its standard, or SEG-Y through segyio) and two analysis scripts in
 the form that the test drivers write, analys.txt for an external test system and analys_internal.txt for the
 oscillator boards; MW/ with the DSP self-test's series and reference; and dsp/ with the result files that each
 acquisition unit would leave in TempCom. The signals come from their physics: sines, pulses, harmonics, leakage, DC and
 noise in counts of the 24 dB preamp, filtered by SciPy's designs of the catalogue's filters. A fault changes one
 channel of one record. What the analysis should find goes to standard output as JSON.
 
-Options: --seed N, --channels N (a multiple of 24), --format dat|sgy, --healthy (no faults), --units N.
+Options: --seed N, --channels N (a multiple of 24), --format dat|sgd|sgy, --healthy (no faults), --units N.
 """
 
 import argparse
@@ -122,6 +122,54 @@ def write_segy(path, traces, channels, file_number, delay_ms=0):
             file.trace[index] = np.asarray(samples, np.float32)
 
 
+def bcd(value, digits):
+    """Packed decimal, two digits a byte."""
+    text = f"{value:0{digits}d}"[-digits:]
+    return bytes(int(text[i : i + 2], 16) for i in range(0, digits, 2))
+
+
+def write_segd(path, traces, channels, file_number, delay_ms=0):
+    """SEG-D revision 0 in format 8058: one general header, one channel set, and for each trace a 20-byte header and
+    its samples as big-endian IEEE floats in millivolts. Byte numbers below count from 1, as in the standard."""
+    samples = len(traces[0])
+    length_ms = samples * INTERVAL_US // 1000
+    if length_ms * 10 % 1024:
+        sys.exit("a SEG-D record lasts a multiple of 0.1024 s")
+    general = bytearray(32)
+    general[0:2] = bcd(file_number, 4)  # bytes 1-2
+    general[2:4] = bcd(8058, 4)  # format code
+    general[10:11] = bcd(14, 2)  # year
+    general[11] = 0x03  # no further general header; the hundreds of the day of year (348)
+    general[12:13] = bcd(48, 2)
+    general[13:16] = bcd(214705, 6)  # hour, minute, second
+    general[22] = INTERVAL_US * 16 // 1000  # the base scan interval in 1/16 ms
+    units = bcd(length_ms * 10 // 1024, 4)  # the record length in 0.1 x 1.024 s: the field takes the last three
+    general[25] = 0x80 | (units[0] & 0x0F)  # record type 8, normal
+    general[26] = units[1]
+    general[27:28] = bcd(1, 2)  # scan types
+    general[28:29] = bcd(1, 2)  # channel sets per scan type
+
+    channel_set = bytearray(32)
+    channel_set[0:1] = bcd(1, 2)
+    channel_set[1:2] = bcd(1, 2)
+    channel_set[2:4] = struct.pack(">H", delay_ms // 2)  # start and end, in 2 ms
+    channel_set[4:6] = struct.pack(">H", (delay_ms + length_ms) // 2)
+    channel_set[8:10] = bcd(len(traces), 4)
+    channel_set[10] = 0x10  # seismic
+    channel_set[29] = 1  # vertical stack
+
+    body = b""
+    for index, trace in enumerate(traces):
+        head = bytearray(20)
+        head[0:2] = bcd(file_number, 4)
+        head[2:3] = bcd(1, 2)
+        head[3:4] = bcd(1, 2)
+        head[4:6] = bcd(channels[index], 4)
+        head[17:20] = struct.pack(">I", file_number)[1:]
+        body += bytes(head) + (np.asarray(trace, np.float64) * MV_PER_COUNT).astype(">f4").tobytes()
+    Path(path).write_bytes(bytes(general) + bytes(channel_set) + body)
+
+
 class Records:
     def __init__(self, folder, channels, record_format, faults, rng):
         self.folder = folder
@@ -143,6 +191,8 @@ class Records:
         path = self.folder / f"{number}.{self.format}"
         if self.format == "dat":
             write_seg2(path, traces, numbers, [MV_PER_COUNT] * self.channels, number, delay_ms)
+        elif self.format == "sgd":
+            write_segd(path, traces, numbers, number, delay_ms)
         else:
             write_segy(path, traces, numbers, number, delay_ms)
         return traces
@@ -326,7 +376,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--channels", type=int, default=24)
     parser.add_argument("--units", type=int, default=2)
-    parser.add_argument("--format", choices=["dat", "sgy"], default="dat")
+    parser.add_argument("--format", choices=["dat", "sgd", "sgy"], default="dat")
     parser.add_argument("--healthy", action="store_true")
     options = parser.parse_args()
     if options.channels % 24:

@@ -225,15 +225,18 @@ TEST_F(AnalysisFixture, AFailedLineSkipsOnlyTheRestOfItsTest)
     EXPECT_TRUE(AllElementsFree());
 }
 
-TEST_F(AnalysisFixture, SegYRecordsMeasureAsSeg2Ones)
+TEST_F(AnalysisFixture, SegDAndSegYRecordsMeasureAsSeg2Ones)
 {
     Generate();
     ASSERT_TRUE(Analyse());
     const std::string seg2 = Report("LONG.RPT");
-    params.m_fileType = FileType::SegY;
-    Generate({"--format", "sgy"});
-    ASSERT_TRUE(Analyse());
-    ExpectSameMeasures(seg2, Report("LONG.RPT"));
+    for (const auto& [type, format] : {std::pair{FileType::SegD, "sgd"}, {FileType::SegY, "sgy"}}) {
+        SCOPED_TRACE(format);
+        params.m_fileType = type;
+        Generate({"--format", format});
+        ASSERT_TRUE(Analyse());
+        ExpectSameMeasures(seg2, Report("LONG.RPT"));
+    }
 }
 
 TEST_F(AnalysisFixture, SilentBoardsSkipTheSelfTestAfterItsWait)
