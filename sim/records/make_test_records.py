@@ -48,6 +48,7 @@ FAULTS = {
     "dc": 9,  # 0.5 mV offset
     "common": 10,  # rejects the common signal by 60 dB, not 100
     "dsp": 4,  # one value of board 4 differs
+    "trig": 2,  # board 2's 48K table is off
 }
 
 
@@ -328,6 +329,18 @@ def write_dsp(folder, units, unit_channels, faults, rng):
             lines.append(f"{slot} {slot + 3}\n")
             lines.extend(f"{v}\n" for v in values)
         (folder / "dsp" / f"AutoTest.{unit + 1:03d}").write_text("".join(lines))
+
+    # The trigonometric tables: a failure code (bits 0-1 the 64K table, bits 2-3 the 48K table) and four errors.
+    (folder / "dsp" / "trig").mkdir(exist_ok=True)
+    board = 0
+    for unit in range(units):
+        lines = []
+        for slot in range(unit_channels // BOARD_CHANNELS):
+            board += 1
+            failing = faults and board == FAULTS["trig"]
+            lines.append(f"{slot} {slot + 3} {4 if failing else 0}\n")
+            lines.extend(f"{value:f}\n" for value in ([0, 0, 0.001, -0.002] if failing else [0, 0, 0, 0]))
+        (folder / "dsp" / "trig" / f"AutoTest.{unit + 1:03d}").write_text("".join(lines))
     return {"channel": FAULTS["dsp"] if faults else None, "values": count + DSP_FILTER_TAIL}
 
 
@@ -353,6 +366,7 @@ def analysis_script(channels, internal):
         ("8 Noise", ["SIGNAL_TYPE NONE", f"DRIVE {drive} NONE", "FILE 8", "ANALYSIS DO_FFT",
                      "ANALYSIS NOISE 3 0.3 0.01"]),
         ("9 DSP coefficients", ["ANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT 99.99"]),
+        ("11 DSP tables", ["ANALYSIS TRIG_TBL"]),
         # The second line measures against the same signal as the first.
         ("10 Common mode rejection", [f"SIGNAL_TYPE SINE {SINE_HZ} {SINE_MV:g} 0", f"DRIVE COMMON {every}", "FILE 9",
                                       "ANALYSIS DO_FFT", "ANALYSIS COMMON_REJECT 3 90", "ANALYSIS COMMON_REJECT 3 90"]),

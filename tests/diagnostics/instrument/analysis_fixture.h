@@ -107,9 +107,10 @@ protected:
                 .system = system,
                 // The boards' self-test: their results arrive in TempCom, as the units would send them.
                 .startDspSelfTest =
-                    [this](DspSelfTest) {
+                    [this](DspSelfTest test) {
+                        const auto from = test == DspSelfTest::FirFilter ? Folder() / "dsp" : Folder() / "dsp" / "trig";
                         for (const char* name : {"AutoTest.001", "AutoTest.002"})
-                            std::filesystem::copy_file(Folder() / "dsp" / name, Folder() / "TempCom" / name);
+                            std::filesystem::copy_file(from / name, Folder() / "TempCom" / name);
                         run.newData.Set();
                         return true;
                     },
@@ -157,7 +158,7 @@ protected:
     static void ExpectSameMeasures(const std::string& first, const std::string& second)
     {
         for (const std::string& report : {first, second})
-            ASSERT_THAT(report, testing::ContainsRegex("TEST RESULT +11 TEST\\(S\\) FAILED\n"));
+            ASSERT_THAT(report, testing::ContainsRegex("TEST RESULT +12 TEST\\(S\\) FAILED\n"));
         for (std::string_view head :
              {"CHAN    TEST      PEAK AMPLITUDE", "CHAN  FNDMTL             FIRST FIVE",
               "CHAN   RMS VALUE   CROSS TALK", "CHAN   PEAK LOCATION   TIMING ERROR", "CHAN         MEASURED FREQ (HZ)",

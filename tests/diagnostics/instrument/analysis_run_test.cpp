@@ -110,6 +110,10 @@ TEST_F(AnalysisFixture, EachFaultFailsItsTestByChannelAndTheMeasuresAreRight)
     EXPECT_EQ(boards.at(4)[2], "99.96***");
     EXPECT_EQ(boards.at(3)[2], "100.00");
     EXPECT_THAT(After(shortReport, "DSP FIR FILTER"), HasSubstr("FAILED BOARD(S):\n         4 "));
+    const std::string tables = After(report, "BRD NO.  SLAVE NO. SLOT NO.    64K TRIG TABLE");
+    EXPECT_THAT(tables, HasSubstr("\n   1         1         3           PASSED               PASSED\n"));
+    EXPECT_THAT(tables, HasSubstr("\n   2         1         4           PASSED         0.00100,-0.00200***\n"));
+    EXPECT_THAT(After(shortReport, "DSP CORRELATION TRIGONOMETRIC TABLE"), HasSubstr("FAILED BOARD(S):\n         2 "));
     EXPECT_FALSE(std::filesystem::exists(Folder() / "TempCom" / "AutoTest.001"));
     EXPECT_FALSE(std::filesystem::exists(Folder() / "TempCom" / "AutoTest.002"));
 
@@ -123,10 +127,10 @@ TEST_F(AnalysisFixture, EachFaultFailsItsTestByChannelAndTheMeasuresAreRight)
     }
     EXPECT_THAT(report, HasSubstr("NOTCH FILTER SPEC AT -3 dB"));
     // Every failed analysis line counts, so the gain and the common mode tests count twice.
-    EXPECT_THAT(report, ContainsRegex("TEST RESULT +11 TEST\\(S\\) FAILED\n"));
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +12 TEST\\(S\\) FAILED\n"));
     EXPECT_THAT(report, Not(ContainsRegex("(^|\n)[#~]")));
     EXPECT_THAT(frame.Boxes(),
-                testing::Contains("TEST RESULT: 11 TEST(S) FAILED.\nSEE .RPT FILES IN C:\\QV\\TestResults."));
+                testing::Contains("TEST RESULT: 12 TEST(S) FAILED.\nSEE .RPT FILES IN C:\\QV\\TestResults."));
     EXPECT_THAT(After(Report("SHORT.RPT"), "TIMING SPECIFICATION"), HasSubstr(ChannelLine(6)));
     EXPECT_TRUE(AllElementsFree());
     EXPECT_TRUE(run.cancelHidden);
@@ -168,7 +172,7 @@ TEST_F(AnalysisFixture, ReanalysisOfTheInternalScriptAgrees)
     EXPECT_NEAR(Number(timing.at(6)[1]), 10.0, 1.0);
     EXPECT_NEAR(Number(timing.at(7)[1]), 0.0, 1.0);
     EXPECT_THAT(report, HasSubstr("TIMING SPECIFICATION ( RELATIVE DEVIATION"));
-    EXPECT_THAT(report, ContainsRegex("TEST RESULT +11 TEST\\(S\\) FAILED\n"));
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +12 TEST\\(S\\) FAILED\n"));
     EXPECT_TRUE(AllElementsFree());
 }
 
