@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -130,6 +131,34 @@ TEST(AdjustDispGainDlg, PicksBreaksLetsThemBeMovedAndKeepsThemInTheBreakFile)
     std::vector<float> kept(24, kNoPick);
     ASSERT_TRUE(ReadBreakFile(breakPath, kept));
     EXPECT_EQ(kept, stored);
+}
+
+// Picks that cannot be kept are not lost with the dialog: it stays open on them until they are kept or given up.
+TEST(AdjustDispGainDlg, ABreakFileThatCannotBeWrittenKeepsThePicksOnTheScreen)
+{
+    ShotWindowLog window;
+    CAdjustDispGainDlg::PickSetup setup = PickingSetup();
+    const std::filesystem::path folder = TestHome() / "not yet";
+    setup.dataFolder = StoredPath(folder);
+    const std::string breakPath = setup.dataFolder + "\\12.BPK";
+    CAdjustDispGainDlg dialog(CAdjustDispGainDlg::Mode::PickBreaks, window.Link(), {}, SyntheticShot(-2), setup);
+    ModalWindows modals;
+    modals.OnDialog([](DialogDriver& limits) { limits.Press(Qt::Key_Return); });
+    modals.OnDialog([&](DialogDriver& picking) {
+        picking.Answer(BoxAnswer::Yes);
+        picking.Press(Qt::Key_Return);
+        EXPECT_TRUE(picking.IsOpen());
+        EXPECT_EQ(picking.TakeMessages(), (std::vector<std::string>{"Save break file as " + breakPath + "?",
+                                                                    "Cannot open break file for writing"}));
+        EXPECT_TRUE(window.shown.back().bFirstBreakPick) << "the picks are shown again";
+        std::filesystem::create_directories(folder);
+        picking.Answer(BoxAnswer::Yes);
+        picking.Press(Qt::Key_Return);
+    });
+    EXPECT_TRUE(dialog.Run());
+    std::vector<float> kept(24, kNoPick);
+    EXPECT_TRUE(ReadBreakFile(breakPath, kept));
+    EXPECT_NE(kept[0], kNoPick);
 }
 
 TEST(AdjustDispGainDlg, RefusesWhatCannotBePicked)
