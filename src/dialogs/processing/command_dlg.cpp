@@ -222,7 +222,7 @@ CNoiseSuppressionMultiChannelDlg::CNoiseSuppressionMultiChannelDlg(CNoiseSuppres
     Setting(fit, "coefB", "B", &filter.m_lfThresholdFunctionCoefB);
     auto& c = Setting(fit, "coefC", "C", &filter.m_lfAutoAdjustTresholdOffset);
     fit.Button("compute", "Compute New Threshold Function Coefficients A && B && C", [this] { Compute(); })
-        .Show(static_cast<bool>(m_source.withCurrentBlock));
+        .Show(m_source.offerCompute && m_source.withCurrentBlock);
 
     Setting("taper", "Taper Size", &filter.m_iTaperWindowInSample).Unit("samples").Range(1, 300);
     Setting("muteWindow", "Mute Window", &filter.m_iMuteWindowInSample)

@@ -21,6 +21,7 @@ struct CommandDialogInputs {
 // The shot that the noise suppression threshold is fitted to, and the graph that shows it.
 struct ThresholdGraphSource {
     int halfAcquisitionSamples = 0; // the longest mute window
+    bool offerCompute = false;      // the shot in memory is one that a threshold can be fitted to
     // Calls `use` with the block of the current shot, which is held and locked meanwhile, so that no trigger clears it
     // for the next shot. False when there is no shot in memory.
     std::function<bool(const std::function<void(const ProcessingBlock&)>& use)> withCurrentBlock;

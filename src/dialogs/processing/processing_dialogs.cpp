@@ -3,14 +3,15 @@
 #include "dialogs/processing/filter_list_dlg.h"
 #include "dialogs/processing/select_script_dlg.h"
 
-ProcessingDialogs::ProcessingDialogs(QWidget& parent, const HeldFunctionKeys& keys, ThresholdGraphSource graph)
+ProcessingDialogs::ProcessingDialogs(QWidget& parent, const HeldFunctionKeys& keys,
+                                     std::function<ThresholdGraphSource()> graph)
     : m_parent(parent), m_graph(std::move(graph)), m_message(keys)
 {}
 
 bool ProcessingDialogs::EditCommand(CGenericCmd& copy, bool showEnable, CCmdScript* script,
                                     const ScriptEditContext& context)
 {
-    return MakeCommandDialog(copy, {showEnable, script, context}, m_graph, &m_parent)->DoModal();
+    return MakeCommandDialog(copy, {showEnable, script, context}, m_graph(), &m_parent)->DoModal();
 }
 
 bool ProcessingDialogs::EditScript(CCmdScript& copy, const CCmdScriptArray* list, const ScriptEditContext& context)

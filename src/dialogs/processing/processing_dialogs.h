@@ -9,7 +9,9 @@ class QWidget;
 // The dialogs of commands and scripts on the screen, over `parent`.
 class ProcessingDialogs : public ScriptDialogs {
 public:
-    ProcessingDialogs(QWidget& parent, const HeldFunctionKeys& keys, ThresholdGraphSource graph = {});
+    // `graph` gives the shot that the noise suppression dialog fits its threshold to, when it opens.
+    ProcessingDialogs(QWidget& parent, const HeldFunctionKeys& keys,
+                      std::function<ThresholdGraphSource()> graph = [] { return ThresholdGraphSource(); });
 
     bool EditCommand(CGenericCmd& copy, bool showEnable, CCmdScript* script, const ScriptEditContext&) override;
     bool EditScript(CCmdScript& copy, const CCmdScriptArray* list, const ScriptEditContext&) override;
@@ -20,6 +22,6 @@ public:
 
 private:
     QWidget& m_parent;
-    ThresholdGraphSource m_graph;
+    std::function<ThresholdGraphSource()> m_graph;
     HotKeyMessage m_message;
 };

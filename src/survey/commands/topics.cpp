@@ -12,5 +12,6 @@ CommandTable MakeCommandTable()
     AddSurveyCommands(table);
     AddRecordCommands(table);
     AddStorageCommands(table);
+    AddScriptCommands(table);
     return table;
 }

@@ -15,3 +15,4 @@ void AddChannelCommands(CommandTable& table);
 void AddSurveyCommands(CommandTable& table);
 void AddRecordCommands(CommandTable& table);
 void AddStorageCommands(CommandTable& table);
+void AddScriptCommands(CommandTable& table);

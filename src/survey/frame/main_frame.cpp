@@ -5,11 +5,13 @@
 #include "core/program_version.h"
 #include "core/registry.h"
 #include "dialogs/network/network_commands.h"
+#include "dialogs/processing/processing_dialogs.h"
 #include "dialogs/storage/tape_status_bar.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
 #include "platform/qt_text.h"
+#include "survey/commands/script_commands.h"
 #include "survey/commands/topics.h"
 #include "survey/frame/main_menu.h"
 #include "survey/frame/status_panes.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -135,11 +138,17 @@ CMainFrame::CMainFrame(CInitInfo& config, RunState& run)
         resize(1024, 740);
     }
     CWndPlacement().RestoreWindow(kPlacementName, *this);
+
+    m_heldKeys = std::make_unique<HeldFunctionKeys>();
+    m_scriptEditors = std::make_unique<ProcessingDialogs>(
+        *this, *m_heldKeys, [this] { return m_survey ? MakeThresholdGraphSource(*m_survey) : ThresholdGraphSource(); });
+    QApplication::instance()->installEventFilter(this);
     FrameMailbox().Open([this](FrameMessage& message) { return Handle(message); });
 }
 
 CMainFrame::~CMainFrame()
 {
+    QApplication::instance()->removeEventFilter(this);
     FrameMailbox().Close();
     if (m_logWindow)
         CWndPlacement().StoreWindow(kLogPlacementName, *m_logWindow);
@@ -176,6 +185,7 @@ void CMainFrame::CreateLogWindow()
         if (m_logView)
             m_logView->LogChanged();
     });
+    m_logView->OnRightClick([this] { RunCommand(CommandId::LogParameters); });
     m_logWindow = m_area->addSubWindow(m_logView);
     m_logWindow->setObjectName("logWindow");
     m_logWindow->setWindowTitle("Log Window");
@@ -363,6 +373,35 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_beforeRestartRequest.reset();
     event->accept();
     QMainWindow::closeEvent(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !m_survey || QApplication::activeWindow() != this)
+        return false;
+    // A key goes to the focus first and then up to its parents; it is looked at once.
+    QWidget* focus = QApplication::focusWidget();
+    if (watched != (focus ? static_cast<QObject*>(focus) : static_cast<QObject*>(this)))
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    ScriptHotKey hotKey;
+    switch (key.key()) {
+    case Qt::Key_Up: hotKey.key = ScriptHotKey::Key::Up; break;
+    case Qt::Key_Down: hotKey.key = ScriptHotKey::Key::Down; break;
+    case Qt::Key_Left: hotKey.key = ScriptHotKey::Key::Left; break;
+    case Qt::Key_Right: hotKey.key = ScriptHotKey::Key::Right; break;
+    default: break;
+    }
+    hotKey.functionKey = HeldFunctionKeys::FunctionKeyOf(key.key());
+    if (!hotKey.functionKey)
+        hotKey.functionKey = m_heldKeys->FirstHeld();
+    hotKey.ctrl = key.modifiers().testFlag(Qt::ControlModifier);
+    hotKey.shift = key.modifiers().testFlag(Qt::ShiftModifier);
+    if (!hotKey.functionKey || !HandleScriptHotKey(*m_survey, hotKey))
+        return false;
+    m_survey->PublishParams();
+    // With Alt the key goes on to the menus as well.
+    return !key.modifiers().testFlag(Qt::AltModifier);
 }
 
 int CMainFrame::ShowBox(const FrameMsg::ShowBox& box)

@@ -14,6 +14,8 @@
 class CLogDoc;
 class CTapeStatus;
 class FrameStatusBar;
+class HeldFunctionKeys;
+class ProcessingDialogs;
 class LogView;
 class MainMenu;
 class QDialog;
@@ -44,6 +46,9 @@ public:
     MainMenu& Menu() const { return *m_menu; }
     CommandTable& Commands() { return m_commands; }
     QMdiSubWindow* LogWindow() const { return m_logWindow; }
+    // The dialogs of processing commands and scripts, and the line that shows a script hot key's change.
+    ProcessingDialogs& ScriptEditors() const { return *m_scriptEditors; }
+    const HeldFunctionKeys& HeldKeys() const { return *m_heldKeys; }
     LogView* LogWindowView() const { return m_logView; }
 
     // As if chosen from a menu. Nothing happens without a survey, or when the command is disabled.
@@ -80,6 +85,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The script hot keys, wherever the focus is in this window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Restart {
@@ -116,4 +123,6 @@ private:
     bool m_singleBoxOpen = false;
     std::map<AlarmCode, QDialog*> m_openWarnings;
     std::function<int(QWidget& parent)> m_unstackQuestion;
+    std::unique_ptr<HeldFunctionKeys> m_heldKeys;
+    std::unique_ptr<ProcessingDialogs> m_scriptEditors;
 };
