@@ -289,8 +289,8 @@ void CFilterListDlg::Place(Placing placing)
     if (kind < m_standardCount) {
         if (placing == Placing::Replace)
             return;
-        const int index = inserting ? m_script.InsertAt(insertAt, kStandardCommands[kind].make())
-                                    : (m_script.Add(kStandardCommands[kind].make()), m_script.GetCount() - 1);
+        const int index = inserting ? insertAt : m_script.GetCount();
+        m_script.InsertAt(index, kStandardCommands[kind].make());
         m_script.SetCurrentIndex(index);
         if (!EditWithDialog(m_dialogs, *m_script.GetAt(index), true, &m_script, m_context)) {
             m_script.DeleteAt(index);

@@ -10,8 +10,9 @@ class QWidget;
 class ProcessingDialogs : public ScriptDialogs {
 public:
     // `graph` gives the shot that the noise suppression dialog fits its threshold to, when it opens.
-    ProcessingDialogs(QWidget& parent, const HeldFunctionKeys& keys,
-                      std::function<ThresholdGraphSource()> graph = [] { return ThresholdGraphSource(); });
+    ProcessingDialogs(
+        QWidget& parent, const HeldFunctionKeys& keys,
+        std::function<ThresholdGraphSource()> graph = [] { return ThresholdGraphSource(); });
 
     bool EditCommand(CGenericCmd& copy, bool showEnable, CCmdScript* script, const ScriptEditContext&) override;
     bool EditScript(CCmdScript& copy, const CCmdScriptArray* list, const ScriptEditContext&) override;
