@@ -13,5 +13,6 @@ CommandTable MakeCommandTable()
     AddRecordCommands(table);
     AddStorageCommands(table);
     AddScriptCommands(table);
+    AddSystemCommands(table);
     return table;
 }

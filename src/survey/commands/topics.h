@@ -16,3 +16,4 @@ void AddSurveyCommands(CommandTable& table);
 void AddRecordCommands(CommandTable& table);
 void AddStorageCommands(CommandTable& table);
 void AddScriptCommands(CommandTable& table);
+void AddSystemCommands(CommandTable& table);

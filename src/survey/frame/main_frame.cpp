@@ -10,9 +10,11 @@
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
+#include "platform/home.h"
 #include "platform/qt_text.h"
 #include "survey/commands/script_commands.h"
 #include "survey/commands/topics.h"
+#include "survey/frame/frame_sounds.h"
 #include "survey/frame/main_menu.h"
 #include "survey/frame/status_panes.h"
 #include "survey/log/log_view.h"
@@ -143,6 +145,9 @@ CMainFrame::CMainFrame(CInitInfo& config, RunState& run)
     m_scriptEditors = std::make_unique<ProcessingDialogs>(
         *this, *m_heldKeys, [this] { return m_survey ? MakeThresholdGraphSource(*m_survey) : ThresholdGraphSource(); });
     QApplication::instance()->installEventFilter(this);
+    // The wave files lie beside the program; the output is the system's own unless the settings name another.
+    m_sounds =
+        std::make_unique<FrameSounds>(ProgramFolder() / "sounds", GetRegSectionString("Sound", "Device", "default"));
     FrameMailbox().Open([this](FrameMessage& message) { return Handle(message); });
 }
 
@@ -244,6 +249,11 @@ bool CMainFrame::IsEnabled(CommandId id) const
 void CMainFrame::RunCommand(CommandId id)
 {
     if (id == CommandId::CloseController) {
+        // A console unit is switched off with the controller.
+        if (m_survey && !m_survey->CloseSurvey())
+            return;
+        if (m_run.consoleUnit)
+            m_run.shutDownAtExit = true;
         close();
         return;
     }
@@ -359,6 +369,10 @@ void CMainFrame::SetStatusText(const std::string& text)
 
 void CMainFrame::RefreshStatus()
 {
+    // Once the boards are idle again nothing is acquired or sent, whatever the loop's own stop said.
+    const BoardCommands* boards = m_services ? m_services->boards : nullptr;
+    if (m_sounds && m_sounds->IsLooping() && !(boards && boards->IsAcquiring()))
+        m_sounds->StopLoop();
     if (m_survey && m_waits == 0)
         m_status->Show(ComposeStatus(*m_survey));
 }
@@ -521,6 +535,11 @@ int CMainFrame::Handle(FrameMessage& message)
             [this](FrameMsg::TapeStatus& status) {
                 m_tapeStatus->Apply(status);
                 return 0;
+            },
+            [this](FrameMsg::Sound& sound) {
+                if (!m_survey)
+                    return 1;
+                return m_sounds->Command(sound.command, m_survey->Params().m_bUseSimpleSound) ? 0 : 1;
             },
             [](FrameMsg::RunDialog& dialog) { return dialog.run ? dialog.run() : 0; },
             [this](FrameMsg::Close&) {

@@ -13,6 +13,7 @@
 
 class CLogDoc;
 class CTapeStatus;
+class FrameSounds;
 class FrameStatusBar;
 class HeldFunctionKeys;
 class ProcessingDialogs;
@@ -49,6 +50,7 @@ public:
     // The dialogs of processing commands and scripts, and the line that shows a script hot key's change.
     ProcessingDialogs& ScriptEditors() const { return *m_scriptEditors; }
     const HeldFunctionKeys& HeldKeys() const { return *m_heldKeys; }
+    FrameSounds& Sounds() const { return *m_sounds; }
     LogView* LogWindowView() const { return m_logView; }
 
     // As if chosen from a menu. Nothing happens without a survey, or when the command is disabled.
@@ -125,4 +127,5 @@ private:
     std::function<int(QWidget& parent)> m_unstackQuestion;
     std::unique_ptr<HeldFunctionKeys> m_heldKeys;
     std::unique_ptr<ProcessingDialogs> m_scriptEditors;
+    std::unique_ptr<FrameSounds> m_sounds;
 };
