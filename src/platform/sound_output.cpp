@@ -7,6 +7,7 @@
 #include <alsa/asoundlib.h>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 double PcmSound::Seconds() const
 {
@@ -140,6 +141,8 @@ std::size_t SoundOutput::Play(const PcmSound& sound, std::size_t offset, std::si
     if (offset >= total || !OpenFor(sound))
         return 0;
     frames = std::min(frames, total - offset);
+    if (m_frames == 0)
+        m_start = std::chrono::steady_clock::now();
     const std::int16_t* data = sound.samples.data() + offset * static_cast<std::size_t>(sound.channels);
     std::size_t written = 0;
     while (written < frames) {
@@ -152,17 +155,36 @@ std::size_t SoundOutput::Play(const PcmSound& sound, std::size_t offset, std::si
         }
         written += static_cast<std::size_t>(done);
     }
+    m_frames += written;
+    KeepPace(false);
     return written;
+}
+
+void SoundOutput::KeepPace(bool toTheEnd)
+{
+    // Ahead by no more than what the output buffers, so that a purge is heard at once.
+    constexpr std::chrono::milliseconds kLead{100};
+    if (m_rate <= 0 || m_frames == 0)
+        return;
+    const auto written = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(m_frames) / m_rate));
+    const auto due = m_start + written - (toTheEnd ? std::chrono::milliseconds(0) : kLead);
+    std::this_thread::sleep_until(due);
 }
 
 void SoundOutput::Drain()
 {
-    if (m_handle)
-        snd_pcm_drain(m_handle->pcm);
+    if (!m_handle)
+        return;
+    snd_pcm_drain(m_handle->pcm);
+    snd_pcm_prepare(m_handle->pcm);
+    KeepPace(true);
+    m_frames = 0;
 }
 
 void SoundOutput::Purge()
 {
+    m_frames = 0;
     if (!m_handle)
         return;
     snd_pcm_drop(m_handle->pcm);
@@ -171,6 +193,7 @@ void SoundOutput::Purge()
 
 void SoundOutput::Close()
 {
+    m_frames = 0;
     m_handle.reset();
     m_rate = 0;
     m_channels = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,7 +27,8 @@ std::vector<std::uint8_t> WaveFileBytes(const PcmSound& sound);
 PcmSound MakeTone(int hz, int ms, int rate = 22050);
 
 // One output of the sound system (ALSA), such as "default" or "file:FILE=out.raw,FORMAT=raw". It is opened at the first
-// sound, for the rate and channels of that sound, and again whenever they change.
+// sound, for the rate and channels of that sound, and again whenever they change. Writing keeps pace with the clock
+// too, as an output that takes samples faster than it plays them, such as a file, would not.
 class SoundOutput {
 public:
     explicit SoundOutput(std::string device);
@@ -48,10 +50,13 @@ public:
 
 private:
     bool OpenFor(const PcmSound& sound);
+    void KeepPace(bool toTheEnd);
 
     std::string m_device;
     struct Handle;
     std::unique_ptr<Handle> m_handle;
     int m_rate = 0;
     int m_channels = 0;
+    std::chrono::steady_clock::time_point m_start; // of the frames written since the output was last idle
+    std::size_t m_frames = 0;
 };
