@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "support/harness/test_home.h"
 #include "survey/frame/frame_sounds.h"
 
 #include <chrono>
@@ -19,8 +20,7 @@ struct Segment {
 
 // The sounds of a test: wave files of known pitches, and an output that writes what it is given into a file.
 struct SoundBench {
-    explicit SoundBench(const std::string& name)
-        : folder(std::filesystem::path(testing::TempDir()) / name), output(folder / "played.raw")
+    explicit SoundBench(const std::string& name) : folder(TestHome() / name), output(folder / "played.raw")
     {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);

@@ -10,13 +10,16 @@
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
+#include "platform/drives.h"
 #include "platform/home.h"
 #include "platform/qt_text.h"
 #include "survey/commands/script_commands.h"
 #include "survey/commands/topics.h"
+#include "survey/dialogs/log_printer_dlg.h"
 #include "survey/frame/frame_sounds.h"
 #include "survey/frame/main_menu.h"
 #include "survey/frame/status_panes.h"
+#include "survey/log/log_printer.h"
 #include "survey/log/log_view.h"
 #include "survey/log_doc.h"
 #include "widgets/common/notice_dialogs.h"
@@ -173,6 +176,17 @@ void CMainFrame::SetSurvey(CLogDoc* survey)
         delete m_logWindow;
         m_logWindow = nullptr;
         m_logView = nullptr;
+    }
+    if (survey != m_survey && m_survey) {
+        m_survey->Log().SetLineListener({});
+        m_logPrinter->SetLive(false, {});
+    }
+    if (survey != m_survey && survey) {
+        // The log prints as it grows when the survey says so.
+        survey->Log().SetLineListener([this](std::string_view line) { m_logPrinter->PrintLine(line); });
+        const CParams& p = survey->Params();
+        if (p.m_bAutoPrintLog)
+            m_logPrinter->SetLive(true, p.m_LogPrinter);
     }
     m_survey = survey;
     if (survey && !m_logWindow)
@@ -491,6 +505,26 @@ int CMainFrame::AskUnstack(const FrameMsg::AskUnstack& ask)
     return m_unstackQuestion ? m_unstackQuestion(*this) : 0;
 }
 
+void CMainFrame::RunLogPrintCommand(const FrameMsg::LogPrint& print)
+{
+    if (!m_survey)
+        return;
+    CParams& p = m_survey->Params();
+    switch (print.command) {
+    case LogPrintCommand::ApplyLivePrint: m_logPrinter->SetLive(p.m_bAutoPrintLog, p.m_LogPrinter); break;
+    case LogPrintCommand::PrinterSetup:
+        if (CLogPrinterDlg(p.m_LogPrinter, this).DoModal()) {
+            m_survey->SaveParameterFiles();
+            if (m_logPrinter->IsLive())
+                m_logPrinter->SetLive(true, p.m_LogPrinter);
+        }
+        break;
+    case LogPrintCommand::PrintLog:
+        m_logPrinter->PrintFile(ResolvePath(m_survey->Log().StoredPath()), print.request, p.m_LogPrinter);
+        break;
+    }
+}
+
 int CMainFrame::Handle(FrameMessage& message)
 {
     return std::visit(
@@ -534,6 +568,10 @@ int CMainFrame::Handle(FrameMessage& message)
             },
             [this](FrameMsg::TapeStatus& status) {
                 m_tapeStatus->Apply(status);
+                return 0;
+            },
+            [this](FrameMsg::LogPrint& print) {
+                RunLogPrintCommand(print);
                 return 0;
             },
             [this](FrameMsg::Sound& sound) {

@@ -14,6 +14,7 @@
 class CLogDoc;
 class CTapeStatus;
 class FrameSounds;
+class LogPrinter;
 class FrameStatusBar;
 class HeldFunctionKeys;
 class ProcessingDialogs;
@@ -51,6 +52,7 @@ public:
     ProcessingDialogs& ScriptEditors() const { return *m_scriptEditors; }
     const HeldFunctionKeys& HeldKeys() const { return *m_heldKeys; }
     FrameSounds& Sounds() const { return *m_sounds; }
+    LogPrinter& SurveyLogPrinter() const { return *m_logPrinter; }
     LogView* LogWindowView() const { return m_logView; }
 
     // As if chosen from a menu. Nothing happens without a survey, or when the command is disabled.
@@ -100,6 +102,7 @@ private:
     int ShowBox(const FrameMsg::ShowBox& box);
     int ShowWarning(const FrameMsg::AlarmWarning& warning);
     int AskUnstack(const FrameMsg::AskUnstack& ask);
+    void RunLogPrintCommand(const FrameMsg::LogPrint& print);
     void RunPostedCommand(CommandId id);
     void RunDeferredCommands();
     void CreateLogWindow();
@@ -128,4 +131,5 @@ private:
     std::unique_ptr<HeldFunctionKeys> m_heldKeys;
     std::unique_ptr<ProcessingDialogs> m_scriptEditors;
     std::unique_ptr<FrameSounds> m_sounds;
+    std::unique_ptr<LogPrinter> m_logPrinter;
 };
