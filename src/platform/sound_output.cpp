@@ -18,6 +18,15 @@ namespace {
 
 constexpr std::uint16_t kPcmFormat = 1;
 
+// A machine without a sound card is no fault of the program's: the library's own complaints are not printed.
+void Unheard(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenLibrary()
+{
+    static const bool quiet = (snd_lib_error_set_handler(Unheard), true);
+    (void)quiet;
+}
+
 } // namespace
 
 std::optional<PcmSound> ReadWaveFile(const std::filesystem::path& path)
@@ -108,6 +117,7 @@ SoundOutput::~SoundOutput() = default;
 
 bool SoundOutput::Exists(const std::string& device)
 {
+    QuietenLibrary();
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return false;
@@ -120,6 +130,7 @@ bool SoundOutput::OpenFor(const PcmSound& sound)
     if (m_handle && m_rate == sound.rate && m_channels == sound.channels)
         return true;
     Close();
+    QuietenLibrary();
     auto handle = std::make_unique<Handle>();
     if (snd_pcm_open(&handle->pcm, m_device.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
         handle->pcm = nullptr;

@@ -108,7 +108,7 @@ void EditQcCorrelation(CLogDoc& doc)
 bool MayFitThreshold(const CSeisData* record)
 {
     if (!record)
-        return true;
+        return false;
     if (IsReadFromFile(record->GetDataState()) && record->m_fileType != FileType::Seg2)
         return false;
     return !record->IsEmpty() && record->m_processingState == ProcessingState::Stacked;

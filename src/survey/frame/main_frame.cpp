@@ -151,6 +151,7 @@ CMainFrame::CMainFrame(CInitInfo& config, RunState& run)
     // The wave files lie beside the program; the output is the system's own unless the settings name another.
     m_sounds =
         std::make_unique<FrameSounds>(ProgramFolder() / "sounds", GetRegSectionString("Sound", "Device", "default"));
+    m_logPrinter = std::make_unique<LogPrinter>();
     FrameMailbox().Open([this](FrameMessage& message) { return Handle(message); });
 }
 
@@ -405,11 +406,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !m_survey || QApplication::activeWindow() != this)
-        return false;
-    // A key goes to the focus first and then up to its parents; it is looked at once.
-    QWidget* focus = QApplication::focusWidget();
-    if (watched != (focus ? static_cast<QObject*>(focus) : static_cast<QObject*>(this)))
+    // Keys of this window, not of a dialog. A key that is not taken goes from the focus up to its parents, and is
+    // looked at on the way once.
+    if (event->type() != QEvent::KeyPress || !m_survey || event == m_keyPassedOn || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this)
         return false;
     const auto& key = static_cast<const QKeyEvent&>(*event);
     ScriptHotKey hotKey;
@@ -429,7 +429,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         return false;
     m_survey->PublishParams();
     // With Alt the key goes on to the menus as well.
-    return !key.modifiers().testFlag(Qt::AltModifier);
+    if (!key.modifiers().testFlag(Qt::AltModifier))
+        return true;
+    m_keyPassedOn = event;
+    QTimer::singleShot(0, this, [this] { m_keyPassedOn = nullptr; });
+    return false;
 }
 
 int CMainFrame::ShowBox(const FrameMsg::ShowBox& box)

@@ -129,6 +129,7 @@ private:
     std::map<AlarmCode, QDialog*> m_openWarnings;
     std::function<int(QWidget& parent)> m_unstackQuestion;
     std::unique_ptr<HeldFunctionKeys> m_heldKeys;
+    const QEvent* m_keyPassedOn = nullptr; // a script hot key that goes on to the window
     std::unique_ptr<ProcessingDialogs> m_scriptEditors;
     std::unique_ptr<FrameSounds> m_sounds;
     std::unique_ptr<LogPrinter> m_logPrinter;

@@ -1,0 +1,209 @@
+#include "core/registry.h"
+#include "dialogs/processing/processing_dialogs.h"
+#include "processing/commands/frequency_filters.h"
+#include "processing/commands/simple_filters.h"
+#include "support/dialogs/dialog_driver.h"
+#include "survey/commands/script_commands.h"
+#include "survey/commands/survey_fixture.h"
+#include "survey/frame/frame_sounds.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+using testing::ElementsAre;
+
+namespace {
+
+std::unique_ptr<CHighPassFilter> LowCut(double hz)
+{
+    auto filter = std::make_unique<CHighPassFilter>();
+    filter->m_lfCutFrq = hz;
+    return filter;
+}
+
+double CutOf(const CCmdScript& script, int index = 0)
+{
+    const auto* filter = dynamic_cast<const CFrequencyFilter*>(script.GetAt(index));
+    return filter ? filter->m_lfCutFrq : -1;
+}
+
+// The boxes that were posted to the frame.
+void RunPostedMessages()
+{
+    for (int round = 0; round < 50; ++round)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(ScriptCommands, ApplyingPutsAScriptACommandOrNothingInForce)
+{
+    CCmdScript script;
+    script.SetName("Two");
+    script.Add(LowCut(1));
+    script.Add(LowCut(2));
+    script.SetCurrentIndex(1);
+    CHighPassFilter test;
+    test.m_lfCutFrq = 9;
+    test.SetEnable(false);
+
+    struct Case {
+        const char* name;
+        int enable;
+        const CCmdScript* script;
+        const CGenericCmd* command;
+        bool result;
+        std::vector<double> cuts;
+        int userValue;
+    };
+    for (const Case& c : {
+             Case{"script", 1, &script, nullptr, true, {1, 2}, 1},
+             Case{"the command in place of the current", 0, &script, &test, true, {1, 9}, 0},
+             Case{"a command alone, enabled", 1, nullptr, &test, true, {9}, 1},
+             Case{"nothing", 1, nullptr, nullptr, false, {}, 0},
+         }) {
+        CCmdScript target;
+        target.Add(LowCut(5));
+        EXPECT_EQ(ApplyScriptToProcessing(target, c.enable, c.script, c.command), c.result) << c.name;
+        std::vector<double> cuts;
+        for (int i = 0; i < target.GetCount(); ++i)
+            cuts.push_back(CutOf(target, i));
+        EXPECT_EQ(cuts, c.cuts) << c.name;
+        EXPECT_EQ(target.GetUserValue(), c.userValue) << c.name;
+        if (!c.script && c.command) {
+            EXPECT_TRUE(target.GetAt(0)->GetEnable()) << c.name;
+        }
+    }
+}
+
+TEST(ScriptCommands, TheFilteringAnswersAreTold)
+{
+    EXPECT_EQ(FilteringAnswerText(-3), "Data Filtering canceled. Still busy writting data. Please Filtering again");
+    EXPECT_EQ(FilteringAnswerText(100), "Data Filtering Not Done Because Data Has Already Been Filtered");
+    EXPECT_EQ(FilteringAnswerText(1), "");
+}
+
+TEST(ScriptCommands, AFunctionKeyHeldStepsTheDisplayScriptAndShowsTheValueUntilReleased)
+{
+    Survey survey;
+    CParams& p = survey.Params();
+    auto script = std::make_unique<CCmdScript>();
+    script->SetName("Display");
+    script->Add(LowCut(10));
+    p.m_CmdScriptArray2.Add(std::move(script));
+    p.m_CmdScriptArray2.SeekTo(0);
+    survey.frame.show();
+    survey.frame.activateWindow();
+    QApplication::setActiveWindow(&survey.frame);
+    QApplication::processEvents();
+
+    QTest::keyPress(&survey.frame, Qt::Key_F1);
+    for (int press = 0; press < 3; ++press)
+        QTest::keyClick(&survey.frame, Qt::Key_Up);
+    EXPECT_NEAR(CutOf(p.m_CmdScript2), 10.3, 1e-9);
+    EXPECT_NEAR(CutOf(*p.m_CmdScriptArray2.GetAt(0)), 10.3, 1e-9);
+    const HotKeyMessage& message = survey.frame.ScriptEditors().Message();
+    EXPECT_TRUE(message.IsOpen());
+    EXPECT_EQ(message.Text(), "Low Cut Filter: Cut Frequency: 10.3");
+
+    QTest::keyRelease(&survey.frame, Qt::Key_F1);
+    QTest::qWait(3 * CStringDialog::kPollMs);
+    EXPECT_FALSE(message.IsOpen());
+    // Without a function key held the arrows are the window's own.
+    QTest::keyClick(&survey.frame, Qt::Key_Up);
+    EXPECT_NEAR(CutOf(p.m_CmdScript2), 10.3, 1e-9);
+}
+
+TEST(ScriptCommands, NoiseSuppressionCancelledChangesNothingAndAcceptedTellsTheBoards)
+{
+    Survey survey;
+    CParams& p = survey.Params();
+    p.m_nAcqLen = 2000;
+    const CNoiseSuppressionFilter before = p.m_NoiseSuppressionFilter;
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) {
+        ui.Type("taper", "50");
+        ui.Cancel();
+    });
+    survey.frame.RunCommand(CommandId::NoiseSuppression);
+    EXPECT_TRUE(p.m_NoiseSuppressionFilter.IsEqual(before));
+    EXPECT_THAT(survey.boards.Take(), testing::Not(testing::Contains("SetNoiseSuppression")));
+
+    windows.OnDialog([](DialogDriver& ui) {
+        ui.Screenshot("noise_suppression_command");
+        EXPECT_FALSE(ui.IsVisible("compute")); // no shot in memory to fit the threshold to
+        ui.Type("taper", "50");
+        ui.Type("muteWindow", "1001");
+        EXPECT_NE(ui.Refusal(), "");
+        ui.Type("muteWindow", "1000");
+        EXPECT_TRUE(ui.Ok());
+    });
+    survey.frame.RunCommand(CommandId::NoiseSuppression);
+    EXPECT_EQ(p.m_NoiseSuppressionFilter.m_iTaperWindowInSample, 50);
+    EXPECT_EQ(p.m_NoiseSuppressionFilter.m_iMuteWindowInSample, 1000);
+    EXPECT_THAT(survey.boards.Take(), testing::Contains("SetNoiseSuppression"));
+}
+
+TEST(ScriptCommands, SoundItemsSwitchTheirSounds)
+{
+    Survey survey;
+    CParams& p = survey.Params();
+    struct Case {
+        CommandId id;
+        bool* setting;
+    };
+    for (const Case& c : {Case{CommandId::SoundShotReceived, &p.m_bAudibleShot},
+                          Case{CommandId::SoundAcquiring, &p.m_bAudibleAcquisition},
+                          Case{CommandId::SoundSendingShot, &p.m_bAudibleShotBeingSend}}) {
+        const bool first = *c.setting;
+        survey.frame.RunCommand(c.id);
+        EXPECT_EQ(*c.setting, !first);
+        survey.frame.RunCommand(c.id);
+        EXPECT_EQ(*c.setting, first);
+    }
+}
+
+TEST(ScriptCommands, TheShortSoundIsAChoiceOnlyWithAnOutputForTheWaveFiles)
+{
+    struct Case {
+        const char* device;
+        bool enabled;
+    };
+    for (const Case& c : {Case{"null", true}, Case{"nothing such", false}}) {
+        WriteRegSectionString("Sound", "Device", c.device);
+        Survey survey;
+        survey.Params().m_bUseSimpleSound = false;
+        EXPECT_EQ(survey.frame.IsEnabled(CommandId::UseShortSound), c.enabled) << c.device;
+        if (c.enabled)
+            survey.frame.RunCommand(CommandId::UseShortSound);
+        EXPECT_EQ(survey.Params().m_bUseSimpleSound, c.enabled) << c.device;
+        // Checked once on, and always without an output.
+        EXPECT_TRUE(survey.frame.Commands().Find(CommandId::UseShortSound)->checked(survey.doc)) << c.device;
+    }
+}
+
+TEST(ScriptCommands, QcCorrelationIsRefusedInTheCorrelationModes)
+{
+    Survey survey;
+    survey.Params().m_nClateMode = StackMode::AfterCorrelation;
+    ModalWindows windows;
+    survey.frame.RunCommand(CommandId::QcCorrelate);
+    RunPostedMessages();
+    EXPECT_THAT(
+        windows.TakeMessages(),
+        ElementsAre("CORRELATION MODE IS ON. YOU MUST FIRST TURN OFF THIS OPTION IN ORDER TO DO QC CORRELATION"));
+
+    survey.Params().m_nClateMode = StackMode::StackOnly;
+    survey.Params().m_CorrelationB.m_iPilotChannel = 0;
+    windows.OnDialog([](DialogDriver& ui) {
+        ui.Screenshot("qc_correlate");
+        ui.Click("spikeNow");
+        RunPostedMessages();
+        EXPECT_THAT(ui.TakeMessages(), ElementsAre("No Pilot Channel has been defined to store spike data"));
+        ui.Cancel();
+    });
+    survey.frame.RunCommand(CommandId::QcCorrelate);
+    EXPECT_FALSE(survey.Params().m_SpikeB.m_bSpikeOn);
+}
