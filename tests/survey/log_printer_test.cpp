@@ -1,5 +1,7 @@
 #include "platform/settings.h"
+#include "support/dialogs/dialog_driver.h"
 #include "support/harness/test_home.h"
+#include "survey/dialogs/log_printer_dlg.h"
 #include "survey/log/log_printer.h"
 
 #include <fcntl.h>
@@ -125,4 +127,20 @@ TEST(LogPrinter, OpensNothingButAPortOfTheTable)
     printer.Flush();
     EXPECT_FALSE(std::filesystem::exists(named));
     EXPECT_EQ(pty.Printed(), "");
+}
+
+TEST(LogPrinterDlg, TakesOnlyAPortOfTheTable)
+{
+    PrinterSetup printer;
+    CLogPrinterDlg dialog(printer);
+    DialogDriver ui(dialog);
+    ui.Screenshot("log_printer");
+    ui.Type("device", "FTP-441 roll");
+    ui.Type("port", "/dev/sda");
+    EXPECT_EQ(ui.Refusal(), "Please choose a port such as LPT1:");
+    EXPECT_TRUE(printer.port.empty());
+    ui.Type("port", "lpt2:");
+    EXPECT_TRUE(ui.Ok());
+    EXPECT_EQ(printer.port, "lpt2:");
+    EXPECT_EQ(printer.DeviceName(), "FTP-441 roll");
 }

@@ -142,6 +142,7 @@ TEST(CommandDialogs, KeysStepAndTestOnlyWhereTheyAreNotTyped)
     Runs runs;
     const auto dialog = Dialog(filter, {true, &script, runs.Context(ScriptMode::Display)});
     DialogDriver ui(*dialog);
+    ui.Screenshot("low_cut_filter");
     EXPECT_EQ(ui.Text("runFilter"), "Test Filter");
 
     // Typed into an edit, a range is only a range.
