@@ -154,12 +154,17 @@ void CQcCorrelateDlg::Tell(QcAction action)
         PostSingleMessageBox(text, BoxIcon::Error);
 }
 
-void CQcCorrelateDlg::CorrelateNow()
+bool CQcCorrelateDlg::TakeInNow()
 {
     m_now = true;
     const bool taken = TakeIn();
     m_now = false;
-    if (!taken)
+    return taken;
+}
+
+void CQcCorrelateDlg::CorrelateNow()
+{
+    if (!TakeInNow())
         return;
     CCorrelation& qc = m_host.params.m_CorrelationB;
     qc.m_bCorrelationOn = true;
@@ -169,10 +174,7 @@ void CQcCorrelateDlg::CorrelateNow()
 
 void CQcCorrelateDlg::SpikeNow()
 {
-    m_now = true;
-    const bool taken = TakeIn();
-    m_now = false;
-    if (!taken)
+    if (!TakeInNow())
         return;
     CSpike& qc = m_host.params.m_SpikeB;
     if (m_correlation.m_iPilotChannel > 0) {

@@ -33,6 +33,8 @@ public:
 
 private:
     bool TakeIn();
+    // For a "Now" button, which asks about the display's processing even while the automatic correlation is off.
+    bool TakeInNow();
     void AskOnceAboutDisplayProcessing();
     void SetUpSpike();
     void CorrelateNow();

@@ -42,30 +42,17 @@ ScriptEditContext DisplayContext(CLogDoc& doc, const CCmdScriptArray& all)
             &all};
 }
 
-void ChooseDataScript(CLogDoc& doc)
+// The editors of one of the two script lists, on the script in force of that list. Every script of both is offered
+// for reuse; the parameter files are saved after.
+void WithScriptList(CLogDoc& doc, ScriptMode mode, const std::function<void(ScriptSelector&)>& use)
 {
     CParams& p = doc.Params();
     const CCmdScriptArray all = AllScripts(p);
-    ScriptSelector(doc.Frame().ScriptEditors(), p.m_CmdScriptArray1, p.m_CmdScript1, DataContext(doc, all))
-        .SelectScript();
-    doc.SaveParameterFiles();
-}
-
-void ChooseDisplayScript(CLogDoc& doc)
-{
-    CParams& p = doc.Params();
-    const CCmdScriptArray all = AllScripts(p);
-    ScriptSelector(doc.Frame().ScriptEditors(), p.m_CmdScriptArray2, p.m_CmdScript2, DisplayContext(doc, all))
-        .SelectScript();
-    doc.SaveParameterFiles();
-}
-
-void EditSelectedDisplayScript(CLogDoc& doc)
-{
-    CParams& p = doc.Params();
-    const CCmdScriptArray all = AllScripts(p);
-    ScriptSelector(doc.Frame().ScriptEditors(), p.m_CmdScriptArray2, p.m_CmdScript2, DisplayContext(doc, all))
-        .EditSelectedScript();
+    const bool display = mode == ScriptMode::Display;
+    ScriptSelector selector(doc.Frame().ScriptEditors(), display ? p.m_CmdScriptArray2 : p.m_CmdScriptArray1,
+                            display ? p.m_CmdScript2 : p.m_CmdScript1,
+                            display ? DisplayContext(doc, all) : DataContext(doc, all));
+    use(selector);
     doc.SaveParameterFiles();
 }
 
@@ -238,8 +225,8 @@ bool HandleScriptHotKey(CLogDoc& doc, const ScriptHotKey& key)
     if (p.IsMarine())
         return false;
     const CCmdScriptArray all = AllScripts(p);
-    if (!ScriptSelector(doc.Frame().ScriptEditors(), p.m_CmdScriptArray2, p.m_CmdScript2, DisplayContext(doc, all))
-             .HandleHotKey(key))
+    ScriptSelector selector(doc.Frame().ScriptEditors(), p.m_CmdScriptArray2, p.m_CmdScript2, DisplayContext(doc, all));
+    if (!selector.HandleHotKey(key))
         return false;
     doc.SaveParameterFiles();
     return true;
@@ -248,9 +235,17 @@ bool HandleScriptHotKey(CLogDoc& doc, const ScriptHotKey& key)
 void AddScriptCommands(CommandTable& table)
 {
     const auto onLand = [](CLogDoc& doc) { return !doc.Params().IsMarine(); };
-    table.Add(CommandId::DataFilteringScript, ChooseDataScript).EnabledWhen(onLand);
-    table.Add(CommandId::DisplayScript, ChooseDisplayScript).EnabledWhen(onLand);
-    table.Add(CommandId::EditSelectedDisplayScript, EditSelectedDisplayScript).EnabledWhen(onLand);
+    const auto choose = [](ScriptMode mode) {
+        return [mode](CLogDoc& doc) { WithScriptList(doc, mode, [](ScriptSelector& list) { list.SelectScript(); }); };
+    };
+    table.Add(CommandId::DataFilteringScript, choose(ScriptMode::Data)).EnabledWhen(onLand);
+    table.Add(CommandId::DisplayScript, choose(ScriptMode::Display)).EnabledWhen(onLand);
+    table
+        .Add(CommandId::EditSelectedDisplayScript,
+             [](CLogDoc& doc) {
+                 WithScriptList(doc, ScriptMode::Display, [](ScriptSelector& list) { list.EditSelectedScript(); });
+             })
+        .EnabledWhen(onLand);
     table.Add(CommandId::QcCorrelate, EditQcCorrelation);
     table.Add(CommandId::NoiseSuppression, EditNoiseSuppression)
         .Guard("CANNOT CHANGE NOISE SUPPRESSION PARAMETERS WHILE ACQUIRING OR BUSY");
