@@ -3,6 +3,8 @@
 
 #include "app/controller_app.h"
 
+#include "app/capture_key.h"
+
 #include "app/frame_timers.h"
 #include "app/shot_services.h"
 #include "app/single_instance.h"
@@ -91,6 +93,7 @@ bool ControllerApp::Start()
         {"hidden modes", &ControllerApp::ReadHiddenModes},
         {"configuration", &ControllerApp::CreateConfiguration},
         {"main frame", &ControllerApp::CreateMainFrame},
+        {"capture key", &ControllerApp::CreateCaptureKey},
 
         {"start-up dialog", &ControllerApp::OpenStartupDialog},
         {"system analysis", &ControllerApp::AnalyzeSystem},
@@ -124,6 +127,7 @@ int ControllerApp::Exit()
 {
     static constexpr EndStep steps[] = {
         {"shutdown dialog", &ControllerApp::OpenShutdownDialog},
+        {"capture key", &ControllerApp::EndCaptureKey},
         {"serial debugger", &ControllerApp::StopSerialDebugger},
         {"settings", &ControllerApp::StoreSettings},
         {"diagnostics", &ControllerApp::DumpDiagnostics},

@@ -14,6 +14,7 @@
 class Acquisition;
 class AcquisitionBoards;
 class CalibrationSaves;
+class CaptureKey;
 class CInitInfo;
 class CMediaManager;
 class DisplayWindows;
@@ -74,6 +75,7 @@ private:
     bool ReadHiddenModes();
     bool CreateConfiguration();
     bool CreateMainFrame();
+    bool CreateCaptureKey();
 
     // The system, in the start-up dialog.
     bool OpenStartupDialog();
@@ -99,6 +101,7 @@ private:
     void OpenShutdownDialog();
     void StopSerialDebugger();
     void StoreSettings();
+    void EndCaptureKey();
     void DumpDiagnostics();
     void PowerDownBoards();
     void StopNetwork();
@@ -136,6 +139,7 @@ private:
     std::unique_ptr<InstanceServer> m_instanceServer;
     std::unique_ptr<CInitInfo> m_config;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CaptureKey> m_captureKey;
     std::unique_ptr<CStartupProgressDlg> m_progress;
     std::unique_ptr<CSlaveDriver> m_driver;
     std::unique_ptr<LiveParams> m_params;

@@ -3,6 +3,8 @@
 
 #include "app/controller_app.h"
 
+#include "app/capture_key.h"
+
 #include "app/frame_timers.h"
 #include "app/run_history.h"
 #include "app/shot_services.h"
@@ -57,6 +59,11 @@ void ControllerApp::StoreSettings()
         return;
     m_config->StoreDriveInfo();
     m_config->StoreWindowInfo();
+}
+
+void ControllerApp::EndCaptureKey()
+{
+    m_captureKey.reset();
 }
 
 void ControllerApp::DumpDiagnostics()

@@ -43,19 +43,45 @@ std::optional<int> StartProgram(const std::filesystem::path& program, const std:
     return static_cast<int>(id);
 }
 
+std::vector<std::string> SplitCommandLine(std::string_view line)
+{
+    std::vector<std::string> words;
+    for (const QString& word : QProcess::splitCommand(QString::fromStdString(std::string(line))))
+        words.push_back(word.toStdString());
+    return words;
+}
+
+std::optional<int> RunProgramWithInput(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                       std::string_view input, std::chrono::milliseconds limit)
+{
+    QProcess process;
+    process.start(QString::fromStdString(program), ToList(arguments));
+    if (!process.waitForStarted(static_cast<int>(limit.count())))
+        return std::nullopt;
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    if (!process.waitForFinished(static_cast<int>(limit.count()))) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return process.exitCode();
+}
+
 bool RunHostCommand(HostCommand command, const std::vector<std::string>& arguments)
 {
     const auto [name, standard] = kHostCommands[static_cast<int>(command)];
-    const std::string line = TheSettings().GetText(kCommandsKey, name).value_or(standard);
-    QStringList words = QProcess::splitCommand(QString::fromStdString(line));
-    if (words.isEmpty())
+    std::vector<std::string> words = SplitCommandLine(TheSettings().GetText(kCommandsKey, name).value_or(standard));
+    if (words.empty())
         return false;
 
-    QProcess process;
-    const QString program = words.takeFirst();
-    process.start(program, words + ToList(arguments));
-    return process.waitForFinished(kHostCommandTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    const std::string program = words.front();
+    words.erase(words.begin());
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const auto exitCode = RunProgramWithInput(program, words, {}, std::chrono::milliseconds(kHostCommandTimeoutMs));
+    return exitCode == 0;
 }
 
 void SetUpThread(std::string_view name, ThreadPriority priority)

@@ -2,6 +2,7 @@
 
 // Other programs are started with an argument list, never through a shell.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,15 @@
 // Starts a program that lives on by itself, and gives its process id.
 std::optional<int> StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                                 const std::filesystem::path& folder = {});
+
+// A command as the settings hold it: the program and its arguments separated by blanks, with double quotes around one
+// that has blanks itself. Empty for a blank line.
+std::vector<std::string> SplitCommandLine(std::string_view line);
+
+// Runs a program to its end, with `input` on its standard input, and gives its exit code. Nothing when it cannot be
+// started, crashes, or is still running at the limit, when it is ended.
+std::optional<int> RunProgramWithInput(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                       std::string_view input, std::chrono::milliseconds limit);
 
 // What only the host can do. The settings key "Commands" names the program and arguments for each, separated by
 // blanks, with double quotes around one that has blanks itself.

@@ -14,5 +14,6 @@ CommandTable MakeCommandTable()
     AddStorageCommands(table);
     AddScriptCommands(table);
     AddSystemCommands(table);
+    AddReportCommands(table);
     return table;
 }

@@ -17,3 +17,4 @@ void AddRecordCommands(CommandTable& table);
 void AddStorageCommands(CommandTable& table);
 void AddScriptCommands(CommandTable& table);
 void AddSystemCommands(CommandTable& table);
+void AddReportCommands(CommandTable& table);
