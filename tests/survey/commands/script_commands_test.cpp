@@ -2,6 +2,7 @@
 #include "dialogs/processing/processing_dialogs.h"
 #include "processing/commands/frequency_filters.h"
 #include "processing/commands/simple_filters.h"
+#include "processing/processing_block.h"
 #include "support/dialogs/dialog_driver.h"
 #include "survey/commands/script_commands.h"
 #include "survey/commands/survey_fixture.h"
@@ -206,4 +207,29 @@ TEST(ScriptCommands, QcCorrelationIsRefusedInTheCorrelationModes)
     });
     survey.frame.RunCommand(CommandId::QcCorrelate);
     EXPECT_FALSE(survey.Params().m_SpikeB.m_bSpikeOn);
+}
+
+// A board's trigger may empty the current element for the next shot at any time: the fit reads it under a hold.
+TEST(ScriptCommands, TheThresholdFitReadsTheShotInMemoryUnderAHold)
+{
+    Survey survey;
+    CParams& p = survey.Params();
+    CSeisData& record = survey.pool.At(1);
+    p.m_iCurDataNdx = 1;
+    EXPECT_FALSE(MakeThresholdGraphSource(survey.doc).offerCompute); // memory clear
+    record.SetDataState(DataState::Unsaved);
+    const ThresholdGraphSource source = MakeThresholdGraphSource(survey.doc);
+    EXPECT_TRUE(source.offerCompute);
+    EXPECT_EQ(source.halfAcquisitionSamples, p.m_nAcqLen / 2);
+
+    std::uint32_t heldBy = 0;
+    EXPECT_TRUE(source.withCurrentBlock([&](const ProcessingBlock& block) {
+        heldBy = record.GetInUseFlags();
+        EXPECT_EQ(block.GetTraceCount(), record.m_nChannels);
+    }));
+    EXPECT_NE(heldBy & InUse::kDocument, 0u);
+    EXPECT_EQ(record.GetInUseFlags() & InUse::kDocument, 0u);
+
+    p.m_iCurDataNdx = -1;
+    EXPECT_FALSE(source.withCurrentBlock([](const ProcessingBlock&) { ADD_FAILURE() << "no shot to read"; }));
 }
