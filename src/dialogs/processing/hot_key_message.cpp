@@ -62,10 +62,25 @@ CStringDialog::CStringDialog(QWidget& parent, const HeldFunctionKeys& keys)
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    constexpr int kHeight = 25;
-    setGeometry(0, parent.height() - kHeight, parent.width(), kHeight);
+    Place();
+    parent.installEventFilter(this);
     connect(m_timer, &QTimer::timeout, this, [this] { Poll(); });
     m_timer->start(kPollMs);
+}
+
+void CStringDialog::Place()
+{
+    constexpr int kHeight = 25;
+    const QWidget& parent = *parentWidget();
+    setGeometry(0, parent.height() - kHeight, parent.width(), kHeight);
+    raise();
+}
+
+bool CStringDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        Place();
+    return false;
 }
 
 void CStringDialog::Poll()

@@ -42,6 +42,9 @@ public:
     void Watch(const std::array<int, kWatchedKeys>& keys) { m_watched = keys; }
 
 private:
+    // Along the bottom edge of the window, whatever its size.
+    void Place();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void Poll();
 
     const HeldFunctionKeys& m_keys;

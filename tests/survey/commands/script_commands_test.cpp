@@ -108,6 +108,9 @@ TEST(ScriptCommands, AFunctionKeyHeldStepsTheDisplayScriptAndShowsTheValueUntilR
     const HotKeyMessage& message = survey.frame.ScriptEditors().Message();
     EXPECT_TRUE(message.IsOpen());
     EXPECT_EQ(message.Text(), "Low Cut Filter: Cut Frequency: 10.3");
+    survey.frame.resize(1000, 700);
+    DialogDriver(survey.frame).Screenshot("hot_key_message");
+    EXPECT_TRUE(message.IsOpen());
 
     QTest::keyRelease(&survey.frame, Qt::Key_F1);
     QTest::qWait(3 * CStringDialog::kPollMs);
