@@ -303,3 +303,24 @@ TEST(Controller, ALoggedShotSoundsItsBeep)
     EXPECT_NEAR(hz, 1331, 5) << judge.output;
     EXPECT_NEAR(ms, 500, 10) << judge.output;
 }
+
+// The script lists open from their keys and menus in the running controller, and Escape leaves the scripts in force.
+TEST(Controller, TheScriptListsOpenFromTheirKeyAndMenu)
+{
+    SimulatedNetwork network("--boards 3 --instant");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+
+    desktop.Keys("ctrl+s");
+    desktop.Activate("Select Script To Apply to Display");
+    desktop.Screenshot("controller_display_scripts");
+    desktop.Keys("Escape");
+    desktop.Activate("QV_Survey.0000.log");
+    desktop.Keys("alt+7 a");
+    desktop.Activate("Select Script To Apply to Seismic Data");
+    desktop.Keys("Escape");
+    EXPECT_TRUE(Eventually([&] { return !desktop.HasWindow("Select Script To Apply"); }, 10s));
+    controller.Close(running);
+}
