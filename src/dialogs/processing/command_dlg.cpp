@@ -214,7 +214,6 @@ CNoiseSuppressionMultiChannelDlg::CNoiseSuppressionMultiChannelDlg(CNoiseSuppres
     : CGenericFilterDlg(filter, "Noise Suppression", {}, std::move(inputs), parent), m_filter(filter),
       m_source(std::move(source))
 {
-    SetCaption("Noise Suppression");
     constexpr double kFloatMax = std::numeric_limits<float>::max();
     Form& fit = Settings().Group("Threshold Function T(X) = (D / 100 + 1) C A |X - Xs|^B", "thresholdGroup");
     Setting(fit, "userOffset", "D", &filter.m_fThresholdUserOffsetInPercent).Unit("%").Range(-100, kFloatMax);
