@@ -58,8 +58,9 @@ void WithScriptList(CLogDoc& doc, ScriptMode mode, const std::function<void(Scri
 
 std::optional<int> AskShotWindow(CLogDoc& doc, QcAction action)
 {
+    // Without a shot window there is no answer.
     DisplayWindows* displays = doc.GetServices().displays;
-    if (!displays || !displays->Frame(WindowKind::Shot))
+    if (!displays)
         return std::nullopt;
     switch (action) {
     case QcAction::Correlate: return displays->Send(WindowKind::Shot, DisplayCmd::QcCorrelate{});
@@ -176,7 +177,7 @@ int RunDataFilteringScript(CLogDoc& doc, int enable, CCmdScript* script, CGeneri
     CParams& p = doc.Params();
     const int applied = ApplyScriptToProcessing(p.m_CmdScript1, enable, script, command) ? 1 : 0;
     DisplayWindows* displays = doc.GetServices().displays;
-    if (displays && displays->Frame(WindowKind::Shot))
+    if (displays)
         if (const auto answer = displays->Send(WindowKind::Shot, DisplayCmd::QcFilter{true}))
             if (const std::string text = FilteringAnswerText(*answer); !text.empty())
                 PostSingleMessageBox(text, BoxIcon::Error);

@@ -1,5 +1,6 @@
 #include "core/registry.h"
 #include "dialogs/processing/processing_dialogs.h"
+#include "display/display_windows.h"
 #include "processing/commands/frequency_filters.h"
 #include "processing/commands/simple_filters.h"
 #include "processing/processing_block.h"
@@ -77,13 +78,6 @@ TEST(ScriptCommands, ApplyingPutsAScriptACommandOrNothingInForce)
             EXPECT_TRUE(target.GetAt(0)->GetEnable()) << c.name;
         }
     }
-}
-
-TEST(ScriptCommands, TheFilteringAnswersAreTold)
-{
-    EXPECT_EQ(FilteringAnswerText(-3), "Data Filtering canceled. Still busy writting data. Please Filtering again");
-    EXPECT_EQ(FilteringAnswerText(100), "Data Filtering Not Done Because Data Has Already Been Filtered");
-    EXPECT_EQ(FilteringAnswerText(1), "");
 }
 
 TEST(ScriptCommands, AFunctionKeyHeldStepsTheDisplayScriptAndShowsTheValueUntilReleased)
@@ -235,4 +229,36 @@ TEST(ScriptCommands, TheThresholdFitReadsTheShotInMemoryUnderAHold)
 
     p.m_iCurDataNdx = -1;
     EXPECT_FALSE(source.withCurrentBlock([](const ProcessingBlock&) { ADD_FAILURE() << "no shot to read"; }));
+}
+
+// The data script runs on the shown shot through the shot window, which may still be saving it.
+TEST(ScriptCommands, RunningTheDataScriptAsksTheShotWindowAndTellsItsAnswer)
+{
+    Survey survey;
+    WindowMailboxes notices;
+    DisplayWindows displays(survey.config, survey.params, survey.pool, notices);
+    survey.services.displays = &displays;
+    std::vector<bool> asked;
+    CParams& p = survey.Params();
+    double cutInForce = -1;
+    displays.Commands(WindowKind::Shot).Open([&](DisplayCommand& command) {
+        if (const auto* filter = std::get_if<DisplayCmd::QcFilter>(&command)) {
+            asked.push_back(filter->useScript);
+            cutInForce = CutOf(p.m_CmdScript1);
+        }
+        return QcAnswer::kBeingSaved;
+    });
+    CCmdScript script;
+    script.Add(LowCut(10));
+    script.SetUserValue(0);
+    ModalWindows windows;
+    EXPECT_EQ(RunDataFilteringScript(survey.doc, 1, &script, nullptr), 1);
+    RunPostedMessages();
+    EXPECT_EQ(asked, std::vector{true});
+    EXPECT_EQ(cutInForce, 10);
+    EXPECT_THAT(windows.TakeMessages(),
+                ElementsAre("Data Filtering canceled. Still busy writting data. Please Filtering again"));
+    // The script in force is on or off as the script given.
+    EXPECT_EQ(p.m_CmdScript1.GetUserValue(), 0);
+    survey.services.displays = nullptr;
 }
