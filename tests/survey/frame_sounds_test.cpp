@@ -1,5 +1,6 @@
 #include "platform/file.h"
 #include "support/harness/test_home.h"
+#include "support/harness/tools.h"
 #include "survey/frame/frame_sounds.h"
 
 #include <chrono>
@@ -97,7 +98,14 @@ TEST(FrameSounds, BeepsSoundTheirPitchForTheirTime)
             FrameSounds sounds(bench.folder, bench.Device());
             ASSERT_TRUE(sounds.HasWaveDevice());
             EXPECT_TRUE(sounds.Command(test.command, test.beepOnly));
-            std::this_thread::sleep_for(std::chrono::duration<double>(test.seconds) + 300ms);
+            // Until the whole beep has been played, however slowly the machine runs.
+            const auto bytes = static_cast<std::uintmax_t>(test.seconds * 22050 * 2);
+            EXPECT_TRUE(Eventually(
+                [&] {
+                    return std::filesystem::exists(bench.output) && std::filesystem::file_size(bench.output) >= bytes;
+                },
+                5s));
+            std::this_thread::sleep_for(100ms);
             // A loop is never started in place of a beep.
             EXPECT_FALSE(sounds.IsLooping());
         }
