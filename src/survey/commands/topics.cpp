@@ -14,6 +14,8 @@ CommandTable MakeCommandTable()
     AddStorageCommands(table);
     AddScriptCommands(table);
     AddSystemCommands(table);
+    AddSpreadCommands(table);
+    AddPickingCommands(table);
     AddReportCommands(table);
     return table;
 }

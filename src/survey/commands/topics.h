@@ -17,4 +17,6 @@ void AddRecordCommands(CommandTable& table);
 void AddStorageCommands(CommandTable& table);
 void AddScriptCommands(CommandTable& table);
 void AddSystemCommands(CommandTable& table);
+void AddSpreadCommands(CommandTable& table);
+void AddPickingCommands(CommandTable& table);
 void AddReportCommands(CommandTable& table);
