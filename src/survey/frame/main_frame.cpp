@@ -417,7 +417,7 @@ void CMainFrame::SetStatusText(const std::string& text)
 
 void CMainFrame::RefreshStatus()
 {
-    // Once the boards are idle again nothing is acquired or sent, whatever the loop's own stop said.
+    // A loop whose stop never came ends once the boards are idle: nothing is acquired or sent then.
     const BoardCommands* boards = m_services ? m_services->boards : nullptr;
     if (m_sounds && m_sounds->IsLooping() && !(boards && boards->IsAcquiring()))
         m_sounds->StopLoop();
