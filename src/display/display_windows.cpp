@@ -2,6 +2,7 @@
 
 #include "display/framework/display_frame.h"
 #include "display/framework/display_window.h"
+#include "display/noise_monitor/noise_monitor_frame.h"
 #include "display/shot/shot_frame.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
@@ -23,12 +24,16 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
         return existing;
     std::unique_ptr<DisplayFrame> frame;
     bool shown = false;
+    const WindowVisibility& windows = m_config.m_Windows;
+    // The window's thread opens the mailboxes when it starts, so the frame is made only once it can take them.
     switch (kind) {
     case WindowKind::Shot:
-        // The window's thread opens the mailboxes when it starts, so the frame is made only once it can take them.
-        frame.reset(MakeShotFrame(m_params,
-                                  {&m_pool, &m_config, &m_notices.Of(kind), &Commands(kind), m_printerFactory}, &area));
-        shown = m_config.m_Windows.m_bShowShotWnd;
+        frame.reset(MakeShotFrame(m_params, LinksOf(kind), &area));
+        shown = windows.m_bShowShotWnd;
+        break;
+    case WindowKind::NoiseMonitor:
+        frame.reset(MakeNoiseMonitorFrame(m_params, std::max(m_config.GetTotalChannels(), 0), LinksOf(kind), &area));
+        shown = windows.m_bShowNoiseMonitorWnd;
         break;
     default: return nullptr;
     }
@@ -61,6 +66,23 @@ void DisplayWindows::DestroyFrames()
         delete frame.data();
     }
     m_frames.clear();
+}
+
+DisplayFrameLinks DisplayWindows::LinksOf(WindowKind kind)
+{
+    DisplayFrameLinks links{.pool = &m_pool,
+                            .system = &m_config,
+                            .records = nullptr,
+                            .commands = &Commands(kind),
+                            .printers = m_printerFactory,
+                            .saveParameters = m_saveParameters};
+    if (kind == WindowKind::NoiseMonitor) {
+        links.noiseBlocks = &m_notices.NoiseBlocks();
+        links.noise = m_noise;
+    } else {
+        links.records = &m_notices.Of(kind);
+    }
+    return links;
 }
 
 void DisplayWindows::PublishOnGuiThread()

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "display/display_commands.h"
+#include "display/framework/frame_links.h"
 #include "display/framework/print_job.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <thread>
 
 class CInitInfo;
 class DisplayFrame;
 class LiveParams;
+class NoiseMonitorDriver;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -24,6 +27,10 @@ public:
 
     // Before the frames are made: where the windows print, in place of the printers of their settings.
     void SetPrinterFactory(PrinterFactory factory) { m_printerFactory = std::move(factory); }
+    // Before the noise monitor is made: the ring it reads. Without it the monitor stays white.
+    void SetNoiseSource(const NoiseMonitorDriver* noise) { m_noise = noise; }
+    // How a window's keys make their change last: the survey saves its parameter files.
+    void SetParameterSaver(std::function<void()> save) { m_saveParameters = std::move(save); }
 
     // GUI thread. Adds the window's frame to the area, at its stored place and shown if the configuration says so. The
     // window takes records from then on. Null for a kind that has no window.
@@ -50,6 +57,7 @@ public:
 
 private:
     void PublishOnGuiThread();
+    DisplayFrameLinks LinksOf(WindowKind kind);
 
     CInitInfo& m_config;
     LiveParams& m_params;
@@ -60,4 +68,6 @@ private:
     // The area owns the frames; one that it has deleted already reads as null here.
     std::map<WindowKind, QPointer<DisplayFrame>> m_frames;
     PrinterFactory m_printerFactory;
+    const NoiseMonitorDriver* m_noise = nullptr;
+    std::function<void()> m_saveParameters;
 };
