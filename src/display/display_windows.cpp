@@ -2,6 +2,7 @@
 
 #include "display/framework/display_frame.h"
 #include "display/framework/display_window.h"
+#include "display/noise/noise_frame.h"
 #include "display/noise_monitor/noise_monitor_frame.h"
 #include "display/shot/shot_frame.h"
 #include "model/config/init_info.h"
@@ -30,6 +31,10 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
     case WindowKind::Shot:
         frame.reset(MakeShotFrame(m_params, LinksOf(kind), &area));
         shown = windows.m_bShowShotWnd;
+        break;
+    case WindowKind::Noise:
+        frame.reset(MakeNoiseFrame(m_params, LinksOf(kind), &area));
+        shown = windows.m_bShowNoiseWnd;
         break;
     case WindowKind::NoiseMonitor:
         frame.reset(MakeNoiseMonitorFrame(m_params, std::max(m_config.GetTotalChannels(), 0), LinksOf(kind), &area));
