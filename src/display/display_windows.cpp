@@ -5,6 +5,7 @@
 #include "display/noise/noise_frame.h"
 #include "display/noise_monitor/noise_monitor_frame.h"
 #include "display/shot/shot_frame.h"
+#include "display/trace_window/trace_frames.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 
@@ -35,6 +36,17 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
     case WindowKind::Noise:
         frame.reset(MakeNoiseFrame(m_params, LinksOf(kind), &area));
         shown = windows.m_bShowNoiseWnd;
+        break;
+    case WindowKind::Pilot:
+        frame.reset(MakePilotFrame(m_params, LinksOf(kind), &area));
+        shown = windows.m_bShowPilotWnd;
+        break;
+    case WindowKind::Aux:
+        // Only a system with aux channels of their own has the window; it is never hidden when made.
+        if (!m_config.m_bAuxEnable)
+            return nullptr;
+        frame.reset(MakeAuxShotFrame(m_params, LinksOf(kind), &area));
+        shown = true;
         break;
     case WindowKind::NoiseMonitor:
         frame.reset(MakeNoiseMonitorFrame(m_params, std::max(m_config.GetTotalChannels(), 0), LinksOf(kind), &area));
