@@ -3,6 +3,7 @@
 #include "app/run_history.h"
 #include "core/registry.h"
 #include "dialogs/devices/device_commands.h"
+#include "dialogs/devices/trigger_options_dlg.h"
 #include "dialogs/display/display_menu.h"
 #include "dialogs/network/network_commands.h"
 #include "dialogs/survey/survey_dialogs.h"
@@ -59,6 +60,21 @@ void ApplyAutoArm(CLogDoc& doc, bool autoArmedBefore)
         doc.ToggleArm();
 }
 
+// The cycle time and gun energy dialog's requests to the trigger window, by their codes.
+std::function<void(int code)> TriggerWindowNotifier(DisplayWindows* displays)
+{
+    if (!displays)
+        return {};
+    return [displays](int code) {
+        switch (code) {
+        case CTriggerDlg::kParametersChanged: displays->UpdateSettings(WindowKind::Trigger); break;
+        case CTriggerDlg::kPrinterSetup: displays->Post(WindowKind::Trigger, DisplayCmd::SetUpPrinter{}); break;
+        case CTriggerDlg::kPrint: displays->Post(WindowKind::Trigger, DisplayCmd::Print{}); break;
+        default: break;
+        }
+    };
+}
+
 } // namespace
 
 void AddNetworkCommands(CommandTable& table)
@@ -104,7 +120,7 @@ void AddDeviceCommands(CommandTable& table, SerialDevices& devices, std::functio
                 .devices = devices,
                 .parent = &doc.Frame(),
                 .sendTestBoard = testBoard(),
-                .notifyTriggerWindow = {},
+                .notifyTriggerWindow = TriggerWindowNotifier(doc.GetServices().displays),
                 .hotKeyDescription = HotKeyDescription(doc.Params().IsMarine()),
             };
             const bool autoArmed = doc.Params().m_bAutoArm;

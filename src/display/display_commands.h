@@ -38,6 +38,9 @@ struct SetUpPrinter {};
 // new page.
 struct PrintRemaining {};
 
+// A new line begins: the trigger and gather windows start their screens afresh, and keep their files.
+struct NewLine {};
+
 // The channel settings have changed: the shown record takes them from the parameter set.
 struct DefaultParams {};
 
@@ -56,8 +59,8 @@ struct QcFilter {
 using DisplayCommand =
     std::variant<DisplayCmd::Redraw, DisplayCmd::NewSettings, DisplayCmd::SetGainStyle, DisplayCmd::ChangeGain,
                  DisplayCmd::AutoScale, DisplayCmd::Print, DisplayCmd::SetUpPrinter, DisplayCmd::PrintRemaining,
-                 DisplayCmd::DefaultParams, DisplayCmd::RemapChannels, DisplayCmd::QcCorrelate, DisplayCmd::QcSpike,
-                 DisplayCmd::QcFilter>;
+                 DisplayCmd::NewLine, DisplayCmd::DefaultParams, DisplayCmd::RemapChannels, DisplayCmd::QcCorrelate,
+                 DisplayCmd::QcSpike, DisplayCmd::QcFilter>;
 
 namespace QcAnswer {
 inline constexpr int kNoRecord = -4;

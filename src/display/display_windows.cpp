@@ -6,6 +6,7 @@
 #include "display/noise_monitor/noise_monitor_frame.h"
 #include "display/shot/shot_frame.h"
 #include "display/trace_window/trace_frames.h"
+#include "display/trigger/trigger_frame.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 
@@ -36,6 +37,10 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
     case WindowKind::Noise:
         frame.reset(MakeNoiseFrame(m_params, LinksOf(kind), &area));
         shown = windows.m_bShowNoiseWnd;
+        break;
+    case WindowKind::Trigger:
+        frame.reset(MakeTriggerFrame(m_params, LinksOf(kind), &area));
+        shown = windows.m_bShowTriggerWnd;
         break;
     case WindowKind::Pilot:
         frame.reset(MakePilotFrame(m_params, LinksOf(kind), &area));

@@ -1,0 +1,36 @@
+#include "display/trigger/trigger_frame.h"
+
+#include "core/frame_messages.h"
+#include "display/framework/display_frame.h"
+#include "display/framework/menu_view.h"
+#include "display/trigger/trigger_window.h"
+#include "model/params/params.h"
+
+#include <QMenu>
+
+DisplayFrame* MakeTriggerFrame(LiveParams& params, const DisplayFrameLinks& links, QWidget* parent)
+{
+    auto* frame = new DisplayFrame("TriggerWnd", "Trigger", parent);
+    auto* view = new MenuView(params, {
+                                          .objectName = "triggerView",
+                                          .printerName = "Trigger",
+                                          .printer = &CParams::m_TriggerPrinter,
+                                          .fillMenu =
+                                              [](QMenu& menu) {
+                                                  QAction* item = menu.addAction("&Trigger Parameters");
+                                                  item->setObjectName("triggerParameters");
+                                                  QObject::connect(item, &QAction::triggered, &menu, [] {
+                                                      PostFrameCommand(CommandId::TriggerParameters);
+                                                  });
+                                              },
+                                      });
+    auto window = std::make_unique<TriggerWindow>(*view, params);
+    if (links.records)
+        window->TakeRecordsFrom(*links.records);
+    if (links.commands)
+        window->TakeCommandsFrom(*links.commands);
+    if (links.printers)
+        window->SetPrinterFactory(links.printers);
+    frame->SetContent(view, std::move(window));
+    return frame;
+}
