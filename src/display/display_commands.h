@@ -38,6 +38,12 @@ struct SetUpPrinter {};
 // new page.
 struct PrintRemaining {};
 
+// The gather windows' keys.
+struct ScrollTraces {
+    enum class To { Back, Forward, Last, First };
+    To to = To::Last;
+};
+
 // A new line begins: the trigger and gather windows start their screens afresh, and keep their files.
 struct NewLine {};
 
@@ -59,8 +65,8 @@ struct QcFilter {
 using DisplayCommand =
     std::variant<DisplayCmd::Redraw, DisplayCmd::NewSettings, DisplayCmd::SetGainStyle, DisplayCmd::ChangeGain,
                  DisplayCmd::AutoScale, DisplayCmd::Print, DisplayCmd::SetUpPrinter, DisplayCmd::PrintRemaining,
-                 DisplayCmd::NewLine, DisplayCmd::DefaultParams, DisplayCmd::RemapChannels, DisplayCmd::QcCorrelate,
-                 DisplayCmd::QcSpike, DisplayCmd::QcFilter>;
+                 DisplayCmd::NewLine, DisplayCmd::ScrollTraces, DisplayCmd::DefaultParams, DisplayCmd::RemapChannels,
+                 DisplayCmd::QcCorrelate, DisplayCmd::QcSpike, DisplayCmd::QcFilter>;
 
 namespace QcAnswer {
 inline constexpr int kNoRecord = -4;

@@ -2,6 +2,7 @@
 
 #include "display/framework/display_frame.h"
 #include "display/framework/display_window.h"
+#include "display/gather/gather_frame.h"
 #include "display/noise/noise_frame.h"
 #include "display/noise_monitor/noise_monitor_frame.h"
 #include "display/shot/shot_frame.h"
@@ -9,6 +10,7 @@
 #include "display/trigger/trigger_frame.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "model/params/params.h"
 
 #include <QMdiArea>
 
@@ -38,6 +40,20 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
         frame.reset(MakeNoiseFrame(m_params, LinksOf(kind), &area));
         shown = windows.m_bShowNoiseWnd;
         break;
+    case WindowKind::Gather1:
+    case WindowKind::Gather2:
+    case WindowKind::Gather3: {
+        // Only the gather windows in use are made.
+        const int n = static_cast<int>(kind) - static_cast<int>(WindowKind::Gather1);
+        const CParams& p = m_params.Live();
+        const auto used = std::span(p.m_GatherWindowNdx)
+                              .first(static_cast<std::size_t>(std::clamp(p.m_nGatherWindow, 0, kMaxGatherWindows)));
+        if (std::ranges::find(used, n) == used.end())
+            return nullptr;
+        frame.reset(MakeGatherFrame(n, m_params, LinksOf(kind), &area));
+        shown = windows.m_bShowGatherWnd[static_cast<std::size_t>(n)];
+        break;
+    }
     case WindowKind::Trigger:
         frame.reset(MakeTriggerFrame(m_params, LinksOf(kind), &area));
         shown = windows.m_bShowTriggerWnd;

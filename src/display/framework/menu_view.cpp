@@ -2,6 +2,7 @@
 
 #include "display/framework/view_menus.h"
 #include "model/params/live_params.h"
+#include "model/params/params.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -22,7 +23,7 @@ void MenuView::FillContextMenu(QMenu& menu)
 void MenuView::RunPrinterSetup()
 {
     if (m_parts.printer)
-        RunWindowPrinterSetup(this, m_params, m_params.Live().*m_parts.printer, m_parts.printerName);
+        RunWindowPrinterSetup(this, m_params, m_parts.printer(m_params.Live()), m_parts.printerName);
 }
 
 void MenuView::keyPressEvent(QKeyEvent* event)

@@ -18,7 +18,7 @@ public:
     struct Parts {
         std::string objectName;
         std::string printerName; // "" for a window that does not print
-        PrinterSetup CParams::*printer = nullptr;
+        std::function<PrinterSetup&(CParams& params)> printer = {};
         std::function<void(QMenu& menu)> fillMenu = {};
         // True when the key was taken.
         std::function<bool(QKeyEvent& event)> key = {};

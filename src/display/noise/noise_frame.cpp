@@ -14,7 +14,7 @@ DisplayFrame* MakeNoiseFrame(LiveParams& params, const DisplayFrameLinks& links,
     auto* view = new MenuView(params, {
                                           .objectName = "noiseView",
                                           .printerName = "Noise",
-                                          .printer = &CParams::m_NoisePrinter,
+                                          .printer = [](CParams& p) -> PrinterSetup& { return p.m_NoisePrinter; },
                                           .fillMenu =
                                               [](QMenu& menu) {
                                                   QAction* item = menu.addAction("&Noise Parameters");

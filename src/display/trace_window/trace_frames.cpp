@@ -51,10 +51,11 @@ bool PilotKey(QKeyEvent& event, LiveParams& params, DisplayFrame& frame)
 
 DisplayFrame* MakeAuxShotFrame(LiveParams& params, const DisplayFrameLinks& links, QWidget* parent)
 {
-    return MakeTraceFrame(
-        AuxShotWindowKind(), "AuxShotWnd",
-        {.objectName = "auxShotView", .printerName = "Aux Shot", .printer = &CParams::m_AuxShotPrinter}, params, links,
-        parent);
+    return MakeTraceFrame(AuxShotWindowKind(), "AuxShotWnd",
+                          {.objectName = "auxShotView",
+                           .printerName = "Aux Shot",
+                           .printer = [](CParams& p) -> PrinterSetup& { return p.m_AuxShotPrinter; }},
+                          params, links, parent);
 }
 
 DisplayFrame* MakePilotFrame(LiveParams& params, const DisplayFrameLinks& links, QWidget* parent)
@@ -64,7 +65,7 @@ DisplayFrame* MakePilotFrame(LiveParams& params, const DisplayFrameLinks& links,
         PilotWindowKind(), "PilotWnd",
         {.objectName = "pilotView",
          .printerName = "Pilot",
-         .printer = &CParams::m_PilotPrinter,
+         .printer = [](CParams& p) -> PrinterSetup& { return p.m_PilotPrinter; },
          .key = [&params, frame](QKeyEvent& event) { return *frame && PilotKey(event, params, **frame); }},
         params, links, parent);
     *frame = made;

@@ -14,7 +14,7 @@ DisplayFrame* MakeTriggerFrame(LiveParams& params, const DisplayFrameLinks& link
     auto* view = new MenuView(params, {
                                           .objectName = "triggerView",
                                           .printerName = "Trigger",
-                                          .printer = &CParams::m_TriggerPrinter,
+                                          .printer = [](CParams& p) -> PrinterSetup& { return p.m_TriggerPrinter; },
                                           .fillMenu =
                                               [](QMenu& menu) {
                                                   QAction* item = menu.addAction("&Trigger Parameters");
