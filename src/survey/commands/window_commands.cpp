@@ -180,6 +180,23 @@ void AddDataWindowCommands(CommandTable& table)
     }
 }
 
+// A gain style for the gather window whose frame is active; false when no gather frame is.
+bool SetActiveGatherGainStyle(CLogDoc& doc, CommandId id)
+{
+    for (const WindowKind kind : {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3}) {
+        QMdiSubWindow* gather = FrameOf(doc, kind);
+        if (!gather || Area(doc).activeSubWindow() != gather)
+            continue;
+        const auto n = static_cast<std::size_t>(static_cast<int>(kind) - static_cast<int>(WindowKind::Gather1));
+        doc.Params().m_GatherGainStyle[n] = id == CommandId::GainStyleFixed ? 0 : id == CommandId::GainStyleAgc ? 1 : 2;
+        if (id == CommandId::GainStyleNormalize)
+            gather->showNormal();
+        doc.GetServices().displays->UpdateSettings(kind);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void AddWindowCommands(CommandTable& table)
@@ -239,6 +256,8 @@ void AddWindowCommands(CommandTable& table)
             .Add(id,
                  [id, ofActiveWindow](CLogDoc& doc) {
                      QMdiSubWindow* shot = FrameOf(doc, WindowKind::Shot);
+                     if (ofActiveWindow && SetActiveGatherGainStyle(doc, id))
+                         return;
                      if (shot && (!ofActiveWindow || Area(doc).activeSubWindow() == shot))
                          RunShotDisplayCommand(id, *doc.GetServices().displays);
                  })

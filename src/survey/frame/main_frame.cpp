@@ -6,6 +6,7 @@
 #include "core/registry.h"
 #include "dialogs/network/network_commands.h"
 #include "dialogs/storage/tape_status_bar.h"
+#include "display/display_windows.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
@@ -484,6 +485,12 @@ int CMainFrame::Handle(FrameMessage& message)
                 return 0;
             },
             [](FrameMsg::RunDialog& dialog) { return dialog.run ? dialog.run() : 0; },
+            [this](FrameMsg::PrintDataWindows&) {
+                if (DisplayWindows* displays = m_services ? m_services->displays : nullptr)
+                    for (const WindowKind kind : {WindowKind::Shot, WindowKind::Spectral, WindowKind::Noise})
+                        displays->Post(kind, DisplayCmd::Print{});
+                return 0;
+            },
             [this](FrameMsg::Close&) {
                 QTimer::singleShot(0, this, [this] { close(); });
                 return 0;
