@@ -97,7 +97,12 @@ void AddDisplayDialogCommands(CommandTable& table, DisplayWindows& displays)
                 .updateSettings = [&displays](WindowKind kind) { displays.UpdateSettings(kind); },
                 .print = [&displays](WindowKind kind) { displays.Post(kind, DisplayCmd::Print{}); },
                 .setUpPrinter = [&displays](WindowKind kind) { displays.Post(kind, DisplayCmd::SetUpPrinter{}); },
+                .changeGain =
+                    [&displays](WindowKind kind, bool allTraces, int trace, int stepDb) {
+                        displays.Post(kind, DisplayCmd::ChangeGain{allTraces, trace, stepDb});
+                    },
                 .redraw = [&displays](WindowKind kind) { displays.Post(kind, DisplayCmd::Redraw{}); },
+                .hasWindow = [&displays](WindowKind kind) { return displays.Frame(kind) != nullptr; },
                 .showWindow =
                     [&displays, &frame](WindowKind kind) {
                         if (QMdiSubWindow* window = displays.Frame(kind)) {

@@ -144,6 +144,7 @@ std::optional<int> DisplayWindows::Send(WindowKind kind, DisplayCommand command)
 void DisplayWindows::UpdateSettings(WindowKind kind)
 {
     Post(kind, DisplayCmd::NewSettings{});
-    if (kind == WindowKind::Shot)
+    // The noise monitor shows the aux channels that the shot and the aux window choose.
+    if (kind == WindowKind::Shot || kind == WindowKind::Aux)
         Post(WindowKind::NoiseMonitor, DisplayCmd::NewSettings{});
 }

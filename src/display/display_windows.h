@@ -45,7 +45,7 @@ public:
     std::optional<int> Send(WindowKind kind, DisplayCommand command);
 
     // After every change of a window's settings in the parameter set: the window reads them again. The noise monitor
-    // follows the shot window's.
+    // follows the shot and the aux window's.
     void UpdateSettings(WindowKind kind);
     void UpdateShotDisp() { UpdateSettings(WindowKind::Shot); }
 

@@ -21,8 +21,14 @@ struct DisplayDialogHost {
     std::function<void(WindowKind)> updateSettings = [](WindowKind) {};
     std::function<void(WindowKind)> print = [](WindowKind) {};
     std::function<void(WindowKind)> setUpPrinter = [](WindowKind) {};
+    // Display gains of the window's traces: every trace by `step` dB, one trace, or with trace -1 every trace at the
+    // gain of the first.
+    std::function<void(WindowKind, bool allTraces, int trace, int stepDb)> changeGain = [](WindowKind, bool, int, int) {
+    };
     // The window is drawn again as it is.
     std::function<void(WindowKind)> redraw = [](WindowKind) {};
+    // Whether the window exists.
+    std::function<bool(WindowKind)> hasWindow = [](WindowKind) { return false; };
     // Brings the window to the front.
     std::function<void(WindowKind)> showWindow = [](WindowKind) {};
     // So that a change survives a restart.

@@ -2,6 +2,8 @@
 
 #include "dialogs/display/shot_disp_dialogs.h"
 #include "dialogs/display/shot_display_filter_dlg.h"
+#include "dialogs/display/window_display_dialogs.h"
+#include "model/params/params.h"
 
 #include <array>
 #include <optional>
@@ -22,6 +24,19 @@ void Run(DisplayDialogHost& host)
     dialog.DoModal();
 }
 
+// The aux window's dialog only while it exists; the pilot's in land surveys only.
+void RunAuxDialog(DisplayDialogHost& host)
+{
+    if (host.hasWindow(WindowKind::Aux))
+        Run<CAuxShotDispDlg>(host);
+}
+
+void RunPilotDialog(DisplayDialogHost& host)
+{
+    if (host.params.m_SurveyType != SurveyType::Marine)
+        Run<CPilotWndParamDlg>(host);
+}
+
 constexpr std::optional<WindowKind> kNone;
 constexpr auto kShot = DisplayDialogMode::Shot;
 constexpr auto kSpectra = DisplayDialogMode::Spectra;
@@ -36,6 +51,11 @@ constexpr std::array kCommands{
     DialogCommand{CommandId::SpectraTraceStyle, WindowKind::Spectral, false, Run<CShotDispTraceStyleDlg, kSpectra>},
     DialogCommand{CommandId::ShotPrintParameters, kNone, false, Run<CShotPrintDlg, kShot>},
     DialogCommand{CommandId::SpectraPrintParameters, kNone, false, Run<CShotPrintDlg, kSpectra>},
+    DialogCommand{CommandId::NoiseMonitorParameters, WindowKind::NoiseMonitor, false, Run<CNoiseMonitorDispDlg>},
+    DialogCommand{CommandId::NoiseParameters, WindowKind::Noise, false, Run<CNoiseDispDlg>},
+    DialogCommand{CommandId::AuxParameters, kNone, false, RunAuxDialog},
+    DialogCommand{CommandId::PilotParameters, kNone, false, RunPilotDialog},
+    DialogCommand{CommandId::PrintNoise, kNone, false, PrintNoiseDisp},
 };
 
 constexpr auto kIds = [] {

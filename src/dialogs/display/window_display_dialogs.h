@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dialogs/display/window_settings_dlg.h"
+
+// The noise window's settings: the RMS window, the hydrophone sensitivity, the scale and the peak noise threshold.
+// Opening it shows every data channel.
+class CNoiseDispDlg : public CWindowSettingsDlg {
+public:
+    explicit CNoiseDispDlg(DisplayDialogHost& host);
+};
+
+// The noise monitor's two scales and its blue traces.
+class CNoiseMonitorDispDlg : public CWindowSettingsDlg {
+public:
+    explicit CNoiseMonitorDispDlg(DisplayDialogHost& host);
+};
+
+// The pilot window's time window, trace and gain style, with a gain step for all its traces.
+class CPilotWndParamDlg : public CWindowSettingsDlg {
+public:
+    explicit CPilotWndParamDlg(DisplayDialogHost& host);
+};
+
+// The aux shot window's time window, which of the four aux channels it shows, trace and gain style, and gain steps.
+class CAuxShotDispDlg : public CWindowSettingsDlg {
+public:
+    explicit CAuxShotDispDlg(DisplayDialogHost& host);
+};
+
+// The noise window reads its settings again and prints.
+void PrintNoiseDisp(DisplayDialogHost& host);

@@ -1,0 +1,151 @@
+#include "dialogs/display/display_menu.h"
+#include "dialogs/display/window_display_dialogs.h"
+#include "model/params/params.h"
+#include "support/dialogs/dialog_driver.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using testing::ElementsAre;
+
+namespace {
+
+// The parameter set, and what the dialogs asked of the windows around them.
+struct WindowHost {
+    WindowHost()
+    {
+        host.updateSettings = [this](WindowKind kind) { calls.push_back("settings " + Name(kind)); };
+        host.print = [this](WindowKind kind) { calls.push_back("print " + Name(kind)); };
+        host.setUpPrinter = [this](WindowKind kind) { calls.push_back("printer " + Name(kind)); };
+        host.changeGain = [this](WindowKind kind, bool all, int trace, int step) {
+            calls.push_back(fmt::format("gain {} {} {} {}", Name(kind), all, trace, step));
+        };
+        host.hasWindow = [this](WindowKind) { return auxWindow; };
+        host.showWindow = [this](WindowKind kind) { calls.push_back("show " + Name(kind)); };
+        host.saveParameterFiles = [this] { calls.push_back("save"); };
+    }
+
+    static std::string Name(WindowKind kind)
+    {
+        switch (kind) {
+        case WindowKind::Noise: return "noise";
+        case WindowKind::NoiseMonitor: return "monitor";
+        case WindowKind::Aux: return "aux";
+        case WindowKind::Pilot: return "pilot";
+        default: return "other";
+        }
+    }
+    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+    CParams params;
+    DisplayDialogHost host{nullptr, params};
+    std::vector<std::string> calls;
+    bool auxWindow = true;
+};
+
+} // namespace
+
+TEST(NoiseDispDlg, StoresWhatWasTypedAndRefusesAnRmsWindowThatEndsFirst)
+{
+    WindowHost h;
+    h.params.m_uiNoiseMaxChannel = 12;
+    h.params.m_TraceTypeNoiseDisp.SetDisplayAllKinds(true);
+    CNoiseDispDlg dialog(h.host);
+    DialogDriver ui(dialog);
+    ui.Screenshot("noise_display");
+    EXPECT_EQ(ui.Caption(), "Noise Display Parameters");
+    EXPECT_EQ(h.params.m_uiNoiseMaxChannel, kMaxChannels) << "the noise window shows every channel";
+    EXPECT_FALSE(h.params.m_TraceTypeNoiseDisp.m_bDisplaySoftAux) << "of data";
+
+    ui.Type("rmsStart", "0.5");
+    ui.Type("rmsEnd", "0.2");
+    EXPECT_EQ(ui.Refusal(), "End time must be greater than start time");
+    EXPECT_FLOAT_EQ(h.params.m_fNoiseRmsStartTime, 0.0f);
+    ui.Type("rmsEnd", "0.9");
+    ui.Type("peakThreshold", "50");
+    ui.SetChecked("sensitivity.1");
+    ui.Type("otherSensitivity", "40");
+    ui.Click("printNow");
+    EXPECT_THAT(h.Take(), ElementsAre("settings noise", "print noise"));
+    EXPECT_FLOAT_EQ(h.params.m_fNoisePeakThresholdInMicroBar, 50.0f);
+    EXPECT_FLOAT_EQ(h.params.m_fHydroPhoneSensitivityMilliVoltPerMicroBar, 0.04f);
+    EXPECT_TRUE(ui.Ok());
+
+    CNoiseDispDlg again(h.host);
+    DialogDriver reopened(again);
+    EXPECT_EQ(reopened.Text("otherSensitivity"), "40");
+    EXPECT_EQ(reopened.Text("peakThreshold"), "50");
+}
+
+TEST(NoiseMonitorDispDlg, ScalesInTheirRangeAndNoBlueTracesAtSea)
+{
+    WindowHost h;
+    {
+        CNoiseMonitorDispDlg dialog(h.host);
+        DialogDriver ui(dialog);
+        ui.Screenshot("noise_monitor_display");
+        ui.Type("dataScale", "0");
+        EXPECT_FALSE(ui.Refusal().empty());
+        ui.Type("dataScale", "50");
+        ui.Type("blueTraceInterval", "12");
+        ui.Click("apply");
+        EXPECT_THAT(h.Take(), ElementsAre("settings monitor"));
+        EXPECT_FLOAT_EQ(h.params.m_fNoiseMonitorScale, 50.0f);
+        EXPECT_EQ(h.params.m_iNoiseMonitorBlueTraceFreq, 12);
+    }
+    h.params.m_SurveyType = SurveyType::Marine;
+    CNoiseMonitorDispDlg marine(h.host);
+    DialogDriver ui(marine);
+    EXPECT_FALSE(ui.IsVisible("blueTraceInterval"));
+    EXPECT_EQ(h.params.m_iNoiseMonitorBlueTraceFreq, kNoBlueTraces);
+}
+
+TEST(PilotWndParamDlg, ChangeGainNowWithFixedGainsSendsOnlyTheGainStep)
+{
+    WindowHost h;
+    h.params.m_PilotDispParams.bNormalizeOn = false;
+    h.params.m_PilotDispParams.bAgcOn = false;
+    CPilotWndParamDlg dialog(h.host);
+    DialogDriver ui(dialog);
+    ui.Screenshot("pilot_parameters");
+    EXPECT_EQ(ui.Caption(), "Pilot Parameters");
+    ui.Type("gainStep", "6");
+    ui.Click("changeGainNow");
+    EXPECT_THAT(h.Take(), ElementsAre("gain pilot true 0 6"));
+    ui.SetChecked("gainStyle.1");
+    ui.Type("agcWindow", "250");
+    ui.Click("changeGainNow");
+    EXPECT_THAT(h.Take(), ElementsAre("settings pilot", "gain pilot true 0 6"));
+    EXPECT_TRUE(h.params.m_PilotDispParams.bAgcOn);
+    EXPECT_EQ(h.params.m_PilotDispParams.nAgcWndSz, 250);
+}
+
+TEST(AuxShotDispDlg, GainButtonsAddressTheAuxTracesAndTheChecksChooseThem)
+{
+    WindowHost h;
+    h.params.m_FirstAuxChanl = 21;
+    h.params.m_bAuxNormalizeOn = false;
+    CAuxShotDispDlg dialog(h.host);
+    DialogDriver ui(dialog);
+    ui.Screenshot("aux_shot_display");
+    ui.SetChecked("auxChannel2", false);
+    ui.Type("gainChannel", "3");
+    ui.Type("gainStep", "-3");
+    const struct {
+        const char* button;
+        const char* sent;
+    } buttons[] = {{"changeOne", "gain aux false 23 -3"},
+                   {"changeAll", "gain aux true 0 -3"},
+                   {"equalizeGains", "gain aux false -1 -3"}};
+    for (const auto& [button, sent] : buttons) {
+        ui.Click(button);
+        EXPECT_THAT(h.Take(), ElementsAre(sent)) << button;
+    }
+    EXPECT_FALSE(h.params.m_bAuxChanl[1]);
+    EXPECT_TRUE(h.params.m_bAuxChanl[2]);
+
+    // Without an aux window its command opens nothing.
+    h.auxWindow = false;
+    EXPECT_TRUE(RunDisplayDialogCommand(CommandId::AuxParameters, h.host));
+    EXPECT_THAT(h.Take(), ElementsAre("save"));
+}
