@@ -9,6 +9,7 @@
 #include "dialogs/survey/survey_dialogs.h"
 #include "display/display_commands.h"
 #include "display/display_windows.h"
+#include "display/gather/gather_frame.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 #include "network/acquisition/setup/acq_param_commands.h"
@@ -103,6 +104,23 @@ void AddDisplayDialogCommands(CommandTable& table, DisplayWindows& displays)
                     },
                 .redraw = [&displays](WindowKind kind) { displays.Post(kind, DisplayCmd::Redraw{}); },
                 .hasWindow = [&displays](WindowKind kind) { return displays.Frame(kind) != nullptr; },
+                .createWindow = [&displays, &frame](
+                                    WindowKind kind) { return displays.CreateFrame(kind, frame.Area()) != nullptr; },
+                .destroyWindow = [&displays](WindowKind kind) { displays.DestroyFrame(kind); },
+                .retitle =
+                    [&displays, &doc](WindowKind kind) {
+                        const int gather = static_cast<int>(kind) - static_cast<int>(WindowKind::Gather1);
+                        QMdiSubWindow* window = displays.Frame(kind);
+                        if (window && gather >= 0 && gather < kMaxGatherWindows)
+                            window->setWindowTitle(QString::fromStdString(GatherWindowTitle(gather, doc.Params())));
+                    },
+                .activeWindow = [&displays, &frame]() -> std::optional<WindowKind> {
+                    QMdiSubWindow* active = frame.Area().activeSubWindow();
+                    for (int kind = 0; kind < kWindowKinds && active; ++kind)
+                        if (displays.Frame(static_cast<WindowKind>(kind)) == active)
+                            return static_cast<WindowKind>(kind);
+                    return std::nullopt;
+                },
                 .showWindow =
                     [&displays, &frame](WindowKind kind) {
                         if (QMdiSubWindow* window = displays.Frame(kind)) {

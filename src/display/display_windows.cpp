@@ -94,6 +94,19 @@ QMdiSubWindow* DisplayWindows::Frame(WindowKind kind) const
     return found == m_frames.end() ? nullptr : found->second.data();
 }
 
+void DisplayWindows::DestroyFrame(WindowKind kind)
+{
+    const auto found = m_frames.find(kind);
+    if (found == m_frames.end())
+        return;
+    if (DisplayFrame* frame = found->second.data()) {
+        frame->AllowClosing();
+        frame->End();
+        delete frame;
+    }
+    m_frames.erase(found);
+}
+
 void DisplayWindows::DestroyFrames()
 {
     for (auto& [kind, frame] : m_frames) {

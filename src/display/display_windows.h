@@ -37,6 +37,8 @@ public:
     QMdiSubWindow* CreateFrame(WindowKind kind, QMdiArea& area);
     // Null while the window does not exist.
     QMdiSubWindow* Frame(WindowKind kind) const;
+    // Stores the frame's place and ends its window; for a gather window taken out of use.
+    void DestroyFrame(WindowKind kind);
     // Stores the frames' places and ends the windows, with their prints. An area that goes first ends its frames too.
     void DestroyFrames();
 

@@ -3,6 +3,7 @@
 #include "network/acquisition/delivery/window_mailboxes.h"
 
 #include <functional>
+#include <optional>
 
 class CParams;
 class QWidget;
@@ -29,6 +30,13 @@ struct DisplayDialogHost {
     std::function<void(WindowKind)> redraw = [](WindowKind) {};
     // Whether the window exists.
     std::function<bool(WindowKind)> hasWindow = [](WindowKind) { return false; };
+    // Gather windows come and go: the parameter set's list of them says which exist. False when it cannot be made.
+    std::function<bool(WindowKind)> createWindow = [](WindowKind) { return false; };
+    std::function<void(WindowKind)> destroyWindow = [](WindowKind) {};
+    // The window's title follows its settings.
+    std::function<void(WindowKind)> retitle = [](WindowKind) {};
+    // The window whose frame is active, if it is a display window.
+    std::function<std::optional<WindowKind>()> activeWindow = [] { return std::optional<WindowKind>(); };
     // Brings the window to the front.
     std::function<void(WindowKind)> showWindow = [](WindowKind) {};
     // So that a change survives a restart.

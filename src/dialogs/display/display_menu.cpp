@@ -1,5 +1,6 @@
 #include "dialogs/display/display_menu.h"
 
+#include "dialogs/display/gather_dlg.h"
 #include "dialogs/display/shot_disp_dialogs.h"
 #include "dialogs/display/shot_display_filter_dlg.h"
 #include "dialogs/display/window_display_dialogs.h"
@@ -37,6 +38,17 @@ void RunPilotDialog(DisplayDialogHost& host)
         Run<CPilotWndParamDlg>(host);
 }
 
+// On the gather window whose frame is active; the first otherwise.
+void RunGatherDialog(DisplayDialogHost& host)
+{
+    const std::optional<WindowKind> active = host.activeWindow();
+    const int window = active && *active >= WindowKind::Gather1 && *active <= WindowKind::Gather3
+                           ? static_cast<int>(*active) - static_cast<int>(WindowKind::Gather1)
+                           : 0;
+    CGatherDlg dialog(host, window);
+    dialog.DoModal();
+}
+
 constexpr std::optional<WindowKind> kNone;
 constexpr auto kShot = DisplayDialogMode::Shot;
 constexpr auto kSpectra = DisplayDialogMode::Spectra;
@@ -56,6 +68,7 @@ constexpr std::array kCommands{
     DialogCommand{CommandId::AuxParameters, kNone, false, RunAuxDialog},
     DialogCommand{CommandId::PilotParameters, kNone, false, RunPilotDialog},
     DialogCommand{CommandId::PrintNoise, kNone, false, PrintNoiseDisp},
+    DialogCommand{CommandId::GatherParameters, kNone, false, RunGatherDialog},
 };
 
 constexpr auto kIds = [] {

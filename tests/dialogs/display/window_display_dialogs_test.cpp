@@ -1,4 +1,5 @@
 #include "dialogs/display/display_menu.h"
+#include "dialogs/display/gather_dlg.h"
 #include "dialogs/display/window_display_dialogs.h"
 #include "model/params/params.h"
 #include "support/dialogs/dialog_driver.h"
@@ -148,4 +149,83 @@ TEST(AuxShotDispDlg, GainButtonsAddressTheAuxTracesAndTheChecksChooseThem)
     h.auxWindow = false;
     EXPECT_TRUE(RunDisplayDialogCommand(CommandId::AuxParameters, h.host));
     EXPECT_THAT(h.Take(), ElementsAre("save"));
+}
+
+namespace {
+
+struct GatherHost : WindowHost {
+    GatherHost()
+    {
+        params.m_nFileIncr = 2;
+        params.m_nGatherWindow = 2;
+        params.m_GatherWindowNdx = {0, 2, 1};
+        host.createWindow = [this](WindowKind kind) {
+            calls.push_back("create " + std::to_string(static_cast<int>(kind) - static_cast<int>(WindowKind::Gather1)));
+            return true;
+        };
+        host.destroyWindow = [this](WindowKind kind) {
+            calls.push_back("destroy " +
+                            std::to_string(static_cast<int>(kind) - static_cast<int>(WindowKind::Gather1)));
+        };
+        host.showWindow = [](WindowKind) {};
+        host.retitle = [](WindowKind) {};
+    }
+    std::vector<int> Open() const
+    {
+        return {params.m_GatherWindowNdx.begin(), params.m_GatherWindowNdx.begin() + params.m_nGatherWindow};
+    }
+};
+
+} // namespace
+
+TEST(GatherDlg, ManualRangeCountsFilesByTheIncrement)
+{
+    GatherHost h;
+    h.params.m_GatherManualStartTrace[0] = 100;
+    h.params.m_GatherManualNumTraces[0] = 5;
+    CGatherDlg dialog(h.host, 0);
+    DialogDriver ui(dialog);
+    ui.Screenshot("gather_parameters");
+    EXPECT_EQ(ui.Text("endFile"), "108");
+    const struct {
+        const char* end;
+        bool refused;
+        int files;
+    } ranges[] = {{"109", false, 5}, {"99", false, 1}, {"97", true, 1}};
+    for (const auto& [end, refused, files] : ranges) {
+        ui.Type("endFile", end);
+        ui.Click("printNow");
+        const std::vector<std::string> messages = ui.TakeMessages();
+        if (refused) {
+            EXPECT_THAT(messages, ElementsAre("End File Number must be greater or equal to Start File Number")) << end;
+        } else {
+            EXPECT_TRUE(messages.empty()) << end;
+        }
+        EXPECT_EQ(h.params.m_GatherManualNumTraces[0], files) << end;
+    }
+}
+
+TEST(GatherDlg, AddFillsTheLowestFreeWindowAndDeleteKeepsOne)
+{
+    GatherHost h;
+    CGatherDlg dialog(h.host, 2);
+    DialogDriver ui(dialog);
+    EXPECT_EQ(dialog.Selected(), 2);
+    ui.Type("offsetChannel", "7");
+    ui.Click("addWindow");
+    EXPECT_THAT(h.Open(), ElementsAre(0, 1, 2)) << "window 2 goes between 1 and 3";
+    EXPECT_EQ(dialog.Selected(), 1);
+    EXPECT_EQ(h.params.m_OffsetChanl[2], 7) << "the window left was stored first";
+    ui.Click("addWindow");
+    EXPECT_THAT(ui.TakeMessages(), ElementsAre("Number of gather windows already reaches the maximum (3)"));
+
+    ui.Choose("windowNumber", "3");
+    ui.Click("deleteWindow");
+    EXPECT_THAT(h.Open(), ElementsAre(0, 1));
+    EXPECT_EQ(dialog.Selected(), 1) << "the last item's deletion selects the one before";
+    ui.Click("deleteWindow");
+    ui.Click("deleteWindow");
+    EXPECT_THAT(h.Open(), ElementsAre(0));
+    EXPECT_THAT(ui.TakeMessages(), ElementsAre("At least display one gather window"));
+    EXPECT_TRUE(ui.Ok());
 }
