@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fmt/printf.h>
+#include <optional>
 
 namespace {
 
@@ -108,12 +109,12 @@ void CPlotNoise::DrawAxes(QPainter& painter, const QRect& rect, const CSeisData&
     painter.drawText(0, m_layout.baseline + m_lineHeight / 2 + metrics.ascent(), "Channel:");
     painter.drawText(0, m_topMargin - m_lineHeight + metrics.ascent(), Latin1("\265bar:"));
 
-    int lastEnd = m_layout.leftMargin - 1;
+    std::optional<int> lastEnd;
     for (int bar = 0; bar < m_layout.bars; ++bar) {
         const QString label = Latin1(fmt::sprintf("%d", record.GetChannelNumber(traces[bar])));
         const int width = metrics.horizontalAdvance(label);
         const int left = BarCentre(bar) - width / 2;
-        if (left <= lastEnd + width)
+        if (lastEnd && left <= *lastEnd + width)
             continue;
         painter.drawText(left, m_layout.baseline + m_lineHeight / 2 + metrics.ascent(), label);
         lastEnd = left + width;

@@ -79,7 +79,7 @@ void CPlotTrigger::DrawGrid(QPainter& painter, const QRect& rect, const TriggerP
         painter.setPen(Qt::black);
         painter.drawText(0, m_topMargin - 3 * (m_lineHeight / 2) + metrics.ascent(), "Sec");
         painter.drawText(0, m_zero + halfAscent, "0.00");
-        painter.drawText(0, m_zero + m_halfHeight + metrics.ascent(), "mBar");
+        painter.drawText(0, m_zero + m_halfHeight + m_lineHeight + metrics.ascent() / 2, "mBar");
     }
     painter.setPen(Qt::black);
     painter.drawLine(m_leftMargin, m_zero, rect.width(), m_zero);
