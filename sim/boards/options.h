@@ -20,6 +20,15 @@ struct Site {
     double noise = 3;   // RMS, in counts
     double spacing = 2; // metres between geophones; the first stands at 0
     double source = -2; // where the shot is, in metres
+
+    // The site as one board hears it: a board of its own noise level replaces the site's.
+    Site WithNoise(double boardNoise) const
+    {
+        Site site = *this;
+        if (boardNoise >= 0)
+            site.noise = boardNoise;
+        return site;
+    }
 };
 
 // The share of the frames, in either direction, to which it happens.
