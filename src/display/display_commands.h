@@ -38,6 +38,9 @@ struct SetUpPrinter {};
 // new page.
 struct PrintRemaining {};
 
+// The shot window has processed its record again: the spectra window computes the record's spectra again.
+struct SourceChanged {};
+
 // The gather windows' keys.
 struct ScrollTraces {
     enum class To { Back, Forward, Last, First };
@@ -65,8 +68,8 @@ struct QcFilter {
 using DisplayCommand =
     std::variant<DisplayCmd::Redraw, DisplayCmd::NewSettings, DisplayCmd::SetGainStyle, DisplayCmd::ChangeGain,
                  DisplayCmd::AutoScale, DisplayCmd::Print, DisplayCmd::SetUpPrinter, DisplayCmd::PrintRemaining,
-                 DisplayCmd::NewLine, DisplayCmd::ScrollTraces, DisplayCmd::DefaultParams, DisplayCmd::RemapChannels,
-                 DisplayCmd::QcCorrelate, DisplayCmd::QcSpike, DisplayCmd::QcFilter>;
+                 DisplayCmd::NewLine, DisplayCmd::ScrollTraces, DisplayCmd::SourceChanged, DisplayCmd::DefaultParams,
+                 DisplayCmd::RemapChannels, DisplayCmd::QcCorrelate, DisplayCmd::QcSpike, DisplayCmd::QcFilter>;
 
 namespace QcAnswer {
 inline constexpr int kNoRecord = -4;

@@ -6,6 +6,7 @@
 #include "display/noise/noise_frame.h"
 #include "display/noise_monitor/noise_monitor_frame.h"
 #include "display/shot/shot_frame.h"
+#include "display/spectra/spectra_frame.h"
 #include "display/trace_window/trace_frames.h"
 #include "display/trigger/trigger_frame.h"
 #include "model/config/init_info.h"
@@ -39,6 +40,10 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
     case WindowKind::Noise:
         frame.reset(MakeNoiseFrame(m_params, LinksOf(kind), &area));
         shown = windows.m_bShowNoiseWnd;
+        break;
+    case WindowKind::Spectral:
+        frame.reset(MakeSpectraFrame(m_params, LinksOf(kind), &area));
+        shown = windows.m_bShowSpectraWnd;
         break;
     case WindowKind::Gather1:
     case WindowKind::Gather2:
@@ -127,6 +132,9 @@ DisplayFrameLinks DisplayWindows::LinksOf(WindowKind kind)
                             .commands = &Commands(kind),
                             .printers = m_printerFactory,
                             .saveParameters = m_saveParameters};
+    // The shot window's reprocessed record changes the spectra of the same record.
+    if (kind == WindowKind::Shot)
+        links.reprocessed = [this] { Post(WindowKind::Spectral, DisplayCmd::SourceChanged{}); };
     if (kind == WindowKind::NoiseMonitor) {
         links.noiseBlocks = &m_notices.NoiseBlocks();
         links.noise = m_noise;

@@ -20,6 +20,8 @@ struct DisplayFrameLinks {
     Mailbox<DisplayCommand>* commands = nullptr;
     PrinterFactory printers = {};
     std::function<void()> saveParameters = {};
+    // The shot window has processed its record again.
+    std::function<void()> reprocessed = {};
     // The noise monitor's blocks.
     Mailbox<NoiseBlockNotice>* noiseBlocks = nullptr;
     const NoiseMonitorDriver* noise = nullptr;

@@ -16,6 +16,8 @@ DisplayFrame* MakeShotFrame(LiveParams& params, const ShotFrameLinks& links, QWi
         window->TakeCommandsFrom(*links.commands);
     if (links.printers)
         window->SetPrinterFactory(links.printers);
+    if (links.reprocessed)
+        window->OnReprocessed(links.reprocessed);
     frame->SetContent(view, std::move(window));
     return frame;
 }
