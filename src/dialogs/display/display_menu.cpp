@@ -3,6 +3,7 @@
 #include "dialogs/display/gather_dlg.h"
 #include "dialogs/display/shot_disp_dialogs.h"
 #include "dialogs/display/shot_display_filter_dlg.h"
+#include "dialogs/display/spectra_disp_dialogs.h"
 #include "dialogs/display/window_display_dialogs.h"
 #include "model/params/params.h"
 
@@ -69,6 +70,8 @@ constexpr std::array kCommands{
     DialogCommand{CommandId::PilotParameters, kNone, false, RunPilotDialog},
     DialogCommand{CommandId::PrintNoise, kNone, false, PrintNoiseDisp},
     DialogCommand{CommandId::GatherParameters, kNone, false, RunGatherDialog},
+    DialogCommand{CommandId::SpectraAnalysis, WindowKind::Spectral, false, Run<CSpectralDispAnalysisDlg>},
+    DialogCommand{CommandId::SpectraParameters, kNone, false, Run<CSpectralDispDlg>},
 };
 
 constexpr auto kIds = [] {

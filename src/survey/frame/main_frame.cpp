@@ -487,8 +487,10 @@ int CMainFrame::Handle(FrameMessage& message)
             [](FrameMsg::RunDialog& dialog) { return dialog.run ? dialog.run() : 0; },
             [this](FrameMsg::PrintDataWindows&) {
                 if (DisplayWindows* displays = m_services ? m_services->displays : nullptr)
-                    for (const WindowKind kind : {WindowKind::Shot, WindowKind::Spectral, WindowKind::Noise})
+                    for (const WindowKind kind : {WindowKind::Shot, WindowKind::Spectral, WindowKind::Noise}) {
+                        displays->UpdateSettings(kind);
                         displays->Post(kind, DisplayCmd::Print{});
+                    }
                 return 0;
             },
             [this](FrameMsg::Close&) {

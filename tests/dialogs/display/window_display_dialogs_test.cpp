@@ -1,5 +1,6 @@
 #include "dialogs/display/display_menu.h"
 #include "dialogs/display/gather_dlg.h"
+#include "dialogs/display/spectra_disp_dialogs.h"
 #include "dialogs/display/window_display_dialogs.h"
 #include "model/params/params.h"
 #include "support/dialogs/dialog_driver.h"
@@ -228,4 +229,25 @@ TEST(GatherDlg, AddFillsTheLowestFreeWindowAndDeleteKeepsOne)
     EXPECT_THAT(h.Open(), ElementsAre(0));
     EXPECT_THAT(ui.TakeMessages(), ElementsAre("At least display one gather window"));
     EXPECT_TRUE(ui.Ok());
+}
+
+TEST(SpectralDispDlg, RefusesAnInvertedFrequencyWindowAndStepsOneChannel)
+{
+    WindowHost h;
+    h.host.changeGain = [&h](WindowKind, bool all, int trace, int step) {
+        h.calls.push_back(fmt::format("gain spectra {} {} {}", all, trace, step));
+    };
+    CSpectralDispDlg dialog(h.host);
+    DialogDriver ui(dialog);
+    ui.Screenshot("spectra_display");
+    EXPECT_FALSE(ui.IsEnabled("displayAux")) << "no aux channels in the system";
+    ui.Type("startFrequency", "100");
+    ui.Type("endFrequency", "50");
+    EXPECT_EQ(ui.Refusal(), "End frequency must be greater than start frequency");
+    ui.Type("endFrequency", "100");
+    ui.Type("gainChannel", "12");
+    ui.Type("gainStep", "-6");
+    ui.Click("changeOne");
+    EXPECT_THAT(h.Take(), ElementsAre("gain spectra false 12 -6"));
+    EXPECT_FLOAT_EQ(h.params.m_fSpectralEndFreq, 100.0f) << "equal frequencies are a window";
 }
