@@ -32,19 +32,25 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
     bool shown = false;
     const WindowVisibility& windows = m_config.m_Windows;
     // The window's thread opens the mailboxes when it starts, so the frame is made only once it can take them.
+    // The windows that every survey has, by kind; gathers and the aux window come only where they are in use.
+    using Maker = DisplayFrame* (*)(LiveParams&, const DisplayFrameLinks&, QWidget*);
+    struct Simple {
+        WindowKind kind;
+        Maker make;
+        bool WindowVisibility::*shown;
+    };
+    static constexpr Simple kSimple[] = {
+        {WindowKind::Shot, MakeShotFrame, &WindowVisibility::m_bShowShotWnd},
+        {WindowKind::Noise, MakeNoiseFrame, &WindowVisibility::m_bShowNoiseWnd},
+        {WindowKind::Spectral, MakeSpectraFrame, &WindowVisibility::m_bShowSpectraWnd},
+        {WindowKind::Trigger, MakeTriggerFrame, &WindowVisibility::m_bShowTriggerWnd},
+        {WindowKind::Pilot, MakePilotFrame, &WindowVisibility::m_bShowPilotWnd},
+    };
+    if (const auto* simple = std::ranges::find(kSimple, kind, &Simple::kind); simple != std::end(kSimple)) {
+        frame.reset(simple->make(m_params, LinksOf(kind), &area));
+        shown = windows.*simple->shown;
+    }
     switch (kind) {
-    case WindowKind::Shot:
-        frame.reset(MakeShotFrame(m_params, LinksOf(kind), &area));
-        shown = windows.m_bShowShotWnd;
-        break;
-    case WindowKind::Noise:
-        frame.reset(MakeNoiseFrame(m_params, LinksOf(kind), &area));
-        shown = windows.m_bShowNoiseWnd;
-        break;
-    case WindowKind::Spectral:
-        frame.reset(MakeSpectraFrame(m_params, LinksOf(kind), &area));
-        shown = windows.m_bShowSpectraWnd;
-        break;
     case WindowKind::Gather1:
     case WindowKind::Gather2:
     case WindowKind::Gather3: {
@@ -59,14 +65,6 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
         shown = windows.m_bShowGatherWnd[static_cast<std::size_t>(n)];
         break;
     }
-    case WindowKind::Trigger:
-        frame.reset(MakeTriggerFrame(m_params, LinksOf(kind), &area));
-        shown = windows.m_bShowTriggerWnd;
-        break;
-    case WindowKind::Pilot:
-        frame.reset(MakePilotFrame(m_params, LinksOf(kind), &area));
-        shown = windows.m_bShowPilotWnd;
-        break;
     case WindowKind::Aux:
         // Only a system with aux channels of their own has the window; it is never hidden when made.
         if (!m_config.m_bAuxEnable)
@@ -78,8 +76,10 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
         frame.reset(MakeNoiseMonitorFrame(m_params, std::max(m_config.GetTotalChannels(), 0), LinksOf(kind), &area));
         shown = windows.m_bShowNoiseMonitorWnd;
         break;
-    default: return nullptr;
+    default: break;
     }
+    if (!frame)
+        return nullptr;
     area.addSubWindow(frame.get());
     const bool placed = frame->RestorePlacement();
     if (!placed)
@@ -99,28 +99,33 @@ QMdiSubWindow* DisplayWindows::Frame(WindowKind kind) const
     return found == m_frames.end() ? nullptr : found->second.data();
 }
 
+namespace {
+
+// The frame stores its place and ends its window before it goes.
+void EndFrame(DisplayFrame* frame)
+{
+    if (!frame)
+        return;
+    frame->AllowClosing();
+    frame->End();
+    delete frame;
+}
+
+} // namespace
+
 void DisplayWindows::DestroyFrame(WindowKind kind)
 {
     const auto found = m_frames.find(kind);
     if (found == m_frames.end())
         return;
-    if (DisplayFrame* frame = found->second.data()) {
-        frame->AllowClosing();
-        frame->End();
-        delete frame;
-    }
+    EndFrame(found->second.data());
     m_frames.erase(found);
 }
 
 void DisplayWindows::DestroyFrames()
 {
-    for (auto& [kind, frame] : m_frames) {
-        if (!frame)
-            continue;
-        frame->AllowClosing();
-        frame->End();
-        delete frame.data();
-    }
+    for (auto& [kind, frame] : m_frames)
+        EndFrame(frame.data());
     m_frames.clear();
 }
 

@@ -26,3 +26,16 @@ struct DisplayFrameLinks {
     Mailbox<NoiseBlockNotice>* noiseBlocks = nullptr;
     const NoiseMonitorDriver* noise = nullptr;
 };
+
+// Ties a new window to what the links give it, before its thread starts.
+template <class Window>
+void ConnectWindow(Window& window, const DisplayFrameLinks& links)
+{
+    if (links.records)
+        window.TakeRecordsFrom(*links.records);
+    if (links.commands)
+        window.TakeCommandsFrom(*links.commands);
+    if constexpr (requires { window.SetPrinterFactory(links.printers); })
+        if (links.printers)
+            window.SetPrinterFactory(links.printers);
+}

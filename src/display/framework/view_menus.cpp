@@ -1,5 +1,6 @@
 #include "display/framework/view_menus.h"
 
+#include "core/frame_messages.h"
 #include "core/messages.h"
 #include "display/framework/print_job.h"
 #include "model/params/live_params.h"
@@ -32,6 +33,13 @@ void AddTraceKindItems(QMenu& menu, CTraceTypeDisp& kinds, const std::function<v
     if (!kinds.IsAllKindsDisplayed())
         add("showAllKinds", "Show &All Channel Type (within Start and End channel boundary)",
             [selection] { selection->SetDisplayAllKinds(true); });
+}
+
+void AddFrameCommandItem(QMenu& menu, const char* name, const char* text, CommandId command)
+{
+    QAction* item = menu.addAction(QString::fromLatin1(text));
+    item->setObjectName(QString::fromLatin1(name));
+    QObject::connect(item, &QAction::triggered, &menu, [command] { PostFrameCommand(command); });
 }
 
 void RunWindowPrinterSetup(QWidget* parent, LiveParams& params, PrinterSetup& setup, const std::string& window)

@@ -3,6 +3,7 @@
 #include "core/frame_messages.h"
 #include "display/framework/display_frame.h"
 #include "display/framework/menu_view.h"
+#include "display/framework/view_menus.h"
 #include "display/gather/gather_window.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
@@ -49,11 +50,8 @@ DisplayFrame* MakeGatherFrame(int window, LiveParams& params, const DisplayFrame
                                           },
                                           .fillMenu =
                                               [](QMenu& menu) {
-                                                  QAction* item = menu.addAction("&Gather Parameters");
-                                                  item->setObjectName("gatherParameters");
-                                                  QObject::connect(item, &QAction::triggered, &menu, [] {
-                                                      PostFrameCommand(CommandId::GatherParameters);
-                                                  });
+                                                  AddFrameCommandItem(menu, "gatherParameters", "&Gather Parameters",
+                                                                      CommandId::GatherParameters);
                                               },
                                           .key =
                                               [made](QKeyEvent& event) {
@@ -64,12 +62,7 @@ DisplayFrame* MakeGatherFrame(int window, LiveParams& params, const DisplayFrame
                                       });
     auto gather = std::make_unique<GatherWindow>(*view, window, params, links.system);
     *made = gather.get();
-    if (links.records)
-        gather->TakeRecordsFrom(*links.records);
-    if (links.commands)
-        gather->TakeCommandsFrom(*links.commands);
-    if (links.printers)
-        gather->SetPrinterFactory(links.printers);
+    ConnectWindow(*gather, links);
     frame->SetContent(view, std::move(gather));
     return frame;
 }

@@ -3,6 +3,7 @@
 #include "core/frame_messages.h"
 #include "display/framework/display_frame.h"
 #include "display/framework/menu_view.h"
+#include "display/framework/view_menus.h"
 #include "display/noise/noise_window.h"
 #include "model/params/params.h"
 
@@ -17,20 +18,12 @@ DisplayFrame* MakeNoiseFrame(LiveParams& params, const DisplayFrameLinks& links,
                                           .printer = [](CParams& p) -> PrinterSetup& { return p.m_NoisePrinter; },
                                           .fillMenu =
                                               [](QMenu& menu) {
-                                                  QAction* item = menu.addAction("&Noise Parameters");
-                                                  item->setObjectName("noiseParameters");
-                                                  QObject::connect(item, &QAction::triggered, &menu, [] {
-                                                      PostFrameCommand(CommandId::NoiseParameters);
-                                                  });
+                                                  AddFrameCommandItem(menu, "noiseParameters", "&Noise Parameters",
+                                                                      CommandId::NoiseParameters);
                                               },
                                       });
     auto window = std::make_unique<NoiseWindow>(*view, params, links.system);
-    if (links.records)
-        window->TakeRecordsFrom(*links.records);
-    if (links.commands)
-        window->TakeCommandsFrom(*links.commands);
-    if (links.printers)
-        window->SetPrinterFactory(links.printers);
+    ConnectWindow(*window, links);
     frame->SetContent(view, std::move(window));
     return frame;
 }

@@ -46,9 +46,7 @@ void NoiseMonitorView::keyPressEvent(QKeyEvent* event)
 void NoiseMonitorView::FillContextMenu(QMenu& menu)
 {
     AddTraceKindItems(menu, m_params.Live().m_TraceTypeNoiseMonitorDisp, [this] { SettingsChanged(); });
-    QAction* parameters = menu.addAction("&Noise Monitor Parameters");
-    parameters->setObjectName("noiseMonitorParameters");
-    connect(parameters, &QAction::triggered, this, [] { PostFrameCommand(CommandId::NoiseMonitorParameters); });
+    AddFrameCommandItem(menu, "noiseMonitorParameters", "&Noise Monitor Parameters", CommandId::NoiseMonitorParameters);
 }
 
 void NoiseMonitorView::contextMenuEvent(QContextMenuEvent* event)
@@ -68,8 +66,7 @@ DisplayFrame* MakeNoiseMonitorFrame(LiveParams& params, int channels, const Disp
     auto window = std::make_unique<NoiseMonitorWindow>(*view, params, channels, std::move(source));
     if (links.noiseBlocks)
         window->TakeBlocksFrom(*links.noiseBlocks);
-    if (links.commands)
-        window->TakeCommandsFrom(*links.commands);
+    ConnectWindow(*window, links);
     frame->SetContent(view, std::move(window));
     return frame;
 }

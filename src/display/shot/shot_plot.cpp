@@ -98,20 +98,9 @@ void CPlotShot::SetGainStyle(int style)
 void CPlotShot::ChangeGain(bool allTraces, int trace, int stepDb)
 {
     const std::scoped_lock lock(m_lock);
-    CPlotParam& param = Param();
-    // Channel numbers of the range index a table of CPlotParam::kMaxGainChannel entries: the loops end there.
-    const int first = static_cast<int>(std::max(Disp().GetFirstChannel(), 1u));
-    const int last = static_cast<int>(std::min<unsigned>(Disp().GetLastChannel(), CPlotParam::kMaxGainChannel));
-    if (trace == -1) {
-        const double gain = param.GetChannelGain(first);
-        for (int channel = first + 1; channel <= last; ++channel)
-            param.SetChannelGain(channel, gain);
-    } else if (allTraces) {
-        for (int channel = first; channel <= last; ++channel)
-            param.SetChannelGainDb(channel, param.GetChannelGainDb(channel) + stepDb);
-    } else if (trace >= 0 && trace <= CPlotParam::kMaxGainChannel) {
-        param.SetChannelGainDb(trace, param.GetChannelGainDb(trace) + stepDb);
-    }
+    Param().StepChannelGains(static_cast<int>(Disp().GetFirstChannel()),
+                             static_cast<int>(std::min<unsigned>(Disp().GetLastChannel(), CPlotParam::kMaxGainChannel)),
+                             allTraces, trace, stepDb);
     m_bSavedValid = false;
 }
 

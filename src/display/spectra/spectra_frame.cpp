@@ -26,20 +26,13 @@ DisplayFrame* MakeSpectraFrame(LiveParams& params, const DisplayFrameLinks& link
                                              if (*made)
                                                  (*made)->Post(WindowMsg::Command{DisplayCmd::NewSettings{}});
                                          });
-                                         QAction* boundary = menu.addAction("Display &Boundary");
-                                         boundary->setObjectName("displayBoundary");
-                                         QObject::connect(boundary, &QAction::triggered, &menu,
-                                                          [] { PostFrameCommand(CommandId::SpectraDisplayBoundary); });
+                                         AddFrameCommandItem(menu, "displayBoundary", "Display &Boundary",
+                                                             CommandId::SpectraDisplayBoundary);
                                      },
                              });
     auto window = std::make_unique<SpectraWindow>(*view, params);
     *made = window.get();
-    if (links.records)
-        window->TakeRecordsFrom(*links.records);
-    if (links.commands)
-        window->TakeCommandsFrom(*links.commands);
-    if (links.printers)
-        window->SetPrinterFactory(links.printers);
+    ConnectWindow(*window, links);
     frame->SetContent(view, std::move(window));
     return frame;
 }

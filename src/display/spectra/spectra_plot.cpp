@@ -134,20 +134,9 @@ void CPlotSpectra::ApplySettings(const SpectraSettings& s)
 
 void CPlotSpectra::ChangeGain(bool allTraces, int channel, int stepDb)
 {
-    CPlotParam& param = Param();
-    // The gain table holds CPlotParam::kMaxGainChannel channels: the loops end there.
-    const int first = static_cast<int>(std::max(Disp().GetFirstChannel(), 1u));
-    const int last = static_cast<int>(std::min<unsigned>(Disp().GetLastChannel(), CPlotParam::kMaxGainChannel));
-    if (channel == -1) {
-        const int db = param.GetChannelGainDb(first);
-        for (int c = first + 1; c <= last; ++c)
-            param.SetChannelGainDb(c, db);
-    } else if (allTraces) {
-        for (int c = first; c <= last; ++c)
-            param.SetChannelGainDb(c, param.GetChannelGainDb(c) + stepDb);
-    } else if (channel >= 1 && channel <= CPlotParam::kMaxGainChannel) {
-        param.SetChannelGainDb(channel, param.GetChannelGainDb(channel) + stepDb);
-    }
+    Param().StepChannelGains(static_cast<int>(Disp().GetFirstChannel()),
+                             static_cast<int>(std::min<unsigned>(Disp().GetLastChannel(), CPlotParam::kMaxGainChannel)),
+                             allTraces, channel, stepDb);
 }
 
 bool CPlotSpectra::Draw(QPainter& painter, const QRect& rect, const CSeisData& spectra, int selectedTrace)

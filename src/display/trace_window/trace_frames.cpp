@@ -16,12 +16,7 @@ DisplayFrame* MakeTraceFrame(const TraceWindowKind& kind, const char* placement,
     auto* frame = new DisplayFrame(placement, kind.name, parent);
     auto* view = new MenuView(params, std::move(parts));
     auto window = std::make_unique<TraceWindow>(*view, kind, params, links.pool, links.system);
-    if (links.records)
-        window->TakeRecordsFrom(*links.records);
-    if (links.commands)
-        window->TakeCommandsFrom(*links.commands);
-    if (links.printers)
-        window->SetPrinterFactory(links.printers);
+    ConnectWindow(*window, links);
     frame->SetContent(view, std::move(window));
     return frame;
 }

@@ -3,6 +3,7 @@
 #include "core/frame_messages.h"
 #include "display/framework/display_frame.h"
 #include "display/framework/menu_view.h"
+#include "display/framework/view_menus.h"
 #include "display/trigger/trigger_window.h"
 #include "model/params/params.h"
 
@@ -17,20 +18,12 @@ DisplayFrame* MakeTriggerFrame(LiveParams& params, const DisplayFrameLinks& link
                                           .printer = [](CParams& p) -> PrinterSetup& { return p.m_TriggerPrinter; },
                                           .fillMenu =
                                               [](QMenu& menu) {
-                                                  QAction* item = menu.addAction("&Trigger Parameters");
-                                                  item->setObjectName("triggerParameters");
-                                                  QObject::connect(item, &QAction::triggered, &menu, [] {
-                                                      PostFrameCommand(CommandId::TriggerParameters);
-                                                  });
+                                                  AddFrameCommandItem(menu, "triggerParameters", "&Trigger Parameters",
+                                                                      CommandId::TriggerParameters);
                                               },
                                       });
     auto window = std::make_unique<TriggerWindow>(*view, params);
-    if (links.records)
-        window->TakeRecordsFrom(*links.records);
-    if (links.commands)
-        window->TakeCommandsFrom(*links.commands);
-    if (links.printers)
-        window->SetPrinterFactory(links.printers);
+    ConnectWindow(*window, links);
     frame->SetContent(view, std::move(window));
     return frame;
 }
