@@ -1,6 +1,8 @@
 #pragma once
 
+#include "display/framework/display_frame.h"
 #include "display/framework/display_view.h"
+#include "display/framework/frame_links.h"
 
 #include <functional>
 #include <string>
@@ -37,3 +39,17 @@ private:
     LiveParams& m_params;
     Parts m_parts;
 };
+
+// A window's frame with a menu view: `make` builds the window on the view. The window is tied to the links and its
+// thread started.
+template <class Make>
+DisplayFrame* MakeMenuFrame(const std::string& placement, const std::string& title, LiveParams& params,
+                            MenuView::Parts parts, const DisplayFrameLinks& links, QWidget* parent, Make make)
+{
+    auto* frame = new DisplayFrame(placement, title, parent);
+    auto* view = new MenuView(params, std::move(parts));
+    auto window = make(*view);
+    ConnectWindow(*window, links);
+    frame->SetContent(view, std::move(window));
+    return frame;
+}

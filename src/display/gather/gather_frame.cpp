@@ -39,30 +39,28 @@ std::string GatherWindowTitle(int window, const CParams& p)
 
 DisplayFrame* MakeGatherFrame(int window, LiveParams& params, const DisplayFrameLinks& links, QWidget* parent)
 {
-    auto* frame =
-        new DisplayFrame(fmt::sprintf("GatherWnd%d", window + 1), GatherWindowTitle(window, params.Live()), parent);
     auto made = std::make_shared<DisplayWindow*>(nullptr);
-    auto* view = new MenuView(params, {
-                                          .objectName = fmt::sprintf("gather%dView", window + 1),
-                                          .printerName = "Gather",
-                                          .printer = [window](CParams& p) -> PrinterSetup& {
-                                              return p.m_GatherPrinter[static_cast<std::size_t>(window)];
-                                          },
-                                          .fillMenu =
-                                              [](QMenu& menu) {
-                                                  AddFrameCommandItem(menu, "gatherParameters", "&Gather Parameters",
-                                                                      CommandId::GatherParameters);
-                                              },
-                                          .key =
-                                              [made](QKeyEvent& event) {
-                                                  if (const auto to = ScrollOf(event.key()); to && *made)
-                                                      (*made)->Post(WindowMsg::Command{DisplayCmd::ScrollTraces{*to}});
-                                                  return false;
-                                              },
-                                      });
-    auto gather = std::make_unique<GatherWindow>(*view, window, params, links.system);
-    *made = gather.get();
-    ConnectWindow(*gather, links);
-    frame->SetContent(view, std::move(gather));
-    return frame;
+    MenuView::Parts parts{
+        .objectName = fmt::sprintf("gather%dView", window + 1),
+        .printerName = "Gather",
+        .printer = [window](CParams& p) -> PrinterSetup& {
+            return p.m_GatherPrinter[static_cast<std::size_t>(window)];
+        },
+        .fillMenu =
+            [](QMenu& menu) {
+                AddFrameCommandItem(menu, "gatherParameters", "&Gather Parameters", CommandId::GatherParameters);
+            },
+        .key =
+            [made](QKeyEvent& event) {
+                if (const auto to = ScrollOf(event.key()); to && *made)
+                    (*made)->Post(WindowMsg::Command{DisplayCmd::ScrollTraces{*to}});
+                return false;
+            },
+    };
+    return MakeMenuFrame(fmt::sprintf("GatherWnd%d", window + 1), GatherWindowTitle(window, params.Live()), params,
+                         std::move(parts), links, parent, [&](DisplayView& view) {
+                             auto gather = std::make_unique<GatherWindow>(view, window, params, links.system);
+                             *made = gather.get();
+                             return gather;
+                         });
 }

@@ -11,19 +11,15 @@
 
 DisplayFrame* MakeNoiseFrame(LiveParams& params, const DisplayFrameLinks& links, QWidget* parent)
 {
-    auto* frame = new DisplayFrame("NoiseWnd", "Noise", parent);
-    auto* view = new MenuView(params, {
-                                          .objectName = "noiseView",
-                                          .printerName = "Noise",
-                                          .printer = [](CParams& p) -> PrinterSetup& { return p.m_NoisePrinter; },
-                                          .fillMenu =
-                                              [](QMenu& menu) {
-                                                  AddFrameCommandItem(menu, "noiseParameters", "&Noise Parameters",
-                                                                      CommandId::NoiseParameters);
-                                              },
-                                      });
-    auto window = std::make_unique<NoiseWindow>(*view, params, links.system);
-    ConnectWindow(*window, links);
-    frame->SetContent(view, std::move(window));
-    return frame;
+    MenuView::Parts parts{
+        .objectName = "noiseView",
+        .printerName = "Noise",
+        .printer = [](CParams& p) -> PrinterSetup& { return p.m_NoisePrinter; },
+        .fillMenu =
+            [](QMenu& menu) {
+                AddFrameCommandItem(menu, "noiseParameters", "&Noise Parameters", CommandId::NoiseParameters);
+            },
+    };
+    return MakeMenuFrame("NoiseWnd", "Noise", params, std::move(parts), links, parent,
+                         [&](DisplayView& view) { return std::make_unique<NoiseWindow>(view, params, links.system); });
 }

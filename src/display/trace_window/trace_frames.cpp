@@ -13,12 +13,9 @@ namespace {
 DisplayFrame* MakeTraceFrame(const TraceWindowKind& kind, const char* placement, MenuView::Parts parts,
                              LiveParams& params, const DisplayFrameLinks& links, QWidget* parent)
 {
-    auto* frame = new DisplayFrame(placement, kind.name, parent);
-    auto* view = new MenuView(params, std::move(parts));
-    auto window = std::make_unique<TraceWindow>(*view, kind, params, links.pool, links.system);
-    ConnectWindow(*window, links);
-    frame->SetContent(view, std::move(window));
-    return frame;
+    return MakeMenuFrame(placement, kind.name, params, std::move(parts), links, parent, [&](DisplayView& view) {
+        return std::make_unique<TraceWindow>(view, kind, params, links.pool, links.system);
+    });
 }
 
 // The shot window's time and gain keys, on the pilot's settings and within the pilot record.

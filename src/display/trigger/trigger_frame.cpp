@@ -11,19 +11,15 @@
 
 DisplayFrame* MakeTriggerFrame(LiveParams& params, const DisplayFrameLinks& links, QWidget* parent)
 {
-    auto* frame = new DisplayFrame("TriggerWnd", "Trigger", parent);
-    auto* view = new MenuView(params, {
-                                          .objectName = "triggerView",
-                                          .printerName = "Trigger",
-                                          .printer = [](CParams& p) -> PrinterSetup& { return p.m_TriggerPrinter; },
-                                          .fillMenu =
-                                              [](QMenu& menu) {
-                                                  AddFrameCommandItem(menu, "triggerParameters", "&Trigger Parameters",
-                                                                      CommandId::TriggerParameters);
-                                              },
-                                      });
-    auto window = std::make_unique<TriggerWindow>(*view, params);
-    ConnectWindow(*window, links);
-    frame->SetContent(view, std::move(window));
-    return frame;
+    MenuView::Parts parts{
+        .objectName = "triggerView",
+        .printerName = "Trigger",
+        .printer = [](CParams& p) -> PrinterSetup& { return p.m_TriggerPrinter; },
+        .fillMenu =
+            [](QMenu& menu) {
+                AddFrameCommandItem(menu, "triggerParameters", "&Trigger Parameters", CommandId::TriggerParameters);
+            },
+    };
+    return MakeMenuFrame("TriggerWnd", "Trigger", params, std::move(parts), links, parent,
+                         [&](DisplayView& view) { return std::make_unique<TriggerWindow>(view, params); });
 }
