@@ -226,22 +226,6 @@ void CPlotParam::ComputeEqualGains(const CSeisData& record, const CPlotDisp& plo
     }
 }
 
-void CPlotParam::StepChannelGains(int first, int last, bool allChannels, int channel, int stepDb)
-{
-    first = std::max(first, 1);
-    last = std::min(last, kMaxGainChannel);
-    if (channel == -1) {
-        const double gain = GetChannelGain(first);
-        for (int c = first + 1; c <= last; ++c)
-            SetChannelGain(c, gain);
-    } else if (allChannels) {
-        for (int c = first; c <= last; ++c)
-            SetChannelGainDb(c, GetChannelGainDb(c) + stepDb);
-    } else if (channel >= 0 && channel <= kMaxGainChannel) {
-        SetChannelGainDb(channel, GetChannelGainDb(channel) + stepDb);
-    }
-}
-
 // Processing -------------------------------------------------------------------------------------------------------
 
 void CPlotParam::NoteDataChanged()

@@ -83,9 +83,6 @@ public:
     double GetChannelGain(int channel) const;
     bool SetChannelGainFromPeak(int channel, double peak);
     bool SetChannelGainDb(int channel, int db);
-    // Display gains over the channels first to last: every one by `stepDb`, one channel, or with channel -1 every one
-    // at the gain of the first. The table ends at kMaxGainChannel, and so do the loops.
-    void StepChannelGains(int first, int last, bool allChannels, int channel, int stepDb);
     int GetChannelGainDb(int channel) const;
     int GetLastGainChannel() const { return m_nLastGainChannel; }
     static int GainToDb(double gain);

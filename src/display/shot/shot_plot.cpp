@@ -98,9 +98,7 @@ void CPlotShot::SetGainStyle(int style)
 void CPlotShot::ChangeGain(bool allTraces, int trace, int stepDb)
 {
     const std::scoped_lock lock(m_lock);
-    Param().StepChannelGains(static_cast<int>(Disp().GetFirstChannel()),
-                             static_cast<int>(std::min<unsigned>(Disp().GetLastChannel(), CPlotParam::kMaxGainChannel)),
-                             allTraces, trace, stepDb);
+    ChangeChannelGains(allTraces, trace, stepDb);
     m_bSavedValid = false;
 }
 
@@ -139,6 +137,15 @@ void CPlotShot::CopySettingsFrom(CPlotShot& other)
     m_fBottomLimit = other.m_fBottomLimit;
     m_bTop = other.m_bTop;
     Param().NoteDataChanged();
+}
+
+const CSeisData& CPlotShot::ProcessedRecord(const CSeisData& shown, CSeisData& agcWork, CSeisData& filterWork)
+{
+    const std::scoped_lock lock(m_lock);
+    CPlotParam& param = Param();
+    if (param.PrepareForNewRecord(shown))
+        param.ProcessForDisplay(shown, agcWork, &filterWork);
+    return param.SelectDisplayRecord(shown, agcWork, &filterWork);
 }
 
 std::optional<TraceReadout> CPlotShot::Readout(QPoint point, const CSeisData& record)

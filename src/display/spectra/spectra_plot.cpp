@@ -132,13 +132,6 @@ void CPlotSpectra::ApplySettings(const SpectraSettings& s)
     Param().SetRelayoutRequested(true);
 }
 
-void CPlotSpectra::ChangeGain(bool allTraces, int channel, int stepDb)
-{
-    Param().StepChannelGains(static_cast<int>(Disp().GetFirstChannel()),
-                             static_cast<int>(std::min<unsigned>(Disp().GetLastChannel(), CPlotParam::kMaxGainChannel)),
-                             allTraces, channel, stepDb);
-}
-
 bool CPlotSpectra::Draw(QPainter& painter, const QRect& rect, const CSeisData& spectra, int selectedTrace)
 {
     painter.save();

@@ -47,8 +47,6 @@ public:
     void ApplySettings(const SpectraSettings& settings);
     // New spectra: their common gain is found again.
     void NewSpectra() { Param().SetGainsDirty(true); }
-    // Display gains: every trace by `stepDb`, one channel, or with channel -1 every channel at the gain of the first.
-    void ChangeGain(bool allTraces, int channel, int stepDb);
 
     bool Draw(QPainter& painter, const QRect& rect, const CSeisData& spectra, int selectedTrace = -1);
 };

@@ -69,7 +69,7 @@ int SpectraWindow::OnCommand(DisplayCommand& command)
                               return 0;
                           },
                           [&](DisplayCmd::ChangeGain& change) {
-                              m_screen.ChangeGain(change.allTraces, change.channel, change.stepDb);
+                              m_screen.ChangeChannelGains(change.allTraces, change.channel, change.stepDb);
                               Invalidate();
                               return 0;
                           },
