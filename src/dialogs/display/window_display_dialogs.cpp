@@ -57,6 +57,11 @@ bool CheckGainControls(const GainControls& c)
 
 } // namespace
 
+CChangeDispGainDlg::CChangeDispGainDlg(QWidget* parent) : CZovDialog("Change Display Gains", parent)
+{
+    Body().Radios("method", &m_method, {"Auto Scale Traces", "Adjust All", "Individual", "Equalize Gains"});
+}
+
 void PrintNoiseDisp(DisplayDialogHost& host)
 {
     host.updateSettings(WindowKind::Noise);

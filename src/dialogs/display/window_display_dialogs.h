@@ -27,5 +27,17 @@ public:
     explicit CAuxShotDispDlg(DisplayDialogHost& host);
 };
 
+// How the display gains are to change: auto scale (0), adjust all (1), one trace (2) or equalise (3). It only chooses.
+class CChangeDispGainDlg : public CZovDialog {
+public:
+    enum Method { kAutoScale = 0, kAdjustAll = 1, kIndividual = 2, kEqualize = 3 };
+
+    explicit CChangeDispGainDlg(QWidget* parent = nullptr);
+    int Method() const { return m_method; }
+
+private:
+    int m_method = kAutoScale;
+};
+
 // The noise window reads its settings again and prints.
 void PrintNoiseDisp(DisplayDialogHost& host);

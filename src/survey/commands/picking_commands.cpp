@@ -1,9 +1,12 @@
 #include "survey/commands/picking_commands.h"
 
+#include "dialogs/display/window_display_dialogs.h"
+
 #include "core/file_helpers.h"
 #include "core/folders.h"
 #include "dialogs/acquisition/resolution_dlg.h"
 #include "dialogs/display/spread_name_dlg.h"
+#include "dialogs/display/window_display_dialogs.h"
 #include "dialogs/network/network_commands.h"
 #include "display/display_windows.h"
 #include "display/shot/shot_settings.h"
@@ -24,6 +27,8 @@
 #include "widgets/message_dialog.h"
 #include "widgets/wait_cursor.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <fmt/printf.h>
 
 namespace {
@@ -255,5 +260,19 @@ void AddPickingCommands(CommandTable& table)
     table.Add(CommandId::SolveRefractionWithDelqa, SolveRefractionWithDelqa)
         .Guard("CANNOT EXECUTE DELQA WHILE ACQUIRING OR BUSY");
     table.Add(CommandId::AdjustAllTraceGains, [](CLogDoc& doc) { AdjustGains(doc, Mode::AllGains); }).TalksToBoards();
+    // The shot window's display gains: the choice first, which Cancel leaves the boards and files alone with.
+    table
+        .Add(CommandId::ShotDisplayGains,
+             [](CLogDoc& doc) {
+                 if (DisplayWindows* displays = doc.GetServices().displays)
+                     if (QMdiSubWindow* shot = displays->Frame(WindowKind::Shot)) {
+                         shot->showNormal();
+                         doc.Frame().Area().setActiveSubWindow(shot);
+                     }
+                 CChangeDispGainDlg choice(&doc.Frame());
+                 if (choice.DoModal())
+                     AdjustShotDisplayGains(doc, choice.Method());
+             })
+        .TalksToBoards();
     table.Add(CommandId::AdjustSingleTraceGain, [](CLogDoc& doc) { AdjustGains(doc, Mode::OneGain); }).TalksToBoards();
 }

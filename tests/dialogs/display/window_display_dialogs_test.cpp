@@ -251,3 +251,15 @@ TEST(SpectralDispDlg, RefusesAnInvertedFrequencyWindowAndStepsOneChannel)
     EXPECT_THAT(h.Take(), ElementsAre("gain spectra false 12 -6"));
     EXPECT_FLOAT_EQ(h.params.m_fSpectralEndFreq, 100.0f) << "equal frequencies are a window";
 }
+
+TEST(ChangeDispGainDlg, ChoosesOneOfFourWaysAndStartsAtAutoScale)
+{
+    CChangeDispGainDlg dialog;
+    DialogDriver ui(dialog);
+    ui.Screenshot("change_display_gains");
+    EXPECT_EQ(ui.Caption(), "Change Display Gains");
+    EXPECT_EQ(ui.Text("method"), "Auto Scale Traces");
+    ui.SetChecked("method.3");
+    EXPECT_TRUE(ui.Ok());
+    EXPECT_EQ(dialog.Method(), CChangeDispGainDlg::kEqualize);
+}
