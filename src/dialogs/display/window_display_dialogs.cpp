@@ -57,6 +57,35 @@ bool CheckGainControls(const GainControls& c)
 
 } // namespace
 
+CLogDlg::CLogDlg(CParams& params, QWidget* parent) : CZovDialog("Log Display Parameters", parent), m_params(params)
+{
+    Form& form = Body();
+    m_autoPrint = &form.Check("autoPrintLog", "Auto Print Log", params.m_bAutoPrintLog);
+    m_noisy = &form.Check("reportNoisyChannels", "Report Noisy Channel(s)", params.m_bReportNoisyChanl);
+    m_errors = &form.Check("reportErrors", "Report Error Message(s)", params.m_bReportErrorMsg);
+    m_fromRestart = &form.Check("fromRestart", "From Restarting Survey", params.m_bPrintFromRestart);
+    form.Button("printerSetup", "Printer &Setup",
+                [] { PostToFrame(FrameMsg::LogPrint{LogPrintCommand::PrinterSetup, {}}); });
+    form.Button("printNow", "Print &Now", [this] {
+        if (!Apply())
+            return;
+        // The live print takes the switches at once; the print of the log follows them.
+        SendToFrame(FrameMsg::LogPrint{LogPrintCommand::ApplyLivePrint, Request()});
+        PostToFrame(FrameMsg::LogPrint{LogPrintCommand::PrintLog, Request()});
+    });
+    OnStore([this] {
+        m_params.m_bAutoPrintLog = m_autoPrint->Value();
+        m_params.m_bReportNoisyChanl = m_noisy->Value();
+        m_params.m_bReportErrorMsg = m_errors->Value();
+        m_params.m_bPrintFromRestart = m_fromRestart->Value();
+    });
+}
+
+LogPrintRequest CLogDlg::Request() const
+{
+    return {m_autoPrint->Value(), m_noisy->Value(), m_errors->Value(), m_fromRestart->Value()};
+}
+
 CChangeDispGainDlg::CChangeDispGainDlg(QWidget* parent) : CZovDialog("Change Display Gains", parent)
 {
     Body().Radios("method", &m_method, {"Auto Scale Traces", "Adjust All", "Individual", "Equalize Gains"});

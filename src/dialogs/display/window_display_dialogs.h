@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/frame_messages.h"
 #include "dialogs/display/window_settings_dlg.h"
 
 // The noise window's settings: the RMS window, the hydrophone sensitivity, the scale and the peak noise threshold.
@@ -25,6 +26,21 @@ public:
 class CAuxShotDispDlg : public CWindowSettingsDlg {
 public:
     explicit CAuxShotDispDlg(DisplayDialogHost& host);
+};
+
+// What the survey log prints and reports. Its print buttons go to the main frame, which prints the log.
+class CLogDlg : public CZovDialog {
+public:
+    CLogDlg(CParams& params, QWidget* parent = nullptr);
+
+private:
+    LogPrintRequest Request() const;
+
+    CParams& m_params;
+    CheckField* m_autoPrint;
+    CheckField* m_noisy;
+    CheckField* m_errors;
+    CheckField* m_fromRestart;
 };
 
 // How the display gains are to change: auto scale (0), adjust all (1), one trace (2) or equalise (3). It only chooses.

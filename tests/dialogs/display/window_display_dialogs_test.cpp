@@ -4,6 +4,7 @@
 #include "dialogs/display/window_display_dialogs.h"
 #include "model/params/params.h"
 #include "support/dialogs/dialog_driver.h"
+#include "support/harness/tools.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -262,4 +263,24 @@ TEST(ChangeDispGainDlg, ChoosesOneOfFourWaysAndStartsAtAutoScale)
     ui.SetChecked("method.3");
     EXPECT_TRUE(ui.Ok());
     EXPECT_EQ(dialog.Method(), CChangeDispGainDlg::kEqualize);
+}
+
+TEST(LogDlg, PrintNowAppliesTheLivePrintThenPrintsTheLog)
+{
+    CParams params;
+    std::vector<std::string> sent;
+    FrameMailbox().Open([&](FrameMessage& message) {
+        if (const auto* print = std::get_if<FrameMsg::LogPrint>(&message))
+            sent.push_back(fmt::format("{} {}", static_cast<int>(print->command), print->request.errorLines));
+        return 0;
+    });
+    CLogDlg dialog(params);
+    DialogDriver ui(dialog);
+    ui.Screenshot("log_display");
+    ui.SetChecked("reportErrors", false);
+    ui.Click("printNow");
+    Eventually([&] { return sent.size() >= 2; }, std::chrono::seconds(5));
+    EXPECT_THAT(sent, ElementsAre("0 false", "2 false"));
+    EXPECT_FALSE(params.m_bReportErrorMsg);
+    FrameMailbox().Close();
 }
