@@ -1,3 +1,4 @@
+#include "core/frame_messages.h"
 #include "display/display_windows.h"
 #include "display/framework/display_frame.h"
 #include "display/gather/gather_plot.h"
@@ -197,4 +198,34 @@ TEST(GatherPlot, AgcWindowLongerThanTheTraceAndALateTraceStartLower)
     // 50 ms late at 1 ms a row: 50 rows of nothing, then the trace.
     EXPECT_TRUE(std::all_of(rows.begin(), rows.begin() + 50, [](int row) { return row == 0; }));
     EXPECT_TRUE(std::any_of(rows.begin() + 50, rows.end(), [](int row) { return row != 0; }));
+}
+
+// A start of the program goes on with the survey's gather unasked; a new line asks, and Yes starts the file afresh.
+TEST(GatherWindow, OnlyANewLineAsksWhetherToOverwriteTheGatherFile)
+{
+    GatherDesk desk;
+    desk.params.Live().m_iGatherFileOverwrite = 2;
+    desk.params.Publish();
+    {
+        GatherFile earlier;
+        ASSERT_TRUE(earlier.Open(desk.FilePath(), true));
+        ASSERT_TRUE(earlier.Append({1, 3, 1'000'000, 0.0, std::vector<float>(kSamples, 1.0f)}));
+    }
+    std::vector<std::string> asked;
+    FrameMailbox().Open([&](FrameMessage& message) {
+        if (const auto* box = std::get_if<FrameMsg::ShowBox>(&message)) {
+            asked.push_back(box->text);
+            return static_cast<int>(BoxAnswer::Yes);
+        }
+        return 0;
+    });
+    GatherWindow& window = desk.Open();
+    desk.Shoot(2);
+    EXPECT_EQ(window.TraceCount(), 2) << "appended";
+    EXPECT_TRUE(asked.empty());
+    ASSERT_TRUE(desk.windows.Send(WindowKind::Gather1, DisplayCmd::NewLine{}));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.front().find("GatherFile1 already exists"), std::string::npos);
+    EXPECT_EQ(window.TraceCount(), 0) << "overwritten";
+    FrameMailbox().Close();
 }

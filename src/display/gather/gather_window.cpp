@@ -61,12 +61,14 @@ std::int64_t GatherWindow::FirstShown() const
     return m_firstShown;
 }
 
-void GatherWindow::OpenFile(const CParams& params)
+void GatherWindow::OpenFile(const CParams& params, bool mayAsk)
 {
     m_opened = true;
     const std::filesystem::path path = ResolvePath(GatherFileName(params.m_LogFileName, m_window));
     bool empty = params.m_iGatherFileOverwrite == 0;
-    if (std::filesystem::exists(path) && params.m_iGatherFileOverwrite == 2) {
+    // A start of the program goes on with the survey's gather, so that a start nobody attends is never held up by
+    // the question; a new line asks, with the observer at hand.
+    if (std::filesystem::exists(path) && params.m_iGatherFileOverwrite == 2 && mayAsk) {
         const BoxAnswer answer = SendMessageBoxFmt(BoxStyle(BoxButtons::YesNo, BoxIcon::Question),
                                                    "GatherFile%d already exists.  Overwrite existing file (Yes) or "
                                                    "Append (No)\n\nWARNING: Gather files take up "
@@ -88,7 +90,7 @@ int GatherWindow::OnNewRecord(WindowMsg::NewRecord& message)
         return 0;
     const ParamsSnapshot params = m_params.Snapshot();
     if (!m_opened)
-        OpenFile(*params);
+        OpenFile(*params, false);
     const auto n = static_cast<std::size_t>(m_window);
     const int channel = params->m_OffsetChanl[n];
     const int offsetTrace = OffsetTrace(*record, channel);
@@ -180,7 +182,7 @@ int GatherWindow::OnCommand(DisplayCommand& command)
                           },
                           [&](DisplayCmd::Print&) {
                               if (!m_opened)
-                                  OpenFile(*params);
+                                  OpenFile(*params, false);
                               const std::int64_t first =
                                   m_file->FindFileNumber(params->m_GatherManualStartTrace[n]).value_or(m_file->Count());
                               Print(*params, first, first + std::max(params->m_GatherManualNumTraces[n], 1), false,
@@ -201,7 +203,7 @@ int GatherWindow::OnCommand(DisplayCommand& command)
                           [&](DisplayCmd::NewLine&) {
                               // The new line's gather file lies beside its survey log.
                               m_printJob.Join();
-                              OpenFile(*params);
+                              OpenFile(*params, true);
                               {
                                   const std::scoped_lock lock(m_publicLock);
                                   m_firstShown = m_file->Count();
@@ -222,7 +224,7 @@ bool GatherWindow::Paint(QPainter& painter, const QRect& rect)
 {
     const ParamsSnapshot params = m_params.Snapshot();
     if (!m_opened)
-        OpenFile(*params);
+        OpenFile(*params, false);
     const GatherPlotSettings settings = GatherPlotSettingsOf(*params, m_window);
     m_capacity = CPlotGather::Capacity(rect, settings, m_screen.LeftMargin());
     const std::int64_t count = m_file->Count();

@@ -38,7 +38,7 @@ protected:
     void OnStopping() override;
 
 private:
-    void OpenFile(const CParams& params);
+    void OpenFile(const CParams& params, bool mayAsk);
     void AddBruteStack(const CSeisData& record, const CParams& params);
     void Scroll(DisplayCmd::ScrollTraces::To to);
     // Traces [first, end); a continuous print prints whole pages only, unless `everything`.
