@@ -229,3 +229,13 @@ TEST(GatherWindow, OnlyANewLineAsksWhetherToOverwriteTheGatherFile)
     EXPECT_EQ(window.TraceCount(), 0) << "overwritten";
     FrameMailbox().Close();
 }
+
+TEST(GatherPlot, EachPreampGainIsLiftedToThirtySixDecibels)
+{
+    const struct {
+        float millivoltsPerCount;
+        int equalisationDb;
+    } gains[] = {{0.0026974f, 36}, {0.00067536f, 24}, {0.00016985f, 12}, {0.000042704f, 0}, {0.0027f, 36}, {0, 0}};
+    for (const auto& [factor, db] : gains)
+        EXPECT_EQ(PreampEqualisationDb(factor), db) << factor;
+}

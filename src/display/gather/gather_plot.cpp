@@ -82,13 +82,16 @@ GatherPlotSettings GatherPlotSettingsOf(const CParams& p, int n)
 
 int PreampEqualisationDb(float millivoltsPerCount)
 {
-    if (millivoltsPerCount > 0.0026974f)
-        return 36;
-    if (millivoltsPerCount > 0.00067536f)
-        return 24;
-    if (millivoltsPerCount > 0.00016985f)
-        return 12;
-    return 0;
+    // The factor of each preamp gain, and what brings a trace of that gain to the level of one at 36 dB. A factor
+    // is matched to the nearest, on the scale of dB, so that one a little off still finds its own gain.
+    constexpr std::pair<double, int> kGains[] = {{0.0026974, 36}, {0.00067536, 24}, {0.00016985, 12}, {0.000042704, 0}};
+    if (!(millivoltsPerCount > 0))
+        return 0;
+    const double logFactor = std::log(millivoltsPerCount);
+    const auto nearest = std::ranges::min_element(kGains, {}, [logFactor](const std::pair<double, int>& gain) {
+        return std::abs(std::log(gain.first) - logFactor);
+    });
+    return nearest->second;
 }
 
 int CPlotGather::Capacity(const QRect& rect, const GatherPlotSettings& settings, int leftMargin)

@@ -33,7 +33,8 @@ struct GatherPlotSettings {
 };
 GatherPlotSettings GatherPlotSettingsOf(const CParams& params, int window);
 
-// The preamp gain that a trace's millivolts per count stand for; all traces of a gather are drawn by the last one.
+// What lifts a trace of the preamp gain that its millivolts per count stand for to the level of one at 36 dB: 36, 24,
+// 12 or 0 dB for 0, 12, 24 or 36 dB. All traces of a gather are drawn by the last record's.
 int PreampEqualisationDb(float millivoltsPerCount);
 
 // The gain of a trace for its window: mean of each pixel row, through the display filter and the gather's AGC.
