@@ -4,6 +4,7 @@
 #include "display/spectra/spectra_window.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "model/params/records/disp_params.h"
 #include "support/harness/tools.h"
 #include "support/records/test_records.h"
 
@@ -118,6 +119,17 @@ TEST(SpectraWindow, ComputesEachRecordOnceItArrivesAndAgainForNewSettings)
     EXPECT_EQ(pool.At(0).GetInUseFlags(), InUse::kSpectralWindow);
     ASSERT_TRUE(window.Spectra());
     EXPECT_EQ(window.Spectra()->m_nChannels, 4);
+
+    // The display gain adjustment reads the spectra and has the one it works on highlighted.
+    int visited = 0;
+    windows.Send(WindowKind::Spectral, DisplayCmd::VisitShown{[&](const CSeisData& spectra, const CSeisData&) {
+                     visited = spectra.m_nSamples;
+                 }});
+    EXPECT_EQ(visited, kSamples / 2);
+    auto state = std::make_shared<DispParams>();
+    state->nPickChanl = 1;
+    EXPECT_EQ(windows.Send(WindowKind::Spectral, DisplayCmd::NewSettings{state}), 0);
+    EXPECT_EQ(window.Spectra()->m_nChannels, 4) << "its state changes no spectrum";
 
     params.Live().m_uiSpectralMaxChannel = 2;
     windows.UpdateSettings(WindowKind::Spectral);

@@ -46,7 +46,7 @@ private:
 // How the display gains are to change: auto scale (0), adjust all (1), one trace (2) or equalise (3). It only chooses.
 class CChangeDispGainDlg : public CZovDialog {
 public:
-    enum Method { kAutoScale = 0, kAdjustAll = 1, kIndividual = 2, kEqualize = 3 };
+    enum Choice { kAutoScale = 0, kAdjustAll = 1, kIndividual = 2, kEqualize = 3 };
 
     explicit CChangeDispGainDlg(QWidget* parent = nullptr);
     int Method() const { return m_method; }

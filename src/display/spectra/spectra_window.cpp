@@ -62,10 +62,22 @@ int SpectraWindow::OnCommand(DisplayCommand& command)
 {
     const ParamsSnapshot params = m_params.Snapshot();
     return std::visit(Overloaded{
-                          [&](DisplayCmd::NewSettings&) {
+                          [&](DisplayCmd::NewSettings& settings) {
+                              // The display gain adjustment sends its state: the trace it works on is highlighted.
+                              if (settings.settings) {
+                                  m_selected = settings.settings->nPickChanl;
+                                  Invalidate();
+                                  return 0;
+                              }
+                              m_selected = -1;
                               m_settings = SpectraSettingsOf(*params);
                               m_screen.ApplySettings(m_settings);
                               Recompute();
+                              return 0;
+                          },
+                          [&](DisplayCmd::VisitShown& visit) {
+                              if (const std::shared_ptr<const CSeisData> spectra = Spectra(); spectra && visit.visit)
+                                  visit.visit(*spectra, *spectra);
                               return 0;
                           },
                           [&](DisplayCmd::ChangeGain& change) {
@@ -103,7 +115,7 @@ int SpectraWindow::OnCommand(DisplayCommand& command)
 bool SpectraWindow::Paint(QPainter& painter, const QRect& rect)
 {
     const std::shared_ptr<const CSeisData> spectra = Spectra();
-    return spectra && m_screen.Draw(painter, rect, *spectra);
+    return spectra && m_screen.Draw(painter, rect, *spectra, m_selected);
 }
 
 int SpectraWindow::Print(const CParams& params)

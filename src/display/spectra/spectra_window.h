@@ -37,6 +37,7 @@ private:
     PrinterFactory m_printerFactory;
     CPlotSpectra m_screen;
     SpectraSettings m_settings;
+    int m_selected = -1; // the trace of the spectra that the gain adjustment works on
     std::shared_ptr<RecordHold> m_source;
     PrintJob m_printJob;
 
