@@ -128,6 +128,7 @@ void AddDisplayDialogCommands(CommandTable& table, DisplayWindows& displays)
                             frame.Area().setActiveSubWindow(window);
                         }
                     },
+                .logLine = [&doc](const std::string& line) { doc.LogLine("%s", line); },
                 .saveParameterFiles = [&doc] { doc.SaveParameterFiles(); },
                 .rebuildMenus = [&frame] { frame.Menu().UpdateAll(); },
             };

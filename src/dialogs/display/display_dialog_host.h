@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class CParams;
 class QWidget;
@@ -39,6 +40,8 @@ struct DisplayDialogHost {
     std::function<std::optional<WindowKind>()> activeWindow = [] { return std::optional<WindowKind>(); };
     // Brings the window to the front.
     std::function<void(WindowKind)> showWindow = [](WindowKind) {};
+    // A line of the survey log, without its line end.
+    std::function<void(const std::string&)> logLine = [](const std::string&) {};
     // So that a change survives a restart.
     std::function<void()> saveParameterFiles = [] {};
     // The debug level has changed: the menus that depend on it are built again.

@@ -8,6 +8,7 @@
 #include "model/params/params.h"
 
 #include <array>
+#include <fmt/printf.h>
 #include <optional>
 
 namespace {
@@ -24,6 +25,16 @@ void Run(DisplayDialogHost& host)
 {
     Dialog dialog(host, mode...);
     dialog.DoModal();
+}
+
+// The survey log keeps the hydrophone settings that the noise window is judged by.
+void RunNoiseDialog(DisplayDialogHost& host)
+{
+    Run<CNoiseDispDlg>(host);
+    const CParams& p = host.params;
+    host.logLine(fmt::sprintf("HydroPhone Sensitivity %.3f V/bar  Peak Noise Threshold %.3f \265bar",
+                              p.m_fHydroPhoneSensitivityMilliVoltPerMicroBar * 1000,
+                              p.m_fNoisePeakThresholdInMicroBar));
 }
 
 // The aux window's dialog only while it exists; the pilot's in land surveys only.
@@ -65,7 +76,7 @@ constexpr std::array kCommands{
     DialogCommand{CommandId::ShotPrintParameters, kNone, false, Run<CShotPrintDlg, kShot>},
     DialogCommand{CommandId::SpectraPrintParameters, kNone, false, Run<CShotPrintDlg, kSpectra>},
     DialogCommand{CommandId::NoiseMonitorParameters, WindowKind::NoiseMonitor, false, Run<CNoiseMonitorDispDlg>},
-    DialogCommand{CommandId::NoiseParameters, WindowKind::Noise, false, Run<CNoiseDispDlg>},
+    DialogCommand{CommandId::NoiseParameters, WindowKind::Noise, false, RunNoiseDialog},
     DialogCommand{CommandId::AuxParameters, kNone, false, RunAuxDialog},
     DialogCommand{CommandId::PilotParameters, kNone, false, RunPilotDialog},
     DialogCommand{CommandId::PrintNoise, kNone, false, PrintNoiseDisp},

@@ -284,3 +284,17 @@ TEST(LogDlg, PrintNowAppliesTheLivePrintThenPrintsTheLog)
     EXPECT_FALSE(params.m_bReportErrorMsg);
     FrameMailbox().Close();
 }
+
+TEST(NoiseParametersCommand, LogsTheHydrophoneSettingsAfterTheDialog)
+{
+    WindowHost h;
+    std::vector<std::string> logged;
+    h.host.logLine = [&](const std::string& line) { logged.push_back(line); };
+    ModalWindows modal;
+    modal.OnDialog([](DialogDriver& ui) {
+        ui.Type("peakThreshold", "12.5");
+        EXPECT_TRUE(ui.Ok());
+    });
+    EXPECT_TRUE(RunDisplayDialogCommand(CommandId::NoiseParameters, h.host));
+    EXPECT_THAT(logged, ElementsAre("HydroPhone Sensitivity 31.600 V/bar  Peak Noise Threshold 12.500 \265bar"));
+}
