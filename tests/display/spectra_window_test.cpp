@@ -117,7 +117,7 @@ TEST(SpectraWindow, ComputesEachRecordOnceItArrivesAndAgainForNewSettings)
     ASSERT_TRUE(MakeTestRecord(4, kSamples, 1'000'000, Sines)->CopyTo(pool.At(0)));
     ASSERT_TRUE(notices.Send(WindowKind::Spectral, pool, 0, 1));
     EXPECT_EQ(pool.At(0).GetInUseFlags(), InUse::kSpectralWindow);
-    ASSERT_TRUE(window.Spectra());
+    ASSERT_TRUE(Eventually([&] { return window.Spectra() != nullptr; }));
     EXPECT_EQ(window.Spectra()->m_nChannels, 4);
 
     // The display gain adjustment reads the spectra and has the one it works on highlighted.

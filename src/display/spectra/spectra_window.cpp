@@ -49,8 +49,9 @@ void SpectraWindow::Recompute()
 
 int SpectraWindow::OnNewRecord(WindowMsg::NewRecord& message)
 {
+    // The router waits while the window takes the record: the spectra are computed after it has let go.
     m_source = std::make_shared<RecordHold>(std::move(message.record));
-    Recompute();
+    Post(WindowMsg::Command{DisplayCmd::SourceChanged{}});
     const ParamsSnapshot params = m_params.Snapshot();
     const int interval = params->m_nSpectralPrintInterval;
     if (interval != 0 && message.fileNumber % interval == 0)
