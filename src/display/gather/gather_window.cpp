@@ -109,12 +109,15 @@ int GatherWindow::OnNewRecord(WindowMsg::NewRecord& message)
         const std::span<const float> from = record->GetTraceData(offsetTrace);
         std::copy_n(from.begin(), std::min(samples, from.size()), trace.samples.begin());
     }
-    m_file->Append(trace);
+    // What the stack needs of the record is taken first: the record goes back to the pool before the file is written.
+    std::vector<StackTrace> stackTraces;
     if (stack)
-        AddBruteStack(*record, *params);
+        stackTraces = StackTraces(*record, *params);
     else
         m_stacked = 0;
     message.record.Release();
+    m_file->Append(trace);
+    AddToStack(stackTraces);
     Invalidate();
 
     if (params->m_bGatherPrintContinuously[n])
@@ -123,35 +126,44 @@ int GatherWindow::OnNewRecord(WindowMsg::NewRecord& message)
 }
 
 // Each shot adds to the midpoints behind the newest: the position n back takes the shot's trace 2 n d, d being the
-// groups by which the streamer moved between shots.
-void GatherWindow::AddBruteStack(const CSeisData& record, const CParams& params)
+// groups by which the streamer moved between shots. They are the positions behind the trace about to be appended.
+std::vector<GatherWindow::StackTrace> GatherWindow::StackTraces(const CSeisData& record, const CParams& params)
 {
     const MarineGeometry& geometry = params.m_MarineGeometry;
     const double d = geometry.groupSpacing > 0 ? geometry.shotInterval / geometry.groupSpacing : 0;
     m_stacked = 0;
+    std::vector<StackTrace> traces;
     if (!(d > 0))
-        return;
+        return traces;
     const int channels =
         m_system && m_system->GetTotalChannels() > 0 ? m_system->GetTotalChannels() : record.m_nChannels;
     m_stacked = std::max(static_cast<int>(channels / (2 * d)) - 1, 0);
-    const std::int64_t count = m_file->Count();
+    const std::int64_t count = m_file->Count() + 1;
     std::vector<float> velocities;
     record.InterpolateVelocityFunction(velocities);
-    std::vector<float> corrected(static_cast<std::size_t>(record.m_nSamples));
     for (int back = m_stacked; back >= 1; --back) {
         const std::int64_t target = count - back - 1;
         const int source = static_cast<int>(2 * back * d + 0.5);
         if (target < 0 || source >= record.m_nChannels || !IsSourceTrace(record, source))
             continue;
-        std::optional<GatherTrace> stored = m_file->Read(target);
+        StackTrace& added =
+            traces.emplace_back(StackTrace{target, std::vector<float>(static_cast<std::size_t>(record.m_nSamples))});
+        record.ApplyNmoCorrection(velocities, source, added.samples, params.GetNmoSettings());
+    }
+    return traces;
+}
+
+void GatherWindow::AddToStack(const std::vector<StackTrace>& traces)
+{
+    for (const StackTrace& added : traces) {
+        std::optional<GatherTrace> stored = m_file->Read(added.target);
         if (!stored)
             continue;
-        record.ApplyNmoCorrection(velocities, source, corrected, params.GetNmoSettings());
         // Only the length that both have: a stored trace of a shorter record keeps its own length.
-        const std::size_t common = std::min(stored->samples.size(), corrected.size());
+        const std::size_t common = std::min(stored->samples.size(), added.samples.size());
         for (std::size_t k = 0; k < common; ++k)
-            stored->samples[k] += corrected[k];
-        m_file->Rewrite(target, *stored);
+            stored->samples[k] += added.samples[k];
+        m_file->Rewrite(added.target, *stored);
     }
 }
 

@@ -39,7 +39,13 @@ protected:
 
 private:
     void OpenFile(const CParams& params, bool mayAsk);
-    void AddBruteStack(const CSeisData& record, const CParams& params);
+    // A shot's moveout-corrected traces for the midpoints behind the newest, and their sums into the file.
+    struct StackTrace {
+        std::int64_t target;
+        std::vector<float> samples;
+    };
+    std::vector<StackTrace> StackTraces(const CSeisData& record, const CParams& params);
+    void AddToStack(const std::vector<StackTrace>& traces);
     void Scroll(DisplayCmd::ScrollTraces::To to);
     // Traces [first, end); a continuous print prints whole pages only, unless `everything`.
     void Print(const CParams& params, std::int64_t first, std::int64_t end, bool continuous, bool everything);
