@@ -56,6 +56,10 @@ TEST(WindowScreenshots, EveryWindowAtTheSmallestScreen)
     p.m_fGunAmpScale = 10;
     p.m_GatherGainStyle[0] = 2;
     p.m_fGatherEndTime[0] = 1;
+    p.m_uiSpectralMinChannel = 1;
+    p.m_uiSpectralMaxChannel = 24;
+    p.m_fSpectralEndTime = 1;
+    p.m_fSpectralEndFreq = 200;
     params.Publish();
     DataElementPool pool;
     pool.CreateElements(4, kSamples, kChannels);
@@ -69,8 +73,8 @@ TEST(WindowScreenshots, EveryWindowAtTheSmallestScreen)
     QMdiArea area;
     area.resize(1024, 768);
     area.show();
-    const WindowKind kinds[] = {WindowKind::Noise, WindowKind::NoiseMonitor, WindowKind::Aux,
-                                WindowKind::Pilot, WindowKind::Trigger,      WindowKind::Gather1};
+    const WindowKind kinds[] = {WindowKind::Noise,   WindowKind::NoiseMonitor, WindowKind::Aux,     WindowKind::Pilot,
+                                WindowKind::Trigger, WindowKind::Gather1,      WindowKind::Spectral};
     for (const WindowKind kind : kinds)
         ASSERT_NE(windows.CreateFrame(kind, area), nullptr);
 
@@ -99,6 +103,7 @@ TEST(WindowScreenshots, EveryWindowAtTheSmallestScreen)
         for (const WindowKind kind : {WindowKind::Noise, WindowKind::Aux, WindowKind::Trigger, WindowKind::Gather1})
             notices.Send(kind, pool, element, shot);
         notices.Send(WindowKind::Pilot, pool, element, shot);
+        notices.Send(WindowKind::Spectral, pool, element, shot);
     }
     for (int block = 0; block < 30; ++block) {
         std::vector<float> samples(static_cast<std::size_t>(noise.BlockSize()));
@@ -109,8 +114,8 @@ TEST(WindowScreenshots, EveryWindowAtTheSmallestScreen)
 
     const auto folder = BuildFolder() / "screenshots";
     std::filesystem::create_directories(folder);
-    const char* names[] = {"noise_window", "noise_monitor_window", "aux_shot_window",
-                           "pilot_window", "trigger_window",       "gather_window"};
+    const char* names[] = {"noise_window",   "noise_monitor_window", "aux_shot_window", "pilot_window",
+                           "trigger_window", "gather_window",        "spectra_window"};
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
         auto& frame = dynamic_cast<DisplayFrame&>(*windows.Frame(kinds[i]));
         frame.showMaximized();
