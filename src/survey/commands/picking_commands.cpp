@@ -133,7 +133,10 @@ void PickBreaks(CLogDoc& doc)
     if (RefusedWithoutBoards(doc))
         return;
     DisplayWindows* displays = doc.GetServices().displays;
-    if (!displays || !displays->Frame(WindowKind::Shot) || !CopyShownRecord(*displays)) {
+    // Whether a record is shown; the one picked is copied once no new shot can take its place.
+    const auto nothing = [](const CSeisData&, const CSeisData&) {};
+    if (!displays || !displays->Frame(WindowKind::Shot) ||
+        displays->Send(WindowKind::Shot, DisplayCmd::VisitShown{nothing}).value_or(0) != 1) {
         ShowMessage(&doc.Frame(), "No data to perform first break pick");
         return;
     }
@@ -141,6 +144,8 @@ void PickBreaks(CLogDoc& doc)
         ShowMessage(&doc.Frame(), "Please turnoff the display correlation filter before performing first break pick");
         return;
     }
+    // A shot that came while the operator picks would be drawn under the picks of the one before.
+    const DisarmedScope disarmed(doc);
     RunShotDialog(doc, Mode::PickBreaks);
 }
 
