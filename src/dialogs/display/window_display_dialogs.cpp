@@ -64,8 +64,9 @@ CLogDlg::CLogDlg(CParams& params, QWidget* parent) : CZovDialog("Log Display Par
     m_noisy = &form.Check("reportNoisyChannels", "Report Noisy Channel(s)", params.m_bReportNoisyChanl);
     m_errors = &form.Check("reportErrors", "Report Error Message(s)", params.m_bReportErrorMsg);
     m_fromRestart = &form.Check("fromRestart", "From Restarting Survey", params.m_bPrintFromRestart);
-    form.Button("printerSetup", "Printer &Setup",
-                [] { PostToFrame(FrameMsg::LogPrint{LogPrintCommand::PrinterSetup, {}}); });
+    form.Button("printerSetup", "Printer &Setup", [] {
+        PostToFrame(FrameMsg::LogPrint{LogPrintCommand::PrinterSetup, {}});
+    });
     form.Button("printNow", "Print &Now", [this] {
         if (!Apply())
             return;

@@ -1,3 +1,4 @@
+#include "dialogs/display/window_display_dialogs.h"
 #include "display/display_windows.h"
 #include "display/shot/shot_disp_ops.h"
 #include "model/config/init_info.h"
@@ -201,6 +202,11 @@ bool SetActiveGatherGainStyle(CLogDoc& doc, CommandId id)
 
 void AddWindowCommands(CommandTable& table)
 {
+    // A right-click in the log window: what it shows and prints. Cancel keeps the parameter files as they were.
+    table.Add(CommandId::LogParameters, [](CLogDoc& doc) {
+        if (CLogDlg(doc.Params(), &doc.Frame()).DoModal())
+            doc.SaveParameterFiles();
+    });
     table.Add(CommandId::ViewLog, [](CLogDoc& doc) { doc.Frame().ShowLogWindow(!doc.Frame().IsLogWindowShown()); })
         .CheckedWhen([](CLogDoc& doc) { return doc.Frame().IsLogWindowShown(); });
     table.Add(CommandId::MaximizeLog, [](CLogDoc& doc) {
