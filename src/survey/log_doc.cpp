@@ -360,7 +360,7 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
         // The kinds that have no window here yet give none.
         for (const WindowKind kind :
              {WindowKind::Shot, WindowKind::Noise, WindowKind::Spectral, WindowKind::Pilot, WindowKind::Trigger,
-              WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3, WindowKind::Aux})
+              WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3, WindowKind::NoiseMonitor, WindowKind::Aux})
             displays->CreateFrame(kind, m_frame.Area());
     }
     progress.SetStatusText("Creating Log Window");

@@ -7,6 +7,7 @@
 #include "dialogs/network/network_commands.h"
 #include "dialogs/processing/processing_dialogs.h"
 #include "dialogs/storage/tape_status_bar.h"
+#include "display/display_windows.h"
 #include "geometry/spread/geometry_tool_bar.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
@@ -618,6 +619,14 @@ int CMainFrame::Handle(FrameMessage& message)
                 return m_sounds->Command(sound.command, m_survey->Params().m_bUseSimpleSound) ? 0 : 1;
             },
             [](FrameMsg::RunDialog& dialog) { return dialog.run ? dialog.run() : 0; },
+            [this](FrameMsg::PrintDataWindows&) {
+                if (DisplayWindows* displays = m_services ? m_services->displays : nullptr)
+                    for (const WindowKind kind : {WindowKind::Shot, WindowKind::Spectral, WindowKind::Noise}) {
+                        displays->UpdateSettings(kind);
+                        displays->Post(kind, DisplayCmd::Print{});
+                    }
+                return 0;
+            },
             [this](FrameMsg::Close&) {
                 QTimer::singleShot(0, this, [this] { close(); });
                 return 0;

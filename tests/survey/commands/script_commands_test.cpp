@@ -262,3 +262,25 @@ TEST(ScriptCommands, RunningTheDataScriptAsksTheShotWindowAndTellsItsAnswer)
     EXPECT_EQ(p.m_CmdScript1.GetUserValue(), 0);
     survey.services.displays = nullptr;
 }
+
+TEST(ScriptCommands, TheLogWindowsDialogStoresItsSwitchesOnOkOnly)
+{
+    Survey survey;
+    CParams& p = survey.Params();
+    p.m_bAutoPrintLog = false;
+    ModalWindows windows;
+    windows.OnDialog([](DialogDriver& ui) {
+        ui.SetChecked("autoPrintLog");
+        ui.Cancel();
+    });
+    survey.frame.RunCommand(CommandId::LogParameters);
+    EXPECT_FALSE(p.m_bAutoPrintLog);
+
+    windows.OnDialog([](DialogDriver& ui) {
+        ui.Screenshot("log_display_parameters");
+        ui.SetChecked("autoPrintLog");
+        EXPECT_TRUE(ui.Ok());
+    });
+    survey.frame.RunCommand(CommandId::LogParameters);
+    EXPECT_TRUE(p.m_bAutoPrintLog);
+}
