@@ -6,6 +6,7 @@
 #include "model/params/side_logs.h"
 #include "model/record/data_element_pool.h"
 #include "network/slave_driver.h"
+#include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/mailbox.h"
 #include "support/dialogs/dialog_driver.h"
@@ -231,6 +232,25 @@ TEST_F(SurveyTest, AFailedArmCountsAsArmedAndIsLogged)
     doc->ToggleArm(std::chrono::milliseconds(100));
     EXPECT_FALSE(doc->IsArmed());
     EXPECT_THAT(boards.arms, ElementsAre(true, false));
+}
+
+// The status bar's word is the boards' state: a manual trigger fires armed boards and never arms disarmed ones.
+TEST_F(SurveyTest, AManualTriggerFiresOnlyArmedBoards)
+{
+    Clock::SetSpeed(100);
+    doc->TriggerManualShot();
+    Settle();
+    EXPECT_EQ(ComposeStatus(*doc).acquisition, "DISARMED");
+    EXPECT_TRUE(boards.arms.empty());
+    EXPECT_EQ(boards.triggers, 0);
+    EXPECT_THAT(LogLines(), ElementsAre(HasSubstr("NO SHOT: THE SYSTEM IS DISARMED")));
+
+    doc->ToggleArm(std::chrono::milliseconds(100));
+    doc->TriggerManualShot();
+    EXPECT_EQ(boards.triggers, 1);
+    EXPECT_THAT(boards.arms, ElementsAre(true));
+    EXPECT_EQ(ComposeStatus(*doc).acquisition, "ARMED");
+    Clock::SetSpeed(1);
 }
 
 // The noise test is one uncorrelated shot as long as the record; the mode stays in force afterwards.
