@@ -1,4 +1,5 @@
 #include "format_fixture.h"
+#include "memory_tape.h"
 #include "storage/formats/disk_names.h"
 #include "storage/formats/seg2/seg2.h"
 #include "support/harness/tools.h"
@@ -186,16 +187,9 @@ TEST_F(DiskFiles, SegDTracesHaveTheLengthThatTheHeaderStates)
         int revision, intervalNs, samples, expected;
         FormatProfile profile = {};
     } cases[] = {
-        {1, 62'500, 1000, 1008},
-        {1, 4'000'000, 1001, 1001},
-        {1, 62'500, 16099, 16096},
-        {1, 250'000, 20000, 16100},
-        {0, 250'000, 4000, 4096},
-        {0, 250'000, 1000, 1228},
-        {0, 250'000, 16000, 15976},
-        {0, 8'000'000, 16000, 12787},
-        {0, 1'000'000, 600, 1024, kTapeProgramProfile},
-        {1, 31'250, 1600, 1600, kTapeProgramProfile},
+        {1, 62'500, 1000, 1008},    {1, 4'000'000, 1001, 1001},   {1, 62'500, 16099, 16096},
+        {1, 250'000, 20000, 16100}, {0, 250'000, 4000, 4096},     {0, 250'000, 1000, 1228},
+        {0, 250'000, 16000, 15976}, {0, 8'000'000, 16000, 12787}, {0, 1'000'000, 600, 1024, kTapeProgramProfile},
     };
     for (const auto& [revision, intervalNs, samples, expected, profile] : cases) {
         const auto shot = MakeShot(FileType::SegD, 2, samples, intervalNs);
@@ -210,7 +204,29 @@ TEST_F(DiskFiles, SegDTracesHaveTheLengthThatTheHeaderStates)
         EXPECT_FLOAT_EQ(last[kept - 1] * record->m_ScaleFactors[1], TestSignal(0, kept - 1) * 0.25f);
         EXPECT_THAT(std::vector(last.begin() + kept, last.end()), Each(0.0f));
     }
-    EXPECT_THAT(frame.Boxes(), ElementsAre(HasSubstr("The default 62.5 us will be used instead")));
+}
+
+// A reader takes the interval from the header: a record whose interval the header cannot state is refused whole, on
+// disk and on tape, by the controller and the tape program alike.
+TEST_F(DiskFiles, AnIntervalThatTheFormatCannotStateIsNotWritten)
+{
+    const struct {
+        FileType type;
+        int intervalNs;
+    } cases[] = {
+        {FileType::SegD, 20'833}, {FileType::SegD, 31'250}, {FileType::SegD, 16'000'000},
+        {FileType::SegD, 93'750}, {FileType::SegY, 500},    {FileType::SegY, 20'833},
+    };
+    for (const auto& c : cases) {
+        for (const FormatProfile& profile : {kControllerProfile, kTapeProgramProfile}) {
+            const auto shot = MakeShot(c.type, 2, 100, c.intervalNs);
+            EXPECT_EQ(Save(*shot, 40, {profile}).status, kIntervalNotStated) << c.intervalNs;
+            MemoryTape tape;
+            EXPECT_EQ(WriteToTape(*shot, tape, 40, {profile}).status, kIntervalNotStated) << c.intervalNs;
+            EXPECT_TRUE(tape.entries.empty());
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(ResolvePath(kFolder)));
 }
 
 TEST_F(DiskFiles, SegDCountsEveryTraceThatItWrites)
