@@ -171,6 +171,7 @@ IoStatus ReadFromDisk(CSeisData& record, std::string_view path, const ReadOption
         FileBlocks file(ResolvePath(path), File::Mode::Read);
         if (!file)
             throw ReadFailure{file.Error().message(), file.Failure()};
+        job.sourceSize = file.Size();
 
         const std::string title = GetPathBaseName(path);
         if (IsSegY(record)) {
