@@ -3,6 +3,9 @@
 #include "storage/formats/disk_names.h"
 #include "storage/formats/seg2/seg2.h"
 #include "support/harness/tools.h"
+#include "support/records/seg2_builder.h"
+
+#include <fmt/printf.h>
 
 #include <sys/resource.h>
 
@@ -312,6 +315,68 @@ TEST_F(DiskFiles, ReadsAnotherInstrumentsSeg2)
     RecordHeader expected;
     expected.SetLocalTime(2012, 3, 7, 8, 30, 0);
     EXPECT_EQ(record->m_TimeStamp, expected.m_TimeStamp);
+}
+
+// The standard fixes no order of the strings: each keyword is taken wherever it stands, and one that a file does not
+// state gives its default, not the previous file's value.
+TEST_F(DiskFiles, Seg2StringsCountInAnyOrder)
+{
+    const std::vector<std::string> fileStrings = {"ACQUISITION_DATE 07/MAR/2024", "ACQUISITION_TIME 14:05:59",
+                                                  "NOTE a test line", "UNITS METERS"};
+    const auto traceStrings = [](int trace) {
+        return std::vector<std::string>{fmt::sprintf("CHANNEL_NUMBER %d", trace + 3),
+                                        "DELAY -0.020",
+                                        fmt::sprintf("DESCALING_FACTOR %g", 0.5 * (trace + 1)),
+                                        "NOTE DISPLAY_SCALE 24",
+                                        fmt::sprintf("RECEIVER_LOCATION %g", 12.5 * trace),
+                                        "SAMPLE_INTERVAL 0.0005",
+                                        "SOURCE_LOCATION -7.5",
+                                        "STACK 4"};
+    };
+    const auto reversed = [](std::vector<std::string> strings) {
+        std::ranges::reverse(strings);
+        return strings;
+    };
+    const struct {
+        std::uint8_t format;
+        Bytes samples;
+    } formats[] = {{2, Seg2Samples<std::int32_t>({-3, 0, 1000})}, {4, Seg2Samples<float>({-3, 0, 1000})}};
+    for (const bool reverse : {false, true}) {
+        for (const auto& [format, samples] : formats) {
+            std::vector<Seg2Trace> traces;
+            for (int trace = 0; trace < 2; ++trace) {
+                const auto strings = traceStrings(trace);
+                traces.push_back({reverse ? reversed(strings) : strings, format, 3, samples});
+            }
+            WriteWholeFile(ResolvePath("C:\\1000\\8.dat"),
+                           BuildSeg2(traces, reverse ? reversed(fileStrings) : fileStrings));
+            auto record = Load(FileType::Seg2, "C:\\1000\\8.dat");
+            // Saved again, the file reads back the same.
+            record = Load(FileType::Seg2, Save(*record, 9).path);
+            const std::string name = fmt::sprintf("format %d%s", format, reverse ? " reversed" : "");
+            EXPECT_EQ(record->m_nSampleIntervalNs, 500'000) << name;
+            EXPECT_EQ(record->m_nDelayMs, -20) << name;
+            EXPECT_TRUE(record->m_bMetric) << name;
+            EXPECT_EQ(record->m_fSourceLocation, -7.5f) << name;
+            EXPECT_THAT(record->m_ReceiverLocations, ElementsAre(0.0f, 12.5f)) << name;
+            EXPECT_THAT(record->m_ScaleFactors, ElementsAre(0.5f, 1.0f)) << name;
+            EXPECT_THAT(record->m_ChannelNumbers, ElementsAre(3, 4)) << name;
+            EXPECT_THAT(record->m_StackCounts, ElementsAre(4, 4)) << name;
+            EXPECT_THAT(TraceOf(*record, 1), ElementsAre(-3, 0, 1000)) << name;
+            RecordHeader expected;
+            expected.SetLocalTime(2024, 3, 7, 14, 5, 59);
+            EXPECT_EQ(record->m_TimeStamp, expected.m_TimeStamp) << name;
+
+            // A file that states no positions and no units, read into the same record.
+            WriteWholeFile(ResolvePath("C:\\1000\\10.dat"),
+                           BuildSeg2({{{"SAMPLE_INTERVAL 0.001"}, format, 3, samples}}, {}));
+            ASSERT_EQ(ReadFromDisk(*record, "C:\\1000\\10.dat"), kIoOk);
+            EXPECT_FALSE(record->m_bMetric) << name;
+            EXPECT_EQ(record->m_fSourceLocation, 0.0f) << name;
+            EXPECT_EQ(record->m_ReceiverLocations.at(0), 0.0f) << name;
+            EXPECT_EQ(record->m_ScaleFactors.at(0), ReadOptions().defaultScale) << name;
+        }
+    }
 }
 
 TEST(Seg2Text, Seconds)
