@@ -76,6 +76,34 @@ TEST_F(DiskFiles, SegyioReadsThreeRecordsInOneFileAndSoDoWe)
     EXPECT_THAT(frame.Boxes(), testing::IsEmpty());
 }
 
+// Another system's file: segyio writes the positions with a coordinate scalar of -10, which divides them.
+TEST_F(DiskFiles, ReadsSegyiosFileWithItsCoordinateScalarAndRefusesAFormatItDoesNotReadByName)
+{
+    const std::string path = "C:\\1000\\41.sgy";
+    const auto write = [&](int format) {
+        const ProgramRun run =
+            RunPython("tests/storage/formats/make_segy.py", {ResolvePath(path), std::to_string(format)});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+    };
+    write(1);
+    const auto record = MakeUsedRecord(FileType::SegY);
+    record->m_SegY.headersFollow = true;
+    ASSERT_EQ(ReadFromDisk(*record, path), kIoOk);
+    EXPECT_EQ(record->m_nFileNumber, 41);
+    EXPECT_EQ(record->m_nSampleIntervalNs, 500'000);
+    EXPECT_EQ(record->m_nDelayMs, 16);
+    EXPECT_FLOAT_EQ(record->m_fSourceLocation, -7.5f);
+    EXPECT_THAT(record->m_ReceiverLocations, ElementsAre(testing::FloatEq(123.4f), testing::FloatEq(135.9f)));
+    for (int trace = 0; trace < 2; ++trace)
+        EXPECT_THAT(TraceOf(*record, trace), ElementsAre(0.5f, -2.25f, 1000.0f * (trace + 1)));
+
+    write(5);
+    record->m_SegY.headersFollow = true;
+    EXPECT_EQ(ReadFromDisk(*record, path), kBadFormat);
+    EXPECT_THAT(frame.Boxes(), ElementsAre("SEG-Y SAMPLE FORMAT 5 (4-byte IEEE floating point) IS NOT READ: ONLY IBM "
+                                           "FLOATS AND 4-BYTE INTEGERS ARE"));
+}
+
 // A record that was spilled to disk must reach the tape as it would have from memory.
 TEST_F(DiskFiles, ARecordThatIsReadAndSavedAgainGivesTheSameFile)
 {
