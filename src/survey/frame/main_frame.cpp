@@ -6,6 +6,7 @@
 #include "core/registry.h"
 #include "dialogs/network/network_commands.h"
 #include "dialogs/storage/tape_status_bar.h"
+#include "display/display_windows.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
@@ -349,8 +350,13 @@ void CMainFrame::SetStatusText(const std::string& text)
 
 void CMainFrame::RefreshStatus()
 {
-    if (m_survey && m_waits == 0)
-        m_status->Show(ComposeStatus(*m_survey));
+    if (!m_survey || m_waits != 0)
+        return;
+    const StatusTexts texts = ComposeStatus(*m_survey);
+    m_status->Show(texts);
+    // The shot window's header tells the record's state too: when a save or a read changes it, the window says so.
+    if (texts.dataState != std::exchange(m_shownDataState, texts.dataState) && m_services && m_services->displays)
+        m_services->displays->Post(WindowKind::Shot, DisplayCmd::Redraw{});
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -111,6 +111,7 @@ private:
 
     int m_boardCommandsRunning = 0;
     int m_waits = 0;
+    std::string m_shownDataState; // as the status bar shows it
     std::deque<CommandId> m_deferredCommands;
     std::optional<Restart> m_beforeRestartRequest;
     bool m_singleBoxOpen = false;
