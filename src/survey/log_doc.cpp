@@ -364,6 +364,8 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
     }
     progress.SetStatusText("Creating Log Window");
     m_frame.SetSurvey(this);
+    // The places of the last run may be those of a larger screen.
+    m_frame.FitWindows();
     Params().ResetSegYCounters();
     m_services.run.dataWindowsCreated = true;
     return true;

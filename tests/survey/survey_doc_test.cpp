@@ -397,6 +397,51 @@ TEST_F(SurveyTest, CascadeKeepsTheDataAndLogWindowsLargeEnoughToRead)
     services.displays = nullptr;
 }
 
+// Places of a larger screen come back inside the frame; a log window that would hide the shot window, and key 0, give
+// the default places, where neither hides the other.
+TEST_F(SurveyTest, RestoredPlacesFitTheFrameAndKeyZeroGivesTheDefaultArrangement)
+{
+    WindowMailboxes notices;
+    DisplayWindows displays(config, params, pool, notices);
+    services.displays = &displays;
+    frame.resize(1024, 768);
+    frame.show();
+    QMdiSubWindow* shot = displays.CreateFrame(WindowKind::Shot, frame.Area());
+    ASSERT_TRUE(shot);
+    shot->show();
+    frame.ShowLogWindow(true);
+    QMdiSubWindow* log = frame.LogWindow();
+    ASSERT_TRUE(log);
+    const QRect space(QPoint(), frame.Area().viewport()->size());
+    const auto apart = [&] {
+        EXPECT_TRUE(space.contains(shot->geometry())) << shot->geometry().width();
+        EXPECT_TRUE(space.contains(log->geometry()));
+        EXPECT_FALSE(shot->geometry().intersects(log->geometry()));
+        EXPECT_GT(shot->height(), space.height() / 2);
+    };
+
+    // Side by side on a wide screen: each is only moved in.
+    shot->setGeometry(0, 0, 500, 400);
+    log->setGeometry(1200, 0, 400, 300);
+    frame.FitWindows();
+    EXPECT_TRUE(space.contains(log->geometry()));
+    EXPECT_EQ(log->size(), QSize(400, 300));
+    EXPECT_EQ(shot->geometry(), QRect(0, 0, 500, 400));
+
+    // The log window over the shot window.
+    for (QMdiSubWindow* window : {shot, log})
+        window->setGeometry(0, 0, 1900, 1100);
+    frame.FitWindows();
+    apart();
+
+    log->setGeometry(100, 100, 500, 400);
+    frame.RunCommand(CommandId::RestoreVisibleWindows);
+    apart();
+    EXPECT_EQ(log->width(), space.width());
+    displays.DestroyFrames();
+    services.displays = nullptr;
+}
+
 TEST_F(SurveyTest, TheShotWindowsGainCommandsReachItAndItsGainStylesOnlyWhileItIsActive)
 {
     WindowMailboxes notices;

@@ -76,6 +76,11 @@ public:
 
     // The log window: shown, hidden, and whether it is.
     void ShowLogWindow(bool show);
+    // The default places: the shot window over the top two thirds of the frame, the log window below it.
+    void ArrangeWindows();
+    // Keeps the windows as they were placed, inside the frame; when the log window would then hide the shot window,
+    // the default places.
+    void FitWindows();
     bool IsLogWindowShown() const;
 
 protected:
