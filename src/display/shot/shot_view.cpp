@@ -6,13 +6,11 @@
 #include "display/shot/shot_settings.h"
 #include "display/shot/shot_window.h"
 #include "model/params/live_params.h"
+#include "widgets/common/printer_choice.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <fmt/printf.h>
 
 ShotView::ShotView(LiveParams& params, QWidget* parent) : DisplayView(parent), m_params(params)
@@ -119,28 +117,14 @@ void ShotView::contextMenuEvent(QContextMenuEvent* event)
 void ShotView::RunPrinterSetup()
 {
     PrinterSetup& setup = m_params.Live().m_ShotPrinter;
-    std::unique_ptr<QPrinter> printer = MakeSystemPrinter(setup);
-    if (!printer && !setup.device.empty()) {
-        // The chosen printer is gone: the set-up starts from the default one, which the window prints on meanwhile.
-        PostErrorLogMessage("Shot printer error: was set to be %s", setup.device);
-        printer = MakeSystemPrinter(PrinterSetup{});
-        if (printer) {
-            setup = PrinterSetup{};
-            setup.device = printer->printerName().toStdString();
-            setup.SetDeviceName(setup.device);
-            m_params.Publish();
-            FormatLogMessage("*** Shot printer error: set to default printer %s", setup.device);
-        }
-    }
-    if (!printer) {
-        PostMessageBox("Failed! Run Printer Setup First.");
+    // The chosen printer may have gone: the set-up starts from the one that the window prints on meanwhile.
+    if (!setup.device.empty() && PrinterInUse(setup.device) != setup.device)
+        FormatLogMessage("*** Shot printer %s is not there: printing on %s", setup.device, PrinterInUse(setup.device));
+    const std::optional<std::string> chosen = ChoosePrinter("Shot Printer Setup", setup.device, this);
+    if (!chosen)
         return;
-    }
-    QPrintDialog dialog(printer.get(), this);
-    dialog.setWindowTitle("Shot Printer Setup");
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    setup.device = printer->printerName().toStdString();
+    setup = PrinterSetup{};
+    setup.device = *chosen;
     setup.SetDeviceName(setup.device);
     m_params.Publish();
 }
