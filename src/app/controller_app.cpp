@@ -3,6 +3,8 @@
 
 #include "app/controller_app.h"
 
+#include "app/capture_key.h"
+
 #include "app/frame_timers.h"
 #include "app/shot_services.h"
 #include "app/single_instance.h"
@@ -11,6 +13,7 @@
 #include "devices/serial_devices.h"
 #include "dialogs/storage/drive_config_dlg.h"
 #include "display/display_windows.h"
+#include "geometry/refraction/tomography_runner.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/acquisition.h"
@@ -91,6 +94,7 @@ bool ControllerApp::Start()
         {"hidden modes", &ControllerApp::ReadHiddenModes},
         {"configuration", &ControllerApp::CreateConfiguration},
         {"main frame", &ControllerApp::CreateMainFrame},
+        {"capture key", &ControllerApp::CreateCaptureKey},
 
         {"start-up dialog", &ControllerApp::OpenStartupDialog},
         {"system analysis", &ControllerApp::AnalyzeSystem},
@@ -124,7 +128,9 @@ int ControllerApp::Exit()
 {
     static constexpr EndStep steps[] = {
         {"shutdown dialog", &ControllerApp::OpenShutdownDialog},
+        {"capture key", &ControllerApp::EndCaptureKey},
         {"serial debugger", &ControllerApp::StopSerialDebugger},
+        {"tomography", &ControllerApp::StopTomography},
         {"settings", &ControllerApp::StoreSettings},
         {"diagnostics", &ControllerApp::DumpDiagnostics},
         {"power down", &ControllerApp::PowerDownBoards},

@@ -14,6 +14,7 @@
 class Acquisition;
 class AcquisitionBoards;
 class CalibrationSaves;
+class CaptureKey;
 class CInitInfo;
 class CMediaManager;
 class DisplayWindows;
@@ -22,6 +23,7 @@ class MediaSaver;
 class StorageTapeDriveHost;
 class ControllerPeripherals;
 class SerialDevices;
+class TomographyRunner;
 class WindowMailboxes;
 class CLogDoc;
 class CMainFrame;
@@ -74,6 +76,7 @@ private:
     bool ReadHiddenModes();
     bool CreateConfiguration();
     bool CreateMainFrame();
+    bool CreateCaptureKey();
 
     // The system, in the start-up dialog.
     bool OpenStartupDialog();
@@ -98,7 +101,9 @@ private:
     // The end.
     void OpenShutdownDialog();
     void StopSerialDebugger();
+    void StopTomography();
     void StoreSettings();
+    void EndCaptureKey();
     void DumpDiagnostics();
     void PowerDownBoards();
     void StopNetwork();
@@ -137,6 +142,7 @@ private:
     std::unique_ptr<InstanceServer> m_instanceServer;
     std::unique_ptr<CInitInfo> m_config;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CaptureKey> m_captureKey;
     std::unique_ptr<CStartupProgressDlg> m_progress;
     std::unique_ptr<CSlaveDriver> m_driver;
     std::unique_ptr<LiveParams> m_params;
@@ -152,6 +158,7 @@ private:
     std::unique_ptr<Acquisition> m_acquisition;
     std::unique_ptr<AcquisitionBoards> m_boards;
     std::unique_ptr<DisplayWindows> m_displays;
+    std::unique_ptr<TomographyRunner> m_tomography;
     std::unique_ptr<Services> m_services;
     std::unique_ptr<FrameTimers> m_timers;
     std::unique_ptr<CLogDoc> m_survey;

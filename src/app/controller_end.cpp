@@ -3,6 +3,8 @@
 
 #include "app/controller_app.h"
 
+#include "app/capture_key.h"
+
 #include "app/frame_timers.h"
 #include "app/run_history.h"
 #include "app/shot_services.h"
@@ -15,6 +17,7 @@
 #include "dialogs/network/network_commands.h"
 #include "dialogs/storage/drive_config_dlg.h"
 #include "display/display_windows.h"
+#include "geometry/refraction/tomography_runner.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/acquisition.h"
@@ -50,6 +53,13 @@ void ControllerApp::StopSerialDebugger()
         m_devices->Debugger().StopSerialTestTimer();
 }
 
+void ControllerApp::StopTomography()
+{
+    // The runner stops waiting, ends the tomvar it started and is joined; a pelmor that shows results stays.
+    if (m_tomography)
+        m_tomography->Stop();
+}
+
 void ControllerApp::StoreSettings()
 {
     // A start that never read the configuration has only defaults, which must not replace what is stored.
@@ -57,6 +67,11 @@ void ControllerApp::StoreSettings()
         return;
     m_config->StoreDriveInfo();
     m_config->StoreWindowInfo();
+}
+
+void ControllerApp::EndCaptureKey()
+{
+    m_captureKey.reset();
 }
 
 void ControllerApp::DumpDiagnostics()

@@ -3,6 +3,8 @@
 
 #include "app/controller_app.h"
 
+#include "app/capture_key.h"
+
 #include "app/run_history.h"
 #include "app/single_instance.h"
 #include "core/error_log.h"
@@ -169,6 +171,12 @@ bool ControllerApp::CreateMainFrame()
     AppendErrorLogLine("Processing commands line arguments");
     AppendErrorLogLine("Commands line arguments processed");
     ShowFrame();
+    return true;
+}
+
+bool ControllerApp::CreateCaptureKey()
+{
+    m_captureKey = std::make_unique<CaptureKey>(m_frame.get());
     return true;
 }
 

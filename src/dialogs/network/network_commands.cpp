@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "dialogs/network/about_dlg.h"
+#include "dialogs/network/debug_features_dlg.h"
 #include "dialogs/network/debugger_dlg.h"
 #include "dialogs/network/flash_dialogs.h"
 #include "dialogs/network/net_stat_dlg.h"
@@ -14,6 +15,14 @@
 #include <QPointer>
 
 namespace {
+
+std::vector<int> BoardsPerLine(const CInitInfo& config)
+{
+    std::vector<int> boards;
+    for (int line = 0; line < config.GetNumLines(); ++line)
+        boards.push_back(config.GetNumBoardsOnLine(line));
+    return boards;
+}
 
 QPointer<CStatusDlg> g_statusDialog;
 QPointer<CNetStatDlg> g_statisticsDialog;
@@ -177,13 +186,14 @@ void CloseNetworkDialogs()
 std::span<const NetworkCommand> NetworkCommands()
 {
     using S = const NetworkSurroundings&;
-    static constexpr std::array<NetworkCommand, 7> kCommands{{
+    static constexpr std::array<NetworkCommand, 8> kCommands{{
         {CommandId::ConfigurationStatus, true, {}, [](S s) { ShowConfigurationStatus(s.frame, s.driver); }},
         {CommandId::RunEthernetTest, true, {}, [](S s) { ShowEthernetStatistics(s.frame, s.driver); }},
         {CommandId::Debugger, true, {}, [](S s) { ShowBoardDebugger(s.frame, s.driver); }},
         {CommandId::DebuggerHotKey, true, {}, [](S s) { ShowBoardDebugger(s.frame, s.driver); }},
         {CommandId::NetworkTuning, true, {}, [](S s) { EditNetworkTuning(s.frame, s.config, &s.driver); }},
         {CommandId::About, true, {}, [](S s) { ShowAboutBox(s.frame, s.config, &s.driver); }},
+        {CommandId::DebuggingFeatures, true, {}, [](S s) { EditDebugFeatures(s.frame, BoardsPerLine(s.config)); }},
         {CommandId::UpdateBoardBios, false, kBiosUpdateGuard,
          [](S s) { UpdateBoardBios(s.frame, s.driver, s.config, s.bios); }},
     }};
