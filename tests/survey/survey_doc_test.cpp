@@ -371,20 +371,34 @@ TEST_F(SurveyTest, TheViewItemHidesAndShowsADataWindowAndRestoreAllShowsItAgain)
     services.displays = nullptr;
 }
 
-TEST_F(SurveyTest, CascadeKeepsTheDataAndLogWindowsLargeEnoughToRead)
-{
-    WindowMailboxes notices;
-    DisplayWindows displays(config, params, pool, notices);
-    services.displays = &displays;
-    frame.resize(1024, 768);
-    frame.show();
-    QMdiSubWindow* shot = displays.CreateFrame(WindowKind::Shot, frame.Area());
-    ASSERT_TRUE(shot);
-    shot->show();
-    frame.ShowLogWindow(true);
-    QMdiSubWindow* log = frame.LogWindow();
-    ASSERT_TRUE(log);
+// The shot window and the log window, shown in a frame of 1024 x 768.
+struct WindowedSurveyTest : SurveyTest {
+    void SetUp() override
+    {
+        services.displays = &displays;
+        frame.resize(1024, 768);
+        frame.show();
+        shot = displays.CreateFrame(WindowKind::Shot, frame.Area());
+        ASSERT_TRUE(shot);
+        shot->show();
+        frame.ShowLogWindow(true);
+        log = frame.LogWindow();
+        ASSERT_TRUE(log);
+    }
+    void TearDown() override
+    {
+        displays.DestroyFrames();
+        services.displays = nullptr;
+    }
 
+    WindowMailboxes notices;
+    DisplayWindows displays{config, params, pool, notices};
+    QMdiSubWindow* shot = nullptr;
+    QMdiSubWindow* log = nullptr;
+};
+
+TEST_F(WindowedSurveyTest, CascadeKeepsTheDataAndLogWindowsLargeEnoughToRead)
+{
     frame.RunCommand(CommandId::Cascade);
     const QSize space = frame.Area().viewport()->size();
     for (const QMdiSubWindow* window : {shot, log}) {
@@ -393,25 +407,12 @@ TEST_F(SurveyTest, CascadeKeepsTheDataAndLogWindowsLargeEnoughToRead)
         EXPECT_TRUE(QRect(QPoint(), space).contains(window->geometry()));
     }
     EXPECT_NE(shot->pos(), log->pos());
-    displays.DestroyFrames();
-    services.displays = nullptr;
 }
 
 // Places of a larger screen come back inside the frame; a log window that would hide the shot window, and key 0, give
 // the default places, where neither hides the other.
-TEST_F(SurveyTest, RestoredPlacesFitTheFrameAndKeyZeroGivesTheDefaultArrangement)
+TEST_F(WindowedSurveyTest, RestoredPlacesFitTheFrameAndKeyZeroGivesTheDefaultArrangement)
 {
-    WindowMailboxes notices;
-    DisplayWindows displays(config, params, pool, notices);
-    services.displays = &displays;
-    frame.resize(1024, 768);
-    frame.show();
-    QMdiSubWindow* shot = displays.CreateFrame(WindowKind::Shot, frame.Area());
-    ASSERT_TRUE(shot);
-    shot->show();
-    frame.ShowLogWindow(true);
-    QMdiSubWindow* log = frame.LogWindow();
-    ASSERT_TRUE(log);
     const QRect space(QPoint(), frame.Area().viewport()->size());
     const auto apart = [&] {
         EXPECT_TRUE(space.contains(shot->geometry())) << shot->geometry().width();
@@ -438,8 +439,6 @@ TEST_F(SurveyTest, RestoredPlacesFitTheFrameAndKeyZeroGivesTheDefaultArrangement
     frame.RunCommand(CommandId::RestoreVisibleWindows);
     apart();
     EXPECT_EQ(log->width(), space.width());
-    displays.DestroyFrames();
-    services.displays = nullptr;
 }
 
 TEST_F(SurveyTest, TheShotWindowsGainCommandsReachItAndItsGainStylesOnlyWhileItIsActive)
