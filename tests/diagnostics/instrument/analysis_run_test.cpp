@@ -80,8 +80,9 @@ TEST_F(AnalysisFixture, EachFaultFailsItsTestByChannelAndTheMeasuresAreRight)
 
     const auto timing = Rows(report, "CHAN   PEAK LOCATION   TIMING ERROR");
     ASSERT_EQ(timing.size(), kTestChannels);
+    // The pulse has passed the channels' high-pass sections: the fine timing must take their phase out whole.
     for (const auto& [channel, row] : timing)
-        EXPECT_NEAR(Number(row[1]), channel == 6 ? 10.0 : 0.0, 1.0) << channel;
+        EXPECT_NEAR(Number(row[1]), channel == 6 ? 10.0 : 0.0, 0.1) << channel;
     EXPECT_TRUE(Marked(timing.at(6)[1]));
 
     const double corner = expected["low_cut"].toObject()["corner_hz"].toDouble();
