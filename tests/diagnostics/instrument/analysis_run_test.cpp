@@ -230,6 +230,33 @@ TEST_F(AnalysisFixture, AFailedLineSkipsOnlyTheRestOfItsTest)
     EXPECT_TRUE(AllElementsFree());
 }
 
+TEST_F(AnalysisFixture, EachTableListsItsOwnWorstChannels)
+{
+    // Every channel fails a limit of 0. Against 100 mV channel 5 is worst (2 %) and 6 next (about 0); against
+    // 101 mV both lie 0.99 % off, and a list left from the first table would keep 6 at its old value.
+    Generate();
+    const std::string script = "TITLE WORST\nTEST 1 Worst lists\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL 5 6\n"
+                               "FILE 1\nANALYSIS DO_FFT\nANALYSIS GAIN 0 1e30 1\nANALYSIS GAIN 0 1e30 1.01\nREM\n";
+    ASSERT_TRUE(WriteWholeFile(Results() / "worst.txt", AsBytes(script)));
+    run.scriptPath = "C:\\QV\\TestResults\\worst.txt";
+    ASSERT_TRUE(Analyse());
+
+    const std::string shortReport = Report("SHORT.RPT");
+    const auto second = shortReport.rfind("FAILED CHANNEL(S):\n");
+    ASSERT_NE(second, std::string::npos);
+    std::istringstream lines(shortReport.substr(second));
+    std::string line;
+    std::getline(lines, line);
+    std::map<int, float> listed;
+    int channel = 0;
+    float value = 0;
+    while (std::getline(lines, line) && std::sscanf(line.c_str(), "%d %f", &channel, &value) == 2)
+        listed[channel] = value;
+    ASSERT_EQ(listed.size(), 2u) << shortReport;
+    EXPECT_NEAR(listed.at(5), 100 / 101.0f, 0.01f) << shortReport;
+    EXPECT_NEAR(listed.at(6), -100 / 101.0f, 0.01f) << shortReport;
+}
+
 TEST_F(AnalysisFixture, SegDAndSegYRecordsMeasureAsSeg2Ones)
 {
     Generate();
