@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPrintPreviewWidget>
 #include <fmt/format.h>
 
 #include <fstream>
@@ -113,11 +114,14 @@ TEST_F(FrameTest, ExportsTheShownTracesAsText)
     }
     EXPECT_FALSE(std::getline(lines, line));
 
+    // Named as the dialogs name places: the files land in the record's folder.
+    options.fileName = "C:\\export\\1001.txt";
     options.layout = ExportOptions::Layout::FilePerTrace;
-    const auto names = ExportFileNames(frame.Document().Record(), selection, options);
-    EXPECT_THAT(names, ElementsAre(file.string() + ".5", file.string() + ".6", file.string() + ".7"));
     ASSERT_TRUE(ExportTraces(frame.Document().Record(), selection, options, {}, failure)) << failure;
-    EXPECT_THAT(TextOf(names[1]), testing::StartsWith("6\r\n"));
+    const std::filesystem::path folder = ResolvePath("C:\\export");
+    for (const char* name : {"1001.txt.5", "1001.txt.6", "1001.txt.7"})
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    EXPECT_THAT(TextOf(folder / "1001.txt.6"), testing::StartsWith("6\r\n"));
 
     options.fileName = (TestHome() / "no-such-folder" / "x.txt").string();
     options.layout = ExportOptions::Layout::Columns;
@@ -137,6 +141,29 @@ TEST_F(FrameTest, PrintsTheRecordWithItsFileNumber)
     const ProgramRun text = RunProgram({"pdftotext", pdf.string(), "-"}, TestHome());
     EXPECT_THAT(text.output, HasSubstr("File Number:"));
     EXPECT_THAT(text.output, HasSubstr("7"));
+}
+
+// The preview shows the page that Print would give: the traces on it.
+TEST_F(FrameTest, PreviewsThePrintedPage)
+{
+    auto shot = MakeShot(FileType::Seg2, 8);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*shot, Folder("preview"), 8, segY).Ok());
+    Open("C:\\preview\\8.dat", FileType::Seg2);
+    int ink = 0;
+    operatorHands.OnDialog([&](DialogDriver& preview) {
+        auto* pages = preview.Window().findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        pages->updatePreview();
+        EXPECT_EQ(pages->pageCount(), 1);
+        const QImage image = pages->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 60;
+        preview.Screenshot("tape_print_preview");
+    });
+    frame.PrintPreview();
+    EXPECT_GT(ink, 200);
 }
 
 // A read that fails ends the busy state too, so the window shows the record again.

@@ -15,8 +15,10 @@
 #include "widgets/wait_cursor.h"
 
 #include <QApplication>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <filesystem>
@@ -341,9 +343,10 @@ void CTapeFrame::ExportText()
     if (shown.traces.empty())
         return;
     const ExportSelection selection{shown.traces, shown.firstSample, shown.samples};
+    // The folder of the last export, the record's number as the name.
     const std::filesystem::path folder =
-        m_export.fileName.empty() ? ResolvePath("C:\\") : std::filesystem::path(m_export.fileName).parent_path();
-    m_export.fileName = (folder / fmt::sprintf("%d.txt", record.m_nFileNumber)).string();
+        m_export.fileName.empty() ? ResolvePath("C:\\") : ResolvePath(m_export.fileName).parent_path();
+    m_export.fileName = StoredPath(folder / fmt::sprintf("%d.txt", record.m_nFileNumber));
     CExportDlg dialog(
         m_export, [&](const ExportOptions& options) { return ExportFileNames(record, selection, options); }, this);
     if (!dialog.DoModal())
@@ -369,12 +372,17 @@ void CTapeFrame::ExportText()
         ShowMessageBox(failure, BoxIcon::Warning);
 }
 
-bool CTapeFrame::PrintToPdf(const std::string& path)
+QPrinter& CTapeFrame::Printer()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(path));
-    printer.setPageOrientation(QPageLayout::Landscape);
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setPageOrientation(QPageLayout::Landscape);
+    }
+    return *m_printer;
+}
+
+bool CTapeFrame::PrintOn(QPrinter& printer)
+{
     QPainter painter(&printer);
     const bool drawn = m_view->Draw(painter, painter.viewport(), true);
     painter.end();
@@ -382,20 +390,38 @@ bool CTapeFrame::PrintToPdf(const std::string& path)
     return drawn;
 }
 
+bool CTapeFrame::PrintToPdf(const std::string& path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    return PrintOn(printer);
+}
+
 void CTapeFrame::Print()
 {
     if (!NeedsRecord())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QPainter painter(&printer);
-    if (!m_view->Draw(painter, painter.viewport(), true))
+    QPrintDialog dialog(&Printer(), this);
+    if (dialog.exec() == QDialog::Accepted && !PrintOn(Printer()))
         ShowMessageBox("Nothing of the record lies in the display window.");
-    painter.end();
-    m_view->update();
+}
+
+void CTapeFrame::PrintPreview()
+{
+    if (!NeedsRecord())
+        return;
+    QPrintPreviewDialog preview(&Printer(), this);
+    preview.setObjectName("printPreview");
+    preview.resize(1000, 720);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PrintOn(*printer); });
+    preview.exec();
+}
+
+void CTapeFrame::PrintSetup()
+{
+    QPageSetupDialog(&Printer(), this).exec();
 }
 
 void CTapeFrame::About()

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -149,6 +150,10 @@ void CTapeFrame::BuildMenus()
         file, "&Open...", [this] { OpenFile(); }, idle, {}, QKeySequence("Ctrl+O"));
     add(
         file, "&Print...", [this] { Print(); }, hasRecord, {}, QKeySequence("Ctrl+P"));
+    add(
+        file, "Print Pre&view", [this] { PrintPreview(); }, hasRecord);
+    add(
+        file, "P&rint Setup...", [this] { PrintSetup(); }, idle);
     add(
         file, "&Save Displayed Data To Ascii File", [this] { ExportText(); }, hasRecord);
     file->addSeparator();

@@ -16,6 +16,7 @@
 class CTapeManager;
 class QAction;
 class QLabel;
+class QPrinter;
 class QSpinBox;
 class QTableWidget;
 class QToolBar;
@@ -50,6 +51,10 @@ public:
     TransferEnd RunTransfer(const TransferRequest& request);
     void ExportText();
     void Print();
+    // The pages as Print would give them, on screen, with a button that prints them.
+    void PrintPreview();
+    // The printer and page that Print and Print Preview use.
+    void PrintSetup();
     // Prints to a PDF file, as Print does on paper. False when nothing could be drawn.
     bool PrintToPdf(const std::string& path);
     void About();
@@ -72,6 +77,9 @@ private:
     CTapeDoc::Listener StartRead();
     void ReadEnded(const ReadOutcome& outcome);
     void ShowStatus(const std::string& text);
+    // Draws the record on the printer's page. False when nothing of it lies in the display window.
+    bool PrintOn(QPrinter& printer);
+    QPrinter& Printer();
     bool NeedsRecord() const { return !m_busy && m_doc.HasData(); }
 
     CTapeDoc m_doc;
@@ -89,6 +97,7 @@ private:
     std::vector<std::pair<QAction*, std::function<bool()>>> m_checkedWhen;
     TransferRequest m_lastTransfer;
     ExportOptions m_export;
+    std::unique_ptr<QPrinter> m_printer; // chosen in Print Setup, kept for the run
     // Last, so that its workers have ended before anything they report to goes.
     std::unique_ptr<CTapeManager> m_drives;
 };
