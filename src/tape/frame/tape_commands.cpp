@@ -145,17 +145,22 @@ void CTapeFrame::ReadTape()
     RefreshCommands();
 }
 
-void CTapeFrame::ReadTapeRelative(int count)
+CTapeDrv* CTapeFrame::SelectedIdleDrive()
 {
     if (m_busy || !m_doc.m_bTapeReady)
-        return;
+        return nullptr;
     CTapeDrv* drive = m_drives->Drive(m_doc.m_nDrive);
-    if (!drive)
-        return;
-    if (drive->IsBusy()) {
+    if (drive && drive->IsBusy()) {
         ShowMessageBox(fmt::sprintf("Tape drive %d is still busy", drive->Device().Target()), BoxIcon::Error);
-        return;
+        return nullptr;
     }
+    return drive;
+}
+
+void CTapeFrame::ReadTapeRelative(int count)
+{
+    if (!SelectedIdleDrive())
+        return;
     const TapeReadRequest request{TapeReadRequest::Mode::Relative, count};
     if (!m_doc.StartTapeRead(*m_drives, m_doc.m_nDrive, request, StartRead())) {
         m_busy = false;
@@ -166,15 +171,8 @@ void CTapeFrame::ReadTapeRelative(int count)
 
 void CTapeFrame::RewindTape()
 {
-    if (m_busy || !m_doc.m_bTapeReady)
+    if (!SelectedIdleDrive())
         return;
-    CTapeDrv* drive = m_drives->Drive(m_doc.m_nDrive);
-    if (!drive)
-        return;
-    if (drive->IsBusy()) {
-        ShowMessageBox(fmt::sprintf("Tape drive %d is still busy", drive->Device().Target()), BoxIcon::Error);
-        return;
-    }
     ShowStatus("REWINDING TAPE");
     const bool started = m_doc.StartRewind(*m_drives, m_doc.m_nDrive, {.ended = [this](const ReadOutcome& outcome) {
         QMetaObject::invokeMethod(

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <memory>
 
+class CTapeDrv;
 class CTapeManager;
 class QAction;
 class QLabel;
@@ -80,6 +81,9 @@ private:
     // Draws the record on the printer's page. False when nothing of it lies in the display window.
     bool PrintOn(QPrinter& printer);
     QPrinter& Printer();
+    // The drive that the Read Tape dialog chose, when its tape is ready and no command of it runs; a busy one is
+    // refused with a box.
+    CTapeDrv* SelectedIdleDrive();
     bool NeedsRecord() const { return !m_busy && m_doc.HasData(); }
 
     CTapeDoc m_doc;
