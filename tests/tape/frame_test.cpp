@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QPrintPreviewWidget>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
 #include <fmt/format.h>
 
 #include <fstream>
@@ -164,6 +167,33 @@ TEST_F(FrameTest, PreviewsThePrintedPage)
     });
     frame.PrintPreview();
     EXPECT_GT(ink, 200);
+}
+
+// The gain bar speaks of the gain that the plot labels its trace with, and sets it.
+TEST_F(FrameTest, GainBarShowsAndSetsTheLabelledGain)
+{
+    auto shot = MakeShot(FileType::Seg2, 9);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*shot, Folder("gain"), 9, segY).Ok());
+    Open("C:\\gain\\9.dat", FileType::Seg2);
+    frame.show();
+    frame.findChild<QToolBar*>("gainBar")->show();
+    frame.View().grab();
+    frame.ToggleNormalize(); // off: the gains become the operator's
+    const CPlotParam& param = frame.View().Plot().Param();
+    auto* channel = frame.findChild<QSpinBox*>("gainChannel");
+    auto* gain = frame.findChild<QSpinBox*>("gain");
+    ASSERT_TRUE(channel && gain);
+    channel->setValue(3);
+    EXPECT_EQ(gain->value(), param.GetChannelGainDb(3));
+    EXPECT_NE(gain->value(), 40);
+
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    gain->setFocus();
+    ASSERT_TRUE(gain->hasFocus());
+    gain->setValue(40);
+    EXPECT_EQ(param.GetChannelGainDb(3), 40);
 }
 
 // A read that fails ends the busy state too, so the window shows the record again.

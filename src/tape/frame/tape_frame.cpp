@@ -271,7 +271,7 @@ void CTapeFrame::BuildBars()
         const auto lock = m_doc.Record().Lock();
         const int trace = m_gainChannel->value() - 1;
         if (trace < m_doc.Record().m_nChannels &&
-            m_view->Plot().Param().SetChannelGain(m_doc.Record().GetChannelNumber(trace), gain))
+            m_view->Plot().Param().SetChannelGainDb(m_doc.Record().GetChannelNumber(trace), gain))
             m_view->update();
     });
     connect(m_agcWindow, &QSpinBox::valueChanged, this, [this](int window) {
@@ -356,8 +356,9 @@ void CTapeFrame::RefreshGainBar()
     m_agcWindow->setRange(2, std::clamp(record.m_nSamples, 2, 32767));
     if (!m_gain->hasFocus()) {
         const int trace = m_gainChannel->value() - 1;
-        const double gain = m_view->Plot().Param().GetChannelGain(record.GetChannelNumber(trace));
-        m_gain->setValue(gain >= 1 && gain <= 150 ? static_cast<int>(gain) : 150);
+        // In decibels, as the plot labels its traces.
+        const int gain = m_view->Plot().Param().GetChannelGainDb(record.GetChannelNumber(trace));
+        m_gain->setValue(gain >= 1 && gain <= 150 ? gain : 150);
     }
     RefreshCommands();
 }
