@@ -296,8 +296,9 @@ void CTapeFrame::TransferFiles()
                                               {BoxButtons::YesNo}) != BoxAnswer::Yes) {
         return;
     }
+    // The answer to the operator's command: Enter closes it.
     const TransferEnd end = RunTransfer(request);
-    ShowMessageBox(end.text, end.kind == TransferEnd::Kind::Complete ? BoxIcon::Information : BoxIcon::Warning);
+    ShowMessage(this, end.text, end.kind == TransferEnd::Kind::Complete ? BoxIcon::Information : BoxIcon::Warning);
 }
 
 TransferEnd CTapeFrame::RunTransfer(const TransferRequest& request)
@@ -424,6 +425,6 @@ void CTapeFrame::PrintSetup()
 
 void CTapeFrame::About()
 {
-    ShowMessageBox(fmt::sprintf("Tape Version %s\nCopyright (C) Halvorn. All rights reserved.", kVersion),
-                   BoxIcon::Information);
+    ShowMessage(this, fmt::sprintf("Tape Version %s\nCopyright (C) Halvorn. All rights reserved.", kVersion),
+                BoxIcon::Information);
 }
