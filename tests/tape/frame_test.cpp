@@ -196,6 +196,33 @@ TEST_F(FrameTest, GainBarShowsAndSetsTheLabelledGain)
     EXPECT_EQ(param.GetChannelGainDb(3), 40);
 }
 
+// The tape commands read the tape in its own format, also after a disk file of another format was opened.
+TEST_F(FrameTest, ReadsTheTapeInItsFormatAfterADiskFile)
+{
+    CScsiDevice& tape = frame.Drives().Drive(0)->Device();
+    for (int number = 1; number <= 2; ++number)
+        ASSERT_TRUE(WriteToTape(*MakeShot(FileType::Seg2, number), tape, number).Ok());
+    tape.WriteFileMarks(1);
+    tape.Rewind();
+    tape.ForgetTape();
+    frame.Document().m_bTapeReady = true; // as the Read Tape dialog leaves it
+    frame.Document().m_sensedFormat = TapeFormat::Seg2;
+
+    auto shot = MakeShot(FileType::SegD, 40);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*shot, Folder("segd"), 40, segY).Ok());
+    Open("C:\\segd\\40.sgd", FileType::SegD);
+
+    frame.ReadTapeRelative(0);
+    ASSERT_TRUE(Eventually([&] {
+        QApplication::processEvents();
+        return !frame.IsBusy();
+    }));
+    EXPECT_EQ(frame.StatusText(), "Read File Completed.");
+    EXPECT_EQ(frame.Document().Record().m_nFileNumber, 1);
+    EXPECT_EQ(frame.Document().Record().m_fileType, FileType::Seg2);
+}
+
 // A read that fails ends the busy state too, so the window shows the record again.
 TEST_F(FrameTest, EndsTheBusyStateOnAFailedRead)
 {

@@ -161,6 +161,11 @@ void CTapeFrame::ReadTapeRelative(int count)
 {
     if (!SelectedIdleDrive())
         return;
+    // The tape's own format, though a disk file of another may have been opened since.
+    if (const auto sensed = FileTypeOf(m_doc.m_sensedFormat)) {
+        const auto lock = m_doc.Record().Lock();
+        m_doc.Record().m_fileType = *sensed;
+    }
     const TapeReadRequest request{TapeReadRequest::Mode::Relative, count};
     if (!m_doc.StartTapeRead(*m_drives, m_doc.m_nDrive, request, StartRead())) {
         m_busy = false;
