@@ -223,6 +223,30 @@ TEST_F(FrameTest, ReadsTheTapeInItsFormatAfterADiskFile)
     EXPECT_EQ(frame.Document().Record().m_fileType, FileType::Seg2);
 }
 
+// Whoever hears that a read ended may start the next one at once: the worker is free by then.
+TEST_F(FrameTest, TheWorkerIsFreeWhenTheEndOfAReadIsHeard)
+{
+    auto shot = MakeShot(FileType::Seg2, 5);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*shot, Folder("free"), 5, segY).Ok());
+    CTapeDoc doc;
+    std::atomic<int> ends = 0;
+    std::atomic<bool> busyAtAnEnd = false;
+    const CTapeDoc::Listener listener{.ended = [&](const ReadOutcome&) {
+        busyAtAnEnd = busyAtAnEnd || frame.Drives().Worker().IsBusy();
+        ++ends;
+    }};
+    for (int read = 1; read <= 20; ++read) {
+        ASSERT_TRUE(Eventually([&] { return ends == read - 1; }));
+        ASSERT_TRUE(
+            doc.StartDiskRead(frame.Drives(), ResolvePath("C:\\free\\5.dat").string(), FileType::Seg2, listener));
+    }
+    ASSERT_TRUE(Eventually([&] { return ends == 20; }));
+    frame.Drives().Worker().Wait();
+    EXPECT_FALSE(busyAtAnEnd);
+    EXPECT_TRUE(doc.HasData());
+}
+
 // A read that fails ends the busy state too, so the window shows the record again.
 TEST_F(FrameTest, EndsTheBusyStateOnAFailedRead)
 {
