@@ -247,6 +247,55 @@ TEST_F(FrameTest, TheWorkerIsFreeWhenTheEndOfAReadIsHeard)
     EXPECT_TRUE(doc.HasData());
 }
 
+// Tape > Transfer onto a blank tape: its preparation runs on the drive's thread, and its question still reaches the
+// operator; the files arrive.
+TEST_F(FrameTest, TransfersOntoATapeThatItPreparesOnTheDrivesThread)
+{
+    const std::string source = Folder("to-tape");
+    WriteShots(source, FileType::Seg2, 1, 3);
+    const std::string drive = frame.Drives().Drive(0)->Name();
+    operatorHands.OnDialog([&](DialogDriver& dialog) {
+        dialog.Choose("sourceKind", "Disk drive");
+        dialog.Type("sourceFolder", source);
+        dialog.Choose("destinationKind", "Tape drive");
+        dialog.Choose("destinationDrive", drive);
+        dialog.Choose("input", "SEG-2");
+        dialog.Choose("output", "SEG-2");
+        EXPECT_TRUE(dialog.Ok());
+    });
+    for (int question = 0; question < 2; ++question)
+        operatorHands.Answer(BoxAnswer::Yes); // the caution and the backup
+    bool preparedApart = false;
+    std::vector<std::string> questions;
+    operatorHands.OnDialog([&](DialogDriver& progress) {
+        EXPECT_EQ(progress.Text("text"), "Preparing the destination tape...");
+        preparedApart = frame.Drives().Drive(0)->IsBusy();
+        // The blank tape's question comes from the drive's thread while this window is open.
+        progress.Answer(BoxAnswer::Yes);
+        EXPECT_TRUE(Eventually([&] {
+            QApplication::processEvents();
+            return !progress.IsOpen();
+        }));
+        questions = progress.TakeMessages();
+    });
+    operatorHands.OnDialog([](DialogDriver& progress) {
+        EXPECT_TRUE(Eventually([&] {
+            QApplication::processEvents();
+            return !progress.IsOpen();
+        }));
+    });
+    frame.TransferFiles();
+    EXPECT_TRUE(preparedApart);
+    EXPECT_THAT(questions, ElementsAre(HasSubstr("Tape seems to be blank.")));
+    const std::vector<std::string> boxes = operatorHands.TakeMessages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "FILE TRANSFER COMPLETE!\n3 files transferred.");
+    std::vector<int> numbers;
+    for (const auto& record : ReadTape(frame.Drives().Drive(0)->Device(), FileType::Seg2))
+        numbers.push_back(record->m_nFileNumber);
+    EXPECT_THAT(numbers, ElementsAre(1, 2, 3));
+}
+
 // A read that fails ends the busy state too, so the window shows the record again.
 TEST_F(FrameTest, EndsTheBusyStateOnAFailedRead)
 {

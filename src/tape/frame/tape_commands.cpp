@@ -23,6 +23,7 @@
 #include <QProgressDialog>
 #include <filesystem>
 #include <fmt/printf.h>
+#include <thread>
 
 namespace {
 
@@ -274,15 +275,20 @@ void CTapeFrame::TransferFiles()
             return;
         if (rewind == BoxAnswer::Yes) {
             // The format is sensed once the rewind has ended, from the tape's first block.
-            const WaitCursor wait;
-            if (source->Device().Rewind() != kIoOk) {
-                ShowMessageBox(fmt::sprintf("Tape drive %d is not ready   %x", source->Device().Target(),
-                                            source->Device().LastStatus()),
+            IoStatus status = kIoOk;
+            TapeFormat sensed = TapeFormat::New;
+            if (!RunOnDrive(*source, "REWINDING TAPE", [&] {
+                    if ((status = source->Device().Rewind()) != kIoOk)
+                        return;
+                    source->Device().ForgetTape();
+                    sensed = source->SenseFormat();
+                }))
+                return;
+            if (status != kIoOk) {
+                ShowMessageBox(fmt::sprintf("Tape drive %d is not ready   %x", source->Device().Target(), status),
                                BoxIcon::Error);
                 return;
             }
-            source->Device().ForgetTape();
-            const TapeFormat sensed = source->SenseFormat();
             if (sensed != TapeFormat::New && sensed != TapeFormatOf(request.input)) {
                 ShowMessageBox(fmt::sprintf("%s files selected but tape contains %s files", FormatName(request.input),
                                             TapeFormatName(sensed)),
@@ -293,7 +299,10 @@ void CTapeFrame::TransferFiles()
     }
     if (destination && !request.IsOneDriveCopy()) {
         m_doc.m_bTapeReady = true;
-        if (!PrepareDestinationTape(*destination, TapeFormatOf(request.output))) {
+        bool prepared = false;
+        if (!RunOnDrive(*destination, "Preparing the destination tape...",
+                        [&] { prepared = PrepareDestinationTape(*destination, TapeFormatOf(request.output)); }) ||
+            !prepared) {
             ShowMessageBox("Data Transfer Aborted");
             return;
         }
@@ -304,6 +313,30 @@ void CTapeFrame::TransferFiles()
     // The answer to the operator's command: Enter closes it.
     const TransferEnd end = RunTransfer(request);
     ShowMessage(this, end.text, end.kind == TransferEnd::Kind::Complete ? BoxIcon::Information : BoxIcon::Warning);
+}
+
+bool CTapeFrame::RunOnDrive(CTapeDrv& drive, const std::string& text, std::function<void()> command)
+{
+    // A rewind, or the search for the end of a full tape, takes minutes: the window stays live meanwhile. The command
+    // cannot be stopped half-way, so the window has no Cancel.
+    Event ignored(Event::Mode::Manual);
+    CProgressDlg progress(this);
+    progress.SetStopEvent(&ignored);
+    progress.SetCaption("Tape");
+    progress.SetText(text);
+    progress.PostShowCancel(false);
+    if (!drive.Worker().Start(std::move(command), [&progress] { progress.PostClose(); })) {
+        ShowMessageBox(fmt::sprintf("Tape drive %d is still busy", drive.Device().Target()), BoxIcon::Error);
+        return false;
+    }
+    progress.DoModal();
+    // The command may still ask the operator: the window serves its boxes until it has ended.
+    while (drive.Worker().IsBusy()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    drive.Worker().Wait();
+    return true;
 }
 
 TransferEnd CTapeFrame::RunTransfer(const TransferRequest& request)

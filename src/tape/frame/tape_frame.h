@@ -84,6 +84,9 @@ private:
     // The drive that the Read Tape dialog chose, when its tape is ready and no command of it runs; a busy one is
     // refused with a box.
     CTapeDrv* SelectedIdleDrive();
+    // Runs a drive command on the drive's thread behind a progress window, and waits for it. False, after a box, when
+    // the drive was busy.
+    bool RunOnDrive(CTapeDrv& drive, const std::string& text, std::function<void()> command);
     bool NeedsRecord() const { return !m_busy && m_doc.HasData(); }
 
     CTapeDoc m_doc;
