@@ -268,10 +268,11 @@ TEST_F(FrameTest, TransfersOntoATapeThatItPreparesOnTheDrivesThread)
     bool preparedApart = false;
     std::vector<std::string> questions;
     operatorHands.OnDialog([&](DialogDriver& progress) {
-        EXPECT_EQ(progress.Text("text"), "Preparing the destination tape...");
-        preparedApart = frame.Drives().Drive(0)->IsBusy();
         // The blank tape's question comes from the drive's thread while this window is open.
         progress.Answer(BoxAnswer::Yes);
+        EXPECT_EQ(progress.Text("text"), "Preparing the destination tape...");
+        preparedApart = frame.Drives().Drive(0)->IsBusy();
+        progress.Screenshot("tape_drive_progress");
         EXPECT_TRUE(Eventually([&] {
             QApplication::processEvents();
             return !progress.IsOpen();
