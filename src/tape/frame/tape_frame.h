@@ -11,6 +11,7 @@
 #include "tape/view/tape_view.h"
 
 #include <QMainWindow>
+#include <map>
 #include <memory>
 
 class CTapeDrv;
@@ -100,6 +101,7 @@ private:
     QSpinBox* m_gain = nullptr;
     QSpinBox* m_agcWindow = nullptr;
     QSpinBox* m_overlap = nullptr;
+    std::map<std::string, QAction*> m_commands; // the menus' commands that the bars carry too
     std::vector<std::pair<QAction*, std::function<bool()>>> m_enabledWhen;
     std::vector<std::pair<QAction*, std::function<bool()>>> m_checkedWhen;
     TransferRequest m_lastTransfer;
