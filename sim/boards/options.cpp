@@ -41,6 +41,13 @@ bool ReadSetting(Words& words, Options& options)
         if (!kind)
             words.Refuse();
         options.site.kind = *kind;
+    } else if (words.Take("--reflection")) {
+        const std::vector<std::string_view> values = Split(words.Next(), ',');
+        if (values.size() != 2)
+            words.Refuse();
+        options.site.kind = SignalKind::Reflection;
+        options.site.reflectionTime = Words({values[0]}).Number(0.0, 100.0);
+        options.site.reflectionVelocity = Words({values[1]}).Number(1.0, 1e6);
     } else if (words.Take("--seed"))
         options.site.seed = words.Number<std::int64_t>();
     else if (words.Take("--noise"))
@@ -77,7 +84,8 @@ const std::string_view kOptionsHelp = R"(  --lines N           lines that are al
   --unit N            boards in a unit (3)
   --line UNITS        one line, unit by unit; 4,r,1 is four boards, a repeater and a single board. May be repeated
   --largest           132 boards on 17 lines
-  --signal KIND       earth, encoded, sweep or impacts (earth)
+  --signal KIND       earth, encoded, sweep, impacts or reflection (earth)
+  --reflection T0,V   the reflection signal, of one reflector at T0 seconds below a layer of V m/s (0.1,2000)
   --seed N            for the noise and the faults (1)
   --noise COUNTS      RMS of the noise (3)
   --spacing METRES    between geophones (2)
@@ -92,7 +100,7 @@ const std::string_view kOptionsHelp = R"(  --lines N           lines that are al
 
 std::optional<SignalKind> SignalKindNamed(std::string_view name)
 {
-    constexpr std::string_view kNames[] = {"earth", "encoded", "sweep", "impacts"};
+    constexpr std::string_view kNames[] = {"earth", "encoded", "sweep", "impacts", "reflection"};
     const auto found = std::ranges::find(kNames, name);
     if (found == std::end(kNames))
         return std::nullopt;

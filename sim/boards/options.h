@@ -10,7 +10,7 @@ namespace sim {
 
 inline constexpr int kBoardChannels = 8;
 
-enum class SignalKind { Earth, Encoded, Sweep, Impacts };
+enum class SignalKind { Earth, Encoded, Sweep, Impacts, Reflection };
 std::optional<SignalKind> SignalKindNamed(std::string_view name);
 
 // What the geophones feel.
@@ -20,6 +20,10 @@ struct Site {
     double noise = 3;   // RMS, in counts
     double spacing = 2; // metres between geophones; the first stands at 0
     double source = -2; // where the shot is, in metres
+    // Of the single reflector that the reflection signal hears, and nothing else: its time straight down and up, in
+    // seconds, and the velocity above it, in m/s.
+    double reflectionTime = 0.1;
+    double reflectionVelocity = 2000;
 };
 
 // The share of the frames, in either direction, to which it happens.

@@ -130,6 +130,11 @@ bool AcquisitionBoards::IsNoiseMonitorSettled(bool armed) const
     return state == NoiseMonitorState::Armed || (!armed && state == NoiseMonitorState::Disarmed);
 }
 
+int AcquisitionBoards::LastShotElement() const
+{
+    return m_acquisition.LastShotElement();
+}
+
 std::optional<std::string> ControllerPeripherals::ReadSerialInput(int fileNumber, double triggerSecondOfDay)
 {
     return m_devices.GetSerialInputStrings(fileNumber, triggerSecondOfDay);

@@ -49,6 +49,7 @@ public:
     bool IsAcquiring() const override;
     bool IsReady() const override;
     bool IsNoiseMonitorSettled(bool armed) const override;
+    int LastShotElement() const override;
 
 private:
     Acquisition& m_acquisition;

@@ -12,6 +12,7 @@ class LiveParams;
 class RecordHold;
 class TapeDriveHost;
 class TapeDriveSet;
+class TomographyRunner;
 struct SideLogs;
 
 // How this run began, and how it is to end. The application sets the first group and obeys the second.
@@ -58,6 +59,8 @@ public:
     virtual bool IsReady() const = 0;
     // The noise monitor has taken the boards' arming in: disarmed or armed, or with `armed`, armed.
     virtual bool IsNoiseMonitorSettled(bool armed) const = 0;
+    // The data element of the last shot received, -1 when there is none.
+    virtual int LastShotElement() const { return -1; }
 };
 
 // Where a record goes to be saved. The storage provides it.
@@ -91,4 +94,6 @@ struct Services {
     // How new records reach the survey, and the display windows that the survey makes.
     WindowMailboxes* notices = nullptr;
     DisplayWindows* displays = nullptr;
+    // Runs the tomography beside the controller; null when there is none.
+    TomographyRunner* tomography = nullptr;
 };

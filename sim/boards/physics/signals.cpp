@@ -62,6 +62,22 @@ Trace EarthResponse(const Window& window, double offset)
     return trace;
 }
 
+// One reflection hyperbola: a zero-phase wavelet whose peak lies on the time of the ray down to the reflector and up
+// to the geophone.
+Trace Reflection(const Window& window, const Site& site, double offset)
+{
+    constexpr double kPeakFrequency = 40;
+    constexpr double kMillivolts = 2;
+    const double frequency = std::min(kPeakFrequency, window.rate / 5);
+    const double time = std::hypot(site.reflectionTime, offset / site.reflectionVelocity);
+    Trace trace(window.length);
+    for (int i = 0; i < window.length; ++i) {
+        const double lag = pi * frequency * (i / window.rate + window.delay - time);
+        trace[i] = static_cast<float>(kMillivolts * (1 - 2 * lag * lag) * std::exp(-lag * lag));
+    }
+    return trace;
+}
+
 int SourceLength(const Window& window)
 {
     return window.pilotLength > 0 ? window.pilotLength : window.length / 2;
@@ -131,10 +147,12 @@ Wavefield::Wavefield(const Site& site, const Window& window, int shot) : m_site(
 
 Trace Wavefield::AtGeophone(int geophone) const
 {
+    const double offset = std::abs(geophone * m_site.spacing - m_site.source);
+    if (m_site.kind == SignalKind::Reflection)
+        return Reflection(m_window, m_site, offset);
     if (m_site.kind != SignalKind::Earth)
         return Echoes(m_source, m_window);
 
-    const double offset = std::abs(geophone * m_site.spacing - m_site.source);
     if (!m_window.correlating)
         return EarthResponse(m_window, offset);
 

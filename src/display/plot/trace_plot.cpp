@@ -90,6 +90,23 @@ void CCommonPlotTrace::CopyFrom(const CCommonPlotTrace& other)
     m_fGridInterval = other.m_fGridInterval;
 }
 
+void CCommonPlotTrace::ChangeChannelGains(bool allTraces, int channel, int stepDb)
+{
+    // Channel numbers of the range index a table of CPlotParam::kMaxGainChannel entries: the loops end there.
+    const int first = static_cast<int>(std::max(m_disp.GetFirstChannel(), 1u));
+    const int last = static_cast<int>(std::min<unsigned>(m_disp.GetLastChannel(), CPlotParam::kMaxGainChannel));
+    if (channel == -1) {
+        const double gain = m_param.GetChannelGain(first);
+        for (int other = first + 1; other <= last; ++other)
+            m_param.SetChannelGain(other, gain);
+    } else if (allTraces) {
+        for (int other = first; other <= last; ++other)
+            m_param.SetChannelGainDb(other, m_param.GetChannelGainDb(other) + stepDb);
+    } else if (channel >= 0 && channel <= CPlotParam::kMaxGainChannel) {
+        m_param.SetChannelGainDb(channel, m_param.GetChannelGainDb(channel) + stepDb);
+    }
+}
+
 void CCommonPlotTrace::SetPrinting(bool printing, float pixelsPerSample, bool thermal, bool wideThermal)
 {
     m_bPrinting = printing;

@@ -56,6 +56,10 @@ public:
     void SetGridInterval(float seconds) { m_fGridInterval = seconds; }
     float GetGridInterval() const { return m_fGridInterval; }
 
+    // Moves display gains by `stepDb` over the plot's channel range: every trace, one channel, or with channel -1 every
+    // channel takes the gain of the first.
+    void ChangeChannelGains(bool allTraces, int channel, int stepDb);
+
     // Printing: pixels per sample along a vertical time axis (0 or below fits one page), and the printer's make.
     void SetPrinting(bool printing, float pixelsPerSample = -1, bool thermal = false, bool wideThermal = false);
     bool IsPrinting() const { return m_bPrinting; }

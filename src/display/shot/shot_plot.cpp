@@ -98,20 +98,7 @@ void CPlotShot::SetGainStyle(int style)
 void CPlotShot::ChangeGain(bool allTraces, int trace, int stepDb)
 {
     const std::scoped_lock lock(m_lock);
-    CPlotParam& param = Param();
-    // Channel numbers of the range index a table of CPlotParam::kMaxGainChannel entries: the loops end there.
-    const int first = static_cast<int>(std::max(Disp().GetFirstChannel(), 1u));
-    const int last = static_cast<int>(std::min<unsigned>(Disp().GetLastChannel(), CPlotParam::kMaxGainChannel));
-    if (trace == -1) {
-        const double gain = param.GetChannelGain(first);
-        for (int channel = first + 1; channel <= last; ++channel)
-            param.SetChannelGain(channel, gain);
-    } else if (allTraces) {
-        for (int channel = first; channel <= last; ++channel)
-            param.SetChannelGainDb(channel, param.GetChannelGainDb(channel) + stepDb);
-    } else if (trace >= 0 && trace <= CPlotParam::kMaxGainChannel) {
-        param.SetChannelGainDb(trace, param.GetChannelGainDb(trace) + stepDb);
-    }
+    ChangeChannelGains(allTraces, trace, stepDb);
     m_bSavedValid = false;
 }
 
@@ -150,6 +137,15 @@ void CPlotShot::CopySettingsFrom(CPlotShot& other)
     m_fBottomLimit = other.m_fBottomLimit;
     m_bTop = other.m_bTop;
     Param().NoteDataChanged();
+}
+
+const CSeisData& CPlotShot::ProcessedRecord(const CSeisData& shown, CSeisData& agcWork, CSeisData& filterWork)
+{
+    const std::scoped_lock lock(m_lock);
+    CPlotParam& param = Param();
+    if (param.PrepareForNewRecord(shown))
+        param.ProcessForDisplay(shown, agcWork, &filterWork);
+    return param.SelectDisplayRecord(shown, agcWork, &filterWork);
 }
 
 std::optional<TraceReadout> CPlotShot::Readout(QPoint point, const CSeisData& record)

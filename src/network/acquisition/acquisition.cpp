@@ -178,6 +178,11 @@ void Acquisition::StopPilot()
     m_parts->pilotThread.Stop();
 }
 
+int Acquisition::LastShotElement() const
+{
+    return m_parts->handOff.LastElement();
+}
+
 void Acquisition::CountCalibrationSave()
 {
     m_parts->handOff.CountCalibrationSave();

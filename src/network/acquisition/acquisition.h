@@ -66,6 +66,9 @@ public:
     // Ends the pilot thread for good, as when the survey closes.
     void StopPilot();
 
+    // The data element of the last shot taken, -1 before the first. Any thread.
+    int LastShotElement() const;
+
     // The saver's count of records saved while the boards are calibrated every so many saves.
     void CountCalibrationSave();
 

@@ -11,6 +11,7 @@
 #include "survey/commands/geometry_log.h"
 #include "survey/commands/setting_sequence.h"
 #include "survey/commands/topics.h"
+#include "survey/commands/velocity_analysis.h"
 #include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log/setup_writers.h"
@@ -253,6 +254,7 @@ void AddGeometryCommands(CommandTable& table)
     table.Add(CommandId::AutoRoll, RollAfterAutoSave).TalksToBoards();
     table.Add(CommandId::RollParameters, [](CLogDoc& doc) { EditRollParameters(doc); })
         .Guard("CANNOT SET AUTO ROLL CHANNEL WHILE ACQUIRING OR BUSY");
+    table.Add(CommandId::VelocityAnalysis, RunVelocityAnalysis);
 }
 
 void RollAfterAutoSave(CLogDoc& doc)

@@ -1,5 +1,6 @@
 #include "bench.h"
 #include "sim/boards/control.h"
+#include "sim/boards/physics/signals.h"
 
 #include <gmock/gmock.h>
 
@@ -44,6 +45,22 @@ TEST(Earth, FirstBreaksAreTheDirectWaveAndThenTheHeadWave)
             EXPECT_NEAR(onset, (std::min(offset / 500, head) - delay / 1000.0) * 4000, 1.01) << geophone;
         }
     }
+}
+
+TEST(Reflection, EachGeophoneHearsOnlyThePeakOnTheHyperbola)
+{
+    const Site site = ParseOptions("--spacing 10 --source 0 --reflection 0.1,2000").site;
+    ASSERT_EQ(site.kind, SignalKind::Reflection);
+    const Wavefield wavefield(site, {.rate = 4000, .length = 1024}, 1);
+    for (int geophone = 0; geophone < 24; ++geophone) {
+        const Trace trace = wavefield.AtGeophone(geophone);
+        const double arrival = std::hypot(0.1, geophone * 10.0 / 2000);
+        const int peak = Peak(trace, 0, 1024);
+        EXPECT_NEAR(peak, arrival * 4000, 0.51) << geophone;
+        EXPECT_GT(trace[peak], 0) << "a zero-phase wavelet, positive at its peak";
+        EXPECT_LT(std::abs(trace[Peak(trace, 0, peak - 200)]), 1e-6) << "nothing 50 ms before it";
+    }
+    EXPECT_THROW(ParseOptions("--reflection 0.1"), std::invalid_argument);
 }
 
 TEST(Recorder, GainMultipliesCountsAndClipsAtFullScale)

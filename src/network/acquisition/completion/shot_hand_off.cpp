@@ -30,8 +30,9 @@ void ShotHandOff::CountForAutoTrigger()
 void ShotHandOff::KeepPreviousStack()
 {
     const ParamsSnapshot params = m_links.params.Snapshot();
-    m_previousStack = m_links.pool.Hold(m_lastElement, InUse::kPreviousStack);
-    params->m_iPreviousStackedDataNdx = m_previousStack ? m_lastElement : -1;
+    const int last = m_lastElement;
+    m_previousStack = m_links.pool.Hold(last, InUse::kPreviousStack);
+    params->m_iPreviousStackedDataNdx = m_previousStack ? last : -1;
 }
 
 void ShotHandOff::DropPreviousStack()

@@ -43,6 +43,9 @@ public:
     // The first shot of a stack: the depth counter's reading before the stack, when there is a counter.
     void ReadCounterDepthBeforeStack(int fileNumber, float shotTimeOfDay);
 
+    // The element of the last shot taken, -1 before the first. Any thread.
+    int LastElement() const { return m_lastElement; }
+
     // The saver has saved a record while the boards are to be calibrated every so many saves. Any thread.
     void CountCalibrationSave() { ++m_calibrationSaves; }
 
@@ -56,7 +59,7 @@ private:
 
     Links m_links;
     int m_autoTriggerShots = 0;
-    int m_lastElement = -1;
+    std::atomic<int> m_lastElement = -1;
     RecordHold m_previousStack;
     std::atomic<int> m_calibrationSaves = 0;
     float m_counterDepth = 0; // metres

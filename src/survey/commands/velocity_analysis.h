@@ -1,0 +1,6 @@
+#pragma once
+
+class CLogDoc;
+
+// The velocity analysis of the last shot; refused while there is none.
+void RunVelocityAnalysis(CLogDoc& doc);
