@@ -218,10 +218,10 @@ bool CGeophoneParams::EstimateDampedSine()
     int i10 = imin;
     while (i10 < m_end && !(std::abs(y[i10]) <= 0.1 * std::abs(y0)))
         ++i10;
-    const double y10 = i10 < m_end ? y[i10] : ymin;
+    double y10 = i10 < m_end ? y[i10] : ymin;
     if (i10 == m_end - 1)
         return false;
-    const double t10 = i10 - m_begin;
+    double t10 = i10 - m_begin;
 
     int tail = m_end;
     if (!(y[m_end] < 0)) {
@@ -240,6 +240,23 @@ bool CGeophoneParams::EstimateDampedSine()
             step = *decay;
     }
     const auto less = [&](double value, double t) { return value - step.b * std::exp(-step.beta * t); };
+
+    // A step that outlasts the swing keeps the trace from ever coming back near 0. It is then taken from where the
+    // swing has died out, four periods of the nominal geophone after the trough, and the tenth point sought on what
+    // is left of the swing.
+    const int settled = imin + static_cast<int>(4 / (m_nominalFrequency * m_sampleInterval));
+    if (i10 == m_end && m_nominalFrequency > 0 && settled < m_end - 2) {
+        if (const auto decay = WeightedLogExponential(y.subspan(settled, m_end - settled), settled - m_begin)) {
+            step = *decay;
+            const double first = std::abs(less(y0, t0));
+            for (i10 = imin; i10 < m_end && !(std::abs(less(y[i10], i10 - m_begin)) <= 0.1 * first);)
+                ++i10;
+            if (i10 >= m_end - 1)
+                return false;
+            y10 = y[i10];
+            t10 = i10 - m_begin;
+        }
+    }
     const double y0c = less(y0, t0), yminc = less(ymin, tmin), y10c = less(y10, t10);
 
     std::optional<Swing> swing;
@@ -339,6 +356,23 @@ void CGeophoneParams::FoldSwing(std::span<const float> window)
     }
 }
 
+// The median geophone of a spread is a good start for most of its channels, but a channel that it does not explain
+// (the fit misses by a tenth of its swing) is fitted again from its own estimates, and the closer fit kept.
+void CGeophoneParams::RefitFromOwnStart()
+{
+    if (!m_fixed || m_state != LineState::Geophone)
+        return;
+    const auto spec = GetSpec();
+    if (spec && !(m_largestResidual > 0.1 * spec->peak))
+        return;
+    const auto parameters = m_parameters;
+    const auto residual = m_largestResidual;
+    const auto step = m_stepAmplitude;
+    const bool refitted = EstimateDampedSine() && RunFit() && m_largestResidual < residual;
+    if (!refitted)
+        m_parameters = parameters, m_largestResidual = residual, m_stepAmplitude = step;
+}
+
 BounceResult CGeophoneParams::Estimate(bool clipped)
 {
     if (!clipped && !m_resistance)
@@ -355,8 +389,10 @@ BounceResult CGeophoneParams::EstimateAndFit(bool clipped)
         return BounceResult::NoResistanceFunction;
     if (!DecideState(clipped) || !EstimateStart())
         return BounceResult::NotFitted;
-    if (RunFit())
+    if (RunFit()) {
+        RefitFromOwnStart();
         return BounceResult::Done;
+    }
     if (clipped)
         return BounceResult::NotFitted;
     m_state = m_state == LineState::Geophone ? LineState::Open : LineState::Geophone;

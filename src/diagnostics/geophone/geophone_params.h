@@ -84,6 +84,7 @@ private:
     bool EstimateTwoExponentials();
     bool RunFit();
     void FoldSwing(std::span<const float> window);
+    void RefitFromOwnStart();
 
     std::vector<float> m_samples; // millivolts
     int m_begin = 0, m_end = 0, m_onset = -1, m_offset = 10;
