@@ -62,6 +62,7 @@ const std::vector<CTestAnalysis::Keyword>& CTestAnalysis::Keywords()
         {"ANALYSIS PHASE", &CTestAnalysis::OnPhase},
         {"ANALYSIS HARMONIC_DISTORTION", &CTestAnalysis::OnHarmonicDistortion},
         {"ANALYSIS NOISE", &CTestAnalysis::OnNoise},
+        {"ANALYSIS BOUNCEFIT", &CTestAnalysis::OnBounceFit},
         {"ANALYSIS DSP_COEF", &CTestAnalysis::OnDspCoef},
         {"ANALYSIS TRIG_TBL", &CTestAnalysis::OnTrigTbl},
         {"LINE_FREQ", &CTestAnalysis::OnLineFreq},
