@@ -72,7 +72,8 @@ std::optional<std::array<float, 5>> MedianFitParameters(std::span<const std::arr
 BounceFitResult FitBounceRecord(std::span<const BounceInput> traces, int samples, const BounceSettings& settings)
 {
     BounceFitResult result;
-    result.channels.assign(traces.size(), {});
+    for (const BounceInput& trace : traces)
+        result.channels.push_back({.channel = trace.channel, .position = trace.position});
     const BounceFitLine& line = settings.line;
     if (!(settings.sampleIntervalUs > 0)) {
         result.ending = BounceFitResult::Ending::BadInterval;
@@ -98,7 +99,7 @@ BounceFitResult FitBounceRecord(std::span<const BounceInput> traces, int samples
         for (std::size_t i = 0; i < traces.size(); ++i) {
             const BounceInput& trace = traces[i];
             ChannelFit& out = result.channels[i];
-            out = {};
+            out = {.channel = trace.channel, .position = trace.position};
             if (fitting && settings.proceed &&
                 !settings.proceed((trace.channel - 1) * 100 / static_cast<int>(traces.size()))) {
                 result.ending = BounceFitResult::Ending::Stopped;

@@ -41,8 +41,9 @@ std::optional<BounceFitLine> ParseBounceFitLine(std::string_view line);
 // One trace of the bounce record.
 struct BounceInput {
     std::span<const float> samples;
-    int channel = 0; // from 1; 0 when the record's channel table has none
-    float scale = 1; // to millivolts
+    int channel = 0;    // from 1; 0 when the record's channel table has none
+    float scale = 1;    // to millivolts
+    float position = 0; // of the receiver along the spread
     bool active = false;
     bool selected = true; // among the geophones that the test drove
 };
@@ -59,6 +60,8 @@ enum class BounceOutcome {
 
 struct ChannelFit {
     BounceOutcome outcome = BounceOutcome::Skipped;
+    int channel = 0; // of the trace, so that the results outlive their record
+    float position = 0;
     bool clipped = false;
     double totalRes = 0;  // ohm
     double fit = 0;       // reliability in percent; for an open line the largest residual, mV

@@ -4,6 +4,7 @@
 #include "numeric/statistics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -34,17 +35,17 @@ bool ChannelOutliers::Marks(int trace) const
     return std::ranges::binary_search(traces, trace);
 }
 
-ChannelOutliers FindChannelOutliers(std::span<const ChannelFit> fits, PhoneMeasure measure, float cutoff,
-                                    std::span<const float> positions)
+ChannelOutliers FindChannelOutliers(std::span<const ChannelFit> fits, PhoneMeasure measure, float cutoff)
 {
     ChannelOutliers found;
     std::vector<float> values, x;
     std::vector<int> traces;
     for (std::size_t i = 0; i < fits.size(); ++i) {
         found.nonInterpretable += NonInterpretable(fits[i].outcome);
-        if (const auto value = ValueOf(fits[i], measure)) {
+        // An open line's resistance may be beyond any number, and would leave the others without a line to follow.
+        if (const auto value = ValueOf(fits[i], measure); value && std::isfinite(*value)) {
             values.push_back(static_cast<float>(*value));
-            x.push_back(i < positions.size() ? positions[i] : static_cast<float>(i));
+            x.push_back(fits[i].position);
             traces.push_back(static_cast<int>(i));
         }
     }

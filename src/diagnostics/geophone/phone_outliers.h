@@ -26,6 +26,5 @@ struct ChannelOutliers {
 };
 
 // The resistance of open lines counts among the values; the other measures are a geophone's. The resistance is
-// judged against a robust line over `positions` (one per trace), the others against their median.
-ChannelOutliers FindChannelOutliers(std::span<const ChannelFit> fits, PhoneMeasure measure, float cutoff,
-                                    std::span<const float> positions = {});
+// judged against a robust line over the receivers' positions, the others against their median.
+ChannelOutliers FindChannelOutliers(std::span<const ChannelFit> fits, PhoneMeasure measure, float cutoff);

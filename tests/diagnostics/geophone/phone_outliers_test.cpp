@@ -45,14 +45,13 @@ TEST(PhoneOutliers, LineResistanceFollowsTheSpread)
 {
     // The cable adds resistance with distance; one line has a resistor 20 % off, and one is open.
     std::vector<ChannelFit> fits;
-    std::vector<float> positions;
     for (int i = 0; i < 12; ++i) {
         fits.push_back(Phone(14, 1000 + 10 * i + (i % 3)));
-        positions.push_back(5.0f * i);
+        fits.back().position = 5.0f * i;
     }
     fits[4].totalRes *= 1.2;
-    fits[9] = {.outcome = BounceOutcome::Open, .totalRes = 1e7};
-    const ChannelOutliers resistance = FindChannelOutliers(fits, PhoneMeasure::Resistance, 3, positions);
+    fits[9] = {.outcome = BounceOutcome::Open, .position = 45, .totalRes = 1e7};
+    const ChannelOutliers resistance = FindChannelOutliers(fits, PhoneMeasure::Resistance, 3);
     EXPECT_THAT(resistance.traces, ElementsAre(4, 9));
     ASSERT_TRUE(resistance.line);
     EXPECT_NEAR(resistance.line->slope, 2, 0.1) << "ohms a metre";

@@ -1,23 +1,12 @@
 // ANALYSIS BOUNCEFIT: each geophone channel's answer to the bounce test, fitted and judged against the line's limits.
 
+#include "diagnostics/instrument/analysis/fit_table.h"
 #include "diagnostics/instrument/analysis/test_analysis.h"
 #include "model/config/init_info.h"
 
 #include <fmt/printf.h>
 
 #include <cmath>
-
-struct FitColumn {
-    const char* format;
-    double reference;
-    double halfWidth;
-};
-
-// What a table adds up over its value rows.
-struct FitTable {
-    int rows = 0;
-    std::array<double, 5> sums{};
-};
 
 namespace {
 
@@ -69,6 +58,7 @@ std::vector<BounceInput> CTestAnalysis::BounceInputs() const
             {.samples = std::as_const(*m_record).GetTraceData(trace),
              .channel = channel,
              .scale = m_record->m_ScaleFactors[static_cast<std::size_t>(trace)],
+             .position = m_record->m_ReceiverLocations[static_cast<std::size_t>(trace)],
              .active = known && m_active[static_cast<std::size_t>(channel - 1)],
              .selected = selected.empty() || (known && static_cast<std::size_t>(channel) <= selected.size() &&
                                               selected[static_cast<std::size_t>(channel - 1)])});
@@ -198,7 +188,7 @@ void CTestAnalysis::WriteBounceRows(const BounceFitResult& result, const BounceF
     };
     for (std::size_t i = 0; i < result.channels.size(); ++i) {
         const ChannelFit& channel = result.channels[i];
-        const int k = ChannelOf(static_cast<int>(i));
+        const int k = channel.channel;
         switch (channel.outcome) {
         case BounceOutcome::NotEstimated:
             WriteLong(fmt::sprintf("~%3d \"CAN NOT ESTIMATE GEOPHONE/LINE PARAMETERS***\"\n", k));

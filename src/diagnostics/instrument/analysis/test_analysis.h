@@ -10,6 +10,7 @@
 #include "model/limits.h"
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"
+#include "numeric/least_squares.h"
 #include "platform/file.h"
 
 #include <array>
@@ -194,6 +195,14 @@ private:
 
     // The bounce fit and the phone and line analyses over its results (bounce_analyses.cpp).
     bool OnBounceFit(std::string_view line);
+    bool OnPhoneFit(std::string_view line);
+    bool OnLineResistance(std::string_view line);
+    bool OnPhoneFrequency(std::string_view line);
+    // The mean and worst case of the first `count` columns, after their rows.
+    void WriteFitSummary(std::span<const FitColumn> columns, const FitTable& table);
+    // The table ends with no value row: the line fails.
+    void NoPhonesDetected();
+    void CountNonInterpretable(int count, int failed);
     std::vector<BounceInput> BounceInputs() const;
     void WriteBounceRows(const BounceFitResult& result, const BounceFitLine& fit, FitTable& table);
     void WriteBounceSummary(const BounceFitLine& fit, FitTable& table);
@@ -270,6 +279,8 @@ private:
     bool m_bBounceFitDone = false;
     bool m_bLineResistanceDone = false;
     MarkMode m_nMarkMode = MarkMode::Limits;
+    double m_dOutlierCutoff = 3.0;
+    StraightLine m_resistanceLine; // along the spread, from LINE_RESISTANCE
 
     bool m_bInternal = false;
     int m_nInterpolation = -1;
