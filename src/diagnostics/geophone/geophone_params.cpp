@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 namespace {
@@ -110,11 +111,14 @@ Swing DampedSineGrid(std::span<const float> z, double t0, double tmin, double ym
             const double omega = w0 * std::sqrt(1 - damping * damping), alpha = damping * w0;
             const double phase = std::atan(omega / alpha) - omega * tmin;
             const double a = ymin / (std::sin(omega * tmin + phase) * std::exp(-alpha * tmin));
+            // The damped sine sample by sample, as a point turning and shrinking by the same step each time.
+            std::complex<double> swing = a * std::exp(std::complex<double>(-alpha * t0, omega * t0 + phase));
+            const std::complex<double> turn = std::exp(std::complex<double>(-alpha, omega));
             double sum = 0;
-            for (std::size_t i = 0; i < z.size(); ++i) {
-                const double t = t0 + i;
-                const double e = z[i] - a * std::sin(omega * t + phase) * std::exp(-alpha * t);
+            for (const float value : z) {
+                const double e = value - swing.imag();
                 sum += e * e;
+                swing *= turn;
             }
             if (sum < bestSum || bestSum == HUGE_VAL)
                 best = {omega, alpha, a}, bestSum = sum;
