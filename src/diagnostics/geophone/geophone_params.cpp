@@ -329,7 +329,7 @@ bool CGeophoneParams::RunFit()
     BounceParameters p{m_guess[0], m_guess[1], m_guess[2], m_guess[3], phone ? m_guess[4] : 0, 0};
     if (window.size() < n)
         return false;
-    const auto result = m_solver.Run(phone ? BounceResponse : TwoExponentials,
+    const auto result = m_solver.Run(phone ? BounceResponseWindow : TwoExponentialsWindow,
                                      FitWindow{window, static_cast<double>(m_offset), 1}, std::span(p).first(n));
     m_parameters = p;
     m_largestResidual = result.largestResidual;
@@ -352,7 +352,7 @@ void CGeophoneParams::FoldSwing(std::span<const float> window)
         return;
     p[0] *= (std::fmod(halves, 2) == 0 ? 1 : -1) * std::exp(alpha * halves * pi / omega);
     p[5] -= halves * pi / omega;
-    const auto result = m_solver.Run(BounceResponse, FitWindow{window, static_cast<double>(m_offset), 1}, p);
+    const auto result = m_solver.Run(BounceResponseWindow, FitWindow{window, static_cast<double>(m_offset), 1}, p);
     if (result.fitted && std::abs(p[5] * p[4]) < pi / 2) {
         m_parameters = p;
         m_largestResidual = result.largestResidual;

@@ -10,25 +10,30 @@ namespace {
 struct Context {
     FitModel model;
     const FitWindow* window;
+    std::span<double> values;
+    std::span<double> jacobian;
 };
 
 // The residuals y - F(t) (flag 1), the Jacobian's row flag - 2 of them (flag 2 and up), or a look at each iteration's
 // parameters (flag 0).
 int Residuals(void* p, int m, int n, const double* x, double* fvec, double* fjrow, int iflag)
 {
-    const auto& [model, window] = *static_cast<const Context*>(p);
+    const auto& [model, window, values, jacobian] = *static_cast<const Context*>(p);
     const std::span<const double> parameters(x, n);
     if (iflag == 0)
         return std::ranges::all_of(parameters, [](double v) { return std::isfinite(v); }) ? 0 : -1;
     if (iflag == 1) {
+        model(parameters, window->first, window->step, values, {});
         for (int i = 0; i < m; ++i)
-            fvec[i] = window->samples[i] - model(parameters, window->first + i * window->step, {});
+            fvec[i] = window->samples[i] - values[i];
         return 0;
     }
+    // The solver asks for the rows in turn, all at the same parameters: the whole Jacobian comes with the first.
     const int row = iflag - 2;
-    model(parameters, window->first + row * window->step, std::span<double>(fjrow, n));
+    if (row == 0)
+        model(parameters, window->first, window->step, values, jacobian);
     for (int j = 0; j < n; ++j)
-        fjrow[j] = -fjrow[j];
+        fjrow[j] = -jacobian[static_cast<std::size_t>(row) * n + j];
     return 0;
 }
 
@@ -58,7 +63,10 @@ NonlinearFit::Result NonlinearFit::Run(FitModel model, const FitWindow& window, 
     if (m < n || n == 0)
         return {};
     Allocate(n, m);
-    Context context{model, &window};
+    Fit(m_values, m);
+    Fit(m_jacobian, static_cast<std::size_t>(m) * n);
+    Context context{model, &window, std::span(m_values).first(m),
+                    std::span(m_jacobian).first(static_cast<std::size_t>(m) * n)};
     int nfev = 0, njev = 0;
     const int info =
         lmstr(Residuals, &context, m, n, parameters.data(), m_fvec.data(), m_fjac.data(), n, settings.ftol,

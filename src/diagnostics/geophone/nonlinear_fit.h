@@ -13,8 +13,10 @@ struct FitWindow {
     double step = 1;
 };
 
-// A model's value at time t, and, when `gradient` is not empty, its derivative by each parameter.
-using FitModel = double (*)(std::span<const double> parameters, double t, std::span<double> gradient);
+// A model's values over the window, and, when `jacobian` is not empty, each sample's derivatives by the parameters,
+// row after row.
+using FitModel = void (*)(std::span<const double> parameters, double first, double step, std::span<double> values,
+                          std::span<double> jacobian);
 
 class NonlinearFit {
 public:
@@ -42,5 +44,6 @@ private:
     void Allocate(int n, int m);
 
     std::vector<double> m_fvec, m_fjac, m_diag, m_qtf, m_wa1, m_wa2, m_wa3, m_wa4;
+    std::vector<double> m_values, m_jacobian; // the model's, for the solver's callback
     std::vector<int> m_ipvt;
 };

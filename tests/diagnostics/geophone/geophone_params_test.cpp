@@ -173,6 +173,20 @@ TEST(BounceModels, DerivativesMatchTheirDifferenceQuotients)
     }
 }
 
+TEST(BounceModels, AWindowAgreesWithItsSamples)
+{
+    const std::vector<double> p{-80, -30, 0.02, 0.0004, 0.1, -0.7};
+    constexpr std::size_t kCount = 3000;
+    std::vector<double> values(kCount), jacobian(kCount * 6), gradient(6);
+    BounceResponseWindow(p, 30, 1, values, jacobian);
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{1234}, kCount - 1}) {
+        const double t = 30.0 + static_cast<double>(i);
+        EXPECT_NEAR(values[i], BounceResponse(p, t, gradient), 1e-9 * std::abs(values[i]) + 1e-12) << i;
+        for (std::size_t j = 0; j < 6; ++j)
+            EXPECT_NEAR(jacobian[i * 6 + j], gradient[j], 1e-9 * std::abs(gradient[j]) + 1e-12) << i << " " << j;
+    }
+}
+
 TEST(NonlinearFit, AParameterThatIsNoNumberStopsTheFit)
 {
     std::vector<float> samples(50);
@@ -180,10 +194,10 @@ TEST(NonlinearFit, AParameterThatIsNoNumberStopsTheFit)
         samples[i] = static_cast<float>(3 * std::exp(-0.1 * i) + std::exp(-0.01 * i));
     NonlinearFit solver;
     std::vector<double> good{2, 2, 0.2, 0.02};
-    EXPECT_TRUE(solver.Run(TwoExponentials, {samples}, good).fitted);
+    EXPECT_TRUE(solver.Run(TwoExponentialsWindow, {samples}, good).fitted);
     EXPECT_NEAR(good[2], 0.1, 1e-3);
     std::vector<double> bad{2, std::nan(""), 0.2, 0.02};
-    const auto result = solver.Run(TwoExponentials, {samples}, bad);
+    const auto result = solver.Run(TwoExponentialsWindow, {samples}, bad);
     EXPECT_FALSE(result.fitted);
     EXPECT_LT(result.info, 0);
 }
