@@ -192,10 +192,11 @@ Time ShotCycle::Record(Time now)
 {
     if (!m_work.empty()) {
         Recorder& recorder = m_work.front()->recorder;
+        const double boardNoise = m_work.front()->traits.noise;
         m_work.pop_front();
         if (!m_wavefield || m_wavefield->Heard() != recorder.Listening())
             m_wavefield.emplace(m_site, recorder.Listening(), m_shots);
-        recorder.Digitise(m_site, *m_wavefield);
+        recorder.Digitise(m_site.WithNoise(boardNoise), *m_wavefield);
         return now;
     }
     if (now < m_deadline)

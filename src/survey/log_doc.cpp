@@ -3,6 +3,7 @@
 #include "core/error_log.h"
 #include "core/file_helpers.h"
 #include "core/folders.h"
+#include "core/frame_messages.h"
 #include "core/messages.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
@@ -359,11 +360,13 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
         // The kinds that have no window here yet give none.
         for (const WindowKind kind :
              {WindowKind::Shot, WindowKind::Noise, WindowKind::Spectral, WindowKind::Pilot, WindowKind::Trigger,
-              WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3, WindowKind::Aux})
+              WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3, WindowKind::NoiseMonitor, WindowKind::Aux})
             displays->CreateFrame(kind, m_frame.Area());
     }
     progress.SetStatusText("Creating Log Window");
     m_frame.SetSurvey(this);
+    // The places of the last run may be those of a larger screen.
+    m_frame.FitWindows();
     Params().ResetSegYCounters();
     m_services.run.dataWindowsCreated = true;
     return true;
@@ -506,6 +509,9 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
     // A record that will not be saved gets no status.
     const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave;
     m_log.WriteSurveyLog(fileNumber, line, noStatusComes, false);
+    // The operator hears of every shot that reaches the log, saved or not.
+    if (p.m_bAudibleShot)
+        PostPlaySound(SoundCommand::ShotReceived);
 }
 
 void CLogDoc::ToggleArm(std::chrono::milliseconds timeout, CStartupProgressDlg* progress)
@@ -549,16 +555,16 @@ void CLogDoc::TriggerManualShot()
     BoardCommands* boards = Boards();
     if (!boards)
         return;
-    bool busy = false;
-    const bool armedHere = !m_armed;
-    if (armedHere)
-        boards->Arm(true, busy);
+    // Disarmed boards take no shot: the status bar's word is the boards' state, and a trigger never arms them behind
+    // it.
+    if (!m_armed) {
+        LogLine("*** NO SHOT: THE SYSTEM IS DISARMED (KEY 1 ARMS IT)");
+        return;
+    }
     Clock::Sleep(1s);
     const CParams& p = Params();
     if (p.m_nTriggerSensitivity < 100 && p.m_triggerMode != TriggerMode::Auto)
         boards->ManualTrigger();
-    if (armedHere)
-        boards->Arm(false, busy);
 }
 
 bool CLogDoc::RunNoiseTest()

@@ -4,6 +4,7 @@
 #include "dialogs/devices/self_trigger_dlg.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "widgets/common/printer_choice.h"
 #include "widgets/message_dialog.h"
 
 #include <cmath>
@@ -156,8 +157,9 @@ CTriggerDlg::CTriggerDlg(SerialDevices& devices, std::function<void(int code)> n
     form.Number("gunChannel", "Gun Channel", &params.m_iGunChanl).Range(1, kMaxChannels);
     form.Number("gunWindow", "Gun Energy Window", &params.m_fGunWindow).Unit("mSec").Range(0, 100000);
     form.Number("barWidth", "Bar Width", &params.m_iTriggerTraceWidth).Unit("Pixels").Range(3, 999);
-    form.Number("cycleTimeScale", "Cycle Time Scale", &params.m_fShotToShotScale).Unit("Sec");
-    form.Number("gunAmplitudeScale", "Gun Amplitude Scale", &params.m_fGunAmpScale).Unit("mBar");
+    // The scales divide the bars' heights: a scale of 0 or below is refused.
+    form.Number("cycleTimeScale", "Cycle Time Scale", &params.m_fShotToShotScale).Unit("Sec").Range(0.001, 1e9);
+    form.Number("gunAmplitudeScale", "Gun Amplitude Scale", &params.m_fGunAmpScale).Unit("mBar").Range(0.001, 1e9);
     form.Number("cycleTimeThreshold", "Cycle Time Threshold", &params.m_fShotToShotThres).Unit("Sec");
     form.Number("gunAmplitudeThreshold", "Gun Amplitude Threshold", &params.m_fGunAmpThres).Unit("mBar");
     Form& print = form.Group("Print Setup");
@@ -165,7 +167,15 @@ CTriggerDlg::CTriggerDlg(SerialDevices& devices, std::function<void(int code)> n
         .Range(0, std::numeric_limits<int>::max())
         .Unit("(set to 0 to disable)");
     print.Number("barsPerInch", "Bars Per Inch", &params.m_iTriggerTracesPerInch).Range(1, 1000);
-    print.Button("printerSetup", "Printer &Setup", [notify] { notify(kPrinterSetup); });
+    // The choice is the window's printer whether or not the window is open; an open one hears of it.
+    print.Button("printerSetup", "Printer &Setup", [this, &params, notify] {
+        if (const std::optional<std::string> chosen =
+                ChoosePrinter("Trigger Printer Setup", params.m_TriggerPrinter.device, this)) {
+            params.m_TriggerPrinter.device = *chosen;
+            params.m_TriggerPrinter.SetDeviceName(*chosen);
+            notify(kPrinterSetup);
+        }
+    });
     Form& manual = form.Group("Manual Print");
     manual.Number("startFile", "Start File Number", &params.m_iTriggerManualStartTrace)
         .Range(0, std::numeric_limits<int>::max());

@@ -6,6 +6,8 @@
 #include "model/params/live_params.h"
 #include "model/shot/record_setup.h"
 
+#include "platform/drives.h"
+
 #include <QPainter>
 #include <fmt/printf.h>
 
@@ -62,6 +64,13 @@ void ShotWindow::Refresh()
 {
     m_screen.MarkChanged(false);
     Invalidate();
+}
+
+void ShotWindow::Reprocessed()
+{
+    Refresh();
+    if (m_reprocessed)
+        m_reprocessed();
 }
 
 int ShotWindow::OnNewRecord(WindowMsg::NewRecord& message)
@@ -232,7 +241,7 @@ int ShotWindow::Print(const CParams& params)
     DisplayView& view = View();
     view.ShowPrintProgress("SHOT PRINTING", "In process...", [this] { CancelPrint(); });
     const bool started = m_printJob.Start(
-        params.m_ShotPrinter, m_printerFactory, "Shot Printing",
+        params.m_ShotPrinter, ResolvePath(params.m_DiskPath), m_printerFactory, "Shot Printing",
         [hold, renderer, span, context](QPrinter& printer, const PrintJob::Control& control) {
             QPainter painter;
             if (!painter.begin(&printer)) {
@@ -271,7 +280,7 @@ void ShotWindow::RefitShown(const CParams& params, bool remap)
             RemapChannels(record, params, *m_system);
         record.SetDataChanged(true);
     }
-    Refresh();
+    Reprocessed();
 }
 
 int ShotWindow::ProcessShown(const DisplayCommand& command, const CParams& p)
@@ -304,7 +313,7 @@ int ShotWindow::ProcessShown(const DisplayCommand& command, const CParams& p)
             const int spiked = result(record.Spike(p.m_SpikeB));
             if (spiked < 0) {
                 if (spiked == -2)
-                    Refresh();
+                    Reprocessed();
                 return spiked;
             }
         }
@@ -317,14 +326,14 @@ int ShotWindow::ProcessShown(const DisplayCommand& command, const CParams& p)
             record.ComputePilotQuality(p.m_CorrelationB);
             record.ApplyPilotSymmetry(p.m_CorrelationB, p.m_SpikeB);
         }
-        Refresh();
+        Reprocessed();
         return correlated > 0 ? Qc::kDone : correlated + Qc::kOfCorrelation;
     }
     if (std::holds_alternative<DisplayCmd::QcSpike>(command)) {
         const int spiked = result(record.Spike(p.m_SpikeB));
         if (spiked == 0)
             return 0;
-        Refresh();
+        Reprocessed();
         return spiked < 0 ? spiked : Qc::kDone;
     }
     bool failed = false;
@@ -340,6 +349,6 @@ int ShotWindow::ProcessShown(const DisplayCommand& command, const CParams& p)
             if (!failed && filter->GetEnable())
                 failed = record.ApplyCmd(*filter) < ProcessResult::Refused;
     }
-    Refresh();
+    Reprocessed();
     return failed ? Qc::kFailed : Qc::kDone;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -57,11 +58,14 @@ public:
     // The records and alarms of the current survey line, and the noise of its records in microbar.
     struct LineSummary {
         int records = 0;
+        int measuredRecords = 0; // those whose noise was measured
         double noiseSum = 0;
         double peakNoiseSum = 0;
     };
     void CountWarning(AlarmCode code) { ++m_warnings[code]; }
     int WarningCount(AlarmCode code) const;
+    // The files of the line whose last status in the log is NOT SAVED.
+    int UnsavedFiles() const { return static_cast<int>(m_unsavedFiles.size()); }
     void CountRecord(double noise, double peakNoise);
     const LineSummary& Summary() const { return m_summary; }
     void ResetLineSummary();
@@ -71,6 +75,8 @@ public:
     const std::string& LineText(std::size_t index) const { return m_lines[index].text; }
     std::size_t DroppedLines() const { return m_dropped; }
     void SetChangeListener(std::function<void()> listener) { m_onChange = std::move(listener); }
+    // Each line as it goes to the file, for a printer that prints the log as it grows.
+    void SetLineListener(std::function<void(std::string_view)> listener) { m_onLine = std::move(listener); }
 
 private:
     struct Line {
@@ -81,16 +87,18 @@ private:
 
     Line& AddLine(std::string_view text, int fileNumber);
     void WriteWaiting(Line& line, std::string_view ending);
-    void WriteToFile(std::string_view text);
+    void WriteToFile(std::string_view text, bool isLine = true);
     void NotifyChange() const;
 
     std::function<Shown()> m_shown;
     std::function<void()> m_onChange;
+    std::function<void(std::string_view)> m_onLine;
     File m_file;
     std::string m_path;
     bool m_writeFailed = false;
     std::deque<Line> m_lines;
     std::size_t m_dropped = 0;
     std::map<AlarmCode, int> m_warnings;
+    std::set<int> m_unsavedFiles;
     LineSummary m_summary;
 };
