@@ -134,40 +134,36 @@ bool CGeophoneAndCableParamsDlg::SaveFile(const std::string& path, bool builtInT
     return true;
 }
 
-void CGeophoneAndCableParamsDlg::Load()
+std::optional<std::string> CGeophoneAndCableParamsDlg::AskForCableFile(FileRequest::Mode mode, const std::string& title)
 {
     if (!Validate())
-        return;
+        return std::nullopt;
     std::error_code ignored;
     std::filesystem::create_directories(ResolvePath(m_folder), ignored);
-    CFileFixedDirDlg dialog({.mode = FileRequest::Mode::Open,
-                             .title = "Open Cable Parameters File",
+    CFileFixedDirDlg dialog({.mode = mode,
+                             .title = title,
                              .folder = m_folder,
                              .filter = "Cable parameters (*.cbl)|*.cbl|",
                              .defaultExtension = "cbl",
                              .fileName = m_set.m_FileName},
                             this);
-    if (dialog.DoModal())
-        LoadFile(dialog.GetPathName());
+    if (!dialog.DoModal())
+        return std::nullopt;
+    return dialog.GetPathName();
+}
+
+void CGeophoneAndCableParamsDlg::Load()
+{
+    if (const auto path = AskForCableFile(FileRequest::Mode::Open, "Open Cable Parameters File"))
+        LoadFile(*path);
 }
 
 void CGeophoneAndCableParamsDlg::Save()
 {
     // Shift at the moment of the command writes the built-in template instead of the set.
     const bool builtInTemplate = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
-    if (!Validate())
-        return;
-    std::error_code ignored;
-    std::filesystem::create_directories(ResolvePath(m_folder), ignored);
-    CFileFixedDirDlg dialog({.mode = FileRequest::Mode::Save,
-                             .title = "Save Cable Parameters File",
-                             .folder = m_folder,
-                             .filter = "Cable parameters (*.cbl)|*.cbl|",
-                             .defaultExtension = "cbl",
-                             .fileName = m_set.m_FileName},
-                            this);
-    if (dialog.DoModal())
-        SaveFile(dialog.GetPathName(), builtInTemplate);
+    if (const auto path = AskForCableFile(FileRequest::Mode::Save, "Save Cable Parameters File"))
+        SaveFile(*path, builtInTemplate);
 }
 
 void CGeophoneAndCableParamsDlg::OnOK()

@@ -4,7 +4,10 @@
 // failing channels that a line test accepts. It works on its own copy, which a Load or a Save makes the one to keep.
 
 #include "model/params/records/cable_params.h"
+#include "widgets/common/file_dialogs.h"
 #include "widgets/zov_dialog.h"
+
+#include <optional>
 
 class CMyListCtrl2;
 
@@ -32,6 +35,8 @@ private:
     void ReadBack();
     void Load();
     void Save();
+    // The file that the operator picks in CableParams, which is made when it is missing.
+    std::optional<std::string> AskForCableFile(FileRequest::Mode mode, const std::string& title);
 
     CGeophoneAndCable m_set;
     std::string m_folder;

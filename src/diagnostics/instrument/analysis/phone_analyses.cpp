@@ -1,7 +1,6 @@
 // PHONE_FIT, LINE_RESISTANCE and PHONE_FREQUENCY: the last bounce fit's results again, against limits of their own,
 // with the channels that stand out from the spread marked.
 
-#include "diagnostics/geophone/phone_outliers.h"
 #include "diagnostics/instrument/analysis/analysis_words.h"
 #include "diagnostics/instrument/analysis/fit_table.h"
 #include "diagnostics/instrument/analysis/test_analysis.h"
@@ -76,20 +75,35 @@ void CTestAnalysis::CountNonInterpretable(int count, int failed)
     m_nMaxFailedChannels = std::max(m_nMaxFailedChannels, failed + count);
 }
 
-bool CTestAnalysis::OnPhoneFit(std::string_view line)
+// PHONE_FIT and LINE_RESISTANCE open alike: the bounce fit must have run, and the line gives the limits and the
+// outlier cutoff, which the range mode does not read.
+std::optional<CTestAnalysis::SingleMeasure> CTestAnalysis::BeginSingleMeasure(std::string_view line,
+                                                                              std::string_view refusal,
+                                                                              LimitPair defaults, PhoneMeasure measure)
 {
     m_columns[0].Reset(0);
     m_bLineFailed = false;
     if (!m_bBounceFitDone) {
-        LogLine("*** BOUNCE_FIT must precede phone test\n");
-        return false;
+        LogLine(refusal);
+        return std::nullopt;
     }
     const ScriptWords words(line);
     const bool range = m_nMarkMode == MarkMode::Range;
-    const double low = WordOr(words, 2, 70), high = WordOr(words, 3, 100);
-    const double cutoff = range ? m_dOutlierCutoff : WordOr(words, 4, m_dOutlierCutoff);
-    const ChannelOutliers outliers =
-        FindChannelOutliers(m_bounce.channels, PhoneMeasure::Reliability, static_cast<float>(cutoff));
+    SingleMeasure single{.low = WordOr(words, 2, defaults.low),
+                         .high = WordOr(words, 3, defaults.high),
+                         .cutoff = range ? m_dOutlierCutoff : WordOr(words, 4, m_dOutlierCutoff),
+                         .range = range};
+    single.outliers = FindChannelOutliers(m_bounce.channels, measure, static_cast<float>(single.cutoff));
+    return single;
+}
+
+bool CTestAnalysis::OnPhoneFit(std::string_view line)
+{
+    const auto single =
+        BeginSingleMeasure(line, "*** BOUNCE_FIT must precede phone test\n", {70, 100}, PhoneMeasure::Reliability);
+    if (!single)
+        return false;
+    const auto& [low, high, cutoff, range, outliers] = *single;
     const std::array columns{Limits("         %9.1f", low, high)};
 
     WriteLong("\n");
@@ -135,18 +149,11 @@ bool CTestAnalysis::OnPhoneFit(std::string_view line)
 
 bool CTestAnalysis::OnLineResistance(std::string_view line)
 {
-    m_columns[0].Reset(0);
-    m_bLineFailed = false;
-    if (!m_bBounceFitDone) {
-        LogLine("*** BOUNCE_FIT must precede Line Resistance test\n");
+    const auto single = BeginSingleMeasure(line, "*** BOUNCE_FIT must precede Line Resistance test\n", {0, 5000},
+                                           PhoneMeasure::Resistance);
+    if (!single)
         return false;
-    }
-    const ScriptWords words(line);
-    const bool range = m_nMarkMode == MarkMode::Range;
-    const double low = WordOr(words, 2, 0), high = WordOr(words, 3, 5000);
-    const double cutoff = range ? m_dOutlierCutoff : WordOr(words, 4, m_dOutlierCutoff);
-    const ChannelOutliers outliers =
-        FindChannelOutliers(m_bounce.channels, PhoneMeasure::Resistance, static_cast<float>(cutoff));
+    const auto& [low, high, cutoff, range, outliers] = *single;
     if (outliers.line)
         m_resistanceLine = *outliers.line;
     m_bLineResistanceDone = true;

@@ -5,6 +5,7 @@
 // into the long report, the short report and the survey log. Everything runs on the run's auto-test thread.
 
 #include "diagnostics/geophone/bounce_fit.h"
+#include "diagnostics/geophone/phone_outliers.h"
 #include "diagnostics/instrument/reports/report_lines.h"
 #include "diagnostics/instrument/test_analysis_driver.h"
 #include "model/limits.h"
@@ -195,6 +196,13 @@ private:
 
     // The bounce fit and the phone and line analyses over its results (bounce_analyses.cpp).
     bool OnBounceFit(std::string_view line);
+    struct SingleMeasure {
+        double low = 0, high = 0, cutoff = 0;
+        bool range = false;
+        ChannelOutliers outliers;
+    };
+    std::optional<SingleMeasure> BeginSingleMeasure(std::string_view line, std::string_view refusal, LimitPair defaults,
+                                                    PhoneMeasure measure);
     bool OnPhoneFit(std::string_view line);
     bool OnLineResistance(std::string_view line);
     bool OnPhoneFrequency(std::string_view line);
