@@ -59,6 +59,16 @@ void CTestAnalysis::WriteFitSummary(std::span<const FitColumn> columns, const Fi
     WriteLong(worst + worstTagged + "\n");
 }
 
+void CTestAnalysis::WriteFitTableHead(std::string_view line, std::string_view progress, std::string_view cutoff,
+                                      std::string_view head)
+{
+    WriteLong("\n");
+    WriteLong(line);
+    Status(progress);
+    WriteLong(cutoff);
+    WriteLong(head);
+}
+
 void CTestAnalysis::NoPhonesDetected()
 {
     WritePassFail("Sorry, no phones detected\n", false);
@@ -106,12 +116,9 @@ bool CTestAnalysis::OnPhoneFit(std::string_view line)
     const auto& [low, high, cutoff, range, outliers] = *single;
     const std::array columns{Limits("         %9.1f", low, high)};
 
-    WriteLong("\n");
-    WriteLong(line);
-    Status("Analyzing Phone Distortion...");
-    if (!range)
-        WriteLong(fmt::sprintf("\nOUTLIER CUTOFF VALUE: %.2lf\n\n", cutoff));
-    WriteLong("CHAN          PHONE  RELIABILITY (%)  \n");
+    WriteFitTableHead(line, "Analyzing Phone Distortion...",
+                      range ? "" : fmt::sprintf("\nOUTLIER CUTOFF VALUE: %.2lf\n\n", cutoff),
+                      "CHAN          PHONE  RELIABILITY (%)  \n");
     FitTable table;
     for (std::size_t i = 0; i < m_bounce.channels.size(); ++i) {
         const ChannelFit& fit = m_bounce.channels[i];
@@ -159,12 +166,9 @@ bool CTestAnalysis::OnLineResistance(std::string_view line)
     m_bLineResistanceDone = true;
     const std::array columns{Limits("    %9.0f", low, high)};
 
-    WriteLong("\n");
-    WriteLong(line);
-    Status("Analyzing Line Resistance...");
-    if (!range)
-        WriteLong(fmt::sprintf("\nOUTLIER CUTOFF VALUE: %.2lf\n", cutoff));
-    WriteLong("CHAN  LINE RESISTANCE (Ohm)\n");
+    WriteFitTableHead(line, "Analyzing Line Resistance...",
+                      range ? "" : fmt::sprintf("\nOUTLIER CUTOFF VALUE: %.2lf\n", cutoff),
+                      "CHAN  LINE RESISTANCE (Ohm)\n");
     FitTable table;
     for (std::size_t i = 0; i < m_bounce.channels.size(); ++i) {
         const ChannelFit& fit = m_bounce.channels[i];
@@ -228,13 +232,10 @@ bool CTestAnalysis::OnPhoneFrequency(std::string_view line)
     const ChannelOutliers frequency = FindChannelOutliers(m_bounce.channels, PhoneMeasure::Frequency, cut);
     const ChannelOutliers damping = FindChannelOutliers(m_bounce.channels, PhoneMeasure::Damping, cut);
 
-    WriteLong("\n");
-    WriteLong(line);
-    Status("Analyzing Phone Fit...");
-    if (!range)
-        WriteLong(fmt::sprintf("\nOUTLIER CUTOFF VALUE: %.1lf\n", cutoff));
-    WriteLong(fmt::sprintf("GEOPHONE MASS, GRAMS: %lg\n\n", mass));
-    WriteLong("CHAN          PHONE FREQUENCY (Hz)   DAMPING      SENSITIVITY(V/cm/sec)\n");
+    WriteFitTableHead(line, "Analyzing Phone Fit...",
+                      range ? "" : fmt::sprintf("\nOUTLIER CUTOFF VALUE: %.1lf\n", cutoff),
+                      fmt::sprintf("GEOPHONE MASS, GRAMS: %lg\n\n", mass) +
+                          "CHAN          PHONE FREQUENCY (Hz)   DAMPING      SENSITIVITY(V/cm/sec)\n");
     FitTable table;
     for (std::size_t i = 0; i < m_bounce.channels.size(); ++i) {
         const ChannelFit& fit = m_bounce.channels[i];

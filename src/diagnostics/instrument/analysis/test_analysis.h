@@ -208,6 +208,9 @@ private:
     bool OnPhoneFrequency(std::string_view line);
     // The mean and worst case of the first `count` columns, after their rows.
     void WriteFitSummary(std::span<const FitColumn> columns, const FitTable& table);
+    // The line, the progress text, the outlier cutoff when there is one, and the column heads.
+    void WriteFitTableHead(std::string_view line, std::string_view progress, std::string_view cutoff,
+                           std::string_view head);
     // The table ends with no value row: the line fails.
     void NoPhonesDetected();
     void CountNonInterpretable(int count, int failed);
