@@ -230,6 +230,38 @@ TEST_F(AnalysisFixture, AFailedLineSkipsOnlyTheRestOfItsTest)
     EXPECT_TRUE(AllElementsFree());
 }
 
+TEST_F(AnalysisFixture, ALineShortOfItsValuesSkipsItsTestWithItsMessage)
+{
+    Generate();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ANALYSIS TIMING", "*** INVALID ANALYSIS TIMING LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS GAIN 1", "*** INVALID ANALYSIS GAIN LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS NOTCH 60 -3 12 -10", "*** INVALID ANALYSIS NOTCH LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS NOISE 3 0.3", "*** INVALID ANALYSIS NOISE LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS DUMP_FFT 3", "*** INVALID ANALYSIS DUMP_FFT LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT", "*** INVALID ANALYSIS DSP_COEF LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"SIGNAL_TYPE SINE 31.25", "*** INVALID SIGNAL_TYPE LINE IN ANALYSIS SCRIPT FILE\n"},
+    };
+    std::string script = "TITLE SHORT LINES\n";
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        script +=
+            fmt::format("TEST {} Short\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\n{}\n"
+                        "ANALYSIS GAIN 0 1e30\nREM\n",
+                        i + 1, cases[i].first);
+    ASSERT_TRUE(WriteWholeFile(Results() / "short.txt", AsBytes(script)));
+    run.scriptPath = "C:\\QV\\TestResults\\short.txt";
+    ASSERT_TRUE(Analyse());
+
+    const std::vector<std::string> log = frame.LogLines();
+    for (const auto& [line, message] : cases)
+        EXPECT_THAT(log, testing::Contains(message)) << line;
+    // The GAIN line after each short one, which would fail every channel, is skipped with its test.
+    const std::string report = Report("LONG.RPT");
+    EXPECT_THAT(report, ContainsRegex(fmt::format("TEST RESULT +{} TEST\\(S\\) SKIPPED\n", cases.size())));
+    EXPECT_EQ(report.find("GAIN ACCURACY SPECIFICATION"), std::string::npos);
+    EXPECT_TRUE(AllElementsFree());
+}
+
 TEST_F(AnalysisFixture, EachTableListsItsOwnWorstChannels)
 {
     // Every channel fails a limit of 0. Against 100 mV channel 5 is worst (2 %) and 6 next (about 0); against
