@@ -1,0 +1,36 @@
+#pragma once
+
+// What a test run needs of the survey and the main frame. The survey serves it on the GUI thread; the auto-test thread
+// calls it and waits for each answer, so the calls must not be made while the GUI thread waits for that thread.
+
+#include "model/params/live_params.h"
+
+#include <functional>
+
+class AcqParamCommands;
+class CInitInfo;
+
+class TestRunHost {
+public:
+    virtual ~TestRunHost() = default;
+
+    // Runs `change` on the live parameters and publishes them, so that the board command that follows takes them.
+    virtual void ChangeParams(const std::function<void(CParams&)>& change) = 0;
+    virtual ParamsSnapshot Params() const = 0;
+    virtual const CInitInfo& Config() const = 0;
+    virtual AcqParamCommands& Boards() = 0;
+
+    // One shot by hand: arms if needed, waits a second, triggers, and disarms again if it armed. False when the boards
+    // did not take the trigger.
+    virtual bool ManualShot() = 0;
+    virtual bool IsArmed() = 0;
+    virtual bool Disarm() = 0;
+    // A shot is under way or the boards are busy with one.
+    virtual bool AcquisitionBusy() = 0;
+    // The survey lets go of its current record, and counts its stack from 0 again.
+    virtual void ClearCurrentRecord() = 0;
+    // The storage switches and data folder of the live parameters go to the media manager.
+    virtual void ApplyStorageSettings() = 0;
+    // The frame shows the parameters in force (its command 32924).
+    virtual void RefreshParameterDisplay() = 0;
+};
