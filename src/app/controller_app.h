@@ -22,6 +22,7 @@ class FrameTimers;
 class MediaSaver;
 class StorageTapeDriveHost;
 class ControllerPeripherals;
+class RunningTest;
 class SerialDevices;
 class WindowMailboxes;
 class CLogDoc;
@@ -152,6 +153,7 @@ private:
     std::unique_ptr<StorageTapeDriveHost> m_tapeDriveHost;
     std::unique_ptr<SerialDevices> m_devices;
     std::unique_ptr<ControllerPeripherals> m_peripherals;
+    std::unique_ptr<RunningTest> m_runningTest;
     std::unique_ptr<Acquisition> m_acquisition;
     std::unique_ptr<AcquisitionBoards> m_boards;
     std::unique_ptr<DisplayWindows> m_displays;

@@ -1,0 +1,135 @@
+#include "survey/commands/instrument_commands.h"
+
+#include "core/frame_messages.h"
+#include "core/messages.h"
+#include "diagnostics/instrument_tests/test_run_host.h"
+#include "diagnostics/instrument_tests/test_script_driver.h"
+#include "model/config/board_info.h"
+#include "model/config/init_info.h"
+#include "network/acquisition/setup/acq_param_commands.h"
+#include "network/slave_driver.h"
+#include "survey/commands/setting_sequence.h"
+#include "survey/current_record.h"
+#include "survey/frame/main_frame.h"
+#include "survey/log_doc.h"
+
+namespace {
+
+// The survey's side of a run. Every call comes from the auto-test thread, or from the GUI thread at the run's end, and
+// is carried out on the GUI thread.
+class SurveyTestHost final : public TestRunHost {
+public:
+    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards) : m_doc(doc), m_boards(boards) {}
+
+    void ChangeParams(const std::function<void(CParams&)>& change) override
+    {
+        OnGui([&] {
+            change(m_doc.Params());
+            m_doc.PublishParams();
+        });
+    }
+    ParamsSnapshot Params() const override { return m_doc.GetServices().params.Snapshot(); }
+    const CInitInfo& Config() const override { return m_doc.Config(); }
+    AcqParamCommands& Boards() override { return m_boards; }
+
+    bool ManualShot() override
+    {
+        OnGui([&] { m_doc.TriggerManualShot(); });
+        return true;
+    }
+    bool IsArmed() override
+    {
+        bool armed = false;
+        OnGui([&] { armed = m_doc.IsArmed(); });
+        return armed;
+    }
+    bool Disarm() override
+    {
+        OnGui([&] { m_doc.Disarm(); });
+        return true;
+    }
+    bool AcquisitionBusy() override
+    {
+        BoardCommands* boards = m_doc.Boards();
+        return boards && boards->IsAcquiring();
+    }
+    void ClearCurrentRecord() override
+    {
+        OnGui([&] {
+            if (GetCurrentRecord(m_doc))
+                ClearCurrentDataElement(m_doc);
+            ResetStackCount(m_doc);
+        });
+    }
+    void ApplyStorageSettings() override
+    {
+        OnGui([&] { m_doc.ApplyStorageSettings(); });
+    }
+    void RefreshParameterDisplay() override { PostFrameCommand(CommandId::RedrawGeometry); }
+
+private:
+    void OnGui(const std::function<void()>& work)
+    {
+        SendToFrame(FrameMsg::RunDialog{[&work] {
+            work();
+            return 0;
+        }});
+    }
+
+    CLogDoc& m_doc;
+    AcqParamCommands& m_boards;
+};
+
+bool AllUnitsHaveTestBoards(const CInitInfo& config)
+{
+    std::vector<BoardInfo> boards;
+    for (int line = 0; line < config.GetNumLines(); ++line) {
+        const CBrenloSegment& segment = config.m_Lines[line];
+        for (int board = 0; board < segment.m_nNumQuarvels; ++board)
+            if (segment.m_Boards[board].m_nChannels > 0)
+                boards.push_back(segment.m_Boards[board].m_BoardInfo);
+    }
+    return GetTestBoardPresence(boards) == TestBoardPresence::All;
+}
+
+void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunMode mode)
+{
+    AcqParamCommands* boards = links.boards ? links.boards() : nullptr;
+    if (!boards) {
+        PostMessageBox("CANNOT EXECUTE TASK WHITHOUT A BRENLO CONNECTED");
+        return;
+    }
+    const DisarmedScope disarmed(doc);
+    if (!ConfirmMemoryClear(doc))
+        return;
+    doc.GetServices().driver.WaitForCommandLock();
+    doc.Params().BuildDeadChannelList();
+    doc.PublishParams();
+    const CInitInfo& config = doc.Config();
+    const bool boardsFound = !doc.GetServices().run.noBoards && config.GetTotalChannels() > 0;
+    SurveyTestHost host(doc, *boards);
+    CTestScriptDriver driver({
+        .host = host,
+        .parent = &doc.Frame(),
+        .boardsFound = boardsFound,
+        .allUnitsHaveTestBoards = [&config] { return AllUnitsHaveTestBoards(config); },
+        .analyse = links.analyse,
+        .configureTestBoxPort = links.configureTestBoxPort,
+        .running = links.running,
+    });
+    driver.RunAutoTest(mode);
+}
+
+} // namespace
+
+void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links)
+{
+    for (const CommandId id : {CommandId::RunInstrumentTests, CommandId::RunInstrumentTestsHotKey})
+        table
+            .Add(id,
+                 [links](CLogDoc& doc) {
+                     SendFrameCommand(CommandId::RestoreVisibleWindows);
+                     RunInstrumentTests(doc, links, TestRunMode::Instrument);
+                 })
+            .Guard("CANNOT RUN INSTRUMENT TESTS WHILE ACQUIRING OR BUSY");
+}
