@@ -2,7 +2,6 @@
 
 #include "core/messages.h"
 #include "model/config/init_info.h"
-#include "network/acquisition/setup/acq_param_commands.h"
 
 #include <fmt/printf.h>
 
@@ -29,9 +28,8 @@ std::string WithEnd(std::string_view line)
 } // namespace
 
 CTestBoardDriver::CTestBoardDriver(TestRunHost& host, TestRunChoice choice)
-    : CTestDriver(host, std::move(choice)), m_changes([this](const TestBoardBlock& block) {
-          return m_host.Boards().SetTestBoardParam(block.Encode(), -1, -1);
-      })
+    : CTestDriver(host, std::move(choice)),
+      m_changes([this](const TestBoardBlock& block) { return m_host.Boards().SetTestBoardParam(block.Encode()); })
 {}
 
 CTestBoardDriver::~CTestBoardDriver()
@@ -42,7 +40,7 @@ CTestBoardDriver::~CTestBoardDriver()
 bool CTestBoardDriver::SendBlock(const TestBoardBlock& block)
 {
     m_blockSent = true;
-    if (m_host.Boards().SetTestBoardParam(block.Encode(), -1, -1))
+    if (m_host.Boards().SetTestBoardParam(block.Encode()))
         return true;
     return Fail(fmt::sprintf("TEST ABORTED: %s", kBlockNotTaken), fmt::sprintf("*** %s\n", kBlockNotTaken));
 }
@@ -330,7 +328,7 @@ void CTestBoardDriver::EndTest()
     if (std::exchange(m_blockSent, false)) {
         ResetBlock();
         m_block.inputMask = 0;
-        if (!m_host.Boards().SetTestBoardParam(m_block.Encode(), -1, -1))
+        if (!m_host.Boards().SetTestBoardParam(m_block.Encode()))
             Fail(fmt::sprintf("TEST ABORTED: %s", kBlockNotTaken), fmt::sprintf("*** %s\n", kBlockNotTaken));
     }
     if (!RestoreBoardTestModes())

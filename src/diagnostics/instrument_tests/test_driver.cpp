@@ -7,7 +7,6 @@
 #include "diagnostics/instrument/script/filter_name.h"
 #include "diagnostics/instrument_tests/run_settings.h"
 #include "model/config/init_info.h"
-#include "network/acquisition/setup/acq_param_commands.h"
 #include "platform/drives.h"
 #include "widgets/common/progress_dialogs.h"
 
@@ -292,7 +291,7 @@ bool CTestDriver::SetActiveChannels(std::string_view line, std::string& out)
         }
         params.BuildDeadChannelList();
     });
-    AcqParamCommands& boards = m_host.Boards();
+    TestBoards& boards = m_host.Boards();
     if (!boards.SetAcqs() || !boards.SetActiveChanls())
         return Fail("TEST ABORTED: CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)",
                     "*** CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)\n");
@@ -397,7 +396,7 @@ bool CTestDriver::PrepareSeismographs()
         params.BuildDeadChannelList();
     });
     m_host.RefreshParameterDisplay();
-    AcqParamCommands& boards = m_host.Boards();
+    TestBoards& boards = m_host.Boards();
     if (!boards.SetAutoSave())
         return Fail("TEST ABORTED: CANNOT SET STACK LIMIT ON SEISMOGRAPH(S)",
                     "TEST ABORTED: CANNOT SET STACK LIMIT ON SEISMOGRAPH(S)\n");
@@ -566,7 +565,9 @@ bool CTestDriver::RunTest(ScriptReader& script, const ScriptTest& test)
     while (const std::optional<std::string> line = script.ReadLine()) {
         if (line->starts_with("TEST"))
             break;
-        const std::string substituted = cables.SubstituteNames(*line);
+        std::string substituted = cables.SubstituteNames(*line);
+        while (!substituted.empty() && (substituted.back() == '\n' || substituted.back() == '\r'))
+            substituted.pop_back();
         if (!DispatchScriptLine(substituted, out)) {
             Log("*** AUTO TEST ABORTED\n");
             return false;
@@ -602,7 +603,7 @@ void CTestDriver::RestoreSettings()
         params.SetFilter1Index(m_saved->m_nFilt1Ndx, config);
         params.SetFilter2Index(m_saved->m_nFilt2Ndx, config);
     });
-    AcqParamCommands& boards = m_host.Boards();
+    TestBoards& boards = m_host.Boards();
     const auto report = [this](bool sent, std::string_view what) {
         if (!sent)
             Fail(fmt::sprintf("TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));

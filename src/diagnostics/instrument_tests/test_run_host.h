@@ -4,11 +4,31 @@
 // calls it and waits for each answer, so the calls must not be made while the GUI thread waits for that thread.
 
 #include "model/params/live_params.h"
+#include "platform/bytes.h"
 
 #include <functional>
 
-class AcqParamCommands;
 class CInitInfo;
+
+// The board commands of a run. Each takes its values from the parameters published last, and gives false when a board
+// did not take it.
+class TestBoards {
+public:
+    virtual ~TestBoards() = default;
+
+    virtual bool SetAcqs() = 0;
+    virtual bool SetActiveChanls() = 0;
+    virtual bool ClearAcqMemory() = 0;
+    virtual bool SetPreampGains() = 0;
+    virtual bool SetAutoSave() = 0;
+    virtual bool SetAutoArm() = 0;
+    virtual bool SetTriggerHoldoff() = 0;
+    virtual bool SetTriggerSensitivity() = 0;
+    virtual bool SetNoiseSuppression() = 0;
+    virtual bool SetFreezeChanls() = 0;
+    // To every board of every line.
+    virtual bool SetTestBoardParam(ByteSpan block) = 0;
+};
 
 class TestRunHost {
 public:
@@ -18,7 +38,7 @@ public:
     virtual void ChangeParams(const std::function<void(CParams&)>& change) = 0;
     virtual ParamsSnapshot Params() const = 0;
     virtual const CInitInfo& Config() const = 0;
-    virtual AcqParamCommands& Boards() = 0;
+    virtual TestBoards& Boards() = 0;
 
     // One shot by hand: arms if needed, waits a second, triggers, and disarms again if it armed. False when the boards
     // did not take the trigger.

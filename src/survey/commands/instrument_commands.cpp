@@ -15,6 +15,27 @@
 
 namespace {
 
+// The acquisition's commands, as a run uses them.
+class AcquisitionTestBoards final : public TestBoards {
+public:
+    explicit AcquisitionTestBoards(AcqParamCommands& commands) : m_commands(commands) {}
+
+    bool SetAcqs() override { return m_commands.SetAcqs(); }
+    bool SetActiveChanls() override { return m_commands.SetActiveChanls(); }
+    bool ClearAcqMemory() override { return m_commands.ClearAcqMemory(); }
+    bool SetPreampGains() override { return m_commands.SetPreampGains(); }
+    bool SetAutoSave() override { return m_commands.SetAutoSave(); }
+    bool SetAutoArm() override { return m_commands.SetAutoArm(); }
+    bool SetTriggerHoldoff() override { return m_commands.SetTriggerHoldoff(); }
+    bool SetTriggerSensitivity() override { return m_commands.SetTriggerSensitivity(); }
+    bool SetNoiseSuppression() override { return m_commands.SetNoiseSuppression(); }
+    bool SetFreezeChanls() override { return m_commands.SetFreezeChanls(); }
+    bool SetTestBoardParam(ByteSpan block) override { return m_commands.SetTestBoardParam(block, -1, -1); }
+
+private:
+    AcqParamCommands& m_commands;
+};
+
 // The survey's side of a run. Every call comes from the auto-test thread, or from the GUI thread at the run's end, and
 // is carried out on the GUI thread.
 class SurveyTestHost final : public TestRunHost {
@@ -30,7 +51,7 @@ public:
     }
     ParamsSnapshot Params() const override { return m_doc.GetServices().params.Snapshot(); }
     const CInitInfo& Config() const override { return m_doc.Config(); }
-    AcqParamCommands& Boards() override { return m_boards; }
+    TestBoards& Boards() override { return m_boards; }
 
     bool ManualShot() override
     {
@@ -77,7 +98,7 @@ private:
     }
 
     CLogDoc& m_doc;
-    AcqParamCommands& m_boards;
+    AcquisitionTestBoards m_boards;
 };
 
 bool AllUnitsHaveTestBoards(const CInitInfo& config)
