@@ -29,7 +29,13 @@ ScsiResult Good()
 SimulatedTapeDrive::SimulatedTapeDrive(const std::filesystem::path& file, std::uint64_t capacityBytes)
     : m_file(file, File::Mode::Update), m_capacity(capacityBytes)
 {
+    ReadEntries();
+}
+
+void SimulatedTapeDrive::ReadEntries()
+{
     // Reads the entries that the file already holds; a torn last entry is cut off.
+    m_entries.clear();
     std::uint64_t offset = 0;
     const std::uint64_t size = m_file.Size();
     while (offset + 4 <= size) {
@@ -44,6 +50,16 @@ SimulatedTapeDrive::SimulatedTapeDrive(const std::filesystem::path& file, std::u
         offset += 4 + (length == kMarkWord ? 0 : length);
     }
     m_file.Resize(offset);
+}
+
+void SimulatedTapeDrive::LoadTapeFile(const std::filesystem::path& file)
+{
+    const std::lock_guard lock(m_lock);
+    m_file = File(file, File::Mode::Update);
+    ReadEntries();
+    m_loaded = true;
+    m_attention = true;
+    m_position = 0;
 }
 
 void SimulatedTapeDrive::LoadTape()

@@ -41,6 +41,8 @@ public:
     void LoadTape();
     // Another tape, never written on, in place of the one that was there.
     void LoadBlankTape();
+    // The tape kept in another file, in place of the one that was there.
+    void LoadTapeFile(const std::filesystem::path& file);
     void RemoveTape();
     bool HasTape() const;
     void SetDelay(Clock::duration delay) { m_delay = delay; }
@@ -58,6 +60,7 @@ private:
         std::int64_t length;  // -1: a file mark
     };
 
+    void ReadEntries();
     ScsiResult Run(const ScsiCommand& command);
     ScsiResult Read(const ScsiCommand& command, std::size_t requested);
     ScsiResult Write(const ScsiCommand& command, std::size_t length);

@@ -13,6 +13,7 @@
 #include "devices/serial_devices.h"
 #include "dialogs/storage/drive_config_dlg.h"
 #include "display/display_windows.h"
+#include "geometry/refraction/tomography_runner.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/acquisition.h"
@@ -129,6 +130,7 @@ int ControllerApp::Exit()
         {"shutdown dialog", &ControllerApp::OpenShutdownDialog},
         {"capture key", &ControllerApp::EndCaptureKey},
         {"serial debugger", &ControllerApp::StopSerialDebugger},
+        {"tomography", &ControllerApp::StopTomography},
         {"settings", &ControllerApp::StoreSettings},
         {"diagnostics", &ControllerApp::DumpDiagnostics},
         {"power down", &ControllerApp::PowerDownBoards},

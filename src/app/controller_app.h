@@ -24,6 +24,7 @@ class StorageTapeDriveHost;
 class ControllerPeripherals;
 class RunningTest;
 class SerialDevices;
+class TomographyRunner;
 class WindowMailboxes;
 class CLogDoc;
 class CMainFrame;
@@ -101,6 +102,7 @@ private:
     // The end.
     void OpenShutdownDialog();
     void StopSerialDebugger();
+    void StopTomography();
     void StoreSettings();
     void EndCaptureKey();
     void DumpDiagnostics();
@@ -157,6 +159,7 @@ private:
     std::unique_ptr<Acquisition> m_acquisition;
     std::unique_ptr<AcquisitionBoards> m_boards;
     std::unique_ptr<DisplayWindows> m_displays;
+    std::unique_ptr<TomographyRunner> m_tomography;
     std::unique_ptr<Services> m_services;
     std::unique_ptr<FrameTimers> m_timers;
     std::unique_ptr<CLogDoc> m_survey;

@@ -17,6 +17,7 @@
 #include "dialogs/network/network_commands.h"
 #include "dialogs/storage/drive_config_dlg.h"
 #include "display/display_windows.h"
+#include "geometry/refraction/tomography_runner.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/acquisition.h"
@@ -50,6 +51,13 @@ void ControllerApp::StopSerialDebugger()
     // Its triggers go to the boards, which are powered down next.
     if (m_devices)
         m_devices->Debugger().StopSerialTestTimer();
+}
+
+void ControllerApp::StopTomography()
+{
+    // The runner stops waiting, ends the tomvar it started and is joined; a pelmor that shows results stays.
+    if (m_tomography)
+        m_tomography->Stop();
 }
 
 void ControllerApp::StoreSettings()

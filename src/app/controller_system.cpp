@@ -9,6 +9,7 @@
 #include "core/error_log.h"
 #include "core/file_helpers.h"
 #include "core/folders.h"
+#include "core/frame_messages.h"
 #include "core/messages.h"
 #include "core/program_version.h"
 #include "devices/serial_devices.h"
@@ -18,6 +19,9 @@
 #include "dialogs/storage/drive_config_dlg.h"
 #include "dialogs/survey/survey_dialogs.h"
 #include "display/display_windows.h"
+#include "geometry/refraction/tomography_runner.h"
+#include "geometry/refraction/tomography_status.h"
+#include "geometry/spread/geometry_tool_bar.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/acquisition.h"
@@ -141,6 +145,14 @@ bool ControllerApp::CreateServices()
     m_peripherals = std::make_unique<ControllerPeripherals>(*m_devices, nullptr);
     m_peripherals->SetRunningTest(m_runningTest.get());
     m_displays = std::make_unique<DisplayWindows>(*m_config, *m_params, *m_pool, *m_notices);
+    // The frame checks tomvar's status on the GUI thread, where the operator can be shown what went wrong.
+    m_tomography = std::make_unique<TomographyRunner>(
+        [](const std::filesystem::path& status) {
+            return SendToFrame(FrameMsg::RunDialog{[status] {
+                       return CheckTomvarReturnStatus(status, nullptr) ? 1 : 0;
+                   }}).value_or(0) != 0;
+        },
+        [](const std::string& message) { PostMessageBox(message); });
     m_services = std::make_unique<Services>(Services{
         .config = *m_config,
         .params = *m_params,
@@ -150,6 +162,7 @@ bool ControllerApp::CreateServices()
         .run = m_run,
         .notices = m_notices.get(),
         .displays = m_displays.get(),
+        .tomography = m_tomography.get(),
     });
     m_frame->SetServices(m_services.get());
     AddNetworkCommands(m_frame->Commands());
@@ -618,5 +631,8 @@ bool ControllerApp::ReportReady()
     m_timers->StartBatteryReportTimer();
     m_driver->LogSystemSummary();
     FormatLogMessage("Seismic System Running And Ready In %.1f Sec\n", seconds);
-    return true;
+    m_frame->GeometryBar().Display().SetSystemReady(true);
+    m_frame->ShowGeometryToolBar(m_config->m_Windows.m_bShowGeometryToolBar);
+    m_frame->RedrawGeometry();
+    return !Cancelled();
 }

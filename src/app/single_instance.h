@@ -3,6 +3,7 @@
 // One controller at a time on a computer. The first holds a lock and, while its main window lives, answers on a local
 // socket: a later start asks it to come forward, or with the exit option to close.
 
+#include "core/program_locks.h"
 #include "platform/file_lock.h"
 
 #include <QObject>
@@ -13,9 +14,6 @@
 
 class QLocalServer;
 
-inline constexpr std::string_view kControllerLock = "controller";
-// The tape program holds this while it runs; the two must not share the tape drives.
-inline constexpr std::string_view kTapeProgramLock = "tape";
 // How long a start waits for a controller that is closing down.
 inline constexpr std::chrono::seconds kPredecessorWait{20};
 

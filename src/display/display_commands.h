@@ -2,9 +2,11 @@
 
 // What a display window can be told to do. One that has no use for a command only draws itself again.
 
+#include <functional>
 #include <memory>
 #include <variant>
 
+class CSeisData;
 struct DispParams;
 
 namespace DisplayCmd {
@@ -51,13 +53,20 @@ struct QcFilter {
     bool useScript = false; // the acquisition script, in place of the three filters
 };
 
+// Sent: calls the function on the window's thread with the shown record and what the window draws of it, processed
+// as it is shown, and answers 1; 0 without a record. The function copies what it needs: a new shot may replace both
+// as soon as it returns.
+struct VisitShown {
+    std::function<void(const CSeisData& record, const CSeisData& processed)> visit;
+};
+
 } // namespace DisplayCmd
 
 using DisplayCommand =
     std::variant<DisplayCmd::Redraw, DisplayCmd::NewSettings, DisplayCmd::SetGainStyle, DisplayCmd::ChangeGain,
                  DisplayCmd::AutoScale, DisplayCmd::Print, DisplayCmd::SetUpPrinter, DisplayCmd::PrintRemaining,
                  DisplayCmd::DefaultParams, DisplayCmd::RemapChannels, DisplayCmd::QcCorrelate, DisplayCmd::QcSpike,
-                 DisplayCmd::QcFilter>;
+                 DisplayCmd::QcFilter, DisplayCmd::VisitShown>;
 
 namespace QcAnswer {
 inline constexpr int kNoRecord = -4;

@@ -4,9 +4,17 @@
 
 #include <QProcess>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -34,13 +42,135 @@ QStringList ToList(const std::vector<std::string>& arguments)
 } // namespace
 
 std::optional<int> StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                                const std::filesystem::path& folder)
+                                const std::filesystem::path& folder,
+                                const std::map<std::string, std::string>& environment)
 {
+    QProcess process;
+    process.setProgram(QString::fromStdString(program));
+    process.setArguments(ToList(arguments));
+    process.setWorkingDirectory(QString::fromStdString(folder));
+    if (!environment.empty()) {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : environment)
+            variables.insert(QString::fromStdString(name), QString::fromStdString(value));
+        process.setProcessEnvironment(variables);
+    }
     qint64 id = 0;
-    if (!QProcess::startDetached(QString::fromStdString(program), ToList(arguments), QString::fromStdString(folder),
-                                 &id))
+    if (!process.startDetached(&id))
         return std::nullopt;
     return static_cast<int>(id);
+}
+
+std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& program, const Options& options)
+{
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const std::string name(variable.substr(0, variable.find('=')));
+        if (!options.environment.contains(name))
+            variables.emplace_back(variable);
+    }
+    for (const auto& [name, value] : options.environment)
+        variables.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The child gets none of the controller's files, sockets or devices.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (!options.folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return std::nullopt;
+    Descriptor pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    // The C library reports a program that cannot be run as a failure of the spawn itself.
+    return ChildProcess(pid, std::move(pidfd));
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : m_pid(std::exchange(other.m_pid, -1)), m_pidfd(std::move(other.m_pidfd)),
+      m_ended(std::exchange(other.m_ended, true)), m_exitCode(other.m_exitCode)
+{}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
+{
+    if (this != &other) {
+        End();
+        m_pid = std::exchange(other.m_pid, -1);
+        m_pidfd = std::move(other.m_pidfd);
+        m_ended = std::exchange(other.m_ended, true);
+        m_exitCode = other.m_exitCode;
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess()
+{
+    End();
+}
+
+void ChildProcess::Reap(bool block)
+{
+    if (m_ended || m_pid <= 0)
+        return;
+    int status = 0;
+    pid_t reaped = 0;
+    while ((reaped = waitpid(m_pid, &status, block ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (reaped == m_pid || (reaped < 0 && errno == ECHILD)) {
+        m_ended = true;
+        m_exitCode = reaped == m_pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+}
+
+bool ChildProcess::HasEnded()
+{
+    Reap(false);
+    return m_ended;
+}
+
+ChildProcess::Outcome ChildProcess::Wait(Clock::duration limit, const WakeUp* wakeUp)
+{
+    const WakeUp never;
+    const WakeUp& wake = wakeUp ? *wakeUp : never;
+    const Clock::time_point end = Clock::Now() + std::min(limit, kForever);
+    while (!HasEnded()) {
+        const Clock::duration left = end - Clock::Now();
+        if (left <= 0ns)
+            return Outcome::TimedOut;
+        if (m_pidfd) {
+            if (WaitUntilReadable(m_pidfd.Get(), wake, left) == WaitResult::Woken)
+                return Outcome::Woken;
+        } else if (wake.Get() >= 0 &&
+                   WaitUntilReadable(wake.Get(), never, std::min<Clock::duration>(left, 20ms)) == WaitResult::Ready) {
+            return Outcome::Woken;
+        }
+    }
+    return Outcome::Ended;
+}
+
+void ChildProcess::End()
+{
+    if (HasEnded())
+        return;
+    kill(m_pid, SIGTERM);
+    if (Wait(2s) != Outcome::Ended) {
+        kill(m_pid, SIGKILL);
+        Reap(true);
+    }
 }
 
 std::vector<std::string> SplitCommandLine(std::string_view line)

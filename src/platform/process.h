@@ -2,16 +2,61 @@
 
 // Other programs are started with an argument list, never through a shell.
 
+#include "platform/clock.h"
+#include "platform/descriptor.h"
+
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Starts a program that lives on by itself, and gives its process id.
+// Starts a program that lives on by itself, and gives its process id. The environment is added to the caller's.
 std::optional<int> StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
-                                const std::filesystem::path& folder = {});
+                                const std::filesystem::path& folder = {},
+                                const std::map<std::string, std::string>& environment = {});
+
+// A program that its starter waits for, with a limit, and may end. Only the owner reaps the process, so its number
+// cannot have passed to another program while it is ended.
+class ChildProcess {
+public:
+    struct Options {
+        std::vector<std::string> arguments;
+        std::filesystem::path folder;                   // where it runs; the caller's own when empty
+        std::map<std::string, std::string> environment; // added to the caller's
+    };
+
+    // Nothing when it could not be started.
+    static std::optional<ChildProcess> Start(const std::filesystem::path& program, const Options& options);
+
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    // Ends a child that still runs.
+    ~ChildProcess();
+
+    enum class Outcome { Ended, TimedOut, Woken };
+    // Until it ends, the limit passes, or the wake-up is raised.
+    Outcome Wait(Clock::duration limit = kForever, const WakeUp* wakeUp = nullptr);
+    bool HasEnded();
+    // Asks it to end, and kills it when it has not after a moment. Returns once it is gone.
+    void End();
+    int Id() const { return m_pid; }
+    // Once it has ended: its exit code, or -1 when a signal ended it.
+    int ExitCode() const { return m_exitCode; }
+
+private:
+    ChildProcess(int pid, Descriptor pidfd) : m_pid(pid), m_pidfd(std::move(pidfd)), m_ended(false) {}
+    void Reap(bool block);
+
+    int m_pid = -1;
+    Descriptor m_pidfd;
+    bool m_ended = true;
+    int m_exitCode = -1;
+};
 
 // A command as the settings hold it: the program and its arguments separated by blanks, with double quotes around one
 // that has blanks itself. Empty for a blank line.

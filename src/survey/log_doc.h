@@ -85,6 +85,7 @@ public:
     void EndAutoTriggerMode();
 
     bool m_lastSavedHeadersFollow = false; // of the SEG-Y record that the operator saved last
+    std::string m_pickFolder;              // where break and spread files were last chosen, stored path
 
 private:
     struct SetupStep;

@@ -12,6 +12,7 @@ class LiveParams;
 class RecordHold;
 class TapeDriveHost;
 class TapeDriveSet;
+class TomographyRunner;
 struct SideLogs;
 
 // How this run began, and how it is to end. The application sets the first group and obeys the second.
@@ -93,4 +94,6 @@ struct Services {
     // How new records reach the survey, and the display windows that the survey makes.
     WindowMailboxes* notices = nullptr;
     DisplayWindows* displays = nullptr;
+    // Runs the tomography beside the controller; null when there is none.
+    TomographyRunner* tomography = nullptr;
 };

@@ -12,12 +12,20 @@
 
 namespace {
 
+volatile std::sig_atomic_t g_nextTapeInserted = 0;
+
+void OnInsertTape(int)
+{
+    g_nextTapeInserted = 1;
+}
+
 constexpr std::string_view kUsage = R"(A tape drive whose tape is a file, served on a local socket.
 
-tapesim --tape FILE --socket PATH [--capacity-mb N] [--delay-ms N] [--fail OPCODE:AFTER:KEY]...
+tapesim --tape FILE --socket PATH [--capacity-mb N] [--delay-ms N] [--fail OPCODE:AFTER:KEY]... [--next-tape FILE]
 
 The controller reaches it when its settings key "ScsiDevices" names the socket, such as "0:5"="PATH". It prints
-"ready" once it listens, and serves one connection at a time until it is stopped.
+"ready" once it listens, and serves one connection at a time until it is stopped. With --next-tape, SIGUSR1 is the
+operator's hand: once the tape has been unloaded, the next command finds FILE in the drive.
 )";
 
 bool ReadAll(int socket, std::span<std::uint8_t> bytes)
@@ -43,7 +51,7 @@ bool WriteAll(int socket, ByteSpan bytes)
 }
 
 // One exchange of the framing in platform/scsi.h. False when the connection is over or out of step.
-bool ServeCommand(int socket, SimulatedTapeDrive& drive)
+bool ServeCommand(int socket, SimulatedTapeDrive& drive, const std::string& nextTape)
 {
     using namespace ScsiFrame;
     std::array<std::uint8_t, kRequestHeader> header{};
@@ -63,6 +71,10 @@ bool ServeCommand(int socket, SimulatedTapeDrive& drive)
     if (!ReadAll(socket, cdb) || (direction == ScsiDirection::Out && !ReadAll(socket, data)))
         return false;
 
+    if (g_nextTapeInserted && !nextTape.empty() && !drive.HasTape()) {
+        g_nextTapeInserted = 0;
+        drive.LoadTapeFile(nextTape);
+    }
     const ScsiResult result = drive.Execute({cdb, direction, data, std::chrono::milliseconds(timeoutMs)});
     const std::size_t returned =
         direction == ScsiDirection::In ? dataLength - std::min<std::size_t>(result.residue, dataLength) : 0;
@@ -79,7 +91,7 @@ bool ServeCommand(int socket, SimulatedTapeDrive& drive)
 
 int main(int argc, char** argv)
 {
-    std::string tape, socketPath;
+    std::string tape, socketPath, nextTape;
     std::uint64_t capacity = 0;
     int delayMs = 0;
     std::vector<SimulatedTapeDrive::Fault> faults;
@@ -88,6 +100,8 @@ int main(int argc, char** argv)
         const char* value = argv[index + 1];
         if (option == "--tape") {
             tape = value;
+        } else if (option == "--next-tape") {
+            nextTape = value;
         } else if (option == "--socket") {
             socketPath = value;
         } else if (option == "--capacity-mb") {
@@ -116,6 +130,12 @@ int main(int argc, char** argv)
     for (const auto& fault : faults)
         drive.InjectFault(fault);
 
+    // SA_RESTART: a signal while a command is being received must not end the connection.
+    struct sigaction insert {};
+    insert.sa_handler = OnInsertTape;
+    insert.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &insert, nullptr);
+
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     unlink(socketPath.c_str());
     const Descriptor listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -128,7 +148,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     for (;;) {
         const Descriptor connection(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-        while (connection && ServeCommand(connection.Get(), drive)) {
+        while (connection && ServeCommand(connection.Get(), drive, nextTape)) {
         }
     }
 }

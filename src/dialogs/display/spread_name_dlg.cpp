@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-CSpreadNameDlg::CSpreadNameDlg(std::string folder, QWidget* parent)
-    : CZovDialog("Spread Name", parent), m_folder(std::move(folder))
+CSpreadNameDlg::CSpreadNameDlg(std::string folder, QWidget* parent, std::string proposed)
+    : CZovDialog("Spread Name", parent), m_folder(std::move(folder)), m_name(std::move(proposed))
 {
     auto& name = Body().Text("name", "Enter Spread Name", &m_name);
     OnCheck([this, &name] {

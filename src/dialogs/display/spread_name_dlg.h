@@ -7,7 +7,8 @@
 class CSpreadNameDlg : public CZovDialog {
 public:
     // The folder is a stored path that ends in a folder separator, such as "C:\1000\".
-    explicit CSpreadNameDlg(std::string folder, QWidget* parent = nullptr);
+    // The name is proposed to the operator.
+    explicit CSpreadNameDlg(std::string folder, QWidget* parent = nullptr, std::string name = {});
 
     // After OK.
     const std::string& Name() const { return m_name; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/params/records/trace_type_disp.h"
+#include "model/record/trace_type_disp.h"
 #include "widgets/zov_dialog.h"
 
 // Which traces a display window plots: kinds of trace, odd and even, every Nth, and a typed channel selection.

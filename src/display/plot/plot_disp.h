@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/set_if_changed.h"
-#include "model/params/records/trace_type_disp.h"
+#include "model/record/trace_type_disp.h"
 
 #include <array>
 #include <cstdint>

@@ -26,10 +26,7 @@ bool CopyIfDifferent(Filter& member, const Filter& value)
 
 } // namespace
 
-CPlotParam::CPlotParam()
-{
-    m_Gains.fill(1.0);
-}
+CPlotParam::CPlotParam(int maxGainChannel) : m_Gains(static_cast<std::size_t>(maxGainChannel) + 1, 1.0) {}
 
 bool CPlotParam::SetAgcOn(bool on)
 {
@@ -111,21 +108,21 @@ bool CPlotParam::SetPilotStopBandFilter(const CStopBandFilter& filter)
 
 bool CPlotParam::SetChannelGain(int channel, double gain)
 {
-    if (channel < 0 || channel > kMaxGainChannel)
+    if (channel < 0 || channel > GetMaxGainChannel())
         return false;
     return SetIfChanged(m_Gains[static_cast<std::size_t>(channel)], gain);
 }
 
 double CPlotParam::GetChannelGain(int channel) const
 {
-    if (channel < 0 || channel > kMaxGainChannel)
+    if (channel < 0 || channel > GetMaxGainChannel())
         return -2.0;
     return m_Gains[static_cast<std::size_t>(channel)];
 }
 
 bool CPlotParam::SetChannelGainFromPeak(int channel, double peak)
 {
-    if (channel < 0 || channel > kMaxGainChannel)
+    if (channel < 0 || channel > GetMaxGainChannel())
         return false;
     const double magnitude = std::abs(peak);
     m_Gains[static_cast<std::size_t>(channel)] =
@@ -148,14 +145,14 @@ double CPlotParam::DbToGain(int db)
 
 bool CPlotParam::SetChannelGainDb(int channel, int db)
 {
-    if (channel < 0 || channel > kMaxGainChannel)
+    if (channel < 0 || channel > GetMaxGainChannel())
         return false;
     return SetIfChanged(m_Gains[static_cast<std::size_t>(channel)], std::max(DbToGain(db), 1.0));
 }
 
 int CPlotParam::GetChannelGainDb(int channel) const
 {
-    if (channel < 0 || channel > kMaxGainChannel)
+    if (channel < 0 || channel > GetMaxGainChannel())
         return -2;
     return GainToDb(m_Gains[static_cast<std::size_t>(channel)]);
 }
@@ -218,7 +215,7 @@ void CPlotParam::ComputeEqualGains(const CSeisData& record, const CPlotDisp& plo
             continue;
         }
         if (SetChannelGain(channel, gain) || GetChannelGain(channel) == gain)
-            m_nLastGainChannel = std::min(channel, kMaxGainChannel);
+            m_nLastGainChannel = std::min(channel, GetMaxGainChannel());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "processing/spike.h"
 
 #include <array>
+#include <vector>
 
 class CPlotDisp;
 class CSeisData;
@@ -27,7 +28,9 @@ public:
 
     enum class Selector { Record = 1, Agc = 2, Processed = 3 };
 
-    CPlotParam();
+    // Gains are kept for the channels up to `maxGainChannel`.
+    explicit CPlotParam(int maxGainChannel = kMaxGainChannel);
+    int GetMaxGainChannel() const { return static_cast<int>(m_Gains.size()) - 1; }
 
     // AGC.
     bool SetAgcOn(bool on);
@@ -78,7 +81,7 @@ public:
     // Only the samples from 5 to 50 ms decide a normalised gain, so that the first break sets the scale.
     bool SetNormalizeSkipStart(bool skip) { return SetIfChanged(m_bSkipStart, skip); }
 
-    // Gains by channel number, 1.0 until set. A channel above kMaxGainChannel is refused, and reads as -2.
+    // Gains by channel number, 1.0 until set. A channel above the highest kept is refused, and reads as -2.
     bool SetChannelGain(int channel, double gain);
     double GetChannelGain(int channel) const;
     bool SetChannelGainFromPeak(int channel, double peak);
@@ -119,7 +122,7 @@ private:
     bool m_bAgcOn = false;
     int m_nAgcWindow = 100;
 
-    std::array<double, kMaxGainChannel + 1> m_Gains;
+    std::vector<double> m_Gains;
     int m_nLastGainChannel = kMaxGainChannel;
     bool m_bSkipStart = false;
 

@@ -139,6 +139,15 @@ void CPlotShot::CopySettingsFrom(CPlotShot& other)
     Param().NoteDataChanged();
 }
 
+const CSeisData& CPlotShot::ProcessedRecord(const CSeisData& shown, CSeisData& agcWork, CSeisData& filterWork)
+{
+    const std::scoped_lock lock(m_lock);
+    CPlotParam& param = Param();
+    if (param.PrepareForNewRecord(shown))
+        param.ProcessForDisplay(shown, agcWork, &filterWork);
+    return param.SelectDisplayRecord(shown, agcWork, &filterWork);
+}
+
 std::optional<TraceReadout> CPlotShot::Readout(QPoint point, const CSeisData& record)
 {
     const std::scoped_lock lock(m_lock);

@@ -56,6 +56,9 @@ public:
                  CSeisData& filterWork, const Bounds& bounds, const AnnotationContext& context,
                  const PrintPager* pager = nullptr);
 
+    // The record as it is drawn, processed first when it has changed since.
+    const CSeisData& ProcessedRecord(const CSeisData& shown, CSeisData& agcWork, CSeisData& filterWork);
+
     // The settings of the screen renderer, for the printer's.
     void CopySettingsFrom(CPlotShot& other);
 

@@ -139,6 +139,13 @@ int ShotWindow::OnCommand(DisplayCommand& command)
                           [&](DisplayCmd::QcCorrelate&) { return ProcessShown(command, *params); },
                           [&](DisplayCmd::QcSpike&) { return ProcessShown(command, *params); },
                           [&](DisplayCmd::QcFilter&) { return ProcessShown(command, *params); },
+                          [&](DisplayCmd::VisitShown& visit) {
+                              if (!m_shown || !*m_shown || !visit.visit)
+                                  return 0;
+                              const CSeisData& record = **m_shown;
+                              visit.visit(record, m_screen.ProcessedRecord(record, m_agcWork, m_filterWork));
+                              return 1;
+                          },
                           [&](auto&) {
                               // A redraw: the record may have changed under the window, so it is drawn afresh.
                               Refresh();

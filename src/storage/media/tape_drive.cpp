@@ -13,24 +13,7 @@ namespace {
 
 using Field = TapeStatusField;
 
-// Buffered mode and variable-length blocks: mode data length 0, medium type 0, device-specific parameter 0x10, block
-// descriptor length 8, then a descriptor of zeros.
-constexpr std::array<std::uint8_t, 12> kModeParameters{0, 0, 0x10, 8, 0, 0, 0, 0, 0, 0, 0, 0};
-
-constexpr std::size_t kSegYReelHeaderBytes = 3200;
-constexpr std::size_t kSeg2TapeHeaderBytes = 144;
 constexpr auto kBusyEjectWait = std::chrono::milliseconds(4000);
-
-const char* FormatName(TapeFormat format)
-{
-    switch (format) {
-    case TapeFormat::Seg2: return "SEG-2";
-    case TapeFormat::SegD: return "SEG-D";
-    case TapeFormat::SegY: return "SEG-Y";
-    case TapeFormat::New: break;
-    }
-    return "NEW";
-}
 
 } // namespace
 
@@ -39,27 +22,6 @@ std::string_view StateText(TapeState state)
     static constexpr std::array<std::string_view, 7> kTexts{"VACANT", "EMPTY",  "REWINDING", "EJECTED",
                                                             "READY",  "ACTIVE", "READING"};
     return kTexts.at(static_cast<std::size_t>(state));
-}
-
-TapeFormat TapeFormatOf(FileType type)
-{
-    switch (type) {
-    case FileType::Seg2: return TapeFormat::Seg2;
-    case FileType::SegD: return TapeFormat::SegD;
-    case FileType::SegY: return TapeFormat::SegY;
-    }
-    return TapeFormat::New;
-}
-
-std::optional<FileType> FileTypeOf(TapeFormat format)
-{
-    switch (format) {
-    case TapeFormat::New: return std::nullopt;
-    case TapeFormat::Seg2: return FileType::Seg2;
-    case TapeFormat::SegD: return FileType::SegD;
-    case TapeFormat::SegY: return FileType::SegY;
-    }
-    return std::nullopt;
 }
 
 CTapeDrive::CTapeDrive(TapeSlotConfig config, std::unique_ptr<CScsiDevice> device, LiveParams& params,
@@ -130,7 +92,7 @@ bool CTapeDrive::PrepareLocked()
         return false;
     }
     if (!m_modeSelectDone) {
-        const IoStatus status = m_device->ModeSelect(kModeParameters);
+        const IoStatus status = m_device->ModeSelect(kTapeModeParameters);
         if (status != kIoOk)
             PostMessageBoxFmt(BoxIcon::Warning, "Error %x from Mode Select on Adapter %d SCSI Id %d", status,
                               m_config.adapter, m_config.scsiId);
@@ -178,32 +140,25 @@ bool CTapeDrive::PrepareLocked()
 void CTapeDrive::PrepareAppend()
 {
     m_device->Rewind();
-    std::vector<std::uint8_t> first(kSegYReelHeaderBytes);
-    std::size_t count = first.size();
-    const IoStatus status = m_device->ReadBlock(first, count);
-    TapeFormat format = TapeFormat::New;
-    if (status == kIoOk && count == kSegYReelHeaderBytes)
-        format = TapeFormat::SegY;
-    else if ((status != kIoOk && IsIncorrectLength(status)) || (status == kIoOk && count == kSeg2TapeHeaderBytes))
-        format = TapeFormat::Seg2;
-    else if (status == kIoOk)
-        format = TapeFormat::SegD;
-    else {
+    IoStatus status = kIoOk;
+    const std::optional<TapeFormat> first = ClassifyFirstBlock(*m_device, status);
+    if (!first) {
         const std::string text = m_device->GetErrorText();
         Unload();
         SendMessageBox(text, BoxIcon::Error);
         return;
     }
+    const TapeFormat format = *first;
 
     const TapeFormat survey = TapeFormatOf(m_params.Snapshot()->m_fileType);
     if (survey != format) {
         Unload();
         PostMessageBoxFmt(BoxIcon::Error, "UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid %d) CONTAINS %s DATA.",
-                          m_config.scsiId, FormatName(format));
+                          m_config.scsiId, TapeFormatName(format));
         return;
     }
     m_device->Rewind();
-    PostMessageBoxFmt(BoxIcon::Information, "APPEND TO %s TAPE (Scid %d)", FormatName(format), m_config.scsiId);
+    PostMessageBoxFmt(BoxIcon::Information, "APPEND TO %s TAPE (Scid %d)", TapeFormatName(format), m_config.scsiId);
     m_format = format;
     if (FindEndOfData() != kIoOk) {
         Unload();
@@ -354,7 +309,7 @@ bool CTapeDrive::PrepareWrite(FileType type, IoStatus& failure)
     if (format != TapeFormat::New && format != TapeFormatOf(type)) {
         // The files of a tape are read back in its one format: the record waits for another tape.
         PostMessageBoxFmt(BoxIcon::Error, "UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid %d) CONTAINS %s DATA.",
-                          m_config.scsiId, FormatName(format));
+                          m_config.scsiId, TapeFormatName(format));
         LeaveWriting();
         SetState(TapeState::Rewinding);
         Unload();
@@ -513,31 +468,11 @@ IoStatus CTapeDrive::SpaceFiles(int count)
     return status;
 }
 
-// The data ends with one mark, or with two where it was closed. SEG-2 and SEG-D files each end with their own mark;
-// a SEG-Y record does not, and the tape stands behind the last record, where a new reel begins with its separating
-// mark and a continued one goes on.
 IoStatus CTapeDrive::FindEndOfData()
 {
     const Lock lock(m_lock);
     m_lastMotionWasWrite = false;
-    using Code = TapeDevice::SpaceCode;
-    const IoStatus end = m_device->TapeSpace(Code::EndOfData, 0);
-    if (end != kIoOk && !IsBlankCheck(end)) {
-        PostMessageBox("CANNOT FIND PHYSICAL END OF DATA", BoxIcon::Error);
-        return end;
-    }
-    if (!IsFileMark(m_device->TapeSpace(Code::Blocks, -1))) {
-        PostMessageBox("NO FILE MARK AT PHYSICAL END OF DATA", BoxIcon::Error);
-        return kBadFormat;
-    }
-    // Before the last mark; is there one more before it?
-    const IoStatus before = m_device->TapeSpace(Code::Blocks, -1);
-    const bool closed = IsFileMark(before);
-    if (!closed && before != kIoOk && !IsEndOfMedium(before))
-        return before;
-    if (m_format == TapeFormat::SegY)
-        return closed ? kIoOk : m_device->TapeSpace(Code::Blocks, 1);
-    return m_device->TapeSpace(Code::FileMarks, 1);
+    return ::FindEndOfData(*m_device, m_format);
 }
 
 IoStatus CTapeDrive::WriteEndOfDataMarks()

@@ -7,6 +7,7 @@
 #include "model/record/seis_data.h"
 #include "storage/formats/format_options.h"
 #include "storage/scsi/scsi_device.h"
+#include "storage/scsi/tape_commands.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,11 +24,6 @@ class LiveParams;
 enum class TapeState : int { Vacant = 0, Empty = 1, Rewinding = 2, Ejected = 3, Ready = 4, Active = 5, Reading = 6 };
 // The texts of the status bar.
 std::string_view StateText(TapeState state);
-
-enum class TapeFormat : int { New = 0, Seg2 = 1, SegD = 2, SegY = 3 };
-TapeFormat TapeFormatOf(FileType type);
-// The file type of a tape's data; none for a new tape.
-std::optional<FileType> FileTypeOf(TapeFormat format);
 
 // What the tape of a slot is used for; capacities are in blocks of 512 bytes.
 struct TapeSlotConfig {

@@ -40,27 +40,6 @@ std::unique_ptr<CScsiDevice> OpenDevice(const std::vector<ScsiDeviceEntry>& devi
 
 } // namespace
 
-std::vector<TapeDriveSlot> FindScsiTapeDrives()
-{
-    std::vector<TapeDriveSlot> drives;
-    for (const ScsiDeviceEntry& entry : ListScsiDevices()) {
-        if (entry.type != -1 && entry.type != 1)
-            continue;
-        auto transport = OpenScsiDevice(entry.path);
-        if (!transport)
-            continue;
-        CScsiDevice device(std::move(transport), entry.host, entry.target);
-        if (!device.Inquiry() || device.Kind() != ScsiDeviceKind::SequentialAccess)
-            continue;
-        const bool known = std::ranges::any_of(drives, [&](const TapeDriveSlot& slot) {
-            return slot.m_nAdapter == entry.host && slot.m_nScsiId == entry.target;
-        });
-        if (!known)
-            drives.push_back({entry.host, entry.target, 0, device.Vendor(), device.Product()});
-    }
-    return drives;
-}
-
 std::unique_ptr<TapeDriveSet> TapeDriveSet::Open(LiveParams& params, const CInitInfo& system)
 {
     const TapeSettings& tape = system.m_Tape;

@@ -13,9 +13,6 @@
 #include <memory>
 #include <vector>
 
-// The sequential-access devices that this machine can reach, in the order of adapter and target.
-std::vector<TapeDriveSlot> FindScsiTapeDrives();
-
 class TapeDriveSet : public TapeDrives {
 public:
     static constexpr int kSlots = kMaxTapeDrives;

@@ -87,6 +87,17 @@ bool EditAcqFilters(CLogDoc& doc)
     return true;
 }
 
+bool SetNoiseSuppressionOffset(CLogDoc& doc, float percent)
+{
+    const DisarmedScope disarmed(doc);
+    CNoiseSuppressionFilter& filter = doc.Params().m_NoiseSuppressionFilter;
+    filter.SetThresholdUserOffsetInPercent(percent);
+    Send(doc, {&BoardCommands::SetNoiseSuppression});
+    doc.LogLine("%s", filter.GetDescription().substr(0, 300));
+    doc.SaveParameterFiles();
+    return true;
+}
+
 bool EditCorrelation(CLogDoc& doc)
 {
     const DisarmedScope disarmed(doc);

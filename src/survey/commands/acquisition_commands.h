@@ -7,6 +7,8 @@ class CLogDoc;
 
 bool EditAcqTiming(CLogDoc& doc);
 bool EditAcqFilters(CLogDoc& doc);
+// The user offset D of the noise suppression threshold, in percent, as the threshold graph's curve was dragged.
+bool SetNoiseSuppressionOffset(CLogDoc& doc, float percent);
 bool EditCorrelation(CLogDoc& doc);
 // The correlation that the shot window shows, on land. While the acquisition correlates, or no pilot is set, the
 // operator may go to the acquisition's correlation first.

@@ -12,6 +12,8 @@ CommandTable MakeCommandTable()
     AddSurveyCommands(table);
     AddRecordCommands(table);
     AddStorageCommands(table);
+    AddSpreadCommands(table);
+    AddPickingCommands(table);
     AddReportCommands(table);
     return table;
 }

@@ -15,4 +15,6 @@ void AddChannelCommands(CommandTable& table);
 void AddSurveyCommands(CommandTable& table);
 void AddRecordCommands(CommandTable& table);
 void AddStorageCommands(CommandTable& table);
+void AddSpreadCommands(CommandTable& table);
+void AddPickingCommands(CommandTable& table);
 void AddReportCommands(CommandTable& table);

@@ -253,5 +253,14 @@ void AddWindowCommands(CommandTable& table)
                  doc.Frame().ShowTapeStatusBar(shown);
              })
         .CheckedWhen([](CLogDoc& doc) { return doc.Frame().IsTapeStatusBarShown(); });
+    table
+        .Add(CommandId::ViewGeometryToolBar,
+             [](CLogDoc& doc) {
+                 bool& shown = doc.Config().m_Windows.m_bShowGeometryToolBar;
+                 shown = !doc.Frame().IsGeometryToolBarShown();
+                 doc.Frame().ShowGeometryToolBar(shown);
+                 StoreWindows(doc);
+             })
+        .CheckedWhen([](CLogDoc& doc) { return doc.Frame().IsGeometryToolBarShown(); });
     table.Add(CommandId::NextWindow, [](CLogDoc& doc) { Area(doc).activateNextSubWindow(); });
 }

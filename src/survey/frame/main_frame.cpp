@@ -6,12 +6,14 @@
 #include "core/registry.h"
 #include "dialogs/network/network_commands.h"
 #include "dialogs/storage/tape_status_bar.h"
+#include "geometry/spread/geometry_tool_bar.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
 #include "platform/qt_text.h"
 #include "survey/commands/topics.h"
 #include "survey/frame/main_menu.h"
+#include "survey/frame/spread_bridge.h"
 #include "survey/frame/status_panes.h"
 #include "survey/log/log_view.h"
 #include "survey/log_doc.h"
@@ -110,6 +112,10 @@ CMainFrame::CMainFrame(CInitInfo& config, RunState& run)
     m_tapeBar->addWidget(m_tapeStatus);
     addToolBar(Qt::TopToolBarArea, m_tapeBar);
     m_tapeBar->hide();
+    m_spreadDocument = std::make_unique<FrameSpreadDocument>(*this);
+    m_geometryBar = new CGeometryToolBarDlg(*m_spreadDocument, this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_geometryBar);
+    m_geometryBar->hide();
     UpdateTitle();
 
     // The keys take the frame's action, which no dialog shares; Tab is kept from the focus chain.
@@ -141,6 +147,9 @@ CMainFrame::CMainFrame(CInitInfo& config, RunState& run)
 CMainFrame::~CMainFrame()
 {
     FrameMailbox().Close();
+    // The bar's display reads the survey through the bridge, which goes first.
+    delete m_geometryBar;
+    m_geometryBar = nullptr;
     if (m_logWindow)
         CWndPlacement().StoreWindow(kLogPlacementName, *m_logWindow);
     CWndPlacement().StoreWindow(kPlacementName, *this);
@@ -212,6 +221,23 @@ bool CMainFrame::IsTapeStatusBarShown() const
     return m_tapeBar->isVisible();
 }
 
+void CMainFrame::ShowGeometryToolBar(bool show)
+{
+    m_geometryBar->setVisible(show);
+    if (show)
+        m_geometryBar->Display().StartTimer();
+}
+
+bool CMainFrame::IsGeometryToolBarShown() const
+{
+    return m_geometryBar->isVisible();
+}
+
+void CMainFrame::RedrawGeometry()
+{
+    m_geometryBar->RedrawGeometry();
+}
+
 bool CMainFrame::IsLogWindowShown() const
 {
     return m_logWindow && m_logWindow->isVisible();
@@ -229,6 +255,12 @@ bool CMainFrame::IsEnabled(CommandId id) const
         return true;
     const CommandTable::Command* command = m_commands.Find(id);
     return command && m_survey && (!command->enabled || command->enabled(*m_survey));
+}
+
+bool CMainFrame::IsChecked(CommandId id) const
+{
+    const CommandTable::Command* command = m_commands.Find(id);
+    return command && m_survey && command->checked && command->checked(*m_survey);
 }
 
 void CMainFrame::RunCommand(CommandId id)
@@ -254,6 +286,7 @@ void CMainFrame::RunCommand(CommandId id)
         --m_boardCommandsRunning;
     if (m_survey)
         m_survey->PublishParams();
+    RedrawGeometry();
     RefreshStatus();
     RunDeferredCommands();
 }
@@ -445,6 +478,7 @@ int CMainFrame::Handle(FrameMessage& message)
             [this](FrameMsg::RecordReady& ready) {
                 if (m_survey)
                     m_survey->LogShotRecord(ready.element, ready.fileNumber);
+                RedrawGeometry();
                 return 0;
             },
             [this](FrameMsg::LogLine& line) {

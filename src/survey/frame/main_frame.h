@@ -12,7 +12,9 @@
 #include <string>
 
 class CLogDoc;
+class CGeometryToolBarDlg;
 class CTapeStatus;
+class FrameSpreadDocument;
 class FrameStatusBar;
 class LogView;
 class MainMenu;
@@ -49,6 +51,7 @@ public:
     // As if chosen from a menu. Nothing happens without a survey, or when the command is disabled.
     void RunCommand(CommandId id);
     bool IsEnabled(CommandId id) const;
+    bool IsChecked(CommandId id) const;
 
     // Waits some ten seconds for a shot to end. False, after posting the refusal if there is one, when it does not.
     bool WaitWhileAcquisitionBusy(const std::string& refusal = {});
@@ -73,6 +76,14 @@ public:
     // The tape drives and the files being written, in a bar at the top. The setting stays as it is.
     void ShowTapeStatusBar(bool show);
     bool IsTapeStatusBarShown() const;
+
+    // The spread along the line, in a bar at the bottom. Showing it starts its refresh timer; the setting stays as it
+    // is.
+    void ShowGeometryToolBar(bool show);
+    bool IsGeometryToolBarShown() const;
+    CGeometryToolBarDlg& GeometryBar() const { return *m_geometryBar; }
+    // After anything that changes the spread or the record shown.
+    void RedrawGeometry();
 
     // The log window: shown, hidden, and whether it is.
     void ShowLogWindow(bool show);
@@ -108,6 +119,8 @@ private:
     LogView* m_logView = nullptr;
     QToolBar* m_tapeBar = nullptr;
     CTapeStatus* m_tapeStatus = nullptr;
+    std::unique_ptr<FrameSpreadDocument> m_spreadDocument;
+    CGeometryToolBarDlg* m_geometryBar = nullptr;
 
     int m_boardCommandsRunning = 0;
     int m_waits = 0;

@@ -1,5 +1,6 @@
 #include "survey/frame/status_panes.h"
 
+#include "geometry/refraction/tomography_runner.h"
 #include "model/params/params.h"
 #include "model/record/data_element_pool.h"
 #include "survey/log_doc.h"
@@ -65,7 +66,9 @@ StatusTexts ComposeStatus(const CLogDoc& survey)
     if (const CSeisData* record = survey.GetServices().pool.Find(p.m_iCurDataNdx))
         texts.dataState = record->GetDataStateText();
     texts.shotLocation = fmt::sprintf("SHOT LOC: %g", p.m_fShotLocation);
-    texts.triggerMode = TriggerModeText(survey);
+    // While the tomography runs, its pane says so in place of the trigger mode.
+    const TomographyRunner* tomography = survey.GetServices().tomography;
+    texts.triggerMode = tomography && tomography->IsRunning() ? tomography->RunningText() : TriggerModeText(survey);
     return texts;
 }
 

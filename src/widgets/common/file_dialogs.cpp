@@ -71,15 +71,20 @@ private:
 
 } // namespace
 
-std::optional<std::string> AskForFile(QWidget* parent, const FileRequest& request)
+namespace {
+
+// Asks in Qt's own dialog, which matches patterns without regard to case and lets the drives be listed. The chosen
+// files as stored paths; none after Cancel.
+std::vector<std::string> AskForFiles(QWidget* parent, const FileRequest& request, bool several)
 {
     const bool saving = request.mode == FileRequest::Mode::Save;
     QFileDialog dialog(parent, ToQString(Caption(request)));
-    // Qt's own dialog matches patterns without regard to case, and lets the drives be listed.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.askBeforeOverwriting);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(saving    ? QFileDialog::AnyFile
+                       : several ? QFileDialog::ExistingFiles
+                                 : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(ToQString(request.defaultExtension));
 
     QStringList filters;
@@ -94,9 +99,27 @@ std::optional<std::string> AskForFile(QWidget* parent, const FileRequest& reques
     dialog.setDirectory(HostName(ResolvePath(request.folder.empty() ? "\\" : request.folder)));
     dialog.selectFile(ToQString(request.fileName));
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    std::vector<std::string> chosen;
+    if (dialog.exec() != QDialog::Accepted)
+        return chosen;
+    for (const QString& file : dialog.selectedFiles())
+        chosen.push_back(StoredPath(QFile::encodeName(file).toStdString()));
+    return chosen;
+}
+
+} // namespace
+
+std::optional<std::string> AskForFile(QWidget* parent, const FileRequest& request)
+{
+    const std::vector<std::string> chosen = AskForFiles(parent, request, false);
+    if (chosen.empty())
         return std::nullopt;
-    return StoredPath(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+    return chosen.front();
+}
+
+std::vector<std::string> AskForExistingFiles(QWidget* parent, const FileRequest& request)
+{
+    return AskForFiles(parent, request, true);
 }
 
 CFileFixedDirDlg::CFileFixedDirDlg(FileRequest request, QWidget* parent)

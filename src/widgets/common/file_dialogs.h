@@ -19,6 +19,8 @@ struct FileRequest {
 
 // Lets the operator choose a file anywhere. Nothing after Cancel.
 std::optional<std::string> AskForFile(QWidget* parent, const FileRequest& request);
+// Lets the operator choose several files that exist, in the order the dialog gives them. None after Cancel.
+std::vector<std::string> AskForExistingFiles(QWidget* parent, const FileRequest& request);
 
 // Lets the operator pick or name a file, but not leave the folder.
 class CFileFixedDirDlg : public CZovDialog {

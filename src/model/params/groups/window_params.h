@@ -6,7 +6,7 @@
 #include "model/limits.h"
 #include "model/params/records/disp_params.h"
 #include "model/params/records/printer_setup.h"
-#include "model/params/records/trace_type_disp.h"
+#include "model/record/trace_type_disp.h"
 
 #include <array>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/params/records/trace_type_disp.h"
 #include "model/record/record_types.h"
+#include "model/record/trace_type_disp.h"
 #include "processing/cmd_script.h"
 #include "processing/commands/frequency_filters.h"
 #include "processing/correlation.h"

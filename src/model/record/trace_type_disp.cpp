@@ -1,4 +1,4 @@
-#include "model/params/records/trace_type_disp.h"
+#include "model/record/trace_type_disp.h"
 
 #include "core/line_writer.h"
 #include "model/record/record_types.h"

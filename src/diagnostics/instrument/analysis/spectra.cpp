@@ -1,0 +1,193 @@
+// The spectra of a test record: DO_FFT, DO_WINDOWFFT and DUMP_FFT, and the peak searches of the measurements.
+
+#include "core/messages.h"
+#include "diagnostics/instrument/analysis/analysis_words.h"
+#include "diagnostics/instrument/analysis/test_analysis.h"
+#include "numeric/fft.h"
+#include "numeric/spectral_peaks.h"
+#include "numeric/spectrum.h"
+#include "platform/drives.h"
+#include "platform/text.h"
+
+#include <algorithm>
+
+bool CTestAnalysis::HaveRecord(std::string_view what)
+{
+    if (m_record)
+        return true;
+    LogLine(fmt::sprintf("*** NO TEST RECORD FOR %s: A FILE LINE MUST READ ONE FIRST\n", what));
+    return false;
+}
+
+bool CTestAnalysis::HaveSpectra(std::string_view what)
+{
+    if (!HaveRecord(what))
+        return false;
+    if (m_bSpectraValid)
+        return true;
+    LogLine(fmt::sprintf("*** NO SPECTRA FOR %s: A DO_FFT OR DO_WINDOWFFT LINE MUST COMPUTE THEM FIRST\n", what));
+    return false;
+}
+
+int CTestAnalysis::ChannelOf(int trace) const
+{
+    return m_record ? m_record->GetChannelNumber(trace) : 0;
+}
+
+void CTestAnalysis::FftAll(CSeisData& target, const float* window)
+{
+    const auto length = static_cast<std::size_t>(m_nFftLength);
+    for (int trace = 0; trace < m_nTraces; ++trace) {
+        const int channel = ChannelOf(trace);
+        if (channel < 1 || channel > kMaxChannels || !m_active[static_cast<std::size_t>(channel - 1)])
+            continue;
+        const std::span<const float> samples = std::as_const(*m_record).GetTraceData(trace);
+        const std::span<float> data = target.TraceBuffer(trace).first(length);
+        const std::size_t copied = std::min(samples.size(), length);
+        std::copy_n(samples.begin(), copied, data.begin());
+        std::fill(data.begin() + static_cast<std::ptrdiff_t>(copied), data.end(), 0.0f);
+        if (window)
+            ApplyTaper(data, std::span(window, length / 2));
+        RealFft(data, FftDirection::Forward);
+        data[1] = 0;
+    }
+}
+
+bool CTestAnalysis::PrepareFft(std::string_view line, bool windowed)
+{
+    Echo(line);
+    Status(windowed ? "Doing Windowed FFT..." : "Doing FFT...");
+    if (!HaveRecord(windowed ? "DO_WINDOWFFT" : "DO_FFT"))
+        return false;
+    if (!m_fftRecord) {
+        m_fftRecord = m_services.pool.AllocateDataElement(InUse::kTestDriver);
+        if (!m_fftRecord) {
+            LogLine("*** CANNOT FIND EMPTY DATA ELEMENT FOR FFT DATA\n");
+            return false;
+        }
+        // A spectrum takes as many values as its transform has points.
+        if (m_nFftLength > m_fftRecord->AllocatedSamples()) {
+            LogLine(fmt::sprintf("*** CANNOT PERFORM FFT!  RECORD LENGTH %d EXCEEDS THE LIMITS %d\n", m_nFftLength,
+                                 m_fftRecord->AllocatedSamples()));
+            m_fftRecord.Release();
+            return false;
+        }
+        if (!m_record->CopyTo(*m_fftRecord)) {
+            LogLine("*** CANNOT COPY DATA HEADER TO FFT DATA HEADER\n");
+            m_fftRecord.Release();
+            return false;
+        }
+    }
+    if (windowed) {
+        std::vector<float> window(static_cast<std::size_t>(m_nFftLength / 2));
+        m_fAmplitudeNorm = ComputeNuttallWindow(m_nFftLength, window);
+        FftAll(*m_fftRecord, window.data());
+    } else {
+        m_fAmplitudeNorm = 1;
+        FftAll(*m_fftRecord, nullptr);
+        m_bFftDone = true;
+    }
+    m_spectrum.assign(static_cast<std::size_t>(m_nFftLength / 2), 0.0f);
+    m_bSpectraValid = true;
+    return true;
+}
+
+bool CTestAnalysis::OnDoFft(std::string_view line)
+{
+    return PrepareFft(line, false);
+}
+
+bool CTestAnalysis::OnDoWindowFft(std::string_view line)
+{
+    return PrepareFft(line, true);
+}
+
+bool CTestAnalysis::OnDumpFft(std::string_view line)
+{
+    Echo(line);
+    Status("Dumping FFT to a File...");
+    WriteLong("\n");
+    const ScriptWords words(line);
+    auto finish = [&](bool saved) {
+        WriteLong(PadPassFailLine(line, saved ? "FILE SAVED\n" : "FILE NOT SAVED\n").value_or(std::string(line)));
+    };
+    if (words.Count() < 4) {
+        LogLine("*** INVALID ANALYSIS DUMP_FFT LINE IN ANALYSIS SCRIPT FILE\n");
+        finish(false);
+        return false;
+    }
+    const int channel = LeadingInt(words.Word(2));
+    if (channel > m_nLastChannel) {
+        LogLine("*** INVALID ANALYSIS DUMP_FFT LINE IN ANALYSIS SCRIPT FILE - CHANNEL NUMBER OUT OF RANGE\n");
+        finish(false);
+        return false;
+    }
+    // The file goes into TestResults and nowhere else.
+    if (!IsPlainFileName(words.Word(3))) {
+        LogLine(fmt::sprintf("*** INVALID FILE NAME %s IN ANALYSIS DUMP_FFT LINE\n", words.Word(3)));
+        finish(false);
+        return false;
+    }
+    if (!HaveSpectra("DUMP_FFT")) {
+        finish(false);
+        return false;
+    }
+    finish(DumpFft(channel, words.Word(3)));
+    return true;
+}
+
+bool CTestAnalysis::DumpFft(int channel, std::string_view name)
+{
+    const int trace = m_fftRecord->FindTrace(channel);
+    if (trace < 0) {
+        SendMessageBox("CANNOT FIND EXPECTED CHANNEL TO DUMP FFT");
+        return false;
+    }
+    File file(TestResultsFolder() / std::string(name), File::Mode::Create);
+    if (!file) {
+        SendMessageBox("UNABLE TO OPEN FILE TO DUMP FFT");
+        return false;
+    }
+    const std::span<const float> spectrum = m_fftRecord->TraceBuffer(trace);
+    const float factor = m_fAmplitudeNorm / static_cast<float>(m_nFftLength / 2) * m_fftRecord->m_ScaleFactors[trace];
+    std::string text;
+    for (int bin = 0; bin < m_nFftLength / 2; ++bin) {
+        const float re = spectrum[2 * bin], im = bin == 0 ? 0 : spectrum[2 * bin + 1];
+        text += fmt::sprintf("%10.5f %20.7e %20.7e\n", bin * m_fFrequencyStep, factor * re, factor * im);
+    }
+    return file.Write(text) && file.Close();
+}
+
+std::span<float> CTestAnalysis::LoadSpectrum(int trace)
+{
+    const std::span<const float> pairs = m_fftRecord->TraceBuffer(trace).first(static_cast<std::size_t>(m_nFftLength));
+    Magnitudes(pairs, m_spectrum);
+    return m_spectrum;
+}
+
+float CTestAnalysis::ToMillivolts(int trace, float magnitude) const
+{
+    return m_fftRecord->m_ScaleFactors[static_cast<std::size_t>(trace)] * m_fAmplitudeNorm * magnitude /
+           static_cast<float>(m_nFftLength / 2);
+}
+
+CTestAnalysis::Peak CTestAnalysis::FindPeak(std::span<const float> spectrum, int start, int end, int mode) const
+{
+    // An INTERPOLATION line chooses the refinement of every peak of its test.
+    const int chosen = m_nInterpolation != -1 ? m_nInterpolation : mode;
+    const SpectralPeak peak = ::FindPeak(spectrum, start, end, static_cast<PeakInterpolation>(chosen));
+    return {peak.position, peak.amplitude};
+}
+
+CTestAnalysis::Peak CTestAnalysis::FindPeakNear(std::span<const float> spectrum, float frequency, float tolerance) const
+{
+    const int chosen = m_nInterpolation != -1 ? m_nInterpolation : static_cast<int>(PeakInterpolation::Nuttall);
+    const SpectralPeak peak =
+        ::FindPeakNear(spectrum, frequency, tolerance, m_fFrequencyStep, static_cast<PeakInterpolation>(chosen));
+    return {peak.position, peak.amplitude};
+}
+
+float CTestAnalysis::LevelAt(std::span<const float> spectrum, float frequency, float tolerance) const
+{
+    return FindPeakNear(spectrum, frequency, tolerance).amplitude;
+}

@@ -1,0 +1,273 @@
+#pragma once
+
+// The analysis of an instrument test: it reads the analysis script that the run wrote, loads each test record that a
+// FILE line names, computes its spectra, runs the measurement that each ANALYSIS line names and writes what it finds
+// into the long report, the short report and the survey log. Everything runs on the run's auto-test thread.
+
+#include "diagnostics/instrument/reports/report_lines.h"
+#include "diagnostics/instrument/test_analysis_driver.h"
+#include "model/limits.h"
+#include "model/params/live_params.h"
+#include "model/record/data_element_pool.h"
+#include "platform/file.h"
+
+#include <array>
+#include <bitset>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CInitInfo;
+class CMediaManager;
+class TapeDriveSet;
+class WindowMailboxes;
+
+enum class DspSelfTest { FirFilter, TrigTables };
+struct AnalysisTable;
+struct UnitWalk;
+
+// What the analysis uses of the controller besides its run.
+struct TestAnalysisServices {
+    DataElementPool& pool;
+    ParamsSnapshot params;
+    const CInitInfo& system;
+    // Where the run saved its records: to tape, read back from its start, or to disk. Null reads them from disk.
+    const CMediaManager* media = nullptr;
+    TapeDriveSet* tapes = nullptr;
+    // The shot and spectral windows show each record loaded; null shows nothing.
+    WindowMailboxes* windows = nullptr;
+    // Asks the boards to run a self-test, whose results arrive as files in the TempCom folder and end the run's
+    // new-data wait. Empty: no command reaches the boards, and the wait runs out.
+    std::function<bool(DspSelfTest)> startDspSelfTest;
+    // The analysis beeps twice when it starts and three times when it ends.
+    std::function<void(int count)> beep;
+    // Stored paths: TestResults lies in the parameters folder, the DSP test series in MW of the program folder.
+    std::string paramsFolder;
+    std::string programFolder;
+    std::string tempComFolder;
+};
+
+class CTestAnalysis {
+public:
+    CTestAnalysis(TestAnalysisServices services, TestAnalysisDriver& driver);
+    ~CTestAnalysis();
+    CTestAnalysis(const CTestAnalysis&) = delete;
+    CTestAnalysis& operator=(const CTestAnalysis&) = delete;
+
+    // The whole analysis. True when it ended normally or the operator aborted it; false when it could not start or its
+    // long report could no longer be written.
+    bool RunAnalysis();
+
+    // One line of the analysis script, after the cable parameters' substitution. False when the line failed: the run
+    // then skips the rest of its test.
+    bool DispatchLine(std::string_view line);
+
+    std::filesystem::path TestResultsFolder() const;
+
+private:
+    using Handler = bool (CTestAnalysis::*)(std::string_view line);
+    struct Keyword {
+        std::string_view word;
+        Handler handler;
+    };
+    static const std::vector<Keyword>& Keywords();
+
+    // Reports (test_reports.cpp).
+    bool OpenReports();
+    void CloseReports();
+    void WriteLong(std::string_view text);
+    void WriteShort(std::string_view text);
+    // To the long report and, with `everywhere`, also to the short report and the survey log.
+    void WriteReportLine(std::string_view text, bool everywhere = true);
+    void WritePassFail(std::string_view text, bool passed);
+    void ReportFailed(const ReportColumn& column, int precision, bool boards = false);
+    void LogLine(std::string_view text);
+    void Echo(std::string_view line);
+    void Status(std::string_view text);
+    void FinishRun();
+    std::string OverallResult(std::string& boxText) const;
+
+    // Script commands (analysis_commands.cpp).
+    bool OnAccept(std::string_view line);
+    bool OnTitle(std::string_view line);
+    bool OnTest(std::string_view line);
+    bool OnSetup(std::string_view line);
+    bool OnAcqParms(std::string_view line);
+    bool OnActiveChannels(std::string_view line);
+    bool OnSignalType(std::string_view line);
+    bool OnDrive(std::string_view line);
+    bool OnConnectInput(std::string_view line);
+    bool OnInternal(std::string_view line);
+    bool OnInterpolation(std::string_view line);
+    bool OnAdcHighPass(std::string_view line);
+    bool OnLineFreq(std::string_view line);
+    bool OnTerminationFlag(std::string_view line);
+    void ResetActiveChannels();
+    std::string SurveyName() const;
+    // A channel that the survey does not record as a data channel.
+    bool IsExcluded(int channel) const;
+
+    // Test records (record_loading.cpp).
+    bool OnFile(std::string_view line);
+    // Ends the tape that the run wrote and rewinds it, so that the FILE lines read its records in their order.
+    bool CloseTape();
+    bool ReadFromTape(CSeisData& record, int fileNumber);
+    bool LoadRecord(int fileNumber);
+    bool BuildGroups();
+    void ReleaseRecords();
+
+    // Spectra (spectra.cpp).
+    bool OnDoFft(std::string_view line);
+    bool OnDoWindowFft(std::string_view line);
+    bool OnDumpFft(std::string_view line);
+    bool PrepareFft(std::string_view line, bool windowed);
+    void FftAll(CSeisData& target, const float* window);
+    bool DumpFft(int channel, std::string_view name);
+    bool HaveRecord(std::string_view what);
+    bool HaveSpectra(std::string_view what);
+    // The magnitudes of a trace of the FFT record, into the spectrum buffer.
+    std::span<float> LoadSpectrum(int trace);
+    float ToMillivolts(int trace, float magnitude) const;
+    struct Peak {
+        float bin = 0;
+        float amplitude = 0;
+    };
+    Peak FindPeak(std::span<const float> spectrum, int start, int end, int mode) const;
+    Peak FindPeakNear(std::span<const float> spectrum, float frequency, float tolerance) const;
+
+    // Measurements of one channel (measurements.cpp).
+    float CommonModeReference(float& amplitude, float& frequency);
+    float CommonModeLevel(int trace, int count, float amplitude, float frequency);
+    float CrosstalkReference(int count, float& frequency);
+    float CrosstalkLevel(int trace, int count, float frequency, float reference);
+    float DynamicRange(int trace, int count, float frequency, float lineFrequency);
+    float LowCorner(int trace, int levelDb);
+    float HighCorner(int trace, int levelDb);
+    struct NotchEdges {
+        float minimum = -1, low1 = -1, high1 = -1, low2 = -1, high2 = -1;
+    };
+    NotchEdges NotchWidth(int trace, int level1Db, int level2Db, float notchFrequency);
+    float HarmonicDistortion(int trace, int count, float frequency);
+    void NoiseLevels(int trace, int count, float lineFrequency, float& dc, float& ac);
+    float LevelAt(std::span<const float> spectrum, float frequency, float tolerance) const;
+    // The largest peak that is no glitch, for the corner and notch measurements.
+    float CleanPeakAmplitude(std::span<float> spectrum);
+
+    // The standard electrical analyses (electrical_analyses.cpp).
+    bool OnTiming(std::string_view line);
+    bool OnCommonReject(std::string_view line);
+    bool OnCrossTalk(std::string_view line);
+    bool OnDynamicRange(std::string_view line);
+    bool OnLowCut(std::string_view line);
+    bool OnHighCut(std::string_view line);
+    bool OnNotch(std::string_view line);
+    bool OnHarmonicDistortion(std::string_view line);
+    bool OnNoise(std::string_view line);
+    bool OnCorner(std::string_view line, bool low);
+    // The echo, the progress text and the line in the long report, with which every measurement begins; then its
+    // values. Nothing, after a message, when values are missing or there are no spectra to measure.
+    std::optional<std::vector<std::string_view>> BeginMeasurement(std::string_view line, std::string_view keyword,
+                                                                  std::string_view progress, int required);
+    // The table, summary, verdict and failed list of the common frame. False when no channel took part.
+    bool RunTable(const AnalysisTable& table);
+    bool TakesPart(int trace, bool drivenOnly) const;
+    bool IsDriven(int trace) const;
+    // Driven by the test signal itself, not through a common line.
+    bool IsDrivenOnce(int trace) const;
+    float TimingDelay(std::span<float> spectrum, float delay) const;
+    int ChannelOf(int trace) const;
+
+    // Gain and phase (gain_phase.cpp).
+    bool OnGain(std::string_view line);
+    bool OnPhase(std::string_view line);
+    bool MeasureGain(float amplitude, float frequency, float accuracySpec, float similaritySpec, bool& accuracyPass,
+                     bool& similarityPass, int firstChannel, int lastChannel, int drivenCount);
+    bool MeasurePhase(float frequency, float spec, bool& pass, int firstChannel, int lastChannel);
+    bool GainTakesPart(int trace, int firstChannel, int lastChannel) const;
+
+    // The boards' DSP self-tests (dsp_self_tests.cpp).
+    bool OnDspCoef(std::string_view line);
+    bool OnTrigTbl(std::string_view line);
+    bool StartDspTest(DspSelfTest test);
+    // The results of a unit's boards, read and then deleted; nothing, after a message, when they never came.
+    std::optional<std::string> ReadUnitResult(int unit, std::string_view test);
+    UnitWalk Walk(std::string_view test, const char* progress, std::string_view head);
+
+    TestAnalysisServices m_services;
+    TestAnalysisDriver& m_driver;
+    const CParams& m_params;
+    CGeophoneAndCable m_cable; // with its index of names for the substitution
+    TestSystemLayout m_systems;
+    float m_fLineFrequency = 0;
+
+    // The test signal: as the last SIGNAL_TYPE line gave it, and as the lines since then have left it.
+    struct Signal {
+        float pulseDelayMs = 0;
+        float amplitude = 0; // mV
+        float frequency = 0; // Hz
+    };
+    Signal m_signalLine;
+    Signal m_signal;
+    float m_fSourceResistance = 0;
+    float m_fSourceLoad = 0;
+    float m_fBounceAmplitude = 500;
+
+    std::array<std::uint8_t, kMaxChannels> m_driven{};
+    bool m_bCommonMode = false;
+    int m_nConnectMode = -1;
+    int m_nConnectParity = 0;
+    int m_nPhoneMask = 0;
+    std::bitset<kMaxChannels> m_active;
+    int m_nFirstChannel = 1;
+    int m_nLastChannel = kMaxChannels;
+
+    bool m_bLineFailed = false;
+    bool m_bNewTest = false;
+    int m_nFailedTests = 0;
+    int m_nSkippedTests = 0;
+    int m_nMaxFailedChannels = 0;
+    std::array<ReportColumn, 10> m_columns;
+
+    // The record of the last FILE line, its spectra and the copy that the phase measurement transforms.
+    RecordHold m_record;
+    RecordHold m_fftRecord;
+    RecordHold m_phaseRecord;
+    std::vector<float> m_spectrum;
+    bool m_bSpectraValid = false;
+    bool m_bFftDone = false;
+    float m_fAmplitudeNorm = 1;
+    int m_nLastFileNumber = -1;
+    bool m_bPairedRecord = false;
+    bool m_bReadFromTape = false;
+    bool m_bReadFromDisk = true;
+    int m_nTraces = 0;
+    int m_nSamples = 0;
+    int m_nFftLength = 0;
+    float m_fSampleIntervalUs = 0;
+    float m_fFrequencyStep = 0;
+    float m_fNyquist = 0;
+    std::vector<int> m_groupTrace; // by board of the internal test system, for gain and phase
+    std::vector<int> m_groupBoard;
+
+    bool m_bInternal = false;
+    int m_nInterpolation = -1;
+    bool m_bAdcHighPass = false;
+    int m_nPreampGainDb = 0;
+    float m_fGainScale = 0.00016985f;
+
+    // Carry the verdict of a test's first record to its companion record, which the second test system drove.
+    bool m_bCombinedGainAccuracy = false;
+    bool m_bCombinedGainSimilarity = false;
+    bool m_bCombinedPhase = false;
+
+    File m_longReport;
+    File m_shortReport;
+    bool m_bLongReportFailed = false;
+    std::filesystem::path m_temporaryReport;
+    std::string m_dateSuffix;
+    std::string m_timeSuffix;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+// What a transfer copies, from where to where, and into which format.
+
+#include "tape/transfer/file_transfer.h"
+#include "widgets/zov_dialog.h"
+
+class CTapeManager;
+
+class CFileTransferDlg : public CZovDialog {
+public:
+    // OK writes the request, after the checks that need no drive.
+    CFileTransferDlg(CTapeManager& drives, TransferRequest& request, QWidget* parent = nullptr);
+
+private:
+    // A drive chosen in either list is prepared at once; one that does not answer is not taken.
+    void PrepareChosen(ListField<int>& list);
+    void FillTraceFormats();
+
+    CTapeManager& m_drives;
+    RadioField<FileType>* m_output = nullptr;
+    ListField<int>* m_traceFormat = nullptr;
+};
+
+// Whether the folder already holds record files of the type.
+bool HoldsRecordFiles(const std::string& folder, FileType type);

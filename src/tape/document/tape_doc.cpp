@@ -1,0 +1,86 @@
+#include "tape/document/tape_doc.h"
+
+#include "storage/formats/record_files.h"
+#include "tape/drives/tape_manager.h"
+
+CTapeDoc::CTapeDoc()
+{
+    m_record.Create(kInitialSamples, kInitialChannels);
+}
+
+ReadOptions CTapeDoc::OptionsFor(const Listener& listener, std::shared_ptr<ReadOutcome> outcome) const
+{
+    return TapeReadOptions([progress = listener.progress, outcome](ReadEvent event, int value) {
+        outcome->last = event;
+        if (event == ReadEvent::Progress && progress)
+            progress(value);
+    });
+}
+
+bool CTapeDoc::StartDiskRead(CTapeManager& drives, const std::string& path, FileType type, Listener listener)
+{
+    {
+        const auto lock = m_record.Lock();
+        m_record.m_fileType = type;
+        m_record.m_SegY.headersFollow = true;
+        m_record.m_SegY.readPosition = kSegYFirstRecordOffset;
+    }
+    m_path = path;
+    m_segYDiskFile = type == FileType::SegY;
+    return StartSegYRecordRead(drives, true, std::move(listener));
+}
+
+bool CTapeDoc::StartSegYRecordRead(CTapeManager& drives, bool first, Listener listener)
+{
+    return drives.Worker().Start([this, first, listener = std::move(listener)] {
+        auto outcome = std::make_shared<ReadOutcome>();
+        {
+            const auto lock = m_record.Lock();
+            if (first) {
+                m_record.m_SegY.headersFollow = true;
+                m_record.m_SegY.readPosition = kSegYFirstRecordOffset;
+            }
+            outcome->status = ReadFromDisk(m_record, m_path, OptionsFor(listener, outcome));
+            m_filled = m_filled || outcome->Ok();
+        }
+        if (listener.ended)
+            listener.ended(*outcome);
+    });
+}
+
+bool CTapeDoc::StartTapeRead(CTapeManager& drives, int drive, const TapeReadRequest& request, Listener listener)
+{
+    CTapeDrv* tape = drives.Drive(drive);
+    if (!tape || request.mode == TapeReadRequest::Mode::None)
+        return false;
+    m_segYDiskFile = false;
+    return tape->Worker().Start([this, tape, request, listener = std::move(listener)] {
+        auto outcome = std::make_shared<ReadOutcome>();
+        {
+            const auto lock = m_record.Lock();
+            const ReadOptions options = OptionsFor(listener, outcome);
+            outcome->status =
+                request.mode == TapeReadRequest::Mode::Relative
+                    ? ReadTapeFileRelative(m_record, tape->Device(), request.count, options)
+                    : ReadTapeFileByNumber(m_record, tape->Device(), request.fileNumber, request.rewindFirst, options);
+            m_filled = m_filled || outcome->Ok();
+        }
+        if (listener.ended)
+            listener.ended(*outcome);
+    });
+}
+
+bool CTapeDoc::StartRewind(CTapeManager& drives, int drive, Listener listener)
+{
+    CTapeDrv* tape = drives.Drive(drive);
+    if (!tape)
+        return false;
+    return tape->Worker().Start([tape, listener = std::move(listener)] {
+        ReadOutcome outcome;
+        outcome.status = tape->Device().Rewind();
+        outcome.last = ReadEvent::Rewound;
+        tape->Device().ForgetTape();
+        if (listener.ended)
+            listener.ended(outcome);
+    });
+}

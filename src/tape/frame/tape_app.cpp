@@ -1,0 +1,42 @@
+#include "tape/frame/tape_app.h"
+
+#include "core/messages.h"
+#include "core/program_locks.h"
+#include "platform/file_lock.h"
+#include "tape/drives/tape_manager.h"
+#include "tape/frame/tape_frame.h"
+#include "widgets/application_look.h"
+#include "widgets/message_dialog.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr const char* kStillGoOn = "If you are using the tape drive it is strongly recommended that you exit program "
+                                   "now.\nDo you want to continue running program?";
+
+bool ChooseToGoOn(const std::string& who)
+{
+    return ShowMessageBox(who + "\n" + kStillGoOn, {BoxButtons::YesNo, BoxIcon::Error}) == BoxAnswer::Yes;
+}
+
+} // namespace
+
+int RunTapeProgram(int argc, char** argv)
+{
+    const QApplication application(argc, argv);
+    QApplication::setApplicationName("Tape");
+    SetUpApplicationLook();
+    SetFramelessBox([](const std::string& text, BoxStyle style) { return MessageDialog(text, style).Run(); });
+
+    // The controller and the tape program must not share the drives; the operator decides.
+    if (FileLock::IsHeld(kControllerLock) && !ChooseToGoOn("Controller is running."))
+        return 0;
+    std::optional<FileLock> lock = FileLock::Take(kTapeProgramLock);
+    if (!lock && !ChooseToGoOn("Tape Reader is already running."))
+        return 0;
+
+    CTapeFrame frame(CTapeManager::Open());
+    frame.show();
+    return QApplication::exec();
+}

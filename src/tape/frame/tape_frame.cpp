@@ -1,0 +1,365 @@
+#include "tape/frame/tape_frame.h"
+
+#include "tape/drives/tape_manager.h"
+#include "widgets/message_dialog.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <fmt/printf.h>
+
+#include <ctime>
+
+namespace {
+
+const char* const kParameterRows[] = {"TIME",
+                                      "FILE",
+                                      "LINE NUMBER",
+                                      "NUMBER OF CHANNELS",
+                                      "SAMPLE INTERVAL (ms)",
+                                      "RECORD LENGTH (samples)",
+                                      "TRIGGER DELAY (ms)",
+                                      "1ST ACQUISITION FILTER",
+                                      "2ND ACQUISITION FILTER",
+                                      "MISC INFO",
+                                      "FILE FORMAT"};
+
+std::vector<std::string> ParameterValues(const CSeisData& record)
+{
+    std::tm local{};
+    localtime_r(&record.m_TimeStamp, &local);
+    char time[96] = {};
+    std::strftime(time, sizeof time, "%A, %B %d, %Y at %H:%M:%S", &local);
+    const bool segD = record.m_fileType == FileType::SegD;
+    const std::string format = record.m_fileType == FileType::Seg2 ? "SEG-2"
+                               : segD
+                                   ? fmt::sprintf("SEG-D %d Revision %d", record.m_SegD.format, record.m_SegD.revision)
+                                   : "SEG-Y";
+    return {time,
+            record.m_fileType == FileType::Seg2 ? record.m_FileName : fmt::sprintf("%d", record.m_nFileNumber),
+            segD ? "0" : record.m_LineId,
+            fmt::sprintf("%d", record.m_nChannels),
+            fmt::sprintf("%.3f", record.m_nSampleIntervalNs / 1e6),
+            fmt::sprintf("%d", record.m_nSamples),
+            fmt::sprintf("%d", record.m_nDelayMs),
+            record.m_Filters[0].GetText(),
+            record.m_Filters[1].GetText(),
+            record.m_SerialString,
+            format};
+}
+
+QSpinBox* AddSpin(QToolBar& bar, const char* label, const char* name, int low, int high)
+{
+    bar.addWidget(new QLabel(QString(label) + " ", &bar));
+    auto* spin = new QSpinBox(&bar);
+    spin->setObjectName(name);
+    spin->setRange(low, high);
+    spin->setToolTip(label);
+    bar.addWidget(spin);
+    return spin;
+}
+
+} // namespace
+
+CTapeFrame::CTapeFrame(std::unique_ptr<CTapeManager> drives, QWidget* parent)
+    : QMainWindow(parent), m_drives(std::move(drives))
+{
+    setObjectName("tapeFrame");
+    setWindowTitle("Tape");
+    m_view = new CTapeView(
+        m_doc, m_defaults, [this] { return m_busy; }, this);
+    m_view->setObjectName("traceView");
+    setCentralWidget(m_view);
+    m_status = new QLabel(this);
+    m_status->setObjectName("statusText");
+    statusBar()->addWidget(m_status, 1);
+    // A transfer is offered from tape to tape first, where there are drives.
+    m_lastTransfer.sourceIsTape = m_lastTransfer.destinationIsTape = m_drives->Count() > 0;
+    BuildMenus();
+    BuildBars();
+    RefreshCommands();
+    resize(1024, 740);
+    FrameMailbox().Open([this](FrameMessage& message) { return Handle(message); });
+}
+
+CTapeFrame::~CTapeFrame()
+{
+    // Workers that still ask the operator get their answer at once, and are then joined.
+    FrameMailbox().Close();
+    m_drives.reset();
+}
+
+std::string CTapeFrame::StatusText() const
+{
+    return m_status->text().toStdString();
+}
+
+void CTapeFrame::ShowStatus(const std::string& text)
+{
+    m_status->setText(QString::fromStdString(text));
+}
+
+int CTapeFrame::Handle(FrameMessage& message)
+{
+    return std::visit(
+        [this](auto& content) -> int {
+            using Kind = std::decay_t<decltype(content)>;
+            if constexpr (std::is_same_v<Kind, FrameMsg::ShowBox>) {
+                return static_cast<int>(MessageDialog(content.text, content.style, this).Run());
+            } else if constexpr (std::is_same_v<Kind, FrameMsg::RunDialog>) {
+                return content.run();
+            } else if constexpr (std::is_same_v<Kind, FrameMsg::Close>) {
+                close();
+                return 0;
+            } else {
+                return 0;
+            }
+        },
+        message);
+}
+
+void CTapeFrame::BuildMenus()
+{
+    const auto add = [this](QMenu* menu, const char* text, std::function<void()> run,
+                            std::function<bool()> enabled = {}, std::function<bool()> checked = {},
+                            const QKeySequence& key = {}) {
+        QAction* action = menu->addAction(text);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+        if (enabled)
+            m_enabledWhen.emplace_back(action, std::move(enabled));
+        if (checked) {
+            action->setCheckable(true);
+            m_checkedWhen.emplace_back(action, std::move(checked));
+        }
+        return action;
+    };
+    const auto idle = [this] { return !m_busy; };
+    const auto hasRecord = [this] { return NeedsRecord(); };
+    const auto tapeReady = [this] { return !m_busy && m_doc.m_bTapeReady; };
+
+    QMenu* file = menuBar()->addMenu("&File");
+    add(
+        file, "&Open...", [this] { OpenFile(); }, idle, {}, QKeySequence("Ctrl+O"));
+    add(
+        file, "&Print...", [this] { Print(); }, hasRecord, {}, QKeySequence("Ctrl+P"));
+    add(
+        file, "&Save Displayed Data To Ascii File", [this] { ExportText(); }, hasRecord);
+    file->addSeparator();
+    add(file, "E&xit", [this] { close(); });
+
+    QMenu* tape = menuBar()->addMenu("&Tape");
+    add(
+        tape, "&Read Tape...", [this] { ReadTape(); }, [this] { return !m_busy && m_drives->Count() > 0; });
+    add(
+        tape, "Read &Next", [this] { ReadTapeRelative(0); }, tapeReady);
+    add(
+        tape, "Read &Previous", [this] { ReadTapeRelative(-3); }, tapeReady);
+    add(
+        tape, "Skip &Forward", [this] { ReadTapeRelative(m_doc.m_nSkipCount - 1); }, tapeReady);
+    add(
+        tape, "Skip &Backward", [this] { ReadTapeRelative(-m_doc.m_nSkipCount - 2); }, tapeReady);
+    add(
+        tape, "Re&wind Tape", [this] { RewindTape(); }, tapeReady);
+    tape->addSeparator();
+    add(
+        tape, "&Transfer Files from Tape/Disk to Tape/Disk...", [this] { TransferFiles(); }, idle);
+
+    QMenu* display = menuBar()->addMenu("&Display");
+    add(
+        display, "&Settings...", [this] { ShowSettings(); }, hasRecord);
+    add(
+        display, "&AGC", [this] { ToggleAgc(); }, hasRecord, [this] { return m_defaults.agc; });
+    add(
+        display, "&Normalize", [this] { ToggleNormalize(); }, hasRecord, [this] { return m_defaults.normalize; });
+    QMenu* style = display->addMenu("S&tyle");
+    add(
+        style, "&Variable Area", [this] { SetStyle(CStyle::kVariableArea); }, hasRecord,
+        [this] { return m_defaults.window.style == CStyle::kVariableArea; });
+    add(
+        style, "&Wiggle", [this] { SetStyle(CStyle::kWiggle); }, hasRecord,
+        [this] { return m_defaults.window.style == CStyle::kWiggle; });
+
+    for (QMenu* menu : {file, tape, display, style})
+        connect(menu, &QMenu::aboutToShow, this, [this] { RefreshCommands(); });
+}
+
+void CTapeFrame::BuildBars()
+{
+    const auto button = [this](QToolBar* bar, const char* text, const char* tip, std::function<void()> run,
+                               std::function<bool()> enabled) {
+        QAction* action = bar->addAction(text);
+        action->setToolTip(tip);
+        connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+        m_enabledWhen.emplace_back(action, std::move(enabled));
+    };
+    const auto idle = [this] { return !m_busy; };
+    const auto hasRecord = [this] { return NeedsRecord(); };
+    const auto tapeReady = [this] { return !m_busy && m_doc.m_bTapeReady; };
+    const auto segYFile = [this] { return !m_busy && m_doc.IsSegYDiskFile(); };
+
+    QToolBar* main = addToolBar("Main Toolbar");
+    main->setObjectName("mainBar");
+    button(
+        main, "Open", "Open a record file", [this] { OpenFile(); }, idle);
+    button(
+        main, "Print", "Print the record", [this] { Print(); }, hasRecord);
+    button(
+        main, "About", "About Tape", [this] { About(); }, [] { return true; });
+
+    QToolBar* segY = addToolBar("Seg-Y Disk Toolbar");
+    segY->setObjectName("segYBar");
+    button(
+        segY, "Next Record", "Next record of the SEG-Y file", [this] { ReadSegYRecord(false); }, segYFile);
+    button(
+        segY, "First Record", "First record of the SEG-Y file", [this] { ReadSegYRecord(true); }, segYFile);
+
+    QToolBar* tape = addToolBar("Tape Toolbar");
+    tape->setObjectName("tapeBar");
+    button(
+        tape, "<", "Read previous", [this] { ReadTapeRelative(-3); }, tapeReady);
+    button(
+        tape, ">", "Read next", [this] { ReadTapeRelative(0); }, tapeReady);
+    button(
+        tape, "<<", "Skip backward", [this] { ReadTapeRelative(-m_doc.m_nSkipCount - 2); }, tapeReady);
+    button(
+        tape, ">>", "Skip forward", [this] { ReadTapeRelative(m_doc.m_nSkipCount - 1); }, tapeReady);
+    button(
+        tape, "Rewind", "Rewind tape", [this] { RewindTape(); }, tapeReady);
+    tape->hide();
+
+    QToolBar* agc = addToolBar("AGC Toolbar");
+    agc->setObjectName("agcBar");
+    button(
+        agc, "AGC", "AGC on/off", [this] { ToggleAgc(); }, hasRecord);
+    button(
+        agc, "Normalize", "Normalize on/off", [this] { ToggleNormalize(); }, hasRecord);
+    agc->hide();
+
+    QToolBar* style = addToolBar("Style Toolbar");
+    style->setObjectName("styleBar");
+    button(
+        style, "Area", "Variable area", [this] { SetStyle(CStyle::kVariableArea); }, hasRecord);
+    button(
+        style, "Wiggle", "Wiggle", [this] { SetStyle(CStyle::kWiggle); }, hasRecord);
+    button(
+        style, "Settings", "Display settings", [this] { ShowSettings(); }, hasRecord);
+    style->hide();
+
+    m_gainBar = addToolBar("Gain Toolbar");
+    m_gainBar->setObjectName("gainBar");
+    m_gainChannel = AddSpin(*m_gainBar, "CHANNEL", "gainChannel", 1, 1);
+    m_gain = AddSpin(*m_gainBar, "GAIN", "gain", 1, 150);
+    m_agcWindow = AddSpin(*m_gainBar, "AGC", "agcWindow", 2, 10000);
+    m_overlap = AddSpin(*m_gainBar, "OVERLAP", "overlap", 0, 12);
+    m_agcWindow->setValue(m_defaults.agcWindow);
+    connect(m_gainChannel, &QSpinBox::valueChanged, this, [this] { RefreshGainBar(); });
+    connect(m_gain, &QSpinBox::valueChanged, this, [this](int gain) {
+        if (!NeedsRecord() || !m_gain->hasFocus())
+            return;
+        const auto lock = m_doc.Record().Lock();
+        const int trace = m_gainChannel->value() - 1;
+        if (trace < m_doc.Record().m_nChannels &&
+            m_view->Plot().Param().SetChannelGain(m_doc.Record().GetChannelNumber(trace), gain))
+            m_view->update();
+    });
+    connect(m_agcWindow, &QSpinBox::valueChanged, this, [this](int window) {
+        if (!m_agcWindow->hasFocus())
+            return;
+        m_defaults.agcWindow = window;
+        m_view->SetAgc(m_defaults.agc, window);
+    });
+    connect(m_overlap, &QSpinBox::valueChanged, this, [this](int overlap) {
+        if (!m_overlap->hasFocus())
+            return;
+        m_defaults.overlap = overlap;
+        m_view->SetOverlap(overlap);
+    });
+    m_gainBar->hide();
+
+    auto* dock = new QDockWidget("Acquisition Parameters", this);
+    dock->setObjectName("parameterBar");
+    m_parameters = new QTableWidget(static_cast<int>(std::size(kParameterRows)), 2, dock);
+    m_parameters->setObjectName("parameters");
+    m_parameters->setHorizontalHeaderLabels({"PARAMETERS", "VALUES"});
+    m_parameters->verticalHeader()->hide();
+    m_parameters->horizontalHeader()->setStretchLastSection(true);
+    m_parameters->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int row = 0; row < m_parameters->rowCount(); ++row) {
+        m_parameters->setItem(row, 0, new QTableWidgetItem(kParameterRows[row]));
+        m_parameters->setItem(row, 1, new QTableWidgetItem());
+    }
+    m_parameters->resizeColumnToContents(0);
+    dock->setWidget(m_parameters);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    dock->hide();
+
+    QMenu* view = menuBar()->addMenu("&View");
+    for (QToolBar* bar : {main, segY, tape, agc, style, m_gainBar})
+        view->addAction(bar->toggleViewAction());
+    view->addAction(dock->toggleViewAction());
+    QAction* status = view->addAction("&Status Bar");
+    status->setCheckable(true);
+    status->setChecked(true);
+    connect(status, &QAction::toggled, statusBar(), &QWidget::setVisible);
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    connect(help->addAction("&About Tape..."), &QAction::triggered, this, [this] { About(); });
+}
+
+void CTapeFrame::RefreshCommands()
+{
+    for (auto& [action, enabled] : m_enabledWhen)
+        action->setEnabled(enabled());
+    for (auto& [action, checked] : m_checkedWhen)
+        action->setChecked(checked());
+    const bool usable = NeedsRecord();
+    for (QSpinBox* spin : {m_gainChannel, m_gain, m_agcWindow, m_overlap})
+        spin->setEnabled(usable);
+    if (usable) {
+        m_gain->setEnabled(!m_defaults.normalize);
+        m_agcWindow->setEnabled(m_defaults.agc);
+    }
+}
+
+void CTapeFrame::RefreshParameterBar()
+{
+    const auto lock = m_doc.Record().Lock();
+    if (!m_doc.HasData())
+        return;
+    const std::vector<std::string> values = ParameterValues(m_doc.Record());
+    for (int row = 0; row < static_cast<int>(values.size()); ++row)
+        m_parameters->item(row, 1)->setText(QString::fromStdString(values[static_cast<std::size_t>(row)]));
+    // Nothing of a value is cut: the bar grows to the widest.
+    m_parameters->resizeColumnsToContents();
+    m_parameters->setMinimumWidth(m_parameters->columnWidth(0) + m_parameters->columnWidth(1) + 4);
+}
+
+void CTapeFrame::RefreshGainBar()
+{
+    const auto lock = m_doc.Record().Lock();
+    const CSeisData& record = m_doc.Record();
+    if (!m_doc.HasData())
+        return;
+    m_gainChannel->setRange(1, std::max(record.m_nChannels, 1));
+    m_agcWindow->setRange(2, std::clamp(record.m_nSamples, 2, 32767));
+    if (!m_gain->hasFocus()) {
+        const int trace = m_gainChannel->value() - 1;
+        const double gain = m_view->Plot().Param().GetChannelGain(record.GetChannelNumber(trace));
+        m_gain->setValue(gain >= 1 && gain <= 150 ? static_cast<int>(gain) : 150);
+    }
+    RefreshCommands();
+}
+
+void CTapeFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_busy)
+        ShowStatus("Waiting for the drive to complete its action...");
+    event->accept();
+}

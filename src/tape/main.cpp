@@ -1,0 +1,6 @@
+#include "tape/frame/tape_app.h"
+
+int main(int argc, char** argv)
+{
+    return RunTapeProgram(argc, argv);
+}

@@ -1,0 +1,464 @@
+#include "tape/transfer/file_transfer.h"
+
+#include "core/messages.h"
+#include "platform/drives.h"
+#include "platform/event.h"
+#include "storage/formats/record_files.h"
+#include "tape/document/record_io.h"
+#include "tape/drives/tape_manager.h"
+#include "tape/transfer/destination_tape.h"
+#include "tape/transfer/navigation_list.h"
+
+#include <fmt/printf.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+constexpr int kLongestTapeBlock = 65534;
+constexpr int kShortestSegDIntervalNs = 62'500;
+constexpr auto kReadyPoll = std::chrono::milliseconds(500);
+
+std::string FolderFile(const std::string& folder, const std::string& name)
+{
+    const bool separated = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+    return separated ? folder + name : folder + "\\" + name;
+}
+
+// The SEG-D variant that the trace format names.
+void SetSegDVariant(CSeisData& record, bool integerSamples)
+{
+    record.m_SegD.format = integerSamples ? 8048 : 8058;
+    record.m_SegD.revision = integerSamples ? 0 : 1;
+}
+
+// A folder of the system's temporary files that lives as long as this object.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "HVNXXXXXX").string();
+        if (!error && mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code error;
+        if (!m_path.empty() && !std::filesystem::remove_all(m_path, error))
+            PostMessageBox("CAN NOT REMOVE TEMPORARY FOLDER", BoxIcon::Error);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    bool IsMade() const { return !m_path.empty(); }
+    std::string Stored() const { return StoredPath(m_path); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace
+
+// What decides whether two records fit one SEG-Y file.
+struct FileTransfer::Summary {
+    int traces = 0;
+    int intervalNs = 0;
+    int samples = 0;
+    int sampleFormat = 0;
+    bool metric = false;
+    std::vector<int> channels;
+
+    static Summary Of(const CSeisData& record)
+    {
+        Summary summary{record.m_nChannels,         record.m_nSampleIntervalNs, record.m_nSamples,
+                        record.m_SegY.sampleFormat, record.m_bMetric,           {}};
+        for (int trace = 0; trace < record.m_nChannels; ++trace)
+            summary.channels.push_back(record.GetChannelNumber(trace));
+        return summary;
+    }
+    bool operator==(const Summary&) const = default;
+};
+
+class TransferSource {
+public:
+    enum class Read { Record, End, Failed };
+
+    virtual ~TransferSource() = default;
+    virtual Read Next(CSeisData& record) = 0;
+    // The record just read, as the progress names it.
+    virtual std::string Name(const CSeisData& record) const = 0;
+    // Where the last read failed.
+    virtual std::string Where() const = 0;
+
+    // Whether the record just read begins a file of the source: SEG-Y files hold many records.
+    bool m_beginsFile = true;
+};
+
+namespace {
+
+class DiskSource : public TransferSource {
+public:
+    DiskSource(std::vector<SourceFile> files, FileType type) : m_files(std::move(files)), m_type(type) {}
+
+    Read Next(CSeisData& record) override
+    {
+        const ReadOptions options = TapeReadOptions();
+        for (;;) {
+            if (m_inSegYFile) {
+                const IoStatus status = ReadFromDisk(record, m_files[m_next - 1].path, options);
+                if (status == kIoOk) {
+                    m_beginsFile = false;
+                    return Read::Record;
+                }
+                m_inSegYFile = false;
+                if (status != kNoFurtherRecord)
+                    return Read::Failed;
+            }
+            if (m_next >= m_files.size())
+                return Read::End;
+            const SourceFile& file = m_files[m_next++];
+            record.m_fileType = m_type;
+            record.m_SegY.headersFollow = true;
+            record.m_SegY.readPosition = kSegYFirstRecordOffset;
+            const IoStatus status = ReadFromDisk(record, file.path, options);
+            if (status == kNoFurtherRecord)
+                continue; // a SEG-Y file of headers alone
+            if (status != kIoOk)
+                return Read::Failed;
+            m_beginsFile = true;
+            m_inSegYFile = m_type == FileType::SegY;
+            // A SEG-2 file is numbered by its name alone.
+            if (m_type == FileType::Seg2 && file.number >= 0)
+                record.m_nFileNumber = file.number;
+            return Read::Record;
+        }
+    }
+
+    std::string Name(const CSeisData& record) const override
+    {
+        const std::string& name = m_files[m_next - 1].name;
+        return m_type == FileType::SegY ? fmt::sprintf("%s (%d)", name, record.m_nFileNumber) : name;
+    }
+    std::string Where() const override { return m_next > 0 ? m_files[m_next - 1].name : std::string("the start"); }
+
+private:
+    std::vector<SourceFile> m_files;
+    FileType m_type;
+    std::size_t m_next = 0;
+    bool m_inSegYFile = false;
+};
+
+class TapeSource : public TransferSource {
+public:
+    TapeSource(TapeDevice& tape, FileType type) : m_tape(tape), m_type(type) {}
+
+    Read Next(CSeisData& record) override
+    {
+        ReadEvent last = ReadEvent::Done;
+        record.m_fileType = m_type;
+        const IoStatus status =
+            ReadTapeFileRelative(record, m_tape, 0, TapeReadOptions([&](ReadEvent event, int) { last = event; }));
+        if (status != kIoOk)
+            return ReadOutcome{status, last}.AtEndOfData() ? Read::End : Read::Failed;
+        m_beginsFile = m_previousEndedFile;
+        m_previousEndedFile = m_type != FileType::SegY || record.m_SegY.headersFollow;
+        m_lastRead = record.m_nFileNumber;
+        return Read::Record;
+    }
+
+    std::string Name(const CSeisData& record) const override { return std::to_string(record.m_nFileNumber); }
+    std::string Where() const override
+    {
+        return m_lastRead ? fmt::sprintf("the file after file %d", *m_lastRead) : std::string("the first file");
+    }
+
+private:
+    TapeDevice& m_tape;
+    FileType m_type;
+    bool m_previousEndedFile = true;
+    std::optional<int> m_lastRead;
+};
+
+} // namespace
+
+class TransferDestination {
+public:
+    virtual ~TransferDestination() = default;
+    virtual WriteResult Write(const CSeisData& record, const WriteOptions& options) = 0;
+    virtual bool IsTape() const { return false; }
+};
+
+namespace {
+
+class DiskDestination : public TransferDestination {
+public:
+    explicit DiskDestination(std::string folder) : m_folder(std::move(folder)) {}
+
+    WriteResult Write(const CSeisData& record, const WriteOptions& options) override
+    {
+        WriteResult result = SaveToDisk(record, m_folder, record.m_nFileNumber, m_segY, options);
+        if (result.Ok() && (m_written.empty() || m_written.back().path != result.path))
+            m_written.push_back(
+                {result.path, result.title + std::string(FileExtension(record.m_fileType)), record.m_nFileNumber});
+        return result;
+    }
+
+    // The files written, in the order of their first record.
+    std::vector<SourceFile> Written() const { return m_written; }
+
+private:
+    std::string m_folder;
+    SegYDiskState m_segY; // which file a SEG-Y reel goes on in, here
+    std::vector<SourceFile> m_written;
+};
+
+class TapeDestination : public TransferDestination {
+public:
+    explicit TapeDestination(CScsiDevice& tape) : m_tape(tape) {}
+    bool IsTape() const override { return true; }
+
+    WriteResult Write(const CSeisData& record, const WriteOptions& options) override
+    {
+        WriteResult result = WriteToTape(record, m_tape, record.m_nFileNumber, options);
+        if (!result.Ok())
+            PostMessageBoxFmt(BoxIcon::Error, "ERROR WHILE WRITING FILE %d TO TAPE (Scid %d)\n%s", record.m_nFileNumber,
+                              m_tape.Target(), m_tape.GetErrorText());
+        return result;
+    }
+
+private:
+    CScsiDevice& m_tape;
+};
+
+// Navigation only: the records are read, and only the list is written.
+class NoDestination : public TransferDestination {
+public:
+    WriteResult Write(const CSeisData&, const WriteOptions&) override { return {}; }
+};
+
+} // namespace
+
+FileTransfer::FileTransfer(TransferRequest request, CTapeManager& drives, Event& stop, Hooks hooks)
+    : m_request(std::move(request)), m_drives(drives), m_stop(stop), m_hooks(std::move(hooks)),
+      m_record(std::make_unique<CSeisData>())
+{
+    m_record->Create(16384, 120);
+}
+
+FileTransfer::~FileTransfer() = default;
+
+bool FileTransfer::StartsSegYFile(const TransferSource& source)
+{
+    Summary now = Summary::Of(*m_record);
+    const bool starts = m_request.input == FileType::SegY ? source.m_beginsFile || m_firstRecord
+                                                          : m_firstRecord || !m_lastSummary || *m_lastSummary != now;
+    m_lastSummary = std::make_unique<Summary>(std::move(now));
+    return starts;
+}
+
+bool FileTransfer::ConfirmBlockSize(const CSeisData& record, FileType output)
+{
+    const int samples = record.m_nSamples;
+    if (output == FileType::SegD && samples * 4 + 20 > kLongestTapeBlock)
+        return SendMessageBox("Tape device does not support block size required.\nSEG-D traces will be truncated!\n\n"
+                              "Press YES to continue or NO to abort",
+                              {BoxButtons::YesNo, BoxIcon::Question}) == BoxAnswer::Yes;
+    if (output == FileType::SegY && samples * 4 + 240 > kLongestTapeBlock)
+        return SendMessageBox("Tape device does not support block size required.\nSEG-Y traces are truncated!",
+                              {BoxButtons::YesNo, BoxIcon::Question}) == BoxAnswer::Yes;
+    return true;
+}
+
+FileTransfer::LowInterval FileTransfer::DecideLowInterval()
+{
+    if (m_lowInterval != LowInterval::Ask)
+        return m_lowInterval;
+    const BoxStyle question{BoxButtons::YesNo, BoxIcon::Error};
+    if (SendMessageBox(
+            "SEG D does not support sample rate less than 62.5 us.\n\nDo you want to skip record with invalid "
+            "sample rate ?",
+            question) == BoxAnswer::Yes)
+        return m_lowInterval = LowInterval::Skip;
+    if (SendMessageBox("SEG D does not support sample rate less than 62.5 us.\n\nIf you continue, the base scale "
+                       "interval (BYTE 23 of the general header block 1) will be invalid and set to 0.\n\nDo you want "
+                       "to continue anyway?",
+                       question) == BoxAnswer::Yes)
+        return m_lowInterval = LowInterval::Write;
+    PostMessageBox("Writing Seg D file has been aborted by user", BoxIcon::Warning);
+    return m_lowInterval = LowInterval::Abort;
+}
+
+FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestination& destination, FileType output,
+                                      bool convert)
+{
+    const bool listNavigation =
+        !m_request.sourceIsTape && !m_request.destinationIsTape && m_request.input != FileType::SegY;
+    NavigationList navigation;
+    m_firstRecord = true;
+    m_lastSummary.reset();
+    for (;;) {
+        if (m_stop.IsSet())
+            return Step::Cancelled;
+        const TransferSource::Read read = source.Next(*m_record);
+        if (read == TransferSource::Read::End)
+            return Step::End;
+        if (read == TransferSource::Read::Failed) {
+            m_where = source.Where();
+            return Step::Stopped;
+        }
+        const std::string name = source.Name(*m_record);
+        if (m_hooks.progress)
+            m_hooks.progress(fmt::sprintf("Processing File %s...", name));
+        if (listNavigation) {
+            if (!navigation.IsOpen())
+                navigation.Create(ResolvePath(
+                    FolderFile(m_request.destinationFolder, fmt::sprintf("%d.txt", m_record->m_nFileNumber))));
+            navigation.Add(*m_record);
+        }
+        const Step step = WriteRecord(source, destination, output, convert);
+        if (step == Step::Stopped)
+            m_where = name;
+        if (step != Step::Next)
+            return step;
+    }
+}
+
+FileTransfer::Step FileTransfer::WriteRecord(const TransferSource& source, TransferDestination& destination,
+                                             FileType output, bool convert)
+{
+    CSeisData& record = *m_record;
+    if (destination.IsTape() && m_firstRecord && !ConfirmBlockSize(record, output))
+        return Step::Cancelled;
+    if (output == FileType::SegD && record.m_nSampleIntervalNs < kShortestSegDIntervalNs) {
+        const LowInterval decision = DecideLowInterval();
+        if (decision == LowInterval::Abort)
+            return Step::Cancelled;
+        if (decision == LowInterval::Skip)
+            return Step::Next;
+    }
+
+    // The record is written as the output format, and is the source's again for the next read.
+    const SegDSettings segD = record.m_SegD;
+    const SegYSettings segY = record.m_SegY;
+    bool startsFile = false;
+    if (output == FileType::SegY) {
+        startsFile = StartsSegYFile(source);
+        if (startsFile)
+            m_segYReel = std::to_string(record.m_nFileNumber);
+        record.m_SegY.newFile = startsFile;
+        record.m_SegY.reelName = m_segYReel;
+    }
+    m_firstRecord = false;
+    record.m_fileType = output;
+    if (output == FileType::SegD && convert)
+        SetSegDVariant(record, m_request.integerSamples);
+    const bool integer = convert && m_request.integerSamples;
+    const WriteResult result = destination.Write(record, TapeWriteOptions(integer, startsFile));
+    record.m_fileType = m_request.input;
+    record.m_SegD = segD;
+    record.m_SegY = segY;
+    if (!result.Ok())
+        return Step::Stopped;
+    ++m_files;
+    return Step::Next;
+}
+
+FileTransfer::Step FileTransfer::CopyOneDrive(CTapeDrv& drive)
+{
+    const TemporaryFolder folder;
+    if (!folder.IsMade()) {
+        PostMessageBox("Can not create temporary  folder.", BoxIcon::Error);
+        m_where = "the start";
+        return Step::Stopped;
+    }
+    // The source tape's files go to the disk as they are, then onto the second tape in their order.
+    TapeSource fromTape(drive.Device(), m_request.input);
+    DiskDestination toFolder(folder.Stored());
+    const Step read = Copy(fromTape, toFolder, m_request.input, false);
+    if (read != Step::End)
+        return read;
+    m_files = 0;
+
+    if (m_hooks.progress)
+        m_hooks.progress("Unloading source tape...");
+    drive.Device().Unload();
+    if (SendMessageBox("Insert destination tape for copying, press OK when done.", {BoxButtons::OkCancel}) !=
+        BoxAnswer::Ok)
+        return Step::Cancelled;
+    if (m_hooks.progress)
+        m_hooks.progress("Waiting for tape drive ready...");
+    while (drive.Device().TestUnitReady() != kIoOk)
+        if (m_stop.Wait(kReadyPoll))
+            return Step::Cancelled;
+    if (!PrepareDestinationTape(drive, TapeFormatOf(m_request.output))) {
+        m_where = "the destination tape";
+        return Step::Stopped;
+    }
+    m_destinationTapeReady = true;
+
+    DiskSource fromFolder(toFolder.Written(), m_request.input);
+    TapeDestination toTape(drive.Device());
+    return Copy(fromFolder, toTape, m_request.output, true);
+}
+
+TransferEnd FileTransfer::Run()
+{
+    const TransferRequest& request = m_request;
+    CTapeDrv* source = request.sourceIsTape ? m_drives.Drive(request.sourceDrive) : nullptr;
+    CTapeDrv* destination = request.destinationIsTape ? m_drives.Drive(request.destinationDrive) : nullptr;
+    if ((request.sourceIsTape && !source) || (request.destinationIsTape && !destination)) {
+        m_where = "the start";
+        return Finish(Step::Stopped);
+    }
+    if (request.IsOneDriveCopy())
+        return Finish(CopyOneDrive(*source));
+
+    std::unique_ptr<TransferSource> from;
+    if (source)
+        from = std::make_unique<TapeSource>(source->Device(), request.input);
+    else
+        from = std::make_unique<DiskSource>(
+            ListSourceFiles(request.sourceFolder, request.input, request.firstFile, request.lastFile), request.input);
+    std::unique_ptr<TransferDestination> to;
+    if (destination) {
+        to = std::make_unique<TapeDestination>(destination->Device());
+        m_destinationTapeReady = true;
+    } else if (request.navigationOnly) {
+        to = std::make_unique<NoDestination>();
+    } else {
+        to = std::make_unique<DiskDestination>(request.destinationFolder);
+    }
+    return Finish(Copy(*from, *to, request.output, true));
+}
+
+TransferEnd FileTransfer::Finish(Step step)
+{
+    // The data on a tape that this transfer prepared ends with two marks: SEG-2 and SEG-D files end with their own.
+    if (m_destinationTapeReady) {
+        CTapeDrv* tape = m_drives.Drive(m_request.destinationDrive);
+        const int marks = m_request.output == FileType::SegY ? 2 : 1;
+        if (tape && tape->Device().WriteFileMarks(marks) != kIoOk)
+            PostMessageBoxFmt(BoxIcon::Error, "UNABLE TO WRITE FILE MARK AT END OF DATA (Scid %d)",
+                              tape->Device().Target());
+    }
+    TransferEnd end;
+    end.files = m_files;
+    switch (step) {
+    case Step::Next:
+    case Step::End:
+        end.kind = TransferEnd::Kind::Complete;
+        end.text = fmt::sprintf("FILE TRANSFER COMPLETE!\n%d files transferred.", m_files);
+        break;
+    case Step::Cancelled:
+        end.kind = TransferEnd::Kind::Cancelled;
+        end.text = fmt::sprintf("FILE TRANSFER ABORTED BY USER!\n%d files transferred.", m_files);
+        break;
+    case Step::Stopped:
+        end.kind = TransferEnd::Kind::Stopped;
+        end.text = fmt::sprintf("FILE TRANSFER STOPPED AT %s.\n%d files transferred.", m_where, m_files);
+        break;
+    }
+    return end;
+}

@@ -1,0 +1,93 @@
+#include "tape/transfer/navigation_list.h"
+
+#include "model/record/seis_data.h"
+#include "platform/text.h"
+
+#include <charconv>
+#include <ctime>
+#include <fmt/printf.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kShortestGpsString = 6;
+
+std::vector<std::string_view> SplitFields(std::string_view sentence)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const std::size_t comma = sentence.find(',');
+        fields.push_back(sentence.substr(0, comma));
+        if (comma == std::string_view::npos)
+            return fields;
+        sentence.remove_prefix(comma + 1);
+    }
+}
+
+// ddmm.mmmm or dddmm.mmmm as whole arc-seconds; the fraction of a second is dropped.
+std::optional<int> ArcSeconds(std::string_view field, int degreeDigits, std::string_view hemisphere, char negative)
+{
+    if (field.size() < static_cast<std::size_t>(degreeDigits) + 2 || hemisphere.empty())
+        return std::nullopt;
+    int degrees = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + degreeDigits, degrees);
+    if (error != std::errc() || end != field.data() + degreeDigits)
+        return std::nullopt;
+    const std::string minutesText(field.substr(static_cast<std::size_t>(degreeDigits)));
+    char* rest = nullptr;
+    const double minutes = std::strtod(minutesText.c_str(), &rest);
+    if (rest == minutesText.c_str())
+        return std::nullopt;
+    const int seconds = static_cast<int>((degrees * 60 + minutes) * 60);
+    const char side = static_cast<char>(std::toupper(static_cast<unsigned char>(hemisphere.front())));
+    return side == negative ? -seconds : seconds;
+}
+
+} // namespace
+
+std::optional<GpsPosition> ParseGpggaPosition(std::string_view text)
+{
+    const std::size_t start = text.find("$GPGGA");
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    std::string_view sentence = text.substr(start);
+    sentence = sentence.substr(0, sentence.find_first_of("\r\n*"));
+    const std::vector<std::string_view> fields = SplitFields(sentence);
+    if (fields.size() < 6)
+        return std::nullopt;
+    const auto latitude = ArcSeconds(fields[2], 2, fields[3], 'S');
+    const auto longitude = ArcSeconds(fields[4], 3, fields[5], 'W');
+    if (!latitude || !longitude)
+        return std::nullopt;
+    return GpsPosition{*latitude, *longitude};
+}
+
+bool NavigationList::Create(const std::filesystem::path& path)
+{
+    m_file = File(path, File::Mode::Create);
+    m_last = {};
+    return IsOpen();
+}
+
+std::string NavigationList::LineStart(const CSeisData& record)
+{
+    std::tm local{};
+    localtime_r(&record.m_TimeStamp, &local);
+    return fmt::sprintf("%d, %s", record.m_nFileNumber, FormatTime("%A, %B %d, %Y at %H:%M:%S", local));
+}
+
+bool NavigationList::Add(const CSeisData& record)
+{
+    const std::string& gps = record.m_SerialString;
+    std::string line = LineStart(record);
+    if (gps.size() < kShortestGpsString) {
+        line += "\n";
+    } else {
+        if (const auto position = ParseGpggaPosition(gps))
+            m_last = *position;
+        line += fmt::sprintf(", %d, %d, %s", m_last.longitude, m_last.latitude, gps);
+        if (line.back() != '\n')
+            line += "\n";
+    }
+    return m_file.Write(AsBytes(line));
+}

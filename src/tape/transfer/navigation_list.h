@@ -1,0 +1,40 @@
+#pragma once
+
+// The navigation list of a transfer: one line per record with its file number, time and GPS position.
+
+#include "platform/file.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CSeisData;
+
+// A position in whole arc-seconds, negative to the south and the west.
+struct GpsPosition {
+    int latitude = 0;
+    int longitude = 0;
+    bool operator==(const GpsPosition&) const = default;
+};
+
+// The position of the first "$GPGGA" sentence in the text; nothing when there is none that parses.
+std::optional<GpsPosition> ParseGpggaPosition(std::string_view text);
+
+class NavigationList {
+public:
+    // Creates the list, empty. False when it cannot be made.
+    bool Create(const std::filesystem::path& path);
+    bool IsOpen() const { return static_cast<bool>(m_file); }
+
+    // A record without a GPS string gets its file number and time; one with a string also the position of its first
+    // sentence, or of the last one that parsed.
+    bool Add(const CSeisData& record);
+
+    // "1, Tuesday, March 05, 2024 at 14:05:59".
+    static std::string LineStart(const CSeisData& record);
+
+private:
+    File m_file;
+    GpsPosition m_last;
+};

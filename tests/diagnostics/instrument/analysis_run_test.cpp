@@ -1,0 +1,275 @@
+#include "analysis_fixture.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <cstdio>
+
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+std::string ChannelLine(int channel)
+{
+    return fmt::format("\n{:10d} ", channel);
+}
+
+// The part of a short report from a specification line on.
+std::string After(const std::string& text, std::string_view start)
+{
+    const auto from = text.find(start);
+    return from == std::string::npos ? std::string() : text.substr(from);
+}
+
+} // namespace
+
+TEST_F(AnalysisFixture, EachFaultFailsItsTestByChannelAndTheMeasuresAreRight)
+{
+    const QJsonObject expected = Generate();
+    ASSERT_TRUE(Analyse());
+    const std::string report = Report("LONG.RPT");
+    const std::string shortReport = Report("SHORT.RPT");
+    ASSERT_FALSE(report.empty());
+
+    const auto gain = Rows(report, "CHAN    TEST      PEAK AMPLITUDE");
+    ASSERT_EQ(gain.size(), kTestChannels);
+    for (const auto& [channel, row] : gain) {
+        if (channel == 5) {
+            EXPECT_NEAR(Number(row[2]), 2.0, 0.01);
+            EXPECT_TRUE(Marked(row[2]));
+        } else {
+            EXPECT_NEAR(Number(row[2]), 0.0, 0.01) << channel;
+        }
+    }
+    // The phase measurement's own windowed spectra leave the next gain table's scale alone.
+    const auto gainAgain = Rows(report, "CHAN    TEST      PEAK AMPLITUDE", true);
+    EXPECT_NEAR(Number(gainAgain.at(5)[2]), 2.0, 0.01);
+    EXPECT_NEAR(Number(gainAgain.at(6)[2]), 0.0, 0.01);
+    const auto phase = Rows(report, "CHAN    TEST FREQ   SIMILARITY");
+    ASSERT_EQ(phase.size(), kTestChannels);
+    for (const auto& [channel, row] : phase)
+        EXPECT_NEAR(Number(row[1]), 0.0, 0.3) << channel;
+    EXPECT_THAT(After(shortReport, "GAIN ACCURACY SPECIFICATION"),
+                HasSubstr("FAILED CHANNEL(S):\n" + ChannelLine(5).substr(1)));
+
+    const auto harmonics = Rows(report, "CHAN  FNDMTL             FIRST FIVE");
+    for (const auto& [channel, row] : harmonics) {
+        ASSERT_EQ(row.size(), 7u) << channel;
+        if (channel == 7 || channel == 11)
+            EXPECT_TRUE(Marked(row[6])) << channel;
+        else
+            EXPECT_NEAR(Number(row[6]), 0.05, 0.0005) << channel;
+    }
+    EXPECT_TRUE(std::isnan(Number(harmonics.at(11)[6])));
+
+    const auto range = Rows(report, "CHAN  FNDMTL     RMS VALUE (mV)   DYNAMIC RANGE");
+    for (const auto& [channel, row] : range)
+        EXPECT_EQ(Marked(row.back()), channel == 11) << channel;
+
+    const auto crosstalk = Rows(report, "CHAN   RMS VALUE   CROSS TALK");
+    ASSERT_EQ(crosstalk.size(), kTestChannels / 2);
+    for (const auto& [channel, row] : crosstalk) {
+        EXPECT_EQ(channel % 2, 0);
+        if (channel == 8)
+            EXPECT_TRUE(Marked(row[1]));
+        else
+            EXPECT_NEAR(Number(row[1]), 80.0, 0.2) << channel;
+    }
+
+    const auto timing = Rows(report, "CHAN   PEAK LOCATION   TIMING ERROR");
+    ASSERT_EQ(timing.size(), kTestChannels);
+    for (const auto& [channel, row] : timing)
+        EXPECT_NEAR(Number(row[1]), channel == 6 ? 10.0 : 0.0, 1.0) << channel;
+    EXPECT_TRUE(Marked(timing.at(6)[1]));
+
+    const double corner = expected["low_cut"].toObject()["corner_hz"].toDouble();
+    for (const auto& [channel, row] : Rows(report, "CHAN         MEASURED FREQ (HZ)")) {
+        if (channel == 4)
+            EXPECT_TRUE(Marked(row[0]));
+        else
+            EXPECT_NEAR(Number(row[0]), corner, 0.2) << channel;
+    }
+
+    const double minimum = expected["notch"].toObject()["minimum_hz"].toDouble();
+    const auto notch = Rows(report, "CHAN      MEASURED FREQ AT");
+    ASSERT_EQ(notch.size(), kTestChannels);
+    for (const auto& [channel, row] : notch)
+        EXPECT_NEAR(Number(row.back()), minimum, 0.2) << channel;
+
+    const QJsonArray rms = expected["noise"].toObject()["rms_mv"].toArray();
+    for (const auto& [channel, row] : Rows(report, "CHAN          DC OFFSET (mV)")) {
+        EXPECT_EQ(Marked(row[0]), channel == 9) << channel;
+        EXPECT_NEAR(Number(row[1]), rms[channel - 1].toDouble(), 0.01 * rms[channel - 1].toDouble()) << channel;
+    }
+    EXPECT_THAT(After(shortReport, "DC OFFSET SPECIFICATION"), HasSubstr(ChannelLine(9)));
+
+    const auto boards = Rows(report, "BRD NO.  SLAVE NO.");
+    ASSERT_EQ(boards.size(), 4u);
+    EXPECT_EQ(boards.at(4)[2], "99.96***");
+    EXPECT_EQ(boards.at(3)[2], "100.00");
+    EXPECT_THAT(After(shortReport, "DSP FIR FILTER"), HasSubstr("FAILED BOARD(S):\n         4 "));
+    const std::string tables = After(report, "BRD NO.  SLAVE NO. SLOT NO.    64K TRIG TABLE");
+    EXPECT_THAT(tables, HasSubstr("\n   1         1         3           PASSED               PASSED\n"));
+    EXPECT_THAT(tables, HasSubstr("\n   2         1         4           PASSED         0.00100,-0.00200***\n"));
+    EXPECT_THAT(After(shortReport, "DSP CORRELATION TRIGONOMETRIC TABLE"), HasSubstr("FAILED BOARD(S):\n         2 "));
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "TempCom" / "AutoTest.001"));
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "TempCom" / "AutoTest.002"));
+
+    // A repeated line measures against the signal of the script, not against what the first one left.
+    const auto common = Rows(report, "CHAN   RMS VALUE (mV)   REJECTION (dB)");
+    ASSERT_EQ(common, Rows(report, "CHAN   RMS VALUE (mV)   REJECTION (dB)", true));
+    ASSERT_EQ(common.size(), kTestChannels);
+    for (const auto& [channel, row] : common) {
+        EXPECT_EQ(Marked(row[1]), channel == 10) << channel;
+        EXPECT_NEAR(Number(row[1]), channel == 10 ? 60.0 : 100.0, 0.2) << channel;
+    }
+    EXPECT_THAT(report, HasSubstr("NOTCH FILTER SPEC AT -3 dB"));
+    // Every failed analysis line counts, so the gain and the common mode tests count twice.
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +12 TEST\\(S\\) FAILED\n"));
+    EXPECT_THAT(report, Not(ContainsRegex("(^|\n)[#~]")));
+    EXPECT_THAT(frame.Boxes(),
+                testing::Contains("TEST RESULT: 12 TEST(S) FAILED.\nSEE .RPT FILES IN C:\\QV\\TestResults."));
+    EXPECT_THAT(After(Report("SHORT.RPT"), "TIMING SPECIFICATION"), HasSubstr(ChannelLine(6)));
+    EXPECT_TRUE(AllElementsFree());
+    EXPECT_TRUE(run.cancelHidden);
+
+    const ProgramRun csv =
+        RunPython("tests/diagnostics/instrument/check_csv_report.py", {Results().string(), "Line 7 North.log"});
+    EXPECT_EQ(csv.exitCode, 0) << csv.output << csv.errors;
+}
+
+TEST_F(AnalysisFixture, HealthyRecordsPassEveryTest)
+{
+    Generate({"--healthy"});
+    ASSERT_TRUE(Analyse());
+    const std::string report = Report("LONG.RPT");
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +ALL TESTS PASSED\n"));
+    EXPECT_THAT(report, Not(HasSubstr("***FAILED")));
+    EXPECT_THAT(frame.Boxes(), testing::Contains("TEST RESULT: ALL TESTS PASSED"));
+    EXPECT_TRUE(AllElementsFree());
+}
+
+TEST_F(AnalysisFixture, ReanalysisOfTheInternalScriptAgrees)
+{
+    Generate();
+    run.reanalysis = true;
+    run.systems = {};
+    run.scriptPath = "C:\\QV\\TestResults\\analys_internal.txt";
+    ASSERT_TRUE(Analyse());
+    const std::string report = Report("LONG.RPT");
+    EXPECT_THAT(report, HasSubstr("RE-ANALYSIS. SEE BELOW FOR TESTED CHANNELS\n"));
+    EXPECT_THAT(report, HasSubstr("TOTAL 48 OUT OF 48 CHANNELS TESTED\n"));
+
+    const auto gain = Rows(report, "CHAN    TEST      PEAK AMPLITUDE");
+    ASSERT_EQ(gain.size(), kTestChannels);
+    EXPECT_NEAR(Number(gain.at(5)[2]), 2.0, 0.01);
+    EXPECT_NEAR(Number(gain.at(5)[3]), 2.0, 0.05);
+    EXPECT_NEAR(Number(gain.at(13)[3]), 0.0, 0.01);
+    const auto timing = Rows(report, "CHAN   PEAK LOCATION   SIMILARITY");
+    ASSERT_EQ(timing.size(), kTestChannels);
+    EXPECT_NEAR(Number(timing.at(6)[1]), 10.0, 1.0);
+    EXPECT_NEAR(Number(timing.at(7)[1]), 0.0, 1.0);
+    EXPECT_THAT(report, HasSubstr("TIMING SPECIFICATION ( RELATIVE DEVIATION"));
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +12 TEST\\(S\\) FAILED\n"));
+    EXPECT_TRUE(AllElementsFree());
+}
+
+TEST_F(AnalysisFixture, ACancelBetweenLinesLeavesTheShortReportAndNoLongOne)
+{
+    Generate();
+    run.abortAtPoll = 20;
+    EXPECT_TRUE(Analyse());
+    EXPECT_TRUE(std::filesystem::exists(Results() / "SHORT.RPT"));
+    EXPECT_FALSE(std::filesystem::exists(Results() / "LONG.RPT"));
+    EXPECT_THAT(frame.LogLines(), testing::Contains("!!! AUTO TEST ABORTED BY USER !!!\n"));
+    EXPECT_TRUE(frame.Boxes().empty());
+    EXPECT_TRUE(AllElementsFree());
+}
+
+TEST_F(AnalysisFixture, AFailedLineSkipsOnlyTheRestOfItsTest)
+{
+    Generate();
+    const std::string script = "TITLE SKIPS\n"
+                               "TEST 1 No driven channel\nDRIVE DIFF NONE\nFILE 1\nANALYSIS DO_FFT\nANALYSIS GAIN 1 1\n"
+                               "REM\n"
+                               // Measures without a record or spectra of its own, and has no closing REM.
+                               "TEST 2 No record\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nANALYSIS GAIN 1 1\n"
+                               "ANALYSIS UNKNOWN\n"
+                               "TEST 3 Missing file\nFILE 99\nANALYSIS DO_FFT\nREM\n"
+                               "TEST 4 Dump outside\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\n"
+                               "ANALYSIS DUMP_FFT 3 ../escaped.txt\nREM\n"
+                               "TEST 5 Gain\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL 1-4, 5\nFILE 1\n"
+                               "ANALYSIS DO_FFT\nANALYSIS GAIN 1 1\nANALYSIS DUMP_FFT 3 SPECTRUM.TXT\nREM\n";
+    ASSERT_TRUE(WriteWholeFile(Results() / "skips.txt", AsBytes(script)));
+    run.scriptPath = "C:\\QV\\TestResults\\skips.txt";
+    ASSERT_TRUE(Analyse());
+
+    const std::string report = Report("LONG.RPT");
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +1 TEST\\(S\\) FAILED AND 4 TEST\\(S\\) SKIPPED\n"));
+    const std::vector<std::string> log = frame.LogLines();
+    EXPECT_THAT(log, testing::Contains("*** NO CHANNEL TAKES PART IN ANALYSIS GAIN\n"));
+    EXPECT_THAT(log, testing::Contains(HasSubstr("*** NO TEST RECORD FOR GAIN")));
+    EXPECT_THAT(log, testing::Contains(HasSubstr("*** ERROR WHILE READING C:\\QV\\TestResults\\99.DAT")));
+    EXPECT_THAT(log, testing::Contains("*** INVALID FILE NAME ../escaped.txt IN ANALYSIS DUMP_FFT LINE\n"));
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "escaped.txt"));
+
+    // "1-4, 5" is five channels, the last of them failing.
+    const auto gain = Rows(report, "CHAN    TEST      PEAK AMPLITUDE");
+    EXPECT_EQ(gain.size(), 5u);
+    EXPECT_TRUE(Marked(gain.at(5)[2]));
+    const auto dump = ReadTextFile(Results() / "SPECTRUM.TXT");
+    ASSERT_TRUE(dump);
+    const auto line = dump->find("\n  31.25000 ");
+    ASSERT_NE(line, std::string::npos);
+    float frequency = 0, re = 0, im = 0;
+    ASSERT_EQ(std::sscanf(dump->c_str() + line, "%f %f %f", &frequency, &re, &im), 3);
+    EXPECT_NEAR(std::hypot(re, im), 100.0, 0.1);
+    EXPECT_TRUE(AllElementsFree());
+}
+
+TEST_F(AnalysisFixture, SegDAndSegYRecordsMeasureAsSeg2Ones)
+{
+    Generate();
+    ASSERT_TRUE(Analyse());
+    const std::string seg2 = Report("LONG.RPT");
+    for (const auto& [type, format] : {std::pair{FileType::SegD, "sgd"}, {FileType::SegY, "sgy"}}) {
+        SCOPED_TRACE(format);
+        params.m_fileType = type;
+        Generate({"--format", format});
+        ASSERT_TRUE(Analyse());
+        ExpectSameMeasures(seg2, Report("LONG.RPT"));
+    }
+}
+
+TEST_F(AnalysisFixture, SilentBoardsSkipTheSelfTestAfterItsWait)
+{
+    Generate();
+    const std::string script = "TITLE DSP\nTEST 1 DSP\nANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT 99.99\nREM\n"
+                               "TEST 2 Names\nANALYSIS DSP_COEF ../FIRSER.TXT FIRREF.TXT 99.99\nREM\n"
+                               // A notch above the Nyquist frequency is looked for inside the spectrum.
+                               "TEST 3 Notch\nDRIVE DIFF ALL\nFILE 7\nANALYSIS DO_FFT\n"
+                               "ANALYSIS NOTCH 5000 -3 12 -10 1\nREM\n";
+    ASSERT_TRUE(WriteWholeFile(Results() / "dsp.txt", AsBytes(script)));
+    run.scriptPath = "C:\\QV\\TestResults\\dsp.txt";
+    run.boardsSilent = true;
+    {
+        TestAnalysisServices services = Services();
+        services.startDspSelfTest = {};
+        CTestAnalysis analysis(std::move(services), run);
+        ASSERT_TRUE(analysis.RunAnalysis());
+    }
+
+    EXPECT_THAT(run.waits, testing::ElementsAre(std::chrono::milliseconds(20000)));
+    const std::vector<std::string> log = frame.LogLines();
+    EXPECT_THAT(log, testing::Contains("*** TIME OUT WHILE GETTING DSP COEFFICIENT TEST RESULT FROM SEISMOGRAPH(S)\n"));
+    EXPECT_THAT(log, testing::Contains("*** INVALID FILE NAME ../FIRSER.TXT IN ANALYSIS DSP_COEF LINE\n"));
+    const std::string report = Report("LONG.RPT");
+    EXPECT_THAT(report, ContainsRegex("TEST RESULT +1 TEST\\(S\\) FAILED AND 2 TEST\\(S\\) SKIPPED\n"));
+    const auto notch = Rows(report, "CHAN      MEASURED FREQ AT");
+    ASSERT_EQ(notch.size(), kTestChannels);
+    for (const auto& [channel, row] : notch)
+        EXPECT_LT(Number(row.back()), 2000.0f) << channel;
+    EXPECT_TRUE(AllElementsFree());
+}

@@ -1,0 +1,47 @@
+#include "support/controller/controller_session.h"
+#include "support/harness/test_home.h"
+#include "support/harness/tools.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace std::chrono_literals;
+
+// A shot on the layered earth, picked from the Answers menu: the limits and the picks taken as they come, and the
+// break file kept. Every pick lies within a millisecond of the arrival.
+TEST(Picking, PicksAShotOfTheEarthFromTheAnswersMenuAndKeepsItsBreakFile)
+{
+    SimulatedNetwork network("--boards 3 --instant --signal earth --noise 300");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+    controller.Shoot(1);
+
+    desktop.Keys("alt+9 1");
+    // The record is 128 ms long, and the picker looks in its first quarter unless told otherwise: the bottom limit
+    // goes 25 ms further down, a sample at a key press. Then Enter takes the limits and the picks, and the question
+    // whether to keep them is answered Yes.
+    std::this_thread::sleep_for(2s);
+    std::string down = "Tab";
+    for (int i = 0; i < 100; ++i)
+        down += " Down";
+    desktop.Keys(down);
+    desktop.Screenshot("picking_limits_in_qv");
+    const std::filesystem::path breaks = TestHome() / "C/1000/1.BPK";
+    for (int i = 0; i < 3 && !std::filesystem::exists(breaks); ++i) {
+        desktop.Keys("Return");
+        std::this_thread::sleep_for(1s);
+    }
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(breaks); }, 20s))
+        << desktop.Screenshot("picking_no_break_file");
+    const ProgramRun judge = RunPython("tests/e2e/controller/break_file_judge.py", {breaks.string()});
+    ASSERT_EQ(judge.exitCode, 0) << judge.errors;
+    std::istringstream figures(judge.output);
+    double worstMs = 0;
+    int stations = 0;
+    figures >> worstMs >> stations;
+    EXPECT_EQ(stations, 24);
+    EXPECT_LT(worstMs, 1.0) << judge.output;
+    controller.Close(running);
+}

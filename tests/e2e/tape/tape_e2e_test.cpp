@@ -1,0 +1,137 @@
+#include "core/program_locks.h"
+#include "platform/drives.h"
+#include "platform/file_lock.h"
+#include "platform/settings.h"
+#include "sim/tape/tape_drive_sim.h"
+#include "storage/formats/record_files.h"
+#include "storage/scsi/scsi_device.h"
+#include "support/desktop/desktop.h"
+#include "support/harness/test_home.h"
+#include "support/harness/tools.h"
+#include "support/records/test_records.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kScsiId = 5;
+
+// The plot, below the bars.
+QImage Plot(const QImage& screen)
+{
+    return screen.copy(0, 120, 1024, 600);
+}
+
+// Pixels of the traces: dark, in the middle of the screen, below the bars.
+int TracePixels(const QImage& screen)
+{
+    int count = 0;
+    for (int y = 250; y < 650; y += 2)
+        for (int x = 100; x < 900; x += 2)
+            count += qGray(screen.pixel(x, y)) < 100;
+    return count;
+}
+
+std::unique_ptr<CSeisData> MakeShot(int number, int channels = 24)
+{
+    auto shot = MakeTestRecord(channels, 1000, 500'000);
+    shot->m_fileType = FileType::Seg2;
+    shot->m_nFileNumber = number;
+    return shot;
+}
+
+// A tape of SEG-2 files 1 to `files`, closed.
+void WriteTape(const std::filesystem::path& file, int files)
+{
+    SimulatedTapeDrive drive(file);
+    CScsiDevice device(std::make_unique<TapeCable>(drive), 0, kScsiId);
+    for (int number = 1; number <= files; ++number)
+        ASSERT_TRUE(WriteToTape(*MakeShot(number, 48), device, number).Ok());
+    device.WriteFileMarks(1);
+}
+
+} // namespace
+
+// Starting while the controller runs asks first; No ends the program before any window opens.
+TEST(TapeProgram, AsksBeforeRunningBesideTheController)
+{
+    const auto controller = FileLock::Take(kControllerLock);
+    ASSERT_TRUE(controller);
+    Desktop desktop;
+    KeptProcess& tape = desktop.Start({BuiltProgram("tape")});
+    desktop.Activate("Tape");
+    desktop.Screenshot("tape_controller_question");
+    desktop.Keys("alt+n");
+    EXPECT_EQ(tape.WaitForExit(), 0);
+}
+
+// The observer opens a record file, looks at its traces and the dialogs, and reads the files of a tape.
+TEST(TapeProgram, ShowsARecordOfADiskFileAndOfATape)
+{
+    std::filesystem::create_directories(ResolvePath("C:\\1000"));
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*MakeShot(12), "C:\\1000", 12, segY).Ok());
+    const std::filesystem::path tapeFile = TestHome() / "tape.bin";
+    const std::filesystem::path socket = TestHome() / "tape.socket";
+    WriteTape(tapeFile, 3);
+
+    Desktop desktop;
+    KeptProcess& drive =
+        desktop.Start({BuiltProgram("tapesim"), "--tape", tapeFile.string(), "--socket", socket.string()});
+    ASSERT_TRUE(Eventually([&] { return drive.Output().find("ready") != std::string::npos; }, 10s));
+    ASSERT_TRUE(TheSettings().Set("ScsiDevices", "0:5", socket.string()));
+    ASSERT_TRUE(TheSettings().Flush());
+
+    KeptProcess& tape = desktop.Start({BuiltProgram("tape")});
+    desktop.Activate("Tape");
+    desktop.Keys("ctrl+o");
+    desktop.Activate("Open");
+    desktop.Type(ResolvePath("C:\\1000\\12.dat").string() + "\n");
+    desktop.Activate("Tape");
+    EXPECT_TRUE(Eventually([&] { return TracePixels(desktop.Screen()) > 500; }, 20s));
+    desktop.Screenshot("tape_record");
+
+    desktop.Keys("alt+d s");
+    desktop.Activate("Display Settings");
+    desktop.Screenshot("tape_display_settings");
+    desktop.Keys("Escape");
+
+    desktop.Keys("alt+f s");
+    desktop.Activate("Export Data Settings");
+    desktop.Screenshot("tape_export");
+    desktop.Keys("Escape");
+
+    desktop.Keys("alt+t t");
+    desktop.Activate("File Transfer");
+    desktop.Screenshot("tape_transfer");
+    desktop.Keys("Escape");
+
+    // Read Tape prepares the drive and senses the tape; file 2 is read and shown.
+    const QImage diskRecord = Plot(desktop.Screen());
+    desktop.Keys("alt+t r");
+    desktop.Activate("Read Tape");
+    desktop.Screenshot("tape_read_tape");
+    desktop.Keys("alt+n ctrl+a");
+    desktop.Type("2");
+    desktop.Keys("alt+r");
+    desktop.WaitUntilClosed("Read Tape");
+    desktop.Activate("Tape");
+    EXPECT_TRUE(
+        Eventually([&] { return Plot(desktop.Screen()) != diskRecord && TracePixels(desktop.Screen()) > 500; }, 20s));
+    desktop.Screenshot("tape_read_from_tape");
+
+    // The optional bars: the tape, gain and parameter bars from the View menu.
+    for (const char* downs : {"Down Down", "Down Down Down Down Down", "Down Down Down Down Down Down"}) {
+        desktop.Keys(std::string("alt+v ") + downs + " Return");
+        desktop.Activate("Tape");
+    }
+    desktop.Screenshot("tape_bars");
+    desktop.Keys("alt+f x");
+    EXPECT_EQ(tape.WaitForExit(), 0);
+}

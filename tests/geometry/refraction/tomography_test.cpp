@@ -1,0 +1,154 @@
+#include "geometry/refraction/tomography_input.h"
+#include "geometry/refraction/tomography_runner.h"
+#include "layered_earth.h"
+#include "platform/drives.h"
+#include "platform/file.h"
+#include "support/harness/test_home.h"
+#include "support/harness/tools.h"
+
+#include <cmath>
+#include <csignal>
+#include <fmt/printf.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::vector<double>> Rows(const fs::path& path)
+{
+    std::vector<std::vector<double>> rows;
+    std::istringstream text(ReadTextFile(path).value_or(""));
+    for (std::string line; std::getline(text, line);) {
+        std::istringstream fields(line);
+        std::vector<double> row;
+        for (double value; fields >> value;)
+            row.push_back(value);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+RefractionPrompts Quiet(std::vector<std::string>& told)
+{
+    return {[](const std::string&) { return true; }, [&told](const std::string& m) { told.push_back(m); }};
+}
+
+fs::path Script(const std::string& name, const std::string& body)
+{
+    const fs::path path = TestHome() / name;
+    EXPECT_TRUE(WriteWholeFile(path, AsBytes("#!/bin/sh\n" + body)));
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+} // namespace
+
+TEST(Tomography, WritesThePicksOfEachShotAndTomvarSolvesThem)
+{
+    const fs::path folder = TestHome() / "picks with blanks";
+    fs::create_directories(folder);
+    const std::vector<std::string> files{WriteLayeredEarthBreaks(folder, -2),
+                                         WriteLayeredEarthBreaks(folder, 23, {5, 17}),
+                                         WriteLayeredEarthBreaks(folder, 48)};
+    const fs::path run = TestHome() / "carnwell";
+    RefractionPickSet set;
+    std::vector<std::string> told;
+    const TomographyRequest request{files, StoredPath(folder / "line 1.lpk"), run, [] { return std::optional(2); }};
+    ASSERT_TRUE(WriteTomographyInput(set, request, Quiet(told))) << (told.empty() ? "" : told[0]);
+    EXPECT_EQ(set.writtenPicks, 70);
+
+    const auto sources = Rows(folder / "line 1.src");
+    ASSERT_EQ(sources.size(), 3u);
+    const double locations[] = {-2, 23, 48};
+    const int counts[] = {24, 22, 24};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_DOUBLE_EQ(sources[k][0], locations[k]);
+        EXPECT_EQ(sources[k][2], counts[k]);
+    }
+    const auto picks = Rows(folder / "line 1.obs");
+    const auto receivers = Rows(folder / "line 1.rec");
+    ASSERT_EQ(picks.size(), 70u);
+    ASSERT_EQ(receivers.size(), 70u);
+    std::size_t row = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+        for (int i = 0; i < 24; ++i) {
+            if (k == 1 && (i == 4 || i == 16))
+                continue;
+            EXPECT_NEAR(receivers[row][0], 2.0 * i, 1e-6);
+            EXPECT_NEAR(picks[row][0], BreakMs(std::abs(2.0 * i - locations[k])) / 1e3, 1e-6) << k << " " << i;
+            ++row;
+        }
+    const std::string control = ReadTextFile(run / kTomvarControlFile).value_or("");
+    EXPECT_EQ(control.substr(0, control.find("obfil")), "units=2\nautocal=0\nres=2\nnReceivers=70\nnSources=3\n");
+    EXPECT_NE(control.find("obfil=" + (folder / "line 1.obs").string() + "\n"), std::string::npos) << control;
+    EXPECT_TRUE(fs::exists(folder / "line 1.lpk"));
+
+    // tomvar itself reads what was written.
+    std::optional<TomvarStatus> status;
+    TomographyRunner runner(
+        [&](const fs::path& file) {
+            status = ReadTomvarStatus(file);
+            return status->kind == TomvarStatus::Kind::Done;
+        },
+        [&told](const std::string& m) { told.push_back(m); });
+    const fs::path pelmor = Script("pelmor", "echo \"$PELMOR_GO\" > \"" + (TestHome() / "pelmor.go").string() + "\"\n");
+    runner.Start({BuildFolder() / "bin" / "tomvar", pelmor, run});
+    ASSERT_TRUE(Eventually([&] { return !runner.IsAlive(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(status);
+    ASSERT_EQ(status->kind, TomvarStatus::Kind::Done) << (status->lines.empty() ? "" : status->lines[0]);
+    EXPECT_TRUE(Eventually([&] { return ReadTextFile(TestHome() / "pelmor.go").value_or("") == "1\n"; }));
+    EXPECT_TRUE(told.empty());
+}
+
+TEST(Tomography, StoppingEndsTheRunningTomvar)
+{
+    const fs::path run = TestHome() / "carnwell";
+    fs::create_directories(run);
+    const fs::path pidFile = TestHome() / "tomvar.pid";
+    const fs::path tomvar = Script("tomvar", "echo $$ > \"" + pidFile.string() + "\"\nexec sleep 600\n");
+    bool checked = false;
+    TomographyRunner runner([&](const fs::path&) { return checked = true; }, [](const std::string&) {});
+    runner.Start({tomvar, "/bin/true", run});
+    ASSERT_TRUE(Eventually([&] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; }));
+    EXPECT_TRUE(runner.IsRunning());
+    EXPECT_EQ(runner.RunningText().substr(0, 7), "RUNNING");
+    const int pid = std::stoi(ReadTextFile(pidFile).value_or("0"));
+    runner.Stop();
+    EXPECT_FALSE(runner.IsAlive());
+    EXPECT_FALSE(runner.IsRunning());
+    EXPECT_FALSE(checked);
+    // Reaped by the runner, so the number is no longer a process of ours.
+    EXPECT_NE(kill(pid, 0), 0);
+}
+
+TEST(Tomography, TellsWhenTomvarCannotStartAndReadsItsStatus)
+{
+    std::vector<std::string> told;
+    TomographyRunner runner([](const fs::path&) { return true; }, [&told](const std::string& m) { told.push_back(m); });
+    runner.Start({TestHome() / "no tomvar", "/bin/true", TestHome()});
+    ASSERT_TRUE(Eventually([&] { return !runner.IsAlive(); }));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Unable to launch tomvar"), std::string::npos);
+
+    struct Case {
+        std::optional<std::string> text;
+        TomvarStatus::Kind kind;
+    };
+    for (const Case& c : {Case{"Done \n", TomvarStatus::Kind::Done}, Case{"Done", TomvarStatus::Kind::Done},
+                          Case{"done\n", TomvarStatus::Kind::Failed}, Case{"", TomvarStatus::Kind::Empty},
+                          Case{std::nullopt, TomvarStatus::Kind::Missing}}) {
+        const fs::path file = TestHome() / "tomvar.msg";
+        fs::remove(file);
+        if (c.text) {
+            ASSERT_TRUE(WriteWholeFile(file, AsBytes(*c.text)));
+        }
+        EXPECT_EQ(ReadTomvarStatus(file).kind, c.kind) << c.text.value_or("(none)");
+    }
+    ASSERT_TRUE(WriteWholeFile(TestHome() / "tomvar.msg", AsBytes("\n*** too many\tsources ***\n")));
+    const TomvarStatus failed = ReadTomvarStatus(TestHome() / "tomvar.msg");
+    EXPECT_EQ(failed.kind, TomvarStatus::Kind::Failed);
+    EXPECT_EQ(failed.lines.at(1), "*** too many    sources ***");
+}

@@ -1,0 +1,139 @@
+#include "platform/clock.h"
+#include "support/dialogs/dialog_driver.h"
+#include "tape/dialogs/display_settings_dlg.h"
+#include "tape/dialogs/file_transfer_dlg.h"
+#include "tape/dialogs/read_tape_dlg.h"
+#include "tape_fixture.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+// The checks refuse what cannot be shown; equal ends are a window too.
+TEST(TapeDialogs, DisplaySettingsRefuseAnUpsideDownWindow)
+{
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* first;
+        const char* last;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"2.0", "1.0", "1", "24", "Starting time cannot be greater than maximum time!"},
+        {"0", "1", "10", "5", "Minimum channel cannot be greater than maximum channel"},
+        {"0.5", "0.5", "7", "7", ""},
+    };
+    for (const Case& test : cases) {
+        ViewWindow window;
+        CDispSettings dialog(window);
+        DialogDriver ui(dialog);
+        ui.Type("startTime", test.start);
+        ui.Type("endTime", test.end);
+        ui.Type("minChannel", test.first);
+        ui.Type("maxChannel", test.last);
+        EXPECT_EQ(ui.Refusal(), test.refusal) << test.start << " " << test.first;
+        if (!*test.refusal) {
+            EXPECT_EQ(window.startTime, 0.5f);
+            EXPECT_EQ(window.lastChannel, 7u);
+        }
+    }
+}
+
+struct ReadTapeTest : TapeFixture {
+    std::unique_ptr<CTapeManager> drives = MakeDrives(1);
+    CTapeDoc doc;
+};
+
+// The buttons say which file: "<" the one just read, ">>" N - 1 further; a skip of 0 is refused.
+TEST_F(ReadTapeTest, ButtonsAskForTheirFiles)
+{
+    struct Case {
+        const char* button;
+        const char* skip;
+        TapeReadRequest::Mode mode;
+        int count;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"previous", "10", TapeReadRequest::Mode::Relative, -2, ""},
+        {"next", "10", TapeReadRequest::Mode::Relative, 0, ""},
+        {"skipBack", "10", TapeReadRequest::Mode::Relative, -11, ""},
+        {"skipForward", "4", TapeReadRequest::Mode::Relative, 3, ""},
+        {"next", "0", TapeReadRequest::Mode::None, 0, "Skip value must be > 0"},
+        {"readFile", "10", TapeReadRequest::Mode::Absolute, 0, ""},
+    };
+    for (const Case& test : cases) {
+        CReadTpDlg dialog(*drives, doc);
+        DialogDriver ui(dialog);
+        EXPECT_EQ(ui.Text("status"), "Drive status: READY");
+        ui.Type("skip", test.skip);
+        ui.Type("fileNumber", "3");
+        ui.Click(test.button);
+        const std::vector<std::string> refusals = ui.TakeMessages();
+        EXPECT_EQ(refusals.empty() ? "" : refusals.front(), test.refusal) << test.button;
+        EXPECT_EQ(dialog.Request().mode, test.mode) << test.button;
+        if (test.mode == TapeReadRequest::Mode::Relative) {
+            EXPECT_EQ(dialog.Request().count, test.count) << test.button;
+        }
+        if (test.mode == TapeReadRequest::Mode::Absolute) {
+            EXPECT_EQ(dialog.Request().fileNumber, 3);
+        }
+    }
+    EXPECT_TRUE(doc.m_bTapeReady);
+    EXPECT_EQ(doc.m_sensedFormat, TapeFormat::New); // a blank tape
+}
+
+TEST_F(ReadTapeTest, RefusesToReadFromADriveThatIsNotReady)
+{
+    tapes[0]->RemoveTape();
+    FakeFrame frame; // hears the drive's own refusal, while the dialog opens
+    Clock::SetSpeed(100);
+    const std::shared_ptr<void> realTime(nullptr, [](void*) { Clock::SetSpeed(1); });
+    CReadTpDlg dialog(*drives, doc);
+    DialogDriver ui(dialog);
+    EXPECT_THAT(frame.Boxes(), testing::Contains(HasSubstr("from TestUnitReady on Adapter 0 SCSI Id 3")));
+    EXPECT_EQ(ui.Text("status"), "Drive status: FAILED");
+    ui.Click("next");
+    EXPECT_THAT(ui.TakeMessages(), testing::Contains("Tape drive is not ready"));
+    EXPECT_EQ(dialog.Request().mode, TapeReadRequest::Mode::None);
+}
+
+// The transfer dialog's checks, each with its own text.
+TEST_F(ReadTapeTest, TransferDialogRefusesWhatCannotBeCopied)
+{
+    const std::string source = Folder("from");
+    const std::string full = Folder("full");
+    WriteShots(full, FileType::Seg2, 1, 1);
+    struct Case {
+        bool fromTape;
+        std::string from;
+        std::string to;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {true, "", Folder("to"), "A valid source tape drive is needed to copy from tape"},
+        {false, "", Folder("to"), "A valid source data directory is needed to copy from disk"},
+        {false, source, source, "Source and destination data directory must be different"},
+        {false, source, full,
+         "Destination directory contains somes files. Please select an empty destination directory"},
+        {false, source, Folder("to"), ""},
+    };
+    for (const Case& test : cases) {
+        TransferRequest request;
+        CFileTransferDlg dialog(*drives, request);
+        DialogDriver ui(dialog);
+        ui.Choose("sourceKind", test.fromTape ? "Tape drive" : "Disk drive");
+        ui.Choose("destinationKind", "Disk drive");
+        if (!test.fromTape)
+            ui.Type("sourceFolder", test.from);
+        ui.Type("destinationFolder", test.to);
+        EXPECT_THAT(ui.Refusal(), HasSubstr(test.refusal)) << test.refusal;
+        if (!*test.refusal) {
+            EXPECT_EQ(request.sourceFolder, source);
+            EXPECT_FALSE(request.sourceIsTape);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,386 @@
+#include "platform/event.h"
+#include "support/harness/tools.h"
+#include "tape/transfer/destination_tape.h"
+#include "tape/transfer/file_transfer.h"
+#include "tape/transfer/navigation_list.h"
+#include "tape_fixture.h"
+
+#include <fmt/format.h>
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr FileType kTypes[] = {FileType::Seg2, FileType::SegD, FileType::SegY};
+
+std::string Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(folder)))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    std::string joined;
+    for (const auto& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    return joined;
+}
+
+// segyio, and the SEG-2 standard read by hand, agree with our reader.
+void Judge(const std::string& path, int records, int channels = TapeFixture::kChannels)
+{
+    const ProgramRun run = RunPython("tests/tape/judge_records.py",
+                                     {ResolvePath(path).string(), std::to_string(records), std::to_string(channels)});
+    EXPECT_EQ(run.exitCode, 0) << path << "\n" << run.output << run.errors;
+}
+
+std::unique_ptr<CSeisData> ReadFile(const std::string& path, FileType type)
+{
+    auto record = MakeTestRecord(1, 16);
+    record->m_fileType = type;
+    EXPECT_EQ(ReadFromDisk(*record, path, TapeReadOptions()), kIoOk) << path;
+    return record;
+}
+
+struct TransferTest : TapeFixture {
+    TransferEnd Transfer(const TransferRequest& request) { return FileTransfer(request, *drives, stop, {}).Run(); }
+
+    // Drive 0 holds SEG-2 files 1 to `files`, as a transfer from disk leaves them, rewound. Gives the tape's bytes.
+    std::optional<Bytes> FillTape(int files)
+    {
+        const std::string source = Folder(fmt::format("tape-of-{}", files));
+        WriteShots(source, FileType::Seg2, 1, files);
+        EXPECT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::Seg2));
+        EXPECT_EQ(Transfer({.destinationIsTape = true,
+                            .destinationDrive = 0,
+                            .sourceFolder = source,
+                            .input = FileType::Seg2,
+                            .output = FileType::Seg2})
+                      .files,
+                  files);
+        drives->Drive(0)->Device().Rewind();
+        return ReadWholeFile(TestHome() / "tape0");
+    }
+
+    FakeFrame frame;
+    std::unique_ptr<CTapeManager> drives = MakeDrives(2);
+    const TransferRequest oneDriveCopy{.sourceIsTape = true,
+                                       .destinationIsTape = true,
+                                       .sourceDrive = 0,
+                                       .destinationDrive = 0,
+                                       .input = FileType::Seg2,
+                                       .output = FileType::Seg2};
+    Event stop{Event::Mode::Manual};
+};
+
+// Every conversion on disk keeps every sample, in float and in integers.
+TEST_F(TransferTest, ConvertsEachFormatIntoEachOnDisk)
+{
+    for (const FileType input : kTypes) {
+        const std::string source = Folder(fmt::format("in{}", static_cast<int>(input)));
+        WriteShots(source, input, 1, 5);
+        for (const FileType output : kTypes) {
+            for (const bool integer : {false, true}) {
+                SCOPED_TRACE(
+                    fmt::format("{} to {}, integer {}", static_cast<int>(input), static_cast<int>(output), integer));
+                const std::string destination =
+                    Folder(fmt::format("out{}{}{}", static_cast<int>(input), static_cast<int>(output), integer));
+                const TransferEnd end = Transfer({.sourceFolder = source,
+                                                  .destinationFolder = destination,
+                                                  .input = input,
+                                                  .output = output,
+                                                  .integerSamples = integer});
+                EXPECT_EQ(end.kind, TransferEnd::Kind::Complete) << end.text;
+                EXPECT_EQ(end.text, "FILE TRANSFER COMPLETE!\n5 files transferred.");
+                if (output == FileType::SegY) {
+                    Judge(destination + "\\1.sgy", 5);
+                    auto record = ReadFile(destination + "\\1.sgy", output);
+                    for (int number = 1; number <= 5; ++number) {
+                        ASSERT_EQ(record->m_nFileNumber, number);
+                        ExpectSignal(*record, integer);
+                        ReadFromDisk(*record, destination + "\\1.sgy", TapeReadOptions());
+                    }
+                } else {
+                    for (int number = 1; number <= 5; ++number) {
+                        auto record =
+                            ReadFile(fmt::format("{}\\{}{}", destination, number, FileExtension(output)), output);
+                        if (output == FileType::Seg2)
+                            Judge(fmt::format("{}\\{}.dat", destination, number), 1);
+                        const bool revision0 = integer && output == FileType::SegD;
+                        ExpectSignal(*record, integer && !revision0, kChannels, revision0 ? 1024 : kSamples);
+                        if (output == FileType::SegD) {
+                            EXPECT_EQ(record->m_SegD.format, integer ? 8048 : 8058);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A record of another layout starts a new SEG-Y file, named after it.
+TEST_F(TransferTest, GroupsRecordsOfOneLayoutIntoASegYFile)
+{
+    const std::string source = Folder("grouped");
+    WriteShots(source, FileType::Seg2, 1, 5, 4, 1);
+    const std::string destination = Folder("grouped-out");
+    const TransferEnd end = Transfer(
+        {.sourceFolder = source, .destinationFolder = destination, .input = FileType::Seg2, .output = FileType::SegY});
+    EXPECT_EQ(end.files, 5);
+    EXPECT_EQ(Names(destination), "1.sgy 1.txt 4.sgy"); // and the navigation list
+    Judge(destination + "\\1.sgy", 3);
+    Judge(destination + "\\4.sgy", 2, kChannels + 1);
+    auto second = ReadFile(destination + "\\4.sgy", FileType::SegY);
+    ExpectSignal(*second, false, kChannels + 1);
+    EXPECT_EQ(ReadFromDisk(*second, destination + "\\4.sgy", TapeReadOptions()), kIoOk);
+    EXPECT_EQ(second->m_nFileNumber, 5);
+}
+
+// Files are walked by the number in their names, and the end says where a transfer stopped.
+TEST_F(TransferTest, WalksFilesByTheNumberInTheirNames)
+{
+    const std::string source = Folder("named");
+    WriteShots(source, FileType::Seg2, 2, 4);
+    const auto file = [&](int number) { return ResolvePath(fmt::format("{}\\{}.dat", source, number)); };
+    std::filesystem::rename(file(2), ResolvePath(source + "\\2a.dat"));
+    std::filesystem::rename(file(3), ResolvePath(source + "\\a3.dat"));
+    std::filesystem::rename(file(4), ResolvePath(source + "\\0004.dat"));
+    const std::string destination = Folder("named-out");
+    const TransferEnd end = Transfer(
+        {.sourceFolder = source, .destinationFolder = destination, .input = FileType::Seg2, .output = FileType::Seg2});
+    EXPECT_EQ(end.files, 3) << end.text;
+    EXPECT_EQ(Names(destination), "2.dat 2.txt 3.dat 4.dat");
+
+    const std::string limited = Folder("limited-out");
+    EXPECT_EQ(Transfer({.sourceFolder = source,
+                        .destinationFolder = limited,
+                        .input = FileType::Seg2,
+                        .output = FileType::Seg2,
+                        .firstFile = 3,
+                        .lastFile = 3})
+                  .files,
+              1);
+    EXPECT_EQ(Names(limited), "3.dat 3.txt");
+}
+
+TEST_F(TransferTest, NamesTheFileWhereATransferStopped)
+{
+    const std::string source = Folder("cut");
+    WriteShots(source, FileType::Seg2, 1, 5);
+    std::filesystem::resize_file(ResolvePath(source + "\\3.dat"), 5000);
+    const std::string destination = Folder("cut-out");
+    const TransferEnd end = Transfer(
+        {.sourceFolder = source, .destinationFolder = destination, .input = FileType::Seg2, .output = FileType::SegD});
+    EXPECT_EQ(end.kind, TransferEnd::Kind::Stopped);
+    EXPECT_EQ(end.text, "FILE TRANSFER STOPPED AT 3.dat.\n2 files transferred.");
+    EXPECT_EQ(Names(destination), "1.sgd 1.txt 2.sgd");
+}
+
+// Disk to tape and back: each SEG-2 file starts with its tape header and ends with a mark, and the data is closed.
+TEST_F(TransferTest, CopiesDiskToTapeAndTapeToDisk)
+{
+    const std::string source = Folder("twelve");
+    WriteShots(source, FileType::Seg2, 1, 12);
+    ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::Seg2));
+    TransferEnd end = Transfer({.destinationIsTape = true,
+                                .destinationDrive = 0,
+                                .sourceFolder = source,
+                                .input = FileType::Seg2,
+                                .output = FileType::Seg2});
+    EXPECT_EQ(end.files, 12) << end.text;
+    const std::vector<std::int64_t> blocks = Contents(0);
+    std::vector<std::vector<std::int64_t>> files(1);
+    for (const std::int64_t block : blocks) {
+        files.back().push_back(block);
+        if (block < 0)
+            files.emplace_back();
+    }
+    ASSERT_EQ(files.size(), 14u); // twelve files, the closing mark, and nothing after it
+    for (int file = 0; file < 12; ++file)
+        EXPECT_EQ(files[static_cast<std::size_t>(file)].front(), 144) << file;
+    EXPECT_THAT(files[12], ElementsAre(-1));
+
+    const std::string destination = Folder("twelve-out");
+    drives->Drive(0)->Device().Rewind();
+    end = Transfer({.sourceIsTape = true,
+                    .sourceDrive = 0,
+                    .destinationFolder = destination,
+                    .input = FileType::Seg2,
+                    .output = FileType::SegD});
+    EXPECT_EQ(end.text, "FILE TRANSFER COMPLETE!\n12 files transferred.");
+    for (int number = 1; number <= 12; ++number)
+        ExpectSignal(*ReadFile(fmt::format("{}\\{}.sgd", destination, number), FileType::SegD));
+}
+
+// Appending finds the end of the data, and closes it again.
+TEST_F(TransferTest, AppendsBehindTheDataOfATape)
+{
+    const std::string first = Folder("three");
+    WriteShots(first, FileType::Seg2, 1, 3);
+    const std::string second = Folder("two");
+    WriteShots(second, FileType::Seg2, 4, 5);
+    const TransferRequest toTape{
+        .destinationIsTape = true, .destinationDrive = 0, .input = FileType::Seg2, .output = FileType::Seg2};
+    TransferRequest request = toTape;
+    request.sourceFolder = first;
+    ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::Seg2));
+    EXPECT_EQ(Transfer(request).files, 3);
+    frame.Answer({BoxAnswer::No}); // not blank: append
+    ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::Seg2));
+    request.sourceFolder = second;
+    EXPECT_EQ(Transfer(request).files, 2);
+
+    const std::vector<std::int64_t> blocks = Contents(0);
+    EXPECT_EQ(std::ranges::count(blocks, -1), 6);
+    ASSERT_GE(blocks.size(), 2u);
+    EXPECT_EQ(blocks[blocks.size() - 1], -1);
+    EXPECT_EQ(blocks[blocks.size() - 2], -1);
+    std::vector<int> numbers;
+    for (const auto& record : ReadTape(drives->Drive(0)->Device(), FileType::Seg2))
+        numbers.push_back(record->m_nFileNumber);
+    EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4, 5));
+
+    frame.Answer({BoxAnswer::No});
+    EXPECT_FALSE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::SegD));
+    EXPECT_THAT(frame.Boxes().back(), HasSubstr("UNABLE TO MIX FILE TYPES ON ONE TAPE"));
+}
+
+// SEG-Y reels on tape: one mark between two reels, two at the end; each reel reads back whole.
+TEST_F(TransferTest, AppendsASegYReelBehindAnother)
+{
+    const std::string first = Folder("reel-a");
+    WriteShots(first, FileType::Seg2, 1, 3);
+    const std::string second = Folder("reel-b");
+    WriteShots(second, FileType::Seg2, 4, 5, 4, 1);
+    TransferRequest request{
+        .destinationIsTape = true, .destinationDrive = 0, .input = FileType::Seg2, .output = FileType::SegY};
+    request.sourceFolder = first;
+    ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::SegY));
+    EXPECT_EQ(Transfer(request).files, 3);
+    frame.Answer({BoxAnswer::No});
+    ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::SegY));
+    request.sourceFolder = second;
+    EXPECT_EQ(Transfer(request).files, 2);
+
+    const std::vector<std::int64_t> blocks = Contents(0);
+    std::vector<std::size_t> marks;
+    for (std::size_t index = 0; index < blocks.size(); ++index)
+        if (blocks[index] < 0)
+            marks.push_back(index);
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[1] + 1, blocks.size() - 1);
+    EXPECT_EQ(marks[2], blocks.size() - 1);
+    EXPECT_EQ(blocks[0], 3200);
+    EXPECT_EQ(blocks[marks[0] + 1], 3200);
+    std::vector<int> numbers;
+    for (const auto& record : ReadTape(drives->Drive(0)->Device(), FileType::SegY))
+        numbers.push_back(record->m_nFileNumber);
+    EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4, 5));
+}
+
+// One drive: the tape goes to disk, the operator changes tapes, the files go onto the new one. The source tape is
+// never written on.
+TEST_F(TransferTest, CopiesATapeInOneDrive)
+{
+    const auto sourceTape = FillTape(5);
+    stop.Set(); // Cancel before the first record
+    EXPECT_EQ(Transfer(oneDriveCopy).kind, TransferEnd::Kind::Cancelled);
+    EXPECT_EQ(ReadWholeFile(TestHome() / "tape0"), sourceTape);
+    stop.Reset();
+
+    // The operator's hands: the insert question is answered once the blank tape is in.
+    frame.Answer({BoxAnswer::Ok, BoxAnswer::Yes});
+    drives->Drive(0)->Device().Rewind();
+    SimulatedTapeDrive& drive = *tapes[0];
+    std::jthread hands([&drive](std::stop_token stopped) {
+        while (!stopped.stop_requested() && drive.HasTape())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        drive.LoadTapeFile(TestHome() / "new-tape");
+    });
+    const TransferEnd end = Transfer(oneDriveCopy);
+    EXPECT_EQ(end.text, "FILE TRANSFER COMPLETE!\n5 files transferred.");
+    EXPECT_EQ(ReadWholeFile(TestHome() / "tape0"), sourceTape);
+    std::vector<int> numbers;
+    for (const auto& record : ReadTape(drives->Drive(0)->Device(), FileType::Seg2)) {
+        numbers.push_back(record->m_nFileNumber);
+        ExpectSignal(*record);
+    }
+    EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4, 5));
+}
+
+// Cancel also ends the wait for the second tape, which never comes; the first one is left as it was.
+TEST_F(TransferTest, CancelEndsTheWaitForTheSecondTape)
+{
+    const auto sourceTape = FillTape(2);
+    frame.Answer({BoxAnswer::Ok});
+    FileTransfer transfer(oneDriveCopy, *drives, stop, {.progress = [this](const std::string& text) {
+                              if (text == "Waiting for tape drive ready...")
+                                  stop.Set();
+                          }});
+    const TransferEnd end = transfer.Run();
+    EXPECT_EQ(end.kind, TransferEnd::Kind::Cancelled);
+    EXPECT_FALSE(tapes[0]->HasTape());
+    tapes[0]->LoadTape();
+    EXPECT_EQ(ReadWholeFile(TestHome() / "tape0"), sourceTape);
+}
+
+// SEG-D cannot state 31.25 us: the operator is asked once, and later such records follow the answer.
+TEST_F(TransferTest, AsksOnceAboutIntervalsThatSegDCannotState)
+{
+    const std::string source = Folder("fast");
+    SegYDiskState segY;
+    for (int number = 1; number <= 3; ++number) {
+        auto shot = MakeShot(FileType::Seg2, number);
+        shot->m_nSampleIntervalNs = number == 2 ? kIntervalNs : 31'250;
+        ASSERT_TRUE(SaveToDisk(*shot, source, number, segY).Ok());
+    }
+    struct Case {
+        std::vector<BoxAnswer> answers;
+        int questions;
+        int written;
+        TransferEnd::Kind end;
+    };
+    const Case cases[] = {
+        {{BoxAnswer::Yes}, 1, 1, TransferEnd::Kind::Complete},                // skip them
+        {{BoxAnswer::No, BoxAnswer::Yes}, 2, 3, TransferEnd::Kind::Complete}, // write them anyway
+        {{BoxAnswer::No, BoxAnswer::No}, 2, 0, TransferEnd::Kind::Cancelled}, // stop
+    };
+    int run = 0;
+    for (const Case& test : cases) {
+        frame.Clear();
+        for (const BoxAnswer answer : test.answers)
+            frame.Answer({answer});
+        const std::string destination = Folder(fmt::format("fast-out{}", ++run));
+        const TransferEnd end = Transfer({.sourceFolder = source,
+                                          .destinationFolder = destination,
+                                          .input = FileType::Seg2,
+                                          .output = FileType::SegD});
+        EXPECT_EQ(end.kind, test.end) << run;
+        EXPECT_EQ(end.files, test.written) << run;
+        EXPECT_EQ(std::ranges::count_if(
+                      frame.Boxes(),
+                      [](const std::string& box) { return box.find("SEG D does not support") != std::string::npos; }),
+                  test.questions)
+            << run;
+    }
+}
+
+TEST(NavigationList, ReadsTheFirstGpggaSentence)
+{
+    struct Case {
+        const char* text;
+        std::optional<GpsPosition> position;
+    };
+    const Case cases[] = {
+        {"$GPGGA,123519,0001.51,N,00001.51,W,1,08,0.9,545.4,M,46.9,M,,*47\r\n", GpsPosition{90, -90}},
+        {"$GPGGA,123519,4807.038,S,01131.000,E,1,08\r\n", GpsPosition{-(48 * 3600 + 7 * 60 + 2), 11 * 3600 + 31 * 60}},
+        {"junk $GPRMC,1,2 $GPGGA,1,0000.00,n,00000.50,w,1\r\n", GpsPosition{0, -30}},
+        {"$GPGGA,123519,48,N\r\n", std::nullopt},
+        {"no sentence here", std::nullopt},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(ParseGpggaPosition(test.text), test.position) << test.text;
+}
+
+} // namespace
