@@ -1,4 +1,4 @@
-Instrument Tests - External Test Systems
+TITLE Instrument Tests - External Test Systems
 REM One or more test systems on the test system serial port drive the spread, differentially.
 TEST 1 NOISE
 ACQ_PARMS 250 1.024 0 FILTER_OUT FILTER_OUT 24

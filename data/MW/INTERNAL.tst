@@ -1,4 +1,4 @@
-Instrument Tests - Internal Oscillator Boards
+TITLE Instrument Tests - Internal Oscillator Boards
 REM The oscillator board of each acquisition unit drives the inputs; no test system is connected.
 INTERNAL
 TEST 1 NOISE WITH INPUTS TERMINATED

@@ -23,6 +23,7 @@ class MediaSaver;
 class StorageTapeDriveHost;
 class ControllerPeripherals;
 class RunningTest;
+class TestAnalysisDriver;
 class SerialDevices;
 class TomographyRunner;
 class WindowMailboxes;
@@ -90,6 +91,7 @@ private:
     bool CheckBoards();
     bool UploadFirmware();
     bool SetNetworkParameters();
+    bool AnalyseTestRun(TestAnalysisDriver& driver);
     bool CreateParameters();
     bool CreateStorage();
     bool CreateDataBuffers();

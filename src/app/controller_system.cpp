@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/program_version.h"
 #include "devices/serial_devices.h"
+#include "diagnostics/instrument/analysis/test_analysis.h"
 #include "diagnostics/system_report.h"
 #include "dialogs/devices/keypad_hook.h"
 #include "dialogs/devices/serial_setup.h"
@@ -38,6 +39,7 @@
 #include "widgets/common/startup_progress_dlg.h"
 #include "widgets/message_dialog.h"
 
+#include <QApplication>
 #include <csignal>
 #include <fmt/printf.h>
 #include <fstream>
@@ -172,7 +174,7 @@ bool ControllerApp::CreateServices()
         m_frame->Commands(),
         {
             .boards = [this] { return m_acquisition ? &m_acquisition->Commands() : nullptr; },
-            .analyse = {},
+            .analyse = [this](TestAnalysisDriver& driver) { return AnalyseTestRun(driver); },
             .running = [this](CTestDriver* driver) { m_runningTest->Set(driver); },
             .configureTestBoxPort = [this](QWidget* parent) { ConfigureTestBoxSerial(*m_devices, parent); },
         });
@@ -351,6 +353,35 @@ bool ControllerApp::UploadFirmware()
     }
     Line(fmt::sprintf("Acquisition Firmware Uploaded Successfully In %.1f Sec", SecondsSince(m_stepTime)));
     return !Cancelled();
+}
+
+// On the auto-test thread, with the run's settings still in force: the records it stored and its analysis script
+// become the reports.
+bool ControllerApp::AnalyseTestRun(TestAnalysisDriver& driver)
+{
+    CTestAnalysis analysis(
+        TestAnalysisServices{
+            .pool = *m_pool,
+            .params = m_params->Snapshot(),
+            .system = *m_config,
+            .media = m_media.get(),
+            .tapes = m_services->tapes,
+            .windows = m_notices.get(),
+            .startDspSelfTest = {},
+            .beep =
+                [](int count) {
+                    PostFrameDialog([count] {
+                        for (int beep = 0; beep < count; ++beep)
+                            QApplication::beep();
+                        return 0;
+                    });
+                },
+            .paramsFolder = GetParamsFolder(),
+            .programFolder = GetProgramFolder(),
+            .tempComFolder = GetTempComFolder(),
+        },
+        driver);
+    return analysis.RunAnalysis();
 }
 
 bool ControllerApp::SetNetworkParameters()

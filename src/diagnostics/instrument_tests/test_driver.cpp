@@ -516,7 +516,7 @@ bool CTestDriver::RunScript()
     m_analysis << *title << '\n';
     m_analysis << fmt::sprintf("SETUP %d %d %d\n", m_systems.testedChannels, m_systems.systems.size(),
                                m_systems.largestSystemChannels);
-    Log(*title);
+    Log(*title + '\n');
     ShowCancel();
     PollAbort();
 
@@ -556,7 +556,7 @@ bool CTestDriver::RunTest(ScriptReader& script, const ScriptTest& test)
         return Fail("AUTO TEST ABORTED: READ/WRITE ERROR - SCRIPT FILE",
                     "*** AUTO TEST ABORTED - SCRIPT FILE READ/WRITE ERROR\n");
     m_analysis << *testLine << '\n';
-    Log(*testLine);
+    Log(*testLine + '\n');
     SetProgressCaption(*testLine);
     StartTest();
 

@@ -9,6 +9,7 @@
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -47,11 +48,23 @@ TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrive
         const auto screenshot = desktop.Screenshot("instrument_test");
         FAIL() << "the run did not end; see " << screenshot << "\n" << SurveyLog();
     }
-    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s));
+    // The analysis tells its verdict, and the run ends once the operator has read it.
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Screenshot("instrument_test_verdict");
+    // A box that a worker sends takes no stray Enter: its button has the focus.
+    desktop.Keys("space");
+    if (!Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
+        FAIL() << "the run did not end; see " << desktop.Screenshot("instrument_test_end") << " "
+               << testing::PrintToString(desktop.Captions());
+    EXPECT_THAT(SurveyLog(), HasSubstr("ALL TESTS PASSED"));
     const std::string log = SurveyLog();
     EXPECT_THAT(log, HasSubstr("!!! AUTO TEST BEGINS !!!"));
     EXPECT_THAT(log, HasSubstr("TEST 2 GAIN OF EVEN CHANNELS, 30.27 HZ 100 MV"));
     EXPECT_THAT(ReadFile(TestResult("analys.txt")), HasSubstr("SETUP 24 0 8\n"));
+    // The analysis reads the records and judges them.
+    EXPECT_THAT(ReadFile(TestResult("LONG.RPT")), HasSubstr("GAIN"));
+    EXPECT_FALSE(ReadFile(TestResult("SHORT.RPT")).empty());
+    EXPECT_THAT(log, Not(HasSubstr("SKIPPED")));
 
     // 100 mV peak at gain 24 dB: the RMS of a sine, in millivolts at the input.
     const double driven = 100 / std::sqrt(2.0);
