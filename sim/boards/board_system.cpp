@@ -55,7 +55,8 @@ Time BoardSystem::SendNoise(Time now)
                 continue;
             due = m_nextNoise = now + board.settings.noiseInterval * 1ms;
             if (keepsUp)
-                line.Send(board, board.recorder.NoisePacket(board.settings, site, m_noiseBlocks, m_bump));
+                line.Send(board, board.recorder.NoisePacket(board.settings, site.WithNoise(board.traits.noise),
+                                                            m_noiseBlocks, m_bump));
         }
     }
     if (due != kNever) {

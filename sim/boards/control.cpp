@@ -33,6 +33,7 @@ const std::map<std::string_view, TraitMember> kTraits{
     {"stays-on", &Traits::staysOn},
     {"bad-checksums", &Traits::badChecksums},
     {"withheld-shots", &Traits::withheldShots},
+    {"noise", &Traits::noise},
     {"trace-length", &Traits::traceLength},
     {"status-word", &Traits::statusWord},
 };

@@ -24,6 +24,15 @@ struct Site {
     // seconds, and the velocity above it, in m/s.
     double reflectionTime = 0.1;
     double reflectionVelocity = 2000;
+
+    // The site as one board hears it: a board of its own noise level replaces the site's.
+    Site WithNoise(double boardNoise) const
+    {
+        Site site = *this;
+        if (boardNoise >= 0)
+            site.noise = boardNoise;
+        return site;
+    }
 };
 
 // The share of the frames, in either direction, to which it happens.

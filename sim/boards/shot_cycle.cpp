@@ -201,7 +201,8 @@ Time ShotCycle::Record(Time now)
         Recorder& recorder = board.recorder;
         if (!m_wavefield || m_wavefield->Heard() != recorder.Listening())
             m_wavefield.emplace(m_site, recorder.Listening(), m_shots);
-        recorder.Digitise(m_site, *m_wavefield, board.traits.testBoard ? &board.oscillator : nullptr);
+        recorder.Digitise(m_site.WithNoise(board.traits.noise), *m_wavefield,
+                          board.traits.testBoard ? &board.oscillator : nullptr);
         return now;
     }
     return ShotPortsAreIdle() ? AskForPilot(now) : kNever;

@@ -3,11 +3,13 @@
 #include "app/run_history.h"
 #include "core/registry.h"
 #include "dialogs/devices/device_commands.h"
+#include "dialogs/devices/trigger_options_dlg.h"
 #include "dialogs/display/display_menu.h"
 #include "dialogs/network/network_commands.h"
 #include "dialogs/survey/survey_dialogs.h"
 #include "display/display_commands.h"
 #include "display/display_windows.h"
+#include "display/gather/gather_frame.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 #include "network/acquisition/setup/acq_param_commands.h"
@@ -59,6 +61,21 @@ void ApplyAutoArm(CLogDoc& doc, bool autoArmedBefore)
         doc.ToggleArm();
 }
 
+// The cycle time and gun energy dialog's requests to the trigger window, by their codes.
+std::function<void(int code)> TriggerWindowNotifier(DisplayWindows* displays)
+{
+    if (!displays)
+        return {};
+    return [displays](int code) {
+        switch (code) {
+        case CTriggerDlg::kParametersChanged: displays->UpdateSettings(WindowKind::Trigger); break;
+        case CTriggerDlg::kPrinterSetup: displays->Post(WindowKind::Trigger, DisplayCmd::SetUpPrinter{}); break;
+        case CTriggerDlg::kPrint: displays->Post(WindowKind::Trigger, DisplayCmd::Print{}); break;
+        default: break;
+        }
+    };
+}
+
 } // namespace
 
 void AddNetworkCommands(CommandTable& table)
@@ -81,7 +98,29 @@ void AddDisplayDialogCommands(CommandTable& table, DisplayWindows& displays)
                 .updateSettings = [&displays](WindowKind kind) { displays.UpdateSettings(kind); },
                 .print = [&displays](WindowKind kind) { displays.Post(kind, DisplayCmd::Print{}); },
                 .setUpPrinter = [&displays](WindowKind kind) { displays.Post(kind, DisplayCmd::SetUpPrinter{}); },
+                .changeGain =
+                    [&displays](WindowKind kind, bool allTraces, int trace, int stepDb) {
+                        displays.Post(kind, DisplayCmd::ChangeGain{allTraces, trace, stepDb});
+                    },
                 .redraw = [&displays](WindowKind kind) { displays.Post(kind, DisplayCmd::Redraw{}); },
+                .hasWindow = [&displays](WindowKind kind) { return displays.Frame(kind) != nullptr; },
+                .createWindow = [&displays, &frame](
+                                    WindowKind kind) { return displays.CreateFrame(kind, frame.Area()) != nullptr; },
+                .destroyWindow = [&displays](WindowKind kind) { displays.DestroyFrame(kind); },
+                .retitle =
+                    [&displays, &doc](WindowKind kind) {
+                        const int gather = static_cast<int>(kind) - static_cast<int>(WindowKind::Gather1);
+                        QMdiSubWindow* window = displays.Frame(kind);
+                        if (window && gather >= 0 && gather < kMaxGatherWindows)
+                            window->setWindowTitle(QString::fromStdString(GatherWindowTitle(gather, doc.Params())));
+                    },
+                .activeWindow = [&displays, &frame]() -> std::optional<WindowKind> {
+                    QMdiSubWindow* active = frame.Area().activeSubWindow();
+                    for (int kind = 0; kind < kWindowKinds && active; ++kind)
+                        if (displays.Frame(static_cast<WindowKind>(kind)) == active)
+                            return static_cast<WindowKind>(kind);
+                    return std::nullopt;
+                },
                 .showWindow =
                     [&displays, &frame](WindowKind kind) {
                         if (QMdiSubWindow* window = displays.Frame(kind)) {
@@ -89,6 +128,7 @@ void AddDisplayDialogCommands(CommandTable& table, DisplayWindows& displays)
                             frame.Area().setActiveSubWindow(window);
                         }
                     },
+                .logLine = [&doc](const std::string& line) { doc.LogLine("%s", line); },
                 .saveParameterFiles = [&doc] { doc.SaveParameterFiles(); },
                 .rebuildMenus = [&frame] { frame.Menu().UpdateAll(); },
             };
@@ -104,7 +144,7 @@ void AddDeviceCommands(CommandTable& table, SerialDevices& devices, std::functio
                 .devices = devices,
                 .parent = &doc.Frame(),
                 .sendTestBoard = testBoard(),
-                .notifyTriggerWindow = {},
+                .notifyTriggerWindow = TriggerWindowNotifier(doc.GetServices().displays),
                 .hotKeyDescription = HotKeyDescription(doc.Params().IsMarine()),
             };
             const bool autoArmed = doc.Params().m_bAutoArm;

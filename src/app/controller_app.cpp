@@ -153,5 +153,7 @@ int ControllerApp::Exit()
         if (!StartProgram(ProgramFile(), {}, ProgramFolder()))
             ShowMessageBox("COULD NOT RESTART CONTROLLER", BoxIcon::Error);
     }
+    if (m_run.shutDownAtExit && !m_earlyExit && !RunHostCommand(HostCommand::PowerOff))
+        AppendErrorLogLine("%s", "Could not power off the computer");
     return 0;
 }

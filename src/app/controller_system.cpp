@@ -147,6 +147,10 @@ bool ControllerApp::CreateServices()
     m_peripherals = std::make_unique<ControllerPeripherals>(*m_devices, nullptr);
     m_peripherals->SetRunningTest(m_runningTest.get());
     m_displays = std::make_unique<DisplayWindows>(*m_config, *m_params, *m_pool, *m_notices);
+    m_displays->SetParameterSaver([this] {
+        if (m_survey)
+            m_survey->SaveParameterFiles();
+    });
     // The frame checks tomvar's status on the GUI thread, where the operator can be shown what went wrong.
     m_tomography = std::make_unique<TomographyRunner>(
         [](const std::filesystem::path& status) {
@@ -490,6 +494,7 @@ bool ControllerApp::StartAcquisition()
         return false;
     if (m_calibrationSaves)
         m_calibrationSaves->Attach(m_acquisition.get());
+    m_displays->SetNoiseSource(&m_acquisition->NoiseMonitor());
     Line("Data File Handler Started Successfully");
     Line("Noise Data Receiver Thread Created Successfully");
     Line("Acquisition Data Receiver Thread Created Successfully");

@@ -40,6 +40,18 @@ struct SetUpPrinter {};
 // new page.
 struct PrintRemaining {};
 
+// The shot window has processed its record again: the spectra window computes the record's spectra again.
+struct SourceChanged {};
+
+// The gather windows' keys.
+struct ScrollTraces {
+    enum class To { Back, Forward, Last, First };
+    To to = To::Last;
+};
+
+// A new line begins: the trigger and gather windows start their screens afresh, and keep their files.
+struct NewLine {};
+
 // The channel settings have changed: the shown record takes them from the parameter set.
 struct DefaultParams {};
 
@@ -65,8 +77,9 @@ struct VisitShown {
 using DisplayCommand =
     std::variant<DisplayCmd::Redraw, DisplayCmd::NewSettings, DisplayCmd::SetGainStyle, DisplayCmd::ChangeGain,
                  DisplayCmd::AutoScale, DisplayCmd::Print, DisplayCmd::SetUpPrinter, DisplayCmd::PrintRemaining,
-                 DisplayCmd::DefaultParams, DisplayCmd::RemapChannels, DisplayCmd::QcCorrelate, DisplayCmd::QcSpike,
-                 DisplayCmd::QcFilter, DisplayCmd::VisitShown>;
+                 DisplayCmd::NewLine, DisplayCmd::ScrollTraces, DisplayCmd::SourceChanged, DisplayCmd::DefaultParams,
+                 DisplayCmd::RemapChannels, DisplayCmd::QcCorrelate, DisplayCmd::QcSpike, DisplayCmd::QcFilter,
+                 DisplayCmd::VisitShown>;
 
 namespace QcAnswer {
 inline constexpr int kNoRecord = -4;

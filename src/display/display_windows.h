@@ -1,16 +1,19 @@
 #pragma once
 
 #include "display/display_commands.h"
+#include "display/framework/frame_links.h"
 #include "display/framework/print_job.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <thread>
 
 class CInitInfo;
 class DisplayFrame;
 class LiveParams;
+class NoiseMonitorDriver;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -24,12 +27,18 @@ public:
 
     // Before the frames are made: where the windows print, in place of the printers of their settings.
     void SetPrinterFactory(PrinterFactory factory) { m_printerFactory = std::move(factory); }
+    // Before the noise monitor is made: the ring it reads. Without it the monitor stays white.
+    void SetNoiseSource(const NoiseMonitorDriver* noise) { m_noise = noise; }
+    // How a window's keys make their change last: the survey saves its parameter files.
+    void SetParameterSaver(std::function<void()> save) { m_saveParameters = std::move(save); }
 
     // GUI thread. Adds the window's frame to the area, at its stored place and shown if the configuration says so. The
     // window takes records from then on. Null for a kind that has no window.
     QMdiSubWindow* CreateFrame(WindowKind kind, QMdiArea& area);
     // Null while the window does not exist.
     QMdiSubWindow* Frame(WindowKind kind) const;
+    // Stores the frame's place and ends its window; for a gather window taken out of use.
+    void DestroyFrame(WindowKind kind);
     // Stores the frames' places and ends the windows, with their prints. An area that goes first ends its frames too.
     void DestroyFrames();
 
@@ -38,7 +47,7 @@ public:
     std::optional<int> Send(WindowKind kind, DisplayCommand command);
 
     // After every change of a window's settings in the parameter set: the window reads them again. The noise monitor
-    // follows the shot window's.
+    // follows the shot and the aux window's.
     void UpdateSettings(WindowKind kind);
     void UpdateShotDisp() { UpdateSettings(WindowKind::Shot); }
 
@@ -50,6 +59,7 @@ public:
 
 private:
     void PublishOnGuiThread();
+    DisplayFrameLinks LinksOf(WindowKind kind);
 
     CInitInfo& m_config;
     LiveParams& m_params;
@@ -60,4 +70,6 @@ private:
     // The area owns the frames; one that it has deleted already reads as null here.
     std::map<WindowKind, QPointer<DisplayFrame>> m_frames;
     PrinterFactory m_printerFactory;
+    const NoiseMonitorDriver* m_noise = nullptr;
+    std::function<void()> m_saveParameters;
 };

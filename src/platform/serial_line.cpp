@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 
 #include <asm/termbits.h>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -50,6 +51,32 @@ std::filesystem::path SerialDevicePath(int port)
     return TheSettings()
         .GetText(kPortTableKey, "COM" + std::to_string(port))
         .value_or("/dev/ttyS" + std::to_string(port - 1));
+}
+
+std::optional<std::filesystem::path> PrinterPortPath(std::string_view name)
+{
+    if (name.ends_with(':'))
+        name.remove_suffix(1);
+    if (name.size() < 4 || name.size() > 6)
+        return std::nullopt;
+    std::string kind(name.substr(0, 3));
+    for (char& c : kind)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    int number = 0;
+    for (const char digit : name.substr(3)) {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        number = number * 10 + (digit - '0');
+    }
+    if (number < 1)
+        return std::nullopt;
+    if (kind == "COM")
+        return SerialDevicePath(number);
+    if (kind == "LPT")
+        return std::filesystem::path(TheSettings()
+                                         .GetText(kPortTableKey, "LPT" + std::to_string(number))
+                                         .value_or("/dev/lp" + std::to_string(number - 1)));
+    return std::nullopt;
 }
 
 Descriptor OpenSerialLine(const std::filesystem::path& device, const LineSettings& settings)

@@ -5,6 +5,7 @@
 #include "platform/descriptor.h"
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 // The numbers are stored.
@@ -20,6 +21,9 @@ struct LineSettings {
 
 // Ports count from 1.
 std::filesystem::path SerialDevicePath(int port);
+// The device of a port named as a printer's port is, "COM2" or "LPT1:", without regard to case; LPT1 is /dev/lp0 by
+// default. Nothing for any other name: a printer writes only to a port of the table.
+std::optional<std::filesystem::path> PrinterPortPath(std::string_view name);
 
 // For this descriptor alone, raw, non-blocking and without flow control, with DTR and RTS up until it is closed. What
 // had arrived before is discarded. An empty descriptor, with errno set, on failure.

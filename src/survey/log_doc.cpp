@@ -3,6 +3,7 @@
 #include "core/error_log.h"
 #include "core/file_helpers.h"
 #include "core/folders.h"
+#include "core/frame_messages.h"
 #include "core/messages.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
@@ -359,7 +360,7 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
         // The kinds that have no window here yet give none.
         for (const WindowKind kind :
              {WindowKind::Shot, WindowKind::Noise, WindowKind::Spectral, WindowKind::Pilot, WindowKind::Trigger,
-              WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3, WindowKind::Aux})
+              WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3, WindowKind::NoiseMonitor, WindowKind::Aux})
             displays->CreateFrame(kind, m_frame.Area());
     }
     progress.SetStatusText("Creating Log Window");
@@ -506,6 +507,9 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
     // A record that will not be saved gets no status.
     const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave;
     m_log.WriteSurveyLog(fileNumber, line, noStatusComes, false);
+    // The operator hears of every shot that reaches the log, saved or not.
+    if (p.m_bAudibleShot)
+        PostPlaySound(SoundCommand::ShotReceived);
 }
 
 void CLogDoc::ToggleArm(std::chrono::milliseconds timeout, CStartupProgressDlg* progress)

@@ -103,3 +103,22 @@ TEST(NmoPlot, GainStepsAccumulateOnEveryTrace)
     ASSERT_TRUE(gather.Paint());
     EXPECT_EQ(gather.plot.Param().GetChannelGainDb(1), before + 3) << "a repaint keeps the operator's gain";
 }
+
+TEST(NmoPlot, NoVelocityLabelRunsPastThePlotsRightEdge)
+{
+    // Four figures a trace are wider than a trace's column here, as in the analysis dialog.
+    for (const int traces : {48, 51}) {
+        for (const int width : {600, 720, 800}) {
+            Gather gather;
+            gather.record = MakeTestRecord(traces, 500, 1'000'000);
+            gather.image = QImage(width, 600, QImage::Format_RGB32);
+            gather.image.fill(Qt::white);
+            ASSERT_TRUE(gather.Paint());
+            const int labelRows = gather.plot.GetLayout().timeOrigin;
+            for (int y = 0; y < labelRows; ++y)
+                for (int x = width - 2; x < width; ++x)
+                    ASSERT_GT(qGray(gather.image.pixel(x, y)), 200)
+                        << traces << " traces, " << width << " pixels: " << x << ", " << y;
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/record/record_types.h"
+#include "pdf_prints.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 #include "support/records/test_records.h"
@@ -215,31 +216,6 @@ TEST(ShotWindow, CommandsByKindReachTheWindowAndSettingsAreReadAfresh)
     EXPECT_EQ(desk.windows.Send(WindowKind::Shot, DisplayCmd::Redraw{}), 0);
     EXPECT_EQ(desk.windows.Send(WindowKind::Spectral, DisplayCmd::Redraw{}), std::nullopt)
         << "no such window, no answer";
-}
-
-int PdfPages(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    const std::string text = content.str();
-    const std::regex page(R"(/Type\s*/Page[^s])");
-    return static_cast<int>(
-        std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
-}
-
-// Prints go to an A4 PDF at 150 dpi once the test lets them start.
-PrinterFactory PdfPrinter(const std::filesystem::path& pdf, std::latch& mayPrint)
-{
-    return [&pdf, &mayPrint](const PrinterSetup&) {
-        mayPrint.wait();
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromStdString(pdf.string()));
-        printer->setResolution(150);
-        printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        return printer;
-    };
 }
 
 TEST(ShotWindow, ExpandedPrintFillsItsPagesWhileTheNextShotsComeIn)

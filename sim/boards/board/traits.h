@@ -34,6 +34,7 @@ struct Traits {
     int withheldShots = 0; // times that it will keep its data to itself
     int traceLength = 0;   // what it cuts or pads its traces to; 0 for their true length
     int statusWord = 0;    // 99999997 and 99999998 mean "no data", and it then sends none
+    float noise = -1;      // RMS of its channels' noise in counts; below 0, the site's
 };
 
 // Where a board is. Lines and boards count from 1.

@@ -156,8 +156,9 @@ CTriggerDlg::CTriggerDlg(SerialDevices& devices, std::function<void(int code)> n
     form.Number("gunChannel", "Gun Channel", &params.m_iGunChanl).Range(1, kMaxChannels);
     form.Number("gunWindow", "Gun Energy Window", &params.m_fGunWindow).Unit("mSec").Range(0, 100000);
     form.Number("barWidth", "Bar Width", &params.m_iTriggerTraceWidth).Unit("Pixels").Range(3, 999);
-    form.Number("cycleTimeScale", "Cycle Time Scale", &params.m_fShotToShotScale).Unit("Sec");
-    form.Number("gunAmplitudeScale", "Gun Amplitude Scale", &params.m_fGunAmpScale).Unit("mBar");
+    // The scales divide the bars' heights: a scale of 0 or below is refused.
+    form.Number("cycleTimeScale", "Cycle Time Scale", &params.m_fShotToShotScale).Unit("Sec").Range(0.001, 1e9);
+    form.Number("gunAmplitudeScale", "Gun Amplitude Scale", &params.m_fGunAmpScale).Unit("mBar").Range(0.001, 1e9);
     form.Number("cycleTimeThreshold", "Cycle Time Threshold", &params.m_fShotToShotThres).Unit("Sec");
     form.Number("gunAmplitudeThreshold", "Gun Amplitude Threshold", &params.m_fGunAmpThres).Unit("mBar");
     Form& print = form.Group("Print Setup");

@@ -3,6 +3,8 @@
 #include "network/acquisition/delivery/window_mailboxes.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class CParams;
 class QWidget;
@@ -21,10 +23,25 @@ struct DisplayDialogHost {
     std::function<void(WindowKind)> updateSettings = [](WindowKind) {};
     std::function<void(WindowKind)> print = [](WindowKind) {};
     std::function<void(WindowKind)> setUpPrinter = [](WindowKind) {};
+    // Display gains of the window's traces: every trace by `step` dB, one trace, or with trace -1 every trace at the
+    // gain of the first.
+    std::function<void(WindowKind, bool allTraces, int trace, int stepDb)> changeGain = [](WindowKind, bool, int, int) {
+    };
     // The window is drawn again as it is.
     std::function<void(WindowKind)> redraw = [](WindowKind) {};
+    // Whether the window exists.
+    std::function<bool(WindowKind)> hasWindow = [](WindowKind) { return false; };
+    // Gather windows come and go: the parameter set's list of them says which exist. False when it cannot be made.
+    std::function<bool(WindowKind)> createWindow = [](WindowKind) { return false; };
+    std::function<void(WindowKind)> destroyWindow = [](WindowKind) {};
+    // The window's title follows its settings.
+    std::function<void(WindowKind)> retitle = [](WindowKind) {};
+    // The window whose frame is active, if it is a display window.
+    std::function<std::optional<WindowKind>()> activeWindow = [] { return std::optional<WindowKind>(); };
     // Brings the window to the front.
     std::function<void(WindowKind)> showWindow = [](WindowKind) {};
+    // A line of the survey log, without its line end.
+    std::function<void(const std::string&)> logLine = [](const std::string&) {};
     // So that a change survives a restart.
     std::function<void()> saveParameterFiles = [] {};
     // The debug level has changed: the menus that depend on it are built again.

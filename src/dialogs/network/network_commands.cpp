@@ -169,6 +169,8 @@ void UpdateBoardBios(QWidget* frame, CSlaveDriver& driver, const CInitInfo& conf
         return;
 
     disarmed.KeepDisarmed();
+    // The boards must be powered off by hand to start their new loader; the controller no longer does it as it ends.
+    driver.SetPowerDownAtExit(false);
     if (hooks.markSurveyModified)
         hooks.markSurveyModified();
     ShowMessage(frame, std::string(BiosUpdateAdvice(config, result == CFlashBunerDlg::Result::Sent)));

@@ -24,6 +24,7 @@ void DisplayWindow::Start()
                 });
             if (m_commands)
                 m_commands->Open([this](DisplayCommand& command) { return OnCommand(command); });
+            OpenOwnMailboxes();
         },
         [this] {
             CloseMailboxes();
@@ -46,6 +47,7 @@ void DisplayWindow::CloseMailboxes()
         m_records->Close();
     if (m_commands)
         m_commands->Close();
+    CloseOwnMailboxes();
     m_mailbox.Close();
 }
 

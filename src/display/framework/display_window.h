@@ -51,11 +51,16 @@ protected:
     virtual std::string ReadoutAt(QPoint) { return {}; }
     // On the window's thread, before it ends: prints are cancelled and joined here.
     virtual void OnStopping() {}
+    // A window that takes messages of its own kind opens their mailbox here, on its thread, and closes it in the
+    // other, which may run on any thread and more than once.
+    virtual void OpenOwnMailboxes() {}
+    virtual void CloseOwnMailboxes() {}
 
     // Window thread: the picture is drawn again once the messages in hand are done.
     void Invalidate();
     DisplayView& View() const { return m_view; }
     QSize ViewSize() const { return m_size; }
+    double PixelRatio() const { return m_pixelRatio; }
 
 private:
     int Handle(WindowMessage& message);

@@ -101,8 +101,11 @@ void DrawLabels(QPainter& painter, const CCommonPlotTrace& plot, const CSeisData
         const int columnStart = l.bandStart + position * l.spacing / 100;
         ++position;
         if (!plot.IsHorizontalTimeAxis()) {
+            // Centred over the trace, but never past the plot's right edge, where the figures would be cut.
             auto x = [&](const std::string& text) {
-                return columnStart + std::max(0, (l.spacing / 100 - static_cast<int>(text.size()) * cw) / 2);
+                const int centred =
+                    columnStart + std::max(0, (l.spacing / 100 - static_cast<int>(text.size()) * cw) / 2);
+                return std::min(centred, l.width - painter.fontMetrics().horizontalAdvance(Text(text)) - 1);
             };
             const int xChannel = x(label);
             const int xGain = x(gain);

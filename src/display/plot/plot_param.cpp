@@ -207,6 +207,10 @@ void CPlotParam::ComputeEqualGains(const CSeisData& record, const CPlotDisp& plo
                 spectrum ? record.GetPeakInBand(0.0f, static_cast<float>(5e8 / record.GetSampleIntervalNs()), trace)
                          : record.GetPeakInTimeWindow(static_cast<float>(record.m_nDelayMs / 1e3),
                                                       record.GetRecordEndTime(), trace);
+            // The common gain of the spectra comes from the first displayed trace that has a finite bin: a dead
+            // channel's spectrum has none.
+            if (spectrum && !(peak > 0))
+                continue;
             SetChannelGainFromPeak(channel, peak);
             gain = GetChannelGain(channel);
             m_nLastGainChannel = channel;

@@ -135,7 +135,9 @@ bool CCommonPlotTrace::Prepare(const CSeisData& record, const QRect& rect, const
     float start = m_disp.GetStartTime();
     float end = m_disp.GetEndTime();
     int firstSample = 0;
-    const int samples = record.ClipTimeWindow(start, end, firstSample);
+    // A spectra record holds bins, which the frequency window chooses.
+    const int samples = m_kind == PlotKind::Spectra ? record.ClipFrequencyWindow(start, end, firstSample)
+                                                    : record.ClipTimeWindow(start, end, firstSample);
     if (samples <= 0 || firstSample < 0 || firstSample + samples > record.m_nSamples)
         return false;
     m_layout.windowStart = start;

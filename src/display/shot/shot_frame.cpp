@@ -10,12 +10,9 @@ DisplayFrame* MakeShotFrame(LiveParams& params, const ShotFrameLinks& links, QWi
     auto* view = new ShotView(params);
     auto window = std::make_unique<ShotWindow>(*view, params, links.pool, links.system);
     view->SetWindow(*window);
-    if (links.records)
-        window->TakeRecordsFrom(*links.records);
-    if (links.commands)
-        window->TakeCommandsFrom(*links.commands);
-    if (links.printers)
-        window->SetPrinterFactory(links.printers);
+    ConnectWindow(*window, links);
+    if (links.reprocessed)
+        window->OnReprocessed(links.reprocessed);
     frame->SetContent(view, std::move(window));
     return frame;
 }

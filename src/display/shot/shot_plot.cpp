@@ -34,7 +34,8 @@ bool IsChannelDisplayed(const DispParams& settings, unsigned channel, unsigned f
 
 CPlotShot::CPlotShot(PlotKind kind) : CCommonPlotTrace(kind) {}
 
-void CPlotShot::ApplySettings(const DispParams& s, unsigned firstAuxChannel, bool refraction)
+void CPlotShot::ApplySettings(const DispParams& s, unsigned firstAuxChannel, bool refraction,
+                              const CPlotDisp::AuxFlags& auxShown)
 {
     const std::scoped_lock lock(m_lock);
     CPlotDisp& disp = Disp();
@@ -42,8 +43,7 @@ void CPlotShot::ApplySettings(const DispParams& s, unsigned firstAuxChannel, boo
     disp.SetClip(s.bClip);
     disp.SetDisplayWindow(s.fStartTime, s.fEndTime, static_cast<unsigned>(std::max(s.uiMinChannel, 0)),
                           static_cast<unsigned>(std::max(s.uiMaxChannel, 0)));
-    // The four aux channels are the aux window's; this plot leaves them out.
-    disp.SetAllAuxChannelFlags(false);
+    disp.SetAuxChannelFlags(auxShown);
     disp.SetFirstAuxChannel(firstAuxChannel);
     disp.SetTraceTypeDisp(s.m_TraceTypeDisp);
 
@@ -226,7 +226,7 @@ CPlotShot::Outcome CPlotShot::Draw(QPainter& painter, const QRect& rect, const C
     }
     param.ComputeNormalizeGains(toDraw, Disp(), GetLayout().firstTrace);
 
-    if (shown.m_fileType == FileType::Seg2) {
+    if (Kind() == PlotKind::Shot && shown.m_fileType == FileType::Seg2) {
         // The SEG-2 file keeps what the observer saw: the AGC window and each channel's display gain.
         auto recordLock = shown.Lock();
         auto& record = const_cast<CSeisData&>(shown);

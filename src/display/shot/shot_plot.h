@@ -27,8 +27,10 @@ public:
     explicit CPlotShot(PlotKind kind = PlotKind::Shot);
 
     // New display settings (the window's settings and the display gain adjustment alike). `refraction` gives the
-    // normalised gains their early window.
-    void ApplySettings(const DispParams& settings, unsigned firstAuxChannel, bool refraction);
+    // normalised gains their early window. The group of four aux channels is the aux window's, which shows those of
+    // `auxShown`; every other window leaves the group out.
+    void ApplySettings(const DispParams& settings, unsigned firstAuxChannel, bool refraction,
+                       const CPlotDisp::AuxFlags& auxShown = {});
     // 1 AGC, 2 fixed gains; any other value changes nothing.
     void SetGainStyle(int style);
     // Moves display gains by `stepDb` over the display's channel range: every trace, one trace, or with trace -1 every

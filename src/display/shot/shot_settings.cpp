@@ -76,9 +76,18 @@ ShotKey ShotKeyOf(int qtKey)
 
 ShotKeyResult ApplyShotKey(ShotKey key, CParams& p, const ShotTimeSpan& span)
 {
+    // A marine record keeps its clipping: the minus key does nothing there.
+    return ApplyTraceKey(
+        key,
+        {p.m_fStartTime, p.m_fEndTime, p.m_bClip, p.m_bAgcOn || p.m_bNormalizeOn, p.m_SurveyType != SurveyType::Marine},
+        span);
+}
+
+ShotKeyResult ApplyTraceKey(ShotKey key, const TraceKeyFields& f, const ShotTimeSpan& span)
+{
     ShotKeyResult result;
-    const float start = p.m_fStartTime;
-    const float end = p.m_fEndTime;
+    const float start = f.start;
+    const float end = f.end;
     const float length = end - start;
     float newStart = start;
     float newEnd = end;
@@ -106,7 +115,7 @@ ShotKeyResult ApplyShotKey(ShotKey key, CParams& p, const ShotTimeSpan& span)
         break;
     case ShotKey::Left:
     case ShotKey::Right: {
-        const bool gainStyleDialog = p.m_bAgcOn || p.m_bNormalizeOn;
+        const bool gainStyleDialog = f.agcOrNormalise;
         const CommandId id = gainStyleDialog        ? CommandId::ShotGainStyleInPlace
                              : key == ShotKey::Left ? CommandId::AdjustSingleTraceGain
                                                     : CommandId::AdjustAllTraceGains;
@@ -114,8 +123,8 @@ ShotKeyResult ApplyShotKey(ShotKey key, CParams& p, const ShotTimeSpan& span)
         return result;
     }
     case ShotKey::Minus:
-        if (p.m_SurveyType != SurveyType::Marine) {
-            p.m_bClip = !p.m_bClip;
+        if (f.clipToggles) {
+            f.clip = !f.clip;
             result.settingsChanged = true;
         }
         return result;
@@ -123,8 +132,8 @@ ShotKeyResult ApplyShotKey(ShotKey key, CParams& p, const ShotTimeSpan& span)
     }
     if (newStart == start && newEnd == end)
         return result;
-    p.m_fStartTime = newStart;
-    p.m_fEndTime = newEnd;
+    f.start = newStart;
+    f.end = newEnd;
     result.settingsChanged = true;
     return result;
 }

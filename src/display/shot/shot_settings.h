@@ -27,3 +27,13 @@ struct ShotKeyResult {
 
 // Applies a key to the parameter set's shot window settings.
 ShotKeyResult ApplyShotKey(ShotKey key, CParams& params, const ShotTimeSpan& span);
+
+// The settings that the keys change, of the shot window or another trace window.
+struct TraceKeyFields {
+    float& start;
+    float& end;
+    bool& clip;
+    bool agcOrNormalise; // the gain keys open the gain style dialog, and not the gain adjustment
+    bool clipToggles;
+};
+ShotKeyResult ApplyTraceKey(ShotKey key, const TraceKeyFields& fields, const ShotTimeSpan& span);

@@ -2,7 +2,7 @@
 
 #include "core/frame_messages.h"
 #include "core/messages.h"
-#include "display/framework/print_job.h"
+#include "display/framework/view_menus.h"
 #include "display/shot/shot_settings.h"
 #include "display/shot/shot_window.h"
 #include "model/params/live_params.h"
@@ -78,26 +78,7 @@ void ShotView::FillContextMenu(QMenu& menu)
     if (p.m_SurveyType != SurveyType::Marine)
         add("displayCorrelationSetup", "&Display Correlation setup",
             [] { PostFrameCommand(CommandId::DisplayCorrelation); });
-    const CTraceTypeDisp& kinds = p.m_TraceTypeShotDisp;
-    const bool auxKinds = kinds.m_bDisplayWacker && kinds.m_bDisplayPilot && kinds.m_bDisplaySoftAux;
-    const bool anyAuxKind = kinds.m_bDisplayWacker || kinds.m_bDisplayPilot || kinds.m_bDisplaySoftAux;
-    if (!(auxKinds && !kinds.m_bDisplayData))
-        add("showAuxOnly", "&Show Wacker/Pilot/Aux Channel Only (within Start and End channel boundary)", [this] {
-            CTraceTypeDisp& k = m_params.Live().m_TraceTypeShotDisp;
-            k.SetDisplayAllKinds(true);
-            k.SetDisplayData(false);
-            UpdateShotDisp();
-        });
-    if (anyAuxKind)
-        add("showDataOnly", "Show &Data Channel Only (within Start and End channel boundary)", [this] {
-            m_params.Live().m_TraceTypeShotDisp.DisplayDataOnly();
-            UpdateShotDisp();
-        });
-    if (!kinds.IsAllKindsDisplayed())
-        add("showAllKinds", "Show &All Channel Type (within Start and End channel boundary)", [this] {
-            m_params.Live().m_TraceTypeShotDisp.SetDisplayAllKinds(true);
-            UpdateShotDisp();
-        });
+    AddTraceKindItems(menu, p.m_TraceTypeShotDisp, [this] { UpdateShotDisp(); });
     add("displayBoundary", "Display &Boundary", [] { PostFrameCommand(CommandId::ShotDisplayBoundary); });
     add("toggleToolTips", p.m_bShotWndToolTipsEnable ? "Hide Shot Window &Tool Tips" : "Show Shot Window &Tool Tips",
         [this] {
@@ -118,29 +99,5 @@ void ShotView::contextMenuEvent(QContextMenuEvent* event)
 
 void ShotView::RunPrinterSetup()
 {
-    PrinterSetup& setup = m_params.Live().m_ShotPrinter;
-    std::unique_ptr<QPrinter> printer = MakeSystemPrinter(setup);
-    if (!printer && !setup.device.empty()) {
-        // The chosen printer is gone: the set-up starts from the default one, which the window prints on meanwhile.
-        PostErrorLogMessage("Shot printer error: was set to be %s", setup.device);
-        printer = MakeSystemPrinter(PrinterSetup{});
-        if (printer) {
-            setup = PrinterSetup{};
-            setup.device = printer->printerName().toStdString();
-            setup.SetDeviceName(setup.device);
-            m_params.Publish();
-            FormatLogMessage("*** Shot printer error: set to default printer %s", setup.device);
-        }
-    }
-    if (!printer) {
-        PostMessageBox("Failed! Run Printer Setup First.");
-        return;
-    }
-    QPrintDialog dialog(printer.get(), this);
-    dialog.setWindowTitle("Shot Printer Setup");
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    setup.device = printer->printerName().toStdString();
-    setup.SetDeviceName(setup.device);
-    m_params.Publish();
+    RunWindowPrinterSetup(this, m_params, m_params.Live().m_ShotPrinter, "Shot");
 }

@@ -64,6 +64,13 @@ void ShotWindow::Refresh()
     Invalidate();
 }
 
+void ShotWindow::Reprocessed()
+{
+    Refresh();
+    if (m_reprocessed)
+        m_reprocessed();
+}
+
 int ShotWindow::OnNewRecord(WindowMsg::NewRecord& message)
 {
     const ParamsSnapshot params = m_params.Snapshot();
@@ -271,7 +278,7 @@ void ShotWindow::RefitShown(const CParams& params, bool remap)
             RemapChannels(record, params, *m_system);
         record.SetDataChanged(true);
     }
-    Refresh();
+    Reprocessed();
 }
 
 int ShotWindow::ProcessShown(const DisplayCommand& command, const CParams& p)
@@ -304,7 +311,7 @@ int ShotWindow::ProcessShown(const DisplayCommand& command, const CParams& p)
             const int spiked = result(record.Spike(p.m_SpikeB));
             if (spiked < 0) {
                 if (spiked == -2)
-                    Refresh();
+                    Reprocessed();
                 return spiked;
             }
         }
@@ -317,14 +324,14 @@ int ShotWindow::ProcessShown(const DisplayCommand& command, const CParams& p)
             record.ComputePilotQuality(p.m_CorrelationB);
             record.ApplyPilotSymmetry(p.m_CorrelationB, p.m_SpikeB);
         }
-        Refresh();
+        Reprocessed();
         return correlated > 0 ? Qc::kDone : correlated + Qc::kOfCorrelation;
     }
     if (std::holds_alternative<DisplayCmd::QcSpike>(command)) {
         const int spiked = result(record.Spike(p.m_SpikeB));
         if (spiked == 0)
             return 0;
-        Refresh();
+        Reprocessed();
         return spiked < 0 ? spiked : Qc::kDone;
     }
     bool failed = false;
@@ -340,6 +347,6 @@ int ShotWindow::ProcessShown(const DisplayCommand& command, const CParams& p)
             if (!failed && filter->GetEnable())
                 failed = record.ApplyCmd(*filter) < ProcessResult::Refused;
     }
-    Refresh();
+    Reprocessed();
     return failed ? Qc::kFailed : Qc::kDone;
 }

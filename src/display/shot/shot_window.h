@@ -24,6 +24,8 @@ public:
 
     // Before Start; tests print to files.
     void SetPrinterFactory(PrinterFactory factory) { m_printerFactory = std::move(factory); }
+    // Before Start: told each time the shown record has been processed again.
+    void OnReprocessed(std::function<void()> told) { m_reprocessed = std::move(told); }
 
     // Any thread.
     ShotTimeSpan ShownSpan(const CParams& params) const;
@@ -43,6 +45,7 @@ protected:
 private:
     void ApplySettings(const DispParams& settings, const CParams& params);
     void Refresh();
+    void Reprocessed();
     int Print(const CParams& params);
     int ProcessShown(const DisplayCommand& command, const CParams& params);
     // New defaults, or with `remap` a new channel layout, for the shown record's channel table.
@@ -53,6 +56,7 @@ private:
     DataElementPool* m_pool;
     const CInitInfo* m_system;
     PrinterFactory m_printerFactory;
+    std::function<void()> m_reprocessed;
     CPlotShot m_screen;
     CSeisData m_agcWork;
     CSeisData m_filterWork;

@@ -117,7 +117,10 @@ std::string CAdjustDispGainDlg::BreakFileName(const PickRecord& record, const Pi
         return folder;
     };
     switch (record.state) {
-    case DataState::ReadFromDisk: return inFolder(setup.pickFolder) + name;
+    // Until a pick file has been chosen there is no pick folder: the picks go beside the data, and not into the
+    // folder the program was started in, which an installation does not let it write.
+    case DataState::ReadFromDisk:
+        return inFolder(setup.pickFolder.empty() ? setup.dataFolder : setup.pickFolder) + name;
     case DataState::ReadFromTape: return breakFolder() + name;
     case DataState::Saved:
     case DataState::SavedAfterDiskRead:
@@ -376,6 +379,7 @@ void CAdjustDispGainDlg::OnOK()
         SendPickState();
         break;
     case Mode::PickBreaks: {
+        const int current = m_current;
         m_pickMode = false;
         m_current = -1;
         SendPickState();
@@ -383,7 +387,13 @@ void CAdjustDispGainDlg::OnOK()
             BreakRecord breaks{m_record->lineId, m_record->metric, m_record->sourceLocation, {}};
             for (const PickRecord::Trace& trace : m_record->traces)
                 breaks.traces.push_back({trace.channel, trace.location});
-            WriteBreakFile(m_breakPath, breaks, *m_picks, GuiPrompts(this));
+            if (!WriteBreakFile(m_breakPath, breaks, *m_picks, GuiPrompts(this))) {
+                // The picks stay on the screen: the operator may make room for the file and try again, or leave.
+                m_pickMode = true;
+                m_current = current;
+                SendPickState();
+                return;
+            }
         }
         break;
     }

@@ -1,5 +1,7 @@
 #include "geometry/refraction/tomography_runner.h"
 
+#include "platform/mailbox.h"
+
 #include <fmt/printf.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -50,6 +52,10 @@ void TomographyRunner::Stop()
         return;
     m_thread.request_stop();
     m_stopWaiting.Raise();
+    // The run may be waiting for this thread to judge tomvar's status: that question is answered meanwhile, or the
+    // two would wait for each other.
+    while (IsAlive())
+        ServeOneMessage(50ms);
     m_thread.join();
     const std::scoped_lock lock(m_lock);
     m_running = false;
@@ -89,7 +95,7 @@ void TomographyRunner::Run(std::stop_token stop, Programs programs)
         finish();
         return;
     }
-    if (!m_check(status)) {
+    if (!m_check(status) || stop.stop_requested()) {
         finish();
         return;
     }

@@ -41,7 +41,8 @@ public:
 
     // After Stop() of a run that was alive.
     void Start(Programs programs);
-    // Ends a run's child, and the thread. Returns once both are gone.
+    // Ends a run's child, and the thread. Returns once both are gone; meanwhile it serves the calling thread's
+    // mailboxes, through which the run may be asking about tomvar's status.
     void Stop();
 
     static constexpr std::string_view kStatusFile = "tomvar.msg";

@@ -1,9 +1,9 @@
 #include "geometry/velocity/velocity_files.h"
 
+#include "platform/file.h"
+
 #include <charconv>
 #include <fmt/printf.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,24 +42,6 @@ std::array<std::pair<T, T>, kVelocityPoints> ParsePairs(std::string_view text)
         pairs[row++] = {numbers[0], numbers[1]};
     }
     return pairs;
-}
-
-std::optional<std::string> ReadText(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WriteText(const std::filesystem::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return static_cast<bool>(out);
 }
 
 } // namespace
@@ -106,22 +88,22 @@ std::string FormatTopMuteFunction(const TopMuteFunction& function)
 
 std::optional<VelocityFunction> ReadVelocityFile(const std::filesystem::path& file)
 {
-    const auto text = ReadText(file);
+    const auto text = ReadTextFile(file);
     return text ? std::optional(ParseVelocityFunction(*text)) : std::nullopt;
 }
 
 bool WriteVelocityFile(const std::filesystem::path& file, const VelocityFunction& function)
 {
-    return WriteText(file, FormatVelocityFunction(function));
+    return WriteWholeFile(file, AsBytes(FormatVelocityFunction(function)));
 }
 
 std::optional<TopMuteFunction> ReadTopMuteFile(const std::filesystem::path& file)
 {
-    const auto text = ReadText(file);
+    const auto text = ReadTextFile(file);
     return text ? std::optional(ParseTopMuteFunction(*text)) : std::nullopt;
 }
 
 bool WriteTopMuteFile(const std::filesystem::path& file, const TopMuteFunction& function)
 {
-    return WriteText(file, FormatTopMuteFunction(function));
+    return WriteWholeFile(file, AsBytes(FormatTopMuteFunction(function)));
 }

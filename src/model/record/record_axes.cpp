@@ -120,5 +120,12 @@ float CSeisData::GetPeakInBand(float low, float high, int trace) const
 {
     if (trace < 0 || trace >= AllocatedChannels() || !HasSamples(trace))
         return 0.0f;
-    return Peak(TraceBuffer(trace), FrequencyToBin(low), FrequencyToBin(high));
+    // A bin of no energy is minus infinity in dB: the peak is the largest finite magnitude.
+    const std::span<const float> bins = TraceBuffer(trace);
+    float peak = 0;
+    const int end = std::min(FrequencyToBin(high), static_cast<int>(bins.size()));
+    for (int bin = std::max(FrequencyToBin(low), 0); bin < end; ++bin)
+        if (std::isfinite(bins[static_cast<std::size_t>(bin)]))
+            peak = std::max(peak, std::abs(bins[static_cast<std::size_t>(bin)]));
+    return peak;
 }

@@ -43,30 +43,6 @@ void MeasureNoiseLevels(CSeisData& record, int first, int count, float lowCutHz)
     });
 }
 
-// Unlike the trace windows, the noise window counts its every-Nth step in traces, not in channel numbers.
-std::vector<int> ShownTraces(const CSeisData& record, const CParams& params)
-{
-    CTraceTypeDisp kinds = params.m_TraceTypeNoiseDisp;
-    const int step = std::max(kinds.m_iDisplayEveryNthTrace, 1);
-    kinds.SetEveryNthTrace(1, 1);
-
-    std::vector<int> traces;
-    for (int trace = 0; trace < record.m_nChannels; ++trace) {
-        const int channel = record.GetChannelNumber(trace);
-        if (channel >= params.m_uiNoiseMinChannel && channel <= params.m_uiNoiseMaxChannel &&
-            kinds.IsChannelDisplayed(channel, record.m_ChannelFlags[trace]) &&
-            (!record.IsSeismicChannel(trace) || (trace + 1) % step == 0))
-            traces.push_back(trace);
-    }
-    return traces;
-}
-
-double Microbar(const CSeisData& record, int trace, const CParams& params)
-{
-    const double sensitivity = params.m_fHydroPhoneSensitivityMilliVoltPerMicroBar;
-    return sensitivity > 0 ? record.m_NoiseLevels[trace] / sensitivity : 0;
-}
-
 std::string Cell(const std::string& text)
 {
     return fmt::format("{:^{}}|", text, kCellWidth);
@@ -91,7 +67,7 @@ void PostNoiseTest(const CSeisData& record, std::span<const int> shown, const CP
         for (const int trace : row) {
             channels += Cell(std::to_string(record.GetChannelNumber(trace)));
             gains += Cell(std::to_string(record.m_PreampGainsDb[trace]));
-            levels += Cell(fmt::sprintf("%.3f", Microbar(record, trace, params)));
+            levels += Cell(fmt::sprintf("%.3f", NoiseInMicrobar(record, trace, params)));
         }
         for (const std::string& line : {rule, channels, rule, gains, rule, levels, rule, std::string(" ")})
             PostLogLine(line + "\n");
@@ -103,7 +79,7 @@ void PostNoisyChannels(const CSeisData& record, std::span<const int> shown, int 
 {
     std::vector<std::string> lines;
     for (const int trace : shown) {
-        const double noise = Microbar(record, trace, params);
+        const double noise = NoiseInMicrobar(record, trace, params);
         if (!(noise > params.m_fNoisePeakThresholdInMicroBar))
             continue;
         if (lines.empty() || lines.back().size() >= kPeakLineLength)
@@ -118,6 +94,29 @@ void PostNoisyChannels(const CSeisData& record, std::span<const int> shown, int 
 
 } // namespace
 
+std::vector<int> NoiseWindowTraces(const CSeisData& record, const CParams& params)
+{
+    CTraceTypeDisp kinds = params.m_TraceTypeNoiseDisp;
+    const int step = std::max(kinds.m_iDisplayEveryNthTrace, 1);
+    kinds.SetEveryNthTrace(1, 1);
+
+    std::vector<int> traces;
+    for (int trace = 0; trace < record.m_nChannels; ++trace) {
+        const int channel = record.GetChannelNumber(trace);
+        if (channel >= params.m_uiNoiseMinChannel && channel <= params.m_uiNoiseMaxChannel &&
+            kinds.IsChannelDisplayed(channel, record.m_ChannelFlags[trace]) &&
+            (!record.IsSeismicChannel(trace) || (trace + 1) % step == 0))
+            traces.push_back(trace);
+    }
+    return traces;
+}
+
+double NoiseInMicrobar(const CSeisData& record, int trace, const CParams& params)
+{
+    const double sensitivity = params.m_fHydroPhoneSensitivityMilliVoltPerMicroBar;
+    return sensitivity > 0 ? record.m_NoiseLevels[trace] / sensitivity : 0;
+}
+
 void WriteNoiseTestReport(CSeisData& record, int fileNumber, const CParams& params)
 {
     const auto lock = record.Lock();
@@ -127,10 +126,10 @@ void WriteNoiseTestReport(CSeisData& record, int fileNumber, const CParams& para
     MeasureNoiseLevels(record, first, std::min(end, record.AllocatedSamples()) - first, params.m_fNoiseLowCutFilter);
 
     // A noise test keeps its average in millivolts, and no largest value.
-    const std::vector<int> shown = ShownTraces(record, params);
+    const std::vector<int> shown = NoiseWindowTraces(record, params);
     record.m_lfAverageNoise = record.m_lfLargestNoise = 0;
     for (const int trace : shown) {
-        const double noise = noiseTest ? record.m_NoiseLevels[trace] : Microbar(record, trace, params);
+        const double noise = noiseTest ? record.m_NoiseLevels[trace] : NoiseInMicrobar(record, trace, params);
         record.m_lfAverageNoise += noise / static_cast<double>(shown.size());
         if (!noiseTest)
             record.m_lfLargestNoise = std::max(record.m_lfLargestNoise, noise);

@@ -1,9 +1,12 @@
 #include "survey/commands/picking_commands.h"
 
+#include "dialogs/display/window_display_dialogs.h"
+
 #include "core/file_helpers.h"
 #include "core/folders.h"
 #include "dialogs/acquisition/resolution_dlg.h"
 #include "dialogs/display/spread_name_dlg.h"
+#include "dialogs/display/window_display_dialogs.h"
 #include "dialogs/network/network_commands.h"
 #include "display/display_windows.h"
 #include "display/shot/shot_settings.h"
@@ -24,6 +27,8 @@
 #include "widgets/message_dialog.h"
 #include "widgets/wait_cursor.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <fmt/printf.h>
 
 namespace {
@@ -53,6 +58,31 @@ CAdjustDispGainDlg::Link ShotLink(DisplayWindows& displays)
         [&displays] { displays.Send(WindowKind::Shot, DisplayCmd::Print{}); },
         [&displays] { displays.Post(WindowKind::Shot, DisplayCmd::AutoScale{}); },
     };
+}
+
+// The spectra window, for the display gain adjustment: the spectra are its traces.
+CAdjustDispGainDlg::Link SpectraLink(DisplayWindows& displays)
+{
+    return {
+        [&displays](const DispParams& settings) {
+            auto shared = std::make_shared<DispParams>();
+            shared->CopyFrom(settings);
+            displays.Send(WindowKind::Spectral, DisplayCmd::NewSettings{std::move(shared)});
+        },
+        [&displays](const DisplayCmd::ChangeGain& gain) { displays.Post(WindowKind::Spectral, gain); },
+        [&displays] { displays.Send(WindowKind::Spectral, DisplayCmd::Print{}); },
+        [&displays] { displays.Post(WindowKind::Spectral, DisplayCmd::AutoScale{}); },
+    };
+}
+
+// The spectra window's settings as the gain adjustment chooses traces by them.
+DispParams SpectraDispParams(const CParams& p)
+{
+    DispParams s;
+    s.uiMinChannel = p.m_uiSpectralMinChannel;
+    s.uiMaxChannel = p.m_uiSpectralMaxChannel;
+    s.m_TraceTypeDisp.CopyFrom(p.m_TraceTypeSpectraDisp);
+    return s;
 }
 
 // A copy of what the shot window shows, taken on its thread: a new shot may replace the record at any time after.
@@ -103,7 +133,10 @@ void PickBreaks(CLogDoc& doc)
     if (RefusedWithoutBoards(doc))
         return;
     DisplayWindows* displays = doc.GetServices().displays;
-    if (!displays || !displays->Frame(WindowKind::Shot) || !CopyShownRecord(*displays)) {
+    // Whether a record is shown; the one picked is copied once no new shot can take its place.
+    const auto nothing = [](const CSeisData&, const CSeisData&) {};
+    if (!displays || !displays->Frame(WindowKind::Shot) ||
+        displays->Send(WindowKind::Shot, DisplayCmd::VisitShown{nothing}).value_or(0) != 1) {
         ShowMessage(&doc.Frame(), "No data to perform first break pick");
         return;
     }
@@ -111,6 +144,8 @@ void PickBreaks(CLogDoc& doc)
         ShowMessage(&doc.Frame(), "Please turnoff the display correlation filter before performing first break pick");
         return;
     }
+    // A shot that came while the operator picks would be drawn under the picks of the one before.
+    const DisarmedScope disarmed(doc);
     RunShotDialog(doc, Mode::PickBreaks);
 }
 
@@ -229,6 +264,43 @@ void SolveRefractionWithDelqa(CLogDoc& doc)
     }
 }
 
+// The spectra window's display gains, as the shot window's: the choice, then the adjustment with the boards disarmed.
+void AdjustSpectraDisplayGains(CLogDoc& doc)
+{
+    DisplayWindows* displays = doc.GetServices().displays;
+    QMdiSubWindow* spectra = displays ? displays->Frame(WindowKind::Spectral) : nullptr;
+    if (!spectra)
+        return;
+    spectra->showNormal();
+    doc.Frame().Area().setActiveSubWindow(spectra);
+    CChangeDispGainDlg choice(&doc.Frame());
+    if (!choice.DoModal())
+        return;
+    const DisarmedScope disarmed(doc);
+    const CAdjustDispGainDlg::Link link = SpectraLink(*displays);
+    switch (choice.Method()) {
+    case CChangeDispGainDlg::kAutoScale: CAdjustDispGainDlg::RequestRedraw(link); break;
+    case CChangeDispGainDlg::kAdjustAll:
+    case CChangeDispGainDlg::kIndividual: {
+        auto copy = std::make_shared<std::optional<PickRecord>>();
+        displays->Send(WindowKind::Spectral,
+                       DisplayCmd::VisitShown{[copy](const CSeisData& record, const CSeisData& shown) {
+                           *copy = CopyForPicking(record, shown);
+                       }});
+        const Mode mode = choice.Method() == CChangeDispGainDlg::kAdjustAll ? Mode::AllGains : Mode::OneGain;
+        CAdjustDispGainDlg dialog(mode, link, SpectraDispParams(doc.Params()), std::move(*copy), PickSetupOf(doc),
+                                  &doc.Frame());
+        dialog.Run();
+        // The highlighted trace goes with the dialog.
+        displays->Send(WindowKind::Spectral, DisplayCmd::NewSettings{});
+        break;
+    }
+    case CChangeDispGainDlg::kEqualize: CAdjustDispGainDlg::PostDisplayValue(link, 3); break;
+    default: break;
+    }
+    doc.SaveParameterFiles();
+}
+
 } // namespace
 
 void AdjustShotDisplayGains(CLogDoc& doc, int method)
@@ -255,5 +327,20 @@ void AddPickingCommands(CommandTable& table)
     table.Add(CommandId::SolveRefractionWithDelqa, SolveRefractionWithDelqa)
         .Guard("CANNOT EXECUTE DELQA WHILE ACQUIRING OR BUSY");
     table.Add(CommandId::AdjustAllTraceGains, [](CLogDoc& doc) { AdjustGains(doc, Mode::AllGains); }).TalksToBoards();
+    table.Add(CommandId::SpectraDisplayGains, AdjustSpectraDisplayGains).TalksToBoards();
+    // The shot window's display gains: the choice first, which Cancel leaves the boards and files alone with.
+    table
+        .Add(CommandId::ShotDisplayGains,
+             [](CLogDoc& doc) {
+                 if (DisplayWindows* displays = doc.GetServices().displays)
+                     if (QMdiSubWindow* shot = displays->Frame(WindowKind::Shot)) {
+                         shot->showNormal();
+                         doc.Frame().Area().setActiveSubWindow(shot);
+                     }
+                 CChangeDispGainDlg choice(&doc.Frame());
+                 if (choice.DoModal())
+                     AdjustShotDisplayGains(doc, choice.Method());
+             })
+        .TalksToBoards();
     table.Add(CommandId::AdjustSingleTraceGain, [](CLogDoc& doc) { AdjustGains(doc, Mode::OneGain); }).TalksToBoards();
 }

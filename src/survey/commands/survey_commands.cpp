@@ -169,7 +169,7 @@ bool NewLineLog(CLogDoc& doc)
     if (DisplayWindows* displays = doc.GetServices().displays)
         for (const WindowKind kind :
              {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3, WindowKind::Trigger})
-            displays->UpdateSettings(kind);
+            displays->Post(kind, DisplayCmd::NewLine{});
     doc.SaveParameterFiles();
     return true;
 }

@@ -12,6 +12,8 @@ CommandTable MakeCommandTable()
     AddSurveyCommands(table);
     AddRecordCommands(table);
     AddStorageCommands(table);
+    AddScriptCommands(table);
+    AddSystemCommands(table);
     AddSpreadCommands(table);
     AddPickingCommands(table);
     AddReportCommands(table);

@@ -15,6 +15,8 @@ void AddChannelCommands(CommandTable& table);
 void AddSurveyCommands(CommandTable& table);
 void AddRecordCommands(CommandTable& table);
 void AddStorageCommands(CommandTable& table);
+void AddScriptCommands(CommandTable& table);
+void AddSystemCommands(CommandTable& table);
 void AddSpreadCommands(CommandTable& table);
 void AddPickingCommands(CommandTable& table);
 void AddReportCommands(CommandTable& table);

@@ -1,3 +1,4 @@
+#include "dialogs/display/window_display_dialogs.h"
 #include "display/display_windows.h"
 #include "display/shot/shot_disp_ops.h"
 #include "model/config/init_info.h"
@@ -180,10 +181,32 @@ void AddDataWindowCommands(CommandTable& table)
     }
 }
 
+// A gain style for the gather window whose frame is active; false when no gather frame is.
+bool SetActiveGatherGainStyle(CLogDoc& doc, CommandId id)
+{
+    for (const WindowKind kind : {WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3}) {
+        QMdiSubWindow* gather = FrameOf(doc, kind);
+        if (!gather || Area(doc).activeSubWindow() != gather)
+            continue;
+        const auto n = static_cast<std::size_t>(static_cast<int>(kind) - static_cast<int>(WindowKind::Gather1));
+        doc.Params().m_GatherGainStyle[n] = id == CommandId::GainStyleFixed ? 0 : id == CommandId::GainStyleAgc ? 1 : 2;
+        if (id == CommandId::GainStyleNormalize)
+            gather->showNormal();
+        doc.GetServices().displays->UpdateSettings(kind);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void AddWindowCommands(CommandTable& table)
 {
+    // A right-click in the log window: what it shows and prints. Cancel keeps the parameter files as they were.
+    table.Add(CommandId::LogParameters, [](CLogDoc& doc) {
+        if (CLogDlg(doc.Params(), &doc.Frame()).DoModal())
+            doc.SaveParameterFiles();
+    });
     table.Add(CommandId::ViewLog, [](CLogDoc& doc) { doc.Frame().ShowLogWindow(!doc.Frame().IsLogWindowShown()); })
         .CheckedWhen([](CLogDoc& doc) { return doc.Frame().IsLogWindowShown(); });
     table.Add(CommandId::MaximizeLog, [](CLogDoc& doc) {
@@ -239,6 +262,8 @@ void AddWindowCommands(CommandTable& table)
             .Add(id,
                  [id, ofActiveWindow](CLogDoc& doc) {
                      QMdiSubWindow* shot = FrameOf(doc, WindowKind::Shot);
+                     if (ofActiveWindow && SetActiveGatherGainStyle(doc, id))
+                         return;
                      if (shot && (!ofActiveWindow || Area(doc).activeSubWindow() == shot))
                          RunShotDisplayCommand(id, *doc.GetServices().displays);
                  })

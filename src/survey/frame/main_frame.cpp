@@ -5,16 +5,24 @@
 #include "core/program_version.h"
 #include "core/registry.h"
 #include "dialogs/network/network_commands.h"
+#include "dialogs/processing/processing_dialogs.h"
 #include "dialogs/storage/tape_status_bar.h"
+#include "display/display_windows.h"
 #include "geometry/spread/geometry_tool_bar.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
+#include "platform/drives.h"
+#include "platform/home.h"
 #include "platform/qt_text.h"
+#include "survey/commands/script_commands.h"
 #include "survey/commands/topics.h"
+#include "survey/dialogs/log_printer_dlg.h"
+#include "survey/frame/frame_sounds.h"
 #include "survey/frame/main_menu.h"
 #include "survey/frame/spread_bridge.h"
 #include "survey/frame/status_panes.h"
+#include "survey/log/log_printer.h"
 #include "survey/log/log_view.h"
 #include "survey/log_doc.h"
 #include "widgets/common/notice_dialogs.h"
@@ -26,6 +34,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -141,11 +150,21 @@ CMainFrame::CMainFrame(CInitInfo& config, RunState& run)
         resize(1024, 740);
     }
     CWndPlacement().RestoreWindow(kPlacementName, *this);
+
+    m_heldKeys = std::make_unique<HeldFunctionKeys>();
+    m_scriptEditors = std::make_unique<ProcessingDialogs>(
+        *this, *m_heldKeys, [this] { return m_survey ? MakeThresholdGraphSource(*m_survey) : ThresholdGraphSource(); });
+    QApplication::instance()->installEventFilter(this);
+    // The wave files lie beside the program; the output is the system's own unless the settings name another.
+    m_sounds =
+        std::make_unique<FrameSounds>(ProgramFolder() / "sounds", GetRegSectionString("Sound", "Device", "default"));
+    m_logPrinter = std::make_unique<LogPrinter>();
     FrameMailbox().Open([this](FrameMessage& message) { return Handle(message); });
 }
 
 CMainFrame::~CMainFrame()
 {
+    QApplication::instance()->removeEventFilter(this);
     FrameMailbox().Close();
     // The bar's display reads the survey through the bridge, which goes first.
     delete m_geometryBar;
@@ -169,6 +188,17 @@ void CMainFrame::SetSurvey(CLogDoc* survey)
         m_logWindow = nullptr;
         m_logView = nullptr;
     }
+    if (survey != m_survey && m_survey) {
+        m_survey->Log().SetLineListener({});
+        m_logPrinter->SetLive(false, {});
+    }
+    if (survey != m_survey && survey) {
+        // The log prints as it grows when the survey says so.
+        survey->Log().SetLineListener([this](std::string_view line) { m_logPrinter->PrintLine(line); });
+        const CParams& p = survey->Params();
+        if (p.m_bAutoPrintLog)
+            m_logPrinter->SetLive(true, p.m_LogPrinter);
+    }
     m_survey = survey;
     if (survey && !m_logWindow)
         CreateLogWindow();
@@ -185,6 +215,7 @@ void CMainFrame::CreateLogWindow()
         if (m_logView)
             m_logView->LogChanged();
     });
+    m_logView->OnRightClick([this] { RunCommand(CommandId::LogParameters); });
     m_logWindow = m_area->addSubWindow(m_logView);
     m_logWindow->setObjectName("logWindow");
     m_logWindow->setWindowTitle("Log Window");
@@ -266,6 +297,11 @@ bool CMainFrame::IsChecked(CommandId id) const
 void CMainFrame::RunCommand(CommandId id)
 {
     if (id == CommandId::CloseController) {
+        // A console unit is switched off with the controller.
+        if (m_survey && !m_survey->CloseSurvey())
+            return;
+        if (m_run.consoleUnit)
+            m_run.shutDownAtExit = true;
         close();
         return;
     }
@@ -382,6 +418,10 @@ void CMainFrame::SetStatusText(const std::string& text)
 
 void CMainFrame::RefreshStatus()
 {
+    // A loop whose stop never came ends once the boards are idle: nothing is acquired or sent then.
+    const BoardCommands* boards = m_services ? m_services->boards : nullptr;
+    if (m_sounds && m_sounds->IsLooping() && !(boards && boards->IsAcquiring()))
+        m_sounds->StopLoop();
     if (m_survey && m_waits == 0)
         m_status->Show(ComposeStatus(*m_survey));
 }
@@ -396,6 +436,38 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_beforeRestartRequest.reset();
     event->accept();
     QMainWindow::closeEvent(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys of this window, not of a dialog. A key that is not taken goes from the focus up to its parents, and is
+    // looked at on the way once.
+    if (event->type() != QEvent::KeyPress || !m_survey || event == m_keyPassedOn || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    ScriptHotKey hotKey;
+    switch (key.key()) {
+    case Qt::Key_Up: hotKey.key = ScriptHotKey::Key::Up; break;
+    case Qt::Key_Down: hotKey.key = ScriptHotKey::Key::Down; break;
+    case Qt::Key_Left: hotKey.key = ScriptHotKey::Key::Left; break;
+    case Qt::Key_Right: hotKey.key = ScriptHotKey::Key::Right; break;
+    default: break;
+    }
+    hotKey.functionKey = HeldFunctionKeys::FunctionKeyOf(key.key());
+    if (!hotKey.functionKey)
+        hotKey.functionKey = m_heldKeys->FirstHeld();
+    hotKey.ctrl = key.modifiers().testFlag(Qt::ControlModifier);
+    hotKey.shift = key.modifiers().testFlag(Qt::ShiftModifier);
+    if (!hotKey.functionKey || !HandleScriptHotKey(*m_survey, hotKey))
+        return false;
+    m_survey->PublishParams();
+    // With Alt the key goes on to the menus as well.
+    if (!key.modifiers().testFlag(Qt::AltModifier))
+        return true;
+    m_keyPassedOn = event;
+    QTimer::singleShot(0, this, [this] { m_keyPassedOn = nullptr; });
+    return false;
 }
 
 int CMainFrame::ShowBox(const FrameMsg::ShowBox& box)
@@ -471,6 +543,26 @@ int CMainFrame::AskUnstack(const FrameMsg::AskUnstack& ask)
     return m_unstackQuestion ? m_unstackQuestion(*this) : 0;
 }
 
+void CMainFrame::RunLogPrintCommand(const FrameMsg::LogPrint& print)
+{
+    if (!m_survey)
+        return;
+    CParams& p = m_survey->Params();
+    switch (print.command) {
+    case LogPrintCommand::ApplyLivePrint: m_logPrinter->SetLive(p.m_bAutoPrintLog, p.m_LogPrinter); break;
+    case LogPrintCommand::PrinterSetup:
+        if (CLogPrinterDlg(p.m_LogPrinter, this).DoModal()) {
+            m_survey->SaveParameterFiles();
+            if (m_logPrinter->IsLive())
+                m_logPrinter->SetLive(true, p.m_LogPrinter);
+        }
+        break;
+    case LogPrintCommand::PrintLog:
+        m_logPrinter->PrintFile(ResolvePath(m_survey->Log().StoredPath()), print.request, p.m_LogPrinter);
+        break;
+    }
+}
+
 int CMainFrame::Handle(FrameMessage& message)
 {
     return std::visit(
@@ -517,7 +609,24 @@ int CMainFrame::Handle(FrameMessage& message)
                 m_tapeStatus->Apply(status);
                 return 0;
             },
+            [this](FrameMsg::LogPrint& print) {
+                RunLogPrintCommand(print);
+                return 0;
+            },
+            [this](FrameMsg::Sound& sound) {
+                if (!m_survey)
+                    return 1;
+                return m_sounds->Command(sound.command, m_survey->Params().m_bUseSimpleSound) ? 0 : 1;
+            },
             [](FrameMsg::RunDialog& dialog) { return dialog.run ? dialog.run() : 0; },
+            [this](FrameMsg::PrintDataWindows&) {
+                if (DisplayWindows* displays = m_services ? m_services->displays : nullptr)
+                    for (const WindowKind kind : {WindowKind::Shot, WindowKind::Spectral, WindowKind::Noise}) {
+                        displays->UpdateSettings(kind);
+                        displays->Post(kind, DisplayCmd::Print{});
+                    }
+                return 0;
+            },
             [this](FrameMsg::Close&) {
                 QTimer::singleShot(0, this, [this] { close(); });
                 return 0;

@@ -14,8 +14,12 @@
 class CLogDoc;
 class CGeometryToolBarDlg;
 class CTapeStatus;
+class FrameSounds;
 class FrameSpreadDocument;
+class LogPrinter;
 class FrameStatusBar;
+class HeldFunctionKeys;
+class ProcessingDialogs;
 class LogView;
 class MainMenu;
 class QDialog;
@@ -46,6 +50,11 @@ public:
     MainMenu& Menu() const { return *m_menu; }
     CommandTable& Commands() { return m_commands; }
     QMdiSubWindow* LogWindow() const { return m_logWindow; }
+    // The dialogs of processing commands and scripts, and the line that shows a script hot key's change.
+    ProcessingDialogs& ScriptEditors() const { return *m_scriptEditors; }
+    const HeldFunctionKeys& HeldKeys() const { return *m_heldKeys; }
+    FrameSounds& Sounds() const { return *m_sounds; }
+    LogPrinter& SurveyLogPrinter() const { return *m_logPrinter; }
     LogView* LogWindowView() const { return m_logView; }
 
     // As if chosen from a menu. Nothing happens without a survey, or when the command is disabled.
@@ -91,6 +100,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The script hot keys, wherever the focus is in this window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Restart {
@@ -102,6 +113,7 @@ private:
     int ShowBox(const FrameMsg::ShowBox& box);
     int ShowWarning(const FrameMsg::AlarmWarning& warning);
     int AskUnstack(const FrameMsg::AskUnstack& ask);
+    void RunLogPrintCommand(const FrameMsg::LogPrint& print);
     void RunPostedCommand(CommandId id);
     void RunDeferredCommands();
     void CreateLogWindow();
@@ -129,4 +141,9 @@ private:
     bool m_singleBoxOpen = false;
     std::map<AlarmCode, QDialog*> m_openWarnings;
     std::function<int(QWidget& parent)> m_unstackQuestion;
+    std::unique_ptr<HeldFunctionKeys> m_heldKeys;
+    const QEvent* m_keyPassedOn = nullptr; // a script hot key that goes on to the window
+    std::unique_ptr<ProcessingDialogs> m_scriptEditors;
+    std::unique_ptr<FrameSounds> m_sounds;
+    std::unique_ptr<LogPrinter> m_logPrinter;
 };

@@ -3,6 +3,7 @@
 #include "platform/qt_text.h"
 #include "survey/log/survey_log.h"
 
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
@@ -137,4 +138,11 @@ void LogView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right: m_columns->setValue(m_columns->value() + kColumnStep); break;
     default: QWidget::keyPressEvent(event); return;
     }
+}
+
+void LogView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_onRightClick)
+        m_onRightClick();
+    event->accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QScrollBar;
 class SurveyLog;
@@ -15,6 +16,8 @@ public:
     explicit LogView(const SurveyLog& log, QWidget* parent = nullptr);
 
     void LogChanged();
+    // What a right-click in the window does: the log's settings.
+    void OnRightClick(std::function<void()> action) { m_onRightClick = std::move(action); }
     bool IsFollowing() const { return m_follow; }
     // The index, among the log's lines, of the first one shown.
     std::size_t TopLine() const;
@@ -26,6 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     std::size_t LastPageTop() const;
@@ -38,4 +42,5 @@ private:
     std::size_t m_top = 0; // counted from the first line the log ever had, so that dropped lines do not move it
     bool m_follow = true;
     QScrollBar* m_columns;
+    std::function<void()> m_onRightClick;
 };

@@ -99,7 +99,7 @@ void SurveyLog::SetFileStatus(int fileNumber, std::optional<std::string_view> st
 void SurveyLog::WriteLogFileText(std::string_view text)
 {
     if (IsOpen())
-        WriteToFile(text);
+        WriteToFile(text, false);
 }
 
 void SurveyLog::CountRecord(double noise, double peakNoise)
@@ -141,8 +141,10 @@ void SurveyLog::WriteWaiting(Line& line, std::string_view ending)
     line.written = true;
 }
 
-void SurveyLog::WriteToFile(std::string_view text)
+void SurveyLog::WriteToFile(std::string_view text, bool isLine)
 {
+    if (isLine && m_onLine)
+        m_onLine(text);
     if (m_file.Write(text) || m_writeFailed)
         return;
     // Told once for each file, so that a full disk does not bury the operator in boxes.

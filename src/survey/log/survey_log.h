@@ -71,6 +71,8 @@ public:
     const std::string& LineText(std::size_t index) const { return m_lines[index].text; }
     std::size_t DroppedLines() const { return m_dropped; }
     void SetChangeListener(std::function<void()> listener) { m_onChange = std::move(listener); }
+    // Each line as it goes to the file, for a printer that prints the log as it grows.
+    void SetLineListener(std::function<void(std::string_view)> listener) { m_onLine = std::move(listener); }
 
 private:
     struct Line {
@@ -81,11 +83,12 @@ private:
 
     Line& AddLine(std::string_view text, int fileNumber);
     void WriteWaiting(Line& line, std::string_view ending);
-    void WriteToFile(std::string_view text);
+    void WriteToFile(std::string_view text, bool isLine = true);
     void NotifyChange() const;
 
     std::function<Shown()> m_shown;
     std::function<void()> m_onChange;
+    std::function<void(std::string_view)> m_onLine;
     File m_file;
     std::string m_path;
     bool m_writeFailed = false;

@@ -349,7 +349,7 @@ TEST(DisplayMenu, EachCommandShowsItsWindowRunsItsDialogAndSaves)
 
     EXPECT_FALSE(RunDisplayDialogCommand(CommandId::PrintShotRecord, h.host));
     EXPECT_TRUE(h.Take().empty());
-    EXPECT_EQ(DisplayDialogCommands().size(), 9u);
+    EXPECT_EQ(DisplayDialogCommands().size(), 17u);
 }
 
 } // namespace

@@ -176,10 +176,14 @@ TEST(LoaderUpdate, BegunDuringThePollingItCompletesAndTheControllerThenEnds)
         EXPECT_TRUE(Shows(ui, "status", "Estimated Burning Time Remaining: 10 s"));
         EXPECT_TRUE(Eventually([&] { return !ui.IsOpen(); }));
     });
+    EXPECT_TRUE(boards.Driver().PowersDownAtExit());
     UpdateBoardBios(nullptr, boards.Driver(), boards.system.config, hooks);
     EXPECT_TRUE(closed);
     EXPECT_EQ(Uploads(boards), 1);
     EXPECT_EQ(boards.system.boards.Command("get 1 2 has-stand-in"), "1");
+    // The boards start their new loader when the operator powers them off: the controller leaves them on as it ends.
+    EXPECT_FALSE(boards.Driver().PowerDownAtExit());
+    EXPECT_EQ(boards.system.boards.Command("count 1 1 5 6"), "0");
     EXPECT_THAT(modal.TakeMessages(), Contains(StartsWith("The Program will exit.\nYou must manually power off all")));
 }
 

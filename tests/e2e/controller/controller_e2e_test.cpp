@@ -275,3 +275,52 @@ TEST(Controller, KeySevenSavesAndARecordSavedNowhereIsStillAskedForBeforeItIsCle
     EXPECT_FALSE(HasExactWindow(desktop, "QV"));
     controller.Close(running);
 }
+
+// A shot that reaches the survey log sounds its beep, as the settings' sound output hears it.
+TEST(Controller, ALoggedShotSoundsItsBeep)
+{
+    SimulatedNetwork network("--boards 3 --instant");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& creating = controller.Start();
+    controller.CreateSurvey();
+    controller.Close(creating);
+
+    const std::filesystem::path played = TestHome() / "played.raw";
+    StoreSetting("Sound", "Device", "file:FILE=" + played.string() + ",FORMAT=raw");
+    KeptProcess& running = controller.Start();
+    controller.WaitUntilReady(2);
+    controller.Shoot(1);
+    // Closing stops a sound at once, so the beep is given the time to end first.
+    std::this_thread::sleep_for(1s);
+    controller.Close(running);
+    const ProgramRun judge = RunPython("tests/e2e/controller/beep_judge.py", {played.string()});
+    ASSERT_EQ(judge.exitCode, 0) << judge.errors;
+    std::istringstream heard(judge.output);
+    double hz = 0;
+    double ms = 0;
+    heard >> hz >> ms;
+    EXPECT_NEAR(hz, 1331, 5) << judge.output;
+    EXPECT_NEAR(ms, 500, 10) << judge.output;
+}
+
+// The script lists open from their keys and menus in the running controller, and Escape leaves the scripts in force.
+TEST(Controller, TheScriptListsOpenFromTheirKeyAndMenu)
+{
+    SimulatedNetwork network("--boards 3 --instant");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+
+    desktop.Keys("ctrl+s");
+    desktop.Activate("Select Script To Apply to Display");
+    desktop.Screenshot("controller_display_scripts");
+    desktop.Keys("Escape");
+    desktop.Activate("QV_Survey.0000.log");
+    desktop.Keys("alt+7 a");
+    desktop.Activate("Select Script To Apply to Seismic Data");
+    desktop.Keys("Escape");
+    EXPECT_TRUE(Eventually([&] { return !desktop.HasWindow("Select Script To Apply"); }, 10s));
+    controller.Close(running);
+}

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -41,6 +42,42 @@ void Key(QWidget& window, Qt::Key key, bool repeated = false)
 }
 
 } // namespace
+
+// Where each record's picks are kept. A record read from disk before any pick file was chosen has no pick folder yet:
+// its picks go beside the data, not to whatever folder the program was started in.
+TEST(AdjustDispGainDlg, NamesTheBreakFileByWhereTheRecordCameFrom)
+{
+    const std::string home = StoredPath(TestHome());
+    const std::string picks = home + "\\picks\\";
+    const std::string data = home + "\\data\\";
+    const std::string kept = home + "\\BrkFiles\\";
+    struct Case {
+        DataState state;
+        std::string pickFolder;
+        bool savingToDisk;
+        std::string path;
+    };
+    const Case cases[] = {
+        {DataState::ReadFromDisk, home + "\\picks", true, picks + "LINE7.BPK"},
+        {DataState::ReadFromDisk, "", true, data + "LINE7.BPK"},
+        {DataState::ReadFromTape, home + "\\picks", true, kept + "LINE7.BPK"},
+        {DataState::Saved, "", true, data + "12.BPK"},
+        {DataState::SavedAfterDiskRead, "", false, kept + "12.BPK"},
+        {DataState::Unsaved, "", false, data + "12.BPK"},
+    };
+    for (const Case& c : cases) {
+        PickRecord record;
+        record.state = c.state;
+        record.fileName = "LINE7";
+        record.fileNumber = 12;
+        const CAdjustDispGainDlg::PickSetup setup{.pickFolder = c.pickFolder,
+                                                  .dataFolder = home + "\\data",
+                                                  .savingToDisk = c.savingToDisk,
+                                                  .paramsFolder = home,
+                                                  .systemChannels = 24};
+        EXPECT_EQ(CAdjustDispGainDlg::BreakFileName(record, setup), c.path) << static_cast<int>(c.state);
+    }
+}
 
 TEST(AdjustDispGainDlg, PicksBreaksLetsThemBeMovedAndKeepsThemInTheBreakFile)
 {
@@ -94,6 +131,34 @@ TEST(AdjustDispGainDlg, PicksBreaksLetsThemBeMovedAndKeepsThemInTheBreakFile)
     std::vector<float> kept(24, kNoPick);
     ASSERT_TRUE(ReadBreakFile(breakPath, kept));
     EXPECT_EQ(kept, stored);
+}
+
+// Picks that cannot be kept are not lost with the dialog: it stays open on them until they are kept or given up.
+TEST(AdjustDispGainDlg, ABreakFileThatCannotBeWrittenKeepsThePicksOnTheScreen)
+{
+    ShotWindowLog window;
+    CAdjustDispGainDlg::PickSetup setup = PickingSetup();
+    const std::filesystem::path folder = TestHome() / "not yet";
+    setup.dataFolder = StoredPath(folder);
+    const std::string breakPath = setup.dataFolder + "\\12.BPK";
+    CAdjustDispGainDlg dialog(CAdjustDispGainDlg::Mode::PickBreaks, window.Link(), {}, SyntheticShot(-2), setup);
+    ModalWindows modals;
+    modals.OnDialog([](DialogDriver& limits) { limits.Press(Qt::Key_Return); });
+    modals.OnDialog([&](DialogDriver& picking) {
+        picking.Answer(BoxAnswer::Yes);
+        picking.Press(Qt::Key_Return);
+        EXPECT_TRUE(picking.IsOpen());
+        EXPECT_EQ(picking.TakeMessages(), (std::vector<std::string>{"Save break file as " + breakPath + "?",
+                                                                    "Cannot open break file for writing"}));
+        EXPECT_TRUE(window.shown.back().bFirstBreakPick) << "the picks are shown again";
+        std::filesystem::create_directories(folder);
+        picking.Answer(BoxAnswer::Yes);
+        picking.Press(Qt::Key_Return);
+    });
+    EXPECT_TRUE(dialog.Run());
+    std::vector<float> kept(24, kNoPick);
+    EXPECT_TRUE(ReadBreakFile(breakPath, kept));
+    EXPECT_NE(kept[0], kNoPick);
 }
 
 TEST(AdjustDispGainDlg, RefusesWhatCannotBePicked)

@@ -3,9 +3,11 @@
 #include "layered_earth.h"
 #include "platform/drives.h"
 #include "platform/file.h"
+#include "platform/mailbox.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <fmt/printf.h>
@@ -122,6 +124,44 @@ TEST(Tomography, StoppingEndsTheRunningTomvar)
     EXPECT_FALSE(checked);
     // Reaped by the runner, so the number is no longer a process of ours.
     EXPECT_NE(kill(pid, 0), 0);
+}
+
+// tomvar has just ended and the run waits for the frame to judge its status when the controller stops the run (as
+// it does on the way out, with no event loop left): the question is answered and the run ends, with no pelmor.
+TEST(Tomography, StoppingWhileTheStatusIsBeingJudgedEndsTheRun)
+{
+    const fs::path run = TestHome() / "carnwell";
+    fs::create_directories(run);
+    const fs::path tomvar = Script("tomvar", "echo Done > tomvar.msg\n");
+    const fs::path pelmorRan = TestHome() / "pelmor.ran";
+    const fs::path pelmor = Script("pelmor", "touch \"" + pelmorRan.string() + "\"\n");
+    Mailbox<int> frame;
+    frame.Open([](int&) { return 1; });
+    std::atomic<bool> asking = false;
+    TomographyRunner runner(
+        [&](const fs::path&) {
+            asking = true;
+            return frame.Send(0).value_or(0) == 1;
+        },
+        [](const std::string&) {});
+    runner.Start({tomvar, pelmor, run});
+    ASSERT_TRUE(Eventually([&] { return asking.load(); }));
+
+    // Should the two wait for each other, the watchdog closes the mailbox, which answers the run.
+    std::atomic<bool> stopped = false;
+    std::atomic<bool> rescued = false;
+    std::jthread watchdog([&](std::stop_token stop) {
+        if (!Eventually([&] { return stopped.load() || stop.stop_requested(); }, std::chrono::seconds(10))) {
+            rescued = true;
+            frame.Close();
+        }
+    });
+    runner.Stop();
+    stopped = true;
+    EXPECT_FALSE(rescued) << "Stop waited for a run that waited for it";
+    EXPECT_FALSE(runner.IsAlive());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(pelmorRan)) << "a stopped run starts no pelmor";
 }
 
 TEST(Tomography, TellsWhenTomvarCannotStartAndReadsItsStatus)

@@ -322,7 +322,8 @@ TEST(NoiseBlocks, FillTheRingChannelAfterChannel)
         ASSERT_TRUE(listener.WaitFor(2));
         NoiseMonitorDriver& noise = rig.acquisition->NoiseMonitor();
         ASSERT_EQ(noise.BlockSize(), 24 * NoiseMonitorDriver::kBlockSamples);
-        const std::span<const float> ring = noise.Ring();
+        std::vector<float> ring(static_cast<std::size_t>(noise.BlockSize()));
+        ASSERT_TRUE(noise.CopyBlock(0, ring));
         for (int position = 1; position <= 24; ++position) {
             const int channel = config.GetBoardChannelAtPosition(position);
             const int line = channel <= 16 ? 1 : 2;

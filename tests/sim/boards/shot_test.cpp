@@ -248,3 +248,23 @@ TEST(BoardSystem, FallsQuietWhenTheControllerHasGone)
     bench.Run(120s);
     EXPECT_EQ(bench.due, kNever);
 }
+
+// A noisy board: its channels carry its own level, the others the site's.
+TEST(Recorder, ABoardOfItsOwnNoiseLevel)
+{
+    Bench quiet("--noise 0");
+    Bench noisy("--noise 0");
+    RunControlCommand(noisy.system, "set 1 2 noise 400");
+    for (Bench* bench : {&quiet, &noisy}) {
+        bench->SetUp();
+        bench->Shoot();
+    }
+    EXPECT_EQ(quiet.Channel(8, 512, 1, 1), noisy.Channel(8, 512, 1, 1));
+    const Trace a = quiet.Channel(8, 512, 1, 2);
+    const Trace b = noisy.Channel(8, 512, 1, 2);
+    double squares = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        squares += (static_cast<double>(b[i]) - a[i]) * (static_cast<double>(b[i]) - a[i]);
+    // The level is that of the recorded counts.
+    EXPECT_NEAR(std::sqrt(squares / static_cast<double>(a.size())), 400, 40);
+}

@@ -126,8 +126,7 @@ TEST(SpreadCommands, ItemsAreDisabledWhereTheSurveyForbidsThem)
     p.m_nClateMode = StackMode::StackOnly;
     for (const CommandId id : {CommandId::ChannelToPilot, CommandId::ChannelHighGain, CommandId::FreezeUnit})
         EXPECT_TRUE(survey.frame.IsEnabled(id)) << static_cast<int>(id);
-    // The noise suppression dialog is not built yet.
-    EXPECT_FALSE(survey.frame.IsEnabled(CommandId::NoiseSuppression));
+    EXPECT_TRUE(survey.frame.IsEnabled(CommandId::NoiseSuppression));
 }
 
 TEST(SpreadCommands, ZoomSelectsItsListItemAndScrollPageAndIsChecked)

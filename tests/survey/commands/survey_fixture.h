@@ -7,12 +7,17 @@
 #include "model/record/data_element_pool.h"
 #include "network/slave_driver.h"
 #include "platform/drives.h"
+#include "support/dialogs/dialog_driver.h"
+#include "support/harness/tools.h"
 #include "support/network/fake_cards.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
 #include "survey/survey_files.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -87,3 +92,16 @@ struct Survey {
     CMainFrame frame{config, run};
     CLogDoc doc{services, frame};
 };
+
+// The message boxes that come within a moment, once the first has come.
+inline std::vector<std::string> MessagesSoon(ModalWindows& windows)
+{
+    std::vector<std::string> messages;
+    Eventually(
+        [&] {
+            std::ranges::move(windows.TakeMessages(), std::back_inserter(messages));
+            return !messages.empty();
+        },
+        std::chrono::seconds(2));
+    return messages;
+}

@@ -29,18 +29,6 @@ struct VelocitySurvey : Survey {
     ShotBoards shotBoards;
 };
 
-std::vector<std::string> MessagesSoon(ModalWindows& windows)
-{
-    std::vector<std::string> messages;
-    Eventually(
-        [&] {
-            std::ranges::move(windows.TakeMessages(), std::back_inserter(messages));
-            return !messages.empty();
-        },
-        std::chrono::seconds(2));
-    return messages;
-}
-
 } // namespace
 
 TEST(VelocityAnalysis, IsRefusedWithoutALastShot)

@@ -75,13 +75,7 @@ void NoiseDataPort::OnPacket(const BoardPacket& packet)
     if (m_actions.checkSelfTrigger && state != NoiseMonitorState::Triggered && state != NoiseMonitorState::Acquiring)
         m_actions.checkSelfTrigger(block);
 
-    const std::span<float> ring = m_noise.Ring();
-    if (!ring.empty() && static_cast<std::size_t>(m_noise.BlockSize()) == block.size()) {
-        std::ranges::copy(block, ring.begin() + static_cast<std::ptrdiff_t>(m_position));
-        m_position = (m_position + block.size()) % ring.size();
-        ++m_blocks;
-        if (m_actions.blockReady)
-            m_actions.blockReady(m_blocks);
-    }
+    if (const std::int64_t blocks = m_noise.StoreBlock(block); blocks > 0 && m_actions.blockReady)
+        m_actions.blockReady(blocks);
     std::fill(m_received.begin(), m_received.end(), false);
 }

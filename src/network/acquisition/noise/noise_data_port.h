@@ -41,6 +41,4 @@ private:
     std::vector<bool> m_received; // for each data board
     std::vector<float> m_raw;     // by board channel, while channel mapping is on
     std::vector<float> m_direct;  // by place in the record
-    std::size_t m_position = 0;
-    std::int64_t m_blocks = 0;
 };

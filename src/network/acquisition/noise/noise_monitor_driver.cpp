@@ -6,6 +6,8 @@
 #include "network/acquisition/shot_port/shot_state.h"
 #include "platform/process.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto kQuietTimeout = 4000ms;
@@ -62,7 +64,9 @@ NoiseMonitorDriver::NoiseMonitorDriver(const CInitInfo& config, LiveParams& para
 bool NoiseMonitorDriver::CreateRing()
 {
     const int channels = std::max(m_config.GetTotalChannels(), 0);
+    const std::lock_guard lock(m_ringLock);
     m_blockSize = channels * kBlockSamples;
+    m_blocks = 0;
     try {
         m_ring.assign(static_cast<std::size_t>(m_blockSize) * kRingBlocks, 0.0f);
     } catch (const std::bad_alloc&) {
@@ -70,6 +74,33 @@ bool NoiseMonitorDriver::CreateRing()
         return false;
     }
     return true;
+}
+
+std::int64_t NoiseMonitorDriver::StoreBlock(std::span<const float> block)
+{
+    const std::lock_guard lock(m_ringLock);
+    if (m_ring.empty() || block.size() != static_cast<std::size_t>(m_blockSize))
+        return 0;
+    const auto position = static_cast<std::size_t>(m_blocks % kRingBlocks) * block.size();
+    std::ranges::copy(block, m_ring.begin() + static_cast<std::ptrdiff_t>(position));
+    return ++m_blocks;
+}
+
+bool NoiseMonitorDriver::CopyBlock(std::int64_t block, std::span<float> into) const
+{
+    const std::lock_guard lock(m_ringLock);
+    if (block < 0 || block >= m_blocks || block < m_blocks - kRingBlocks ||
+        into.size() != static_cast<std::size_t>(m_blockSize))
+        return false;
+    const auto position = static_cast<std::size_t>(block % kRingBlocks) * into.size();
+    std::copy_n(m_ring.begin() + static_cast<std::ptrdiff_t>(position), into.size(), into.begin());
+    return true;
+}
+
+std::int64_t NoiseMonitorDriver::BlocksStored() const
+{
+    const std::lock_guard lock(m_ringLock);
+    return m_blocks;
 }
 
 void NoiseMonitorDriver::SetState(NoiseMonitorState state)

@@ -3,6 +3,7 @@
 #include "platform/event.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -35,7 +36,14 @@ public:
     bool CreateRing();
     int BlockSize() const { return m_blockSize; }
     int RingSize() const { return static_cast<int>(m_ring.size()); }
-    std::span<float> Ring() { return m_ring; }
+
+    // The receiver stores each complete block, every channel's 40 samples one after the other, and gets the count of
+    // blocks so far; 0 when the block does not fit the ring. Block n of the count lies at n modulo kRingBlocks.
+    std::int64_t StoreBlock(std::span<const float> block);
+    // The display copies a block out under the same lock, so it never reads one half written. False when the block has
+    // not come yet or has been written over since.
+    bool CopyBlock(std::int64_t block, std::span<float> into) const;
+    std::int64_t BlocksStored() const;
 
     void SetState(NoiseMonitorState state);
     NoiseMonitorState State() const;
@@ -53,7 +61,9 @@ private:
     LiveParams& m_params;
     ShotState& m_shot;
     int m_blockSize = 0;
+    mutable std::mutex m_ringLock;
     std::vector<float> m_ring;
+    std::int64_t m_blocks = 0;
     mutable std::mutex m_lock;
     NoiseMonitorState m_state = NoiseMonitorState::Idle;
     NoiseMonitorState m_previous = NoiseMonitorState::Idle;

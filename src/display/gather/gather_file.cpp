@@ -1,0 +1,161 @@
+#include "display/gather/gather_file.h"
+
+#include "core/messages.h"
+#include "platform/bytes.h"
+#include "platform/file.h"
+
+#include <algorithm>
+#include <array>
+#include <fmt/printf.h>
+
+namespace {
+
+struct Header {
+    std::int32_t fileNumber;
+    std::int32_t channel;
+    std::int32_t intervalNs;
+    std::int32_t samples;
+    double delaySec;
+};
+
+Header Decode(ByteSpan bytes)
+{
+    ByteReader in(bytes);
+    Header header{};
+    header.fileNumber = in.I32();
+    header.channel = in.I32();
+    header.intervalNs = in.I32();
+    header.samples = in.I32();
+    header.delaySec = in.F64();
+    return header;
+}
+
+Bytes Encode(const GatherTrace& trace)
+{
+    ByteWriter out;
+    out.I32(trace.fileNumber).I32(trace.channel).I32(trace.intervalNs);
+    out.I32(static_cast<std::int32_t>(trace.samples.size())).F64(trace.delaySec);
+    for (const float sample : trace.samples)
+        out.F32(sample);
+    return out.Release();
+}
+
+} // namespace
+
+std::string GatherFileName(std::string_view logPath, int window)
+{
+    const std::size_t slash = logPath.find_last_of("\\/");
+    const std::string name = fmt::sprintf("GatherFile%d.dat", window + 1);
+    return slash == std::string_view::npos ? name : std::string(logPath.substr(0, slash + 1)) + name;
+}
+
+bool GatherFile::Open(const std::filesystem::path& path, bool empty)
+{
+    const std::scoped_lock lock(m_lock);
+    m_path.clear();
+    m_offsets.clear();
+    m_fileNumbers.clear();
+    m_end = 0;
+    File file(path, empty ? File::Mode::Create : File::Mode::Update);
+    if (!file) {
+        PostMessageBox(empty ? "Unable To Open Trace Gather File" : "Unable to open Trace Gather display");
+        return false;
+    }
+    const std::uint64_t size = file.Size();
+    std::array<std::uint8_t, GatherTrace::kHeaderSize> bytes{};
+    std::uint64_t position = 0;
+    while (position + GatherTrace::kHeaderSize <= size && file.Seek(position) && file.Read(bytes) == bytes.size()) {
+        const Header header = Decode(bytes);
+        const std::uint64_t next =
+            position + GatherTrace::kHeaderSize + static_cast<std::uint64_t>(std::max(header.samples, 0)) * 4;
+        if (header.samples <= 0 || header.intervalNs <= 0 || next > size)
+            break;
+        m_offsets.push_back(position);
+        m_fileNumbers.push_back(header.fileNumber);
+        position = next;
+    }
+    if (position != size) {
+        // What follows the last whole trace was torn, by a crash or a full disk: new traces go after the whole ones.
+        if (!file.Resize(position)) {
+            PostMessageBox("Unable to open Trace Gather display");
+            return false;
+        }
+        FormatLogMessage("*** Gather file %s ended in a torn trace: %d bytes cut off\n", path.string(),
+                         static_cast<int>(size - position));
+    }
+    m_end = position;
+    m_path = path;
+    return true;
+}
+
+bool GatherFile::IsOpen() const
+{
+    const std::scoped_lock lock(m_lock);
+    return !m_path.empty();
+}
+
+bool GatherFile::Append(const GatherTrace& trace)
+{
+    const std::scoped_lock lock(m_lock);
+    if (m_path.empty() || trace.samples.empty())
+        return false;
+    File file(m_path, File::Mode::Update);
+    if (file && file.Seek(m_end) && file.Write(Encode(trace))) {
+        m_offsets.push_back(m_end);
+        m_fileNumbers.push_back(trace.fileNumber);
+        m_end += GatherTrace::kHeaderSize + trace.samples.size() * 4;
+        return true;
+    }
+    if (file)
+        file.Resize(m_end);
+    FormatLogMessage("*** Gather file %s: file %d not written\n", m_path.string(), trace.fileNumber);
+    return false;
+}
+
+bool GatherFile::Rewrite(std::int64_t index, const GatherTrace& trace)
+{
+    const std::scoped_lock lock(m_lock);
+    if (m_path.empty() || index < 0 || index >= static_cast<std::int64_t>(m_offsets.size()))
+        return false;
+    const std::uint64_t at = m_offsets[static_cast<std::size_t>(index)];
+    const std::uint64_t next =
+        static_cast<std::size_t>(index) + 1 < m_offsets.size() ? m_offsets[static_cast<std::size_t>(index) + 1] : m_end;
+    if (next - at != GatherTrace::kHeaderSize + trace.samples.size() * 4)
+        return false;
+    File file(m_path, File::Mode::Update);
+    return file && file.Seek(at) && file.Write(Encode(trace));
+}
+
+std::int64_t GatherFile::Count() const
+{
+    const std::scoped_lock lock(m_lock);
+    return static_cast<std::int64_t>(m_offsets.size());
+}
+
+std::optional<GatherTrace> GatherFile::Read(std::int64_t index) const
+{
+    const std::scoped_lock lock(m_lock);
+    if (m_path.empty() || index < 0 || index >= static_cast<std::int64_t>(m_offsets.size()))
+        return std::nullopt;
+    File file(m_path, File::Mode::Read);
+    std::array<std::uint8_t, GatherTrace::kHeaderSize> bytes{};
+    if (!file || !file.Seek(m_offsets[static_cast<std::size_t>(index)]) || file.Read(bytes) != bytes.size())
+        return std::nullopt;
+    const Header header = Decode(bytes);
+    Bytes samples(static_cast<std::size_t>(header.samples) * 4);
+    if (file.Read(samples) != samples.size())
+        return std::nullopt;
+    GatherTrace trace{header.fileNumber, header.channel, header.intervalNs, header.delaySec, {}};
+    trace.samples.resize(static_cast<std::size_t>(header.samples));
+    ByteReader(samples).ReadArray(trace.samples);
+    return trace;
+}
+
+std::optional<std::int64_t> GatherFile::FindFileNumber(int fileNumber) const
+{
+    const std::scoped_lock lock(m_lock);
+    const auto found = std::ranges::find_if(m_fileNumbers, [fileNumber](std::int32_t n) { return n >= fileNumber; });
+    if (found == m_fileNumbers.end())
+        return std::nullopt;
+    return found - m_fileNumbers.begin();
+}

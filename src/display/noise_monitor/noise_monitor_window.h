@@ -1,0 +1,49 @@
+#pragma once
+
+#include "display/framework/display_window.h"
+#include "display/noise_monitor/noise_monitor_plot.h"
+
+#include <QImage>
+#include <mutex>
+
+class LiveParams;
+
+// The noise monitor: between shots the boards stream noise blocks, and each new one is drawn at once into the kept
+// picture, only its own rows. It holds no record and does not print. The blocks come from the noise ring through the
+// source, which copies each under the ring's lock.
+class NoiseMonitorWindow : public DisplayWindow {
+public:
+    NoiseMonitorWindow(DisplayView& view, LiveParams& params, int channels, NoiseBlockSource source);
+    ~NoiseMonitorWindow() override;
+
+    // Before Start: the running count of blocks that the receiver posts.
+    void TakeBlocksFrom(Mailbox<NoiseBlockNotice>& blocks) { m_blocks = &blocks; }
+
+    // Any thread; for tests. The last block counter taken, -1 before the first.
+    std::int64_t CurrentBlock() const;
+    std::vector<int> Columns() const;
+    // Where the first row of noise is drawn.
+    int PlotTop() const;
+
+protected:
+    int OnNewRecord(WindowMsg::NewRecord&) override { return 0; }
+    int OnCommand(DisplayCommand& command) override;
+    bool Paint(QPainter& painter, const QRect& rect) override;
+    void OpenOwnMailboxes() override;
+    void CloseOwnMailboxes() override;
+
+private:
+    int OnNewBlocks(const NoiseBlockNotice& notice);
+
+    LiveParams& m_params;
+    NoiseBlockSource m_source;
+    Mailbox<NoiseBlockNotice>* m_blocks = nullptr;
+    CPlotNoiseMonitor m_plot;
+    QImage m_kept; // what the window shows, drawn into block by block
+    std::int64_t m_previous = 0;
+
+    mutable std::mutex m_publicLock;
+    std::int64_t m_current = -1;
+    std::vector<int> m_columns;
+    int m_plotTop = 0;
+};

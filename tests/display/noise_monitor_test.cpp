@@ -1,0 +1,211 @@
+#include "display/display_windows.h"
+#include "display/framework/display_frame.h"
+#include "display/noise_monitor/noise_monitor_frame.h"
+#include "display/noise_monitor/noise_monitor_plot.h"
+#include "display/noise_monitor/noise_monitor_window.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
+#include "model/record/record_types.h"
+#include "network/acquisition/noise/noise_monitor_driver.h"
+#include "network/acquisition/shot_port/shot_state.h"
+#include "support/harness/tools.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPainter>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kChannels = 24;
+constexpr int kSamples = CPlotNoiseMonitor::kBlockSamples;
+
+// The rows of the picture, below the header, that hold anything but white.
+std::pair<int, int> InkedRows(const QImage& image, int from)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = from; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+struct Monitor {
+    Monitor()
+    {
+        config.m_nNumChannels = kChannels;
+        CParams& p = params.Live();
+        p.m_iChanlMode[2] = ChannelMode::Inactive;
+        p.m_iChanlMode[4] = ChannelMode::Wacker;
+        p.m_iChanlMode[6] = ChannelMode::Pilot;
+        params.Publish();
+        noise.CreateRing();
+        windows.SetNoiseSource(&noise);
+        windows.SetParameterSaver([this] { ++saves; });
+        area.resize(900, 600);
+        area.show();
+        frame = windows.CreateFrame(WindowKind::NoiseMonitor, area);
+        frame->showNormal();
+        frame->resize(800, 500);
+    }
+    ~Monitor() { windows.DestroyFrames(); }
+
+    NoiseMonitorWindow& Window() const
+    {
+        return dynamic_cast<NoiseMonitorWindow&>(*dynamic_cast<DisplayFrame&>(*frame).Window());
+    }
+    DisplayView& View() const { return dynamic_cast<DisplayView&>(*frame->widget()); }
+
+    // A block of noise as the boards send it: a sine per channel, of 2000 counts.
+    std::int64_t Store()
+    {
+        std::vector<float> block(static_cast<std::size_t>(noise.BlockSize()));
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = 2000.0f * static_cast<float>(std::sin(0.3 * static_cast<double>(i)));
+        return noise.StoreBlock(block);
+    }
+    void Notify(std::int64_t blocks) { notices.NoiseBlocks().Post({blocks}); }
+    bool Shows(std::int64_t blocks, int rendersBefore) const
+    {
+        return Eventually([&] {
+            return Window().CurrentBlock() == blocks && Window().RenderCount() > rendersBefore &&
+                   View().PicturesShown() >= Window().RenderCount();
+        });
+    }
+
+    CInitInfo config;
+    LiveParams params;
+    DataElementPool pool;
+    WindowMailboxes notices;
+    ShotState state{1};
+    NoiseMonitorDriver noise{config, params, state};
+    DisplayWindows windows{config, params, pool, notices};
+    QMdiArea area;
+    QMdiSubWindow* frame = nullptr;
+    int saves = 0;
+};
+
+} // namespace
+
+TEST(NoiseMonitor, EachBlockDrawsItsOwnRowsAndAMissedNoticeOnlyTheNewest)
+{
+    Monitor monitor;
+    ASSERT_NE(monitor.frame, nullptr);
+    EXPECT_TRUE(monitor.notices.NoiseBlocks().IsOpen());
+    monitor.Notify(monitor.Store());
+    ASSERT_TRUE(monitor.Shows(1, 0));
+    const int header = monitor.Window().PlotTop();
+    ASSERT_GT(header, 0);
+    const auto [top, first] = InkedRows(monitor.View().Picture(), header);
+    EXPECT_EQ(top, header);
+    EXPECT_EQ(first - top, kSamples) << "one row a sample, each trace reaching one row down";
+
+    // Three blocks come, and only the last notice reaches the window: it draws the newest block alone.
+    monitor.Store();
+    monitor.Store();
+    const int renders = monitor.Window().RenderCount();
+    monitor.Notify(monitor.Store());
+    ASSERT_TRUE(monitor.Shows(4, renders));
+    EXPECT_EQ(InkedRows(monitor.View().Picture(), header).second, first + kSamples);
+
+    // A repaint after a resize draws what the window showed, not more.
+    const int resized = monitor.Window().RenderCount();
+    monitor.frame->resize(820, 520);
+    ASSERT_TRUE(Eventually([&] { return monitor.Window().RenderCount() > resized; }));
+    ASSERT_TRUE(Eventually([&] { return monitor.View().PicturesShown() >= monitor.Window().RenderCount(); }));
+    const auto [newTop, newLast] = InkedRows(monitor.View().Picture(), header);
+    EXPECT_EQ(newLast - newTop, 4 * kSamples);
+
+    // It does not print: a print request draws nothing new.
+    const int printed = monitor.Window().RenderCount();
+    monitor.windows.Post(WindowKind::NoiseMonitor, DisplayCmd::Print{});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(monitor.Window().RenderCount(), printed);
+}
+
+TEST(NoiseMonitor, ColumnsAndPensFollowTheChannelKinds)
+{
+    CParams p;
+    p.m_iChanlMode[2] = ChannelMode::Inactive;
+    p.m_iChanlMode[4] = ChannelMode::Wacker;
+    p.m_iChanlMode[6] = ChannelMode::Pilot;
+    p.m_iChanlMode[9] = ChannelMode::Aux;
+    p.m_iChanlMode[10] = ChannelMode::Aux;
+    p.m_FirstAuxChanl = 100;
+    p.m_iNoiseMonitorBlueTraceFreq = 10;
+    CPlotNoiseMonitor plot(kChannels);
+    plot.ApplySettings(p);
+    QImage image(800, 400, QImage::Format_RGB32);
+    QPainter painter(&image);
+    ASSERT_TRUE(plot.DrawAll(painter, image.rect(), [](std::int64_t, std::span<float>) { return false; }));
+    const std::vector<int>& columns = plot.Columns();
+    EXPECT_EQ(std::ranges::count(columns, 3), 0) << "an inactive channel has no column";
+    EXPECT_EQ(std::ranges::count(columns, 5), 1) << "a wacker channel is shown";
+    EXPECT_EQ(columns.size(), static_cast<std::size_t>(kChannels - 1));
+
+    const struct {
+        int channel;
+        QColor pen;
+    } pens[] = {{1, Qt::black},           {5, QColor(128, 128, 0)},
+                {7, QColor(128, 0, 128)}, {11, QColor(0, 128, 128)},
+                {10, Qt::blue},           {20, Qt::blue}};
+    for (const auto& [channel, pen] : pens)
+        EXPECT_EQ(plot.PenOf(channel), pen) << channel;
+
+    // A window too short for 41 rows, or too narrow for a column, draws nothing.
+    QImage flat(800, 60, QImage::Format_RGB32);
+    QPainter flatPainter(&flat);
+    EXPECT_FALSE(plot.DrawAll(flatPainter, flat.rect(), [](std::int64_t, std::span<float>) { return false; }));
+}
+
+TEST(NoiseMonitor, ScaleStepsFollowTheTable)
+{
+    const struct {
+        float from;
+        bool up;
+        float to;
+    } steps[] = {{10, true, 20},          {150000, true, 200000}, {200000, true, 200000},     {0.00005f, true, 0.0001f},
+                 {7, true, 10},           {10, false, 5},         {0.00015f, false, 0.0001f}, {0.0001f, false, 0.0001f},
+                 {300000, false, 200000}, {7, false, 5}};
+    for (const auto& [from, up, to] : steps) {
+        float scale = from;
+        const bool changed = up ? StepNoiseMonitorScaleUp(scale) : StepNoiseMonitorScaleDown(scale);
+        EXPECT_FLOAT_EQ(scale, to) << from << (up ? " up" : " down");
+        EXPECT_EQ(changed, to != from) << from;
+    }
+}
+
+TEST(NoiseMonitor, ArrowKeysStepTheScalesAndSaveOnlyAChange)
+{
+    Monitor monitor;
+    CParams& p = monitor.params.Live();
+    p.m_fNoiseMonitorScale = 200000;
+    p.m_fPilotAuxWackerNoiseMonitorScale = 10;
+    auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&monitor.View(), &event);
+    };
+    press(Qt::Key_Up);
+    EXPECT_EQ(p.m_fNoiseMonitorScale, 200000.0f);
+    EXPECT_EQ(monitor.saves, 0) << "the largest scale stays, and nothing is saved";
+    press(Qt::Key_Down);
+    press(Qt::Key_Left);
+    EXPECT_EQ(p.m_fNoiseMonitorScale, 100000.0f);
+    EXPECT_EQ(p.m_fPilotAuxWackerNoiseMonitorScale, 5.0f);
+    EXPECT_EQ(monitor.saves, 2);
+    EXPECT_EQ(monitor.params.Snapshot()->m_fPilotAuxWackerNoiseMonitorScale, 5.0f) << "published for the window";
+
+    QMenu menu;
+    dynamic_cast<NoiseMonitorView&>(monitor.View()).FillContextMenu(menu);
+    EXPECT_NE(menu.findChild<QAction*>("noiseMonitorParameters"), nullptr);
+    EXPECT_EQ(menu.findChild<QAction*>("showAllKinds"), nullptr) << "every kind is shown already";
+}
