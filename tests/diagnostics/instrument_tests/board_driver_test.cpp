@@ -257,3 +257,21 @@ TEST(TimedChanges, NoneIsSentOnceCancelled)
     Clock::Sleep(150ms);
     EXPECT_EQ(sent, 0);
 }
+
+TEST_F(RunTest, TheSurveysDeadChannelsAreNotTestedUnlessForced)
+{
+    host.ChangeParams([](CParams& params) {
+        params.m_iChanlMode[4] = ChannelMode::Inactive;
+        params.BuildDeadChannelList();
+    });
+    for (const auto& [list, modes] :
+         {std::pair{"ALL 1-8", "DDDD.DDD................"}, std::pair{"ALL 1-8 FORCE", "DDDDDDDD................"}}) {
+        host.boards.activeSent.clear();
+        auto driver = MakeDriver(WriteScript(Script(list)));
+        ASSERT_TRUE(driver->RunScript()) << list;
+        EXPECT_THAT(AnalysisScript(), HasSubstr("SETUP 23 0 8\n")) << list;
+        EXPECT_THAT(host.boards.activeSent, Contains(modes)) << list;
+        driver->EndTest();
+        EXPECT_EQ(Modes(*host.live.Snapshot()), "DDDD.DDDDDDDDDDDDDDDDDDD") << list;
+    }
+}
