@@ -152,5 +152,5 @@ void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links)
                      SendFrameCommand(CommandId::RestoreVisibleWindows);
                      RunInstrumentTests(doc, links, TestRunMode::Instrument);
                  })
-            .Guard("CANNOT RUN INSTRUMENT TESTS WHILE ACQUIRING OR BUSY");
+            .TalksToBoards();
 }
