@@ -90,4 +90,5 @@ TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrive
     ASSERT_TRUE(Eventually([&] { return ReadRecordFile(shot, RecordFile(1)); }, 10s));
     EXPECT_LT(Rms(shot.GetTraceData(1)) * shot.GetChannelGainScale(1), driven / 10);
     controller.Close(running);
+    ExpectNoSanitizerReport(running);
 }
