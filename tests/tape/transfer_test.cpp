@@ -342,9 +342,9 @@ TEST_F(TransferTest, AsksOnceAboutIntervalsThatSegDCannotState)
         TransferEnd::Kind end;
     };
     const Case cases[] = {
-        {{BoxAnswer::Yes}, 1, 1, TransferEnd::Kind::Complete},                // skip them
-        {{BoxAnswer::No, BoxAnswer::Yes}, 2, 3, TransferEnd::Kind::Complete}, // write them anyway
-        {{BoxAnswer::No, BoxAnswer::No}, 2, 0, TransferEnd::Kind::Cancelled}, // stop
+        {{BoxAnswer::Yes}, 1, 1, TransferEnd::Kind::Complete}, // skip them
+        // The writer cannot state their interval, so what is not skipped stops the transfer.
+        {{BoxAnswer::No}, 1, 0, TransferEnd::Kind::Cancelled},
     };
     int run = 0;
     for (const Case& test : cases) {
