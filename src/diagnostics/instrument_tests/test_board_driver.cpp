@@ -293,10 +293,10 @@ bool CTestBoardDriver::AcquireShots()
         if (!SleepUnlessAborted(triggerWait))
             return true;
         m_newData.Reset();
-        const Clock::time_point trigger = Clock::Now();
-        if (!m_host.ManualShot())
+        const std::optional<Clock::time_point> trigger = m_host.ManualShot();
+        if (!trigger)
             Log("*** UNABLE TO TRIGGER SEISMOGRAPH(S)\n");
-        m_changes.Start(trigger);
+        m_changes.Start(trigger.value_or(Clock::Now()));
         m_recordAcquired = true;
         const ParamsSnapshot params = m_host.Params();
         if (!SleepUnlessAborted(

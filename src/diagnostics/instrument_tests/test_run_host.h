@@ -5,8 +5,10 @@
 
 #include "model/params/live_params.h"
 #include "platform/bytes.h"
+#include "platform/clock.h"
 
 #include <functional>
+#include <optional>
 
 class CInitInfo;
 
@@ -40,9 +42,9 @@ public:
     virtual const CInitInfo& Config() const = 0;
     virtual TestBoards& Boards() = 0;
 
-    // One shot by hand: arms if needed, waits a second, triggers, and disarms again if it armed. False when the boards
-    // did not take the trigger.
-    virtual bool ManualShot() = 0;
+    // One shot by hand: arms if needed, waits a second, triggers, and disarms again if it armed. The moment of the
+    // trigger, from which the signal's timed changes count; nothing when the boards did not take it.
+    virtual std::optional<Clock::time_point> ManualShot() = 0;
     virtual bool IsArmed() = 0;
     virtual bool Disarm() = 0;
     // A shot is under way or the boards are busy with one.

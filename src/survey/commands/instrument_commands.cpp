@@ -53,10 +53,28 @@ public:
     const CInitInfo& Config() const override { return m_doc.Config(); }
     TestBoards& Boards() override { return m_boards; }
 
-    bool ManualShot() override
+    // A test shot arms the boards for itself when they are not, and leaves them as they were.
+    std::optional<Clock::time_point> ManualShot() override
     {
-        OnGui([&] { m_doc.TriggerManualShot(); });
-        return true;
+        BoardCommands* boards = m_doc.Boards();
+        if (!boards)
+            return std::nullopt;
+        bool armedHere = false;
+        OnGui([&] {
+            bool busy = false;
+            armedHere = !m_doc.IsArmed() && boards->Arm(true, busy);
+        });
+        Clock::Sleep(1s);
+        std::optional<Clock::time_point> trigger;
+        OnGui([&] {
+            const Clock::time_point sent = Clock::Now();
+            if (boards->ManualTrigger())
+                trigger = sent;
+            bool busy = false;
+            if (armedHere)
+                boards->Arm(false, busy);
+        });
+        return trigger;
     }
     bool IsArmed() override
     {

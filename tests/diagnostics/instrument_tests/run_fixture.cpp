@@ -96,18 +96,19 @@ void FakeHost::ChangeParams(const std::function<void(CParams&)>& change)
     live.Publish();
 }
 
-bool FakeHost::ManualShot()
+std::optional<Clock::time_point> FakeHost::ManualShot()
 {
     ++shots;
+    const Clock::time_point now = Clock::Now();
     {
         const std::lock_guard lock(boards.mutex);
-        boards.trigger = Clock::Now();
+        boards.trigger = now;
     }
     if (onShot)
         onShot();
     if (recordsArrive && driver)
         driver->NewDataEvent().Set();
-    return true;
+    return now;
 }
 
 RunTest::RunTest()

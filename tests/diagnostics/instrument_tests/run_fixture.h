@@ -59,7 +59,7 @@ public:
     ParamsSnapshot Params() const override { return live.Snapshot(); }
     const CInitInfo& Config() const override { return system; }
     TestBoards& Boards() override { return boards; }
-    bool ManualShot() override;
+    std::optional<Clock::time_point> ManualShot() override;
     bool IsArmed() override { return false; }
     bool Disarm() override { return true; }
     bool AcquisitionBusy() override { return false; }

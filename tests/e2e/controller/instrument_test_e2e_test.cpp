@@ -5,6 +5,7 @@
 #include "support/harness/tools.h"
 
 #include <cmath>
+#include <fstream>
 #include <gmock/gmock.h>
 
 using namespace std::chrono_literals;
@@ -89,6 +90,47 @@ TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrive
     CSeisData shot;
     ASSERT_TRUE(Eventually([&] { return ReadRecordFile(shot, RecordFile(1)); }, 10s));
     EXPECT_LT(Rms(shot.GetTraceData(1)) * shot.GetChannelGainScale(1), driven / 10);
+    controller.Close(running);
+    ExpectNoSanitizerReport(running);
+}
+
+// A sine with delays 100 and 200 on boards that take their time: the record holds it from the timer's step plus
+// 100 ms after the trigger to 200 ms later.
+TEST(InstrumentTests, TimedChangesSwitchTheSignalWhereTheScriptSays)
+{
+    // A script of this test's own beside the program's, for as long as the test runs.
+    const std::filesystem::path script = BuildFolder() / "standin/MW/window_check_e2e.tst";
+    std::ofstream(script) << "TITLE Window check\nINTERNAL\nTEST 1 SIGNAL FROM 100 MS TO 300 MS\nDEBUG 0 2000\n"
+                             "ACQ_PARMS 250 1.024 0 FILTER_OUT FILTER_OUT 24\nACTIVE_CHANNELS ALL\nDRIVE IN ALL\n"
+                             "SIGNAL_TYPE SINE 30.2734375 100 0 100 200\nFILE 1\nANALYSIS NOISE 1 5.0 0.05\n";
+    const std::shared_ptr<void> removal(nullptr, [&](void*) { std::filesystem::remove(script); });
+
+    SimulatedNetwork network("--boards 3 --test-boards --noise 0");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+    desktop.Keys("ctrl+alt+t");
+    desktop.Activate("Select Test Script");
+    desktop.Keys("Down Down Return");
+    ASSERT_TRUE(
+        Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 120s))
+        << SurveyLog();
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("space");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s));
+
+    CSeisData record;
+    ASSERT_TRUE(ReadRecordFile(record, TestResult("1.dat")));
+    const std::span<const float> trace = record.GetTraceData(0);
+    const double millivolt = 1 / record.GetChannelGainScale(0);
+    const auto on = std::ranges::find_if(trace, [&](float sample) { return std::abs(sample) > millivolt; });
+    const auto off =
+        std::ranges::find_if(trace.rbegin(), trace.rend(), [&](float sample) { return std::abs(sample) > millivolt; });
+    ASSERT_NE(on, trace.end());
+    const double interval = record.GetSampleIntervalNs() / 1e9;
+    EXPECT_NEAR((on - trace.begin()) * interval, 0.101, 0.002);
+    EXPECT_NEAR((trace.rend() - off) * interval, 0.301, 0.002);
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }
