@@ -262,6 +262,24 @@ TEST_F(AnalysisFixture, ALineShortOfItsValuesSkipsItsTestWithItsMessage)
     EXPECT_TRUE(AllElementsFree());
 }
 
+TEST_F(AnalysisFixture, ALineTestJudgesTheShareOfFailedChannels)
+{
+    // The worst table fails two of the record's 48 active channels (harmonic distortion: 7, and 11 of zeros).
+    Generate();
+    run.lineTest = true;
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0, "ALL TESTS COMPLETED."},
+        {5, "OVERALL PASS (LESS THAN 5.0% CHANNELS FAILED)"},
+        {4, "OVERALL FAILURE (MORE THAN 4.0% CHANNELS FAILED)"},
+    };
+    for (const auto& [threshold, text] : cases) {
+        params.m_CableParams.m_AcceptancePercent = threshold;
+        ASSERT_TRUE(Analyse());
+        EXPECT_THAT(Report("LONGLN.RPT"), HasSubstr(text + "\n")) << threshold;
+        EXPECT_THAT(frame.Boxes(), testing::Contains("TEST RESULT: " + text)) << threshold;
+    }
+}
+
 TEST_F(AnalysisFixture, EachTableListsItsOwnWorstChannels)
 {
     // Every channel fails a limit of 0. Against 100 mV channel 5 is worst (2 %) and 6 next (about 0); against
