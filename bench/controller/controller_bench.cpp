@@ -7,6 +7,8 @@
 //     idle CPU       armed and waiting at 24 channels, noise blocks flowing, against 2 % of one core
 //     peak memory    the program's peak resident memory after shots at 1056 channels, against 1.25 times the pool,
 //                    the boards' blocks and the noise ring, plus 150 MB
+//     every window   at 1056 channels, shot to disk and peak memory with every display window shown (and the aux
+//                    window made), against the same with the shot window alone shown
 
 #include "bench/support/yardstick.h"
 #include "support/controller/controller_session.h"
@@ -18,9 +20,11 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -205,7 +209,77 @@ double CpuSeconds(int process)
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// What a run at 1056 channels costs with the display windows shown or hidden.
+struct WindowsCost {
+    double shotToDisk = 0; // the best of the shots after the first
+    double peakMegabytes = 0;
+};
+
+std::optional<WindowsCost> RunWithWindows(bool every)
+{
+    Session session(1056);
+    session.Program().Close(session.Start(1));
+    // The windows that a survey makes whether shown or not; the first gather window is always in use.
+    for (const char* window : {"ShowNoiseWnd", "ShowNoiseMonitorWnd", "ShowSpectraWnd", "ShowTriggerWnd",
+                               "ShowPilotWnd", "ShowGatherWnd1", "ShowGatherWnd2", "ShowGatherWnd3"})
+        StoreSetting("", window, every ? 1 : 0);
+    StoreSetting("", "ShowShotWnd", 1);
+    StoreSetting("", "AuxEnable", every ? 1 : 0);
+    KeptProcess& running = session.Start(2);
+    session.SetLongRecords();
+    FolderWatch watch(TestHome() / "C/1000");
+    WindowsCost cost{1e9, 0};
+    for (int file = 1; file <= 4; ++file) {
+        const auto seconds = ShotToDisk(session, watch, file);
+        if (!seconds)
+            return std::nullopt;
+        if (file > 1)
+            cost.shotToDisk = std::min(cost.shotToDisk, *seconds);
+    }
+    // The windows take the last record after it is on disk.
+    std::this_thread::sleep_for(3s);
+    cost.peakMegabytes = static_cast<double>(StatusKb(running.Id(), "VmHWM")) * 1024 / kMegabyte;
+    session.Program().Close(running);
+    return cost;
+}
+
+// Both runs, once for the two comparisons that read them.
+const std::optional<std::pair<WindowsCost, WindowsCost>>& WindowsCosts()
+{
+    static const auto costs = []() -> std::optional<std::pair<WindowsCost, WindowsCost>> {
+        const auto alone = RunWithWindows(false);
+        const auto every = alone ? RunWithWindows(true) : std::nullopt;
+        if (!every)
+            return std::nullopt;
+        std::printf("1056 channels, the shot window alone: %.1f ms shot to disk, peak %.0f MB; every window: %.1f ms, "
+                    "peak %.0f MB\n",
+                    alone->shotToDisk * 1e3, alone->peakMegabytes, every->shotToDisk * 1e3, every->peakMegabytes);
+        return std::pair(*alone, *every);
+    }();
+    return costs;
+}
+
 } // namespace
+
+COMPARISON(ShotToDiskEveryWindow)
+{
+    const auto& costs = WindowsCosts();
+    if (!costs) {
+        state.SkipWithError("a record did not reach the disk");
+        return;
+    }
+    ReportRatio(state, "1.1 x the shot window alone", costs->second.shotToDisk, 1.1 * costs->first.shotToDisk);
+}
+
+COMPARISON(PeakMemoryEveryWindow)
+{
+    const auto& costs = WindowsCosts();
+    if (!costs) {
+        state.SkipWithError("a record did not reach the disk");
+        return;
+    }
+    ReportRatio(state, "1.5 x the shot window alone", costs->second.peakMegabytes, 1.5 * costs->first.peakMegabytes);
+}
 
 COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
 {

@@ -1,8 +1,11 @@
-// The shot plot against the plain way of drawing the same traces: a polyline through every sample. And the display
-// AGC, whose time must not grow with its window.
+// The shot plot against the plain way of drawing the same traces: a polyline through every sample. The display AGC,
+// whose time must not grow with its window. And the noise monitor, which must draw a block of every channel in a
+// fifth of the time the boards take to send it.
 
 #include "bench/support/yardstick.h"
+#include "display/noise_monitor/noise_monitor_plot.h"
 #include "display/shot/shot_plot.h"
+#include "model/params/params.h"
 #include "model/params/records/disp_params.h"
 #include "support/records/test_records.h"
 
@@ -104,4 +107,43 @@ COMPARISON(AgcWindow1000)
     };
     const double narrow = timed(10);
     ReportRatio(state, "window 10", timed(1000), narrow);
+}
+
+// One block of 40 samples a channel, at 1056 channels, drawn into the kept picture of a full-screen window, against a
+// fifth of the block's duration at the default noise rate of 100 ms.
+COMPARISON(NoiseMonitorBlock)
+{
+    NeedGui();
+    constexpr int kChannels = 1056, kBlocks = 200;
+    constexpr double kBlockSeconds = 0.100;
+    CParams params;
+    CPlotNoiseMonitor plot(kChannels);
+    plot.ApplySettings(params);
+    std::mt19937 random(2);
+    std::normal_distribution<float> noise(0, 2000);
+    std::vector<std::vector<float>> ring(kBlocks);
+    for (auto& block : ring) {
+        block.resize(std::size_t{kChannels} * CPlotNoiseMonitor::kBlockSamples);
+        for (float& value : block)
+            value = noise(random);
+    }
+    const NoiseBlockSource source = [&](std::int64_t index, std::span<float> into) {
+        const auto& block = ring[static_cast<std::size_t>(index % kBlocks)];
+        std::ranges::copy(block, into.begin());
+        return true;
+    };
+    QImage picture(kPicture, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    std::int64_t next = 1;
+    plot.DrawNew(painter, picture.rect(), source, 0, next); // lays the picture out
+    // Each run draws as many blocks as wrap the picture once, so that its wiping is counted too.
+    const int rows = std::max(plot.PlotRows() / CPlotNoiseMonitor::kBlockSamples, 1);
+    const double seconds = BestSeconds([&] {
+        for (int block = 0; block < rows; ++block, ++next)
+            plot.DrawNew(painter, picture.rect(), source, next, next + 1);
+    });
+    const double perBlock = seconds / rows;
+    std::printf("noise monitor at %d channels: %.2f ms a block, over %d blocks\n", kChannels, perBlock * 1e3, rows);
+    ReportRatio(state, "0.2 x a block of 100 ms", perBlock, 0.2 * kBlockSeconds);
 }

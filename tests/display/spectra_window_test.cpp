@@ -138,3 +138,33 @@ TEST(SpectraWindow, ComputesEachRecordOnceItArrivesAndAgainForNewSettings)
     windows.DestroyFrames();
     EXPECT_EQ(pool.At(0).GetInUseFlags(), 0u);
 }
+
+// A record read from disk may carry any channel number, and the range typed in the dialog runs to 65535: the tables
+// of gains end at 1056, and so do the loops over them.
+TEST(Spectra, ChannelNumbersPastTheGainTableAreShownAndTouchNoGain)
+{
+    const auto record =
+        MakeTestRecord(4, kSamples, 1'000'000, [](int trace, int sample) { return Sines(trace + 1, sample); });
+    const int numbers[] = {1, 1056, 1057, 40000};
+    for (int trace = 0; trace < 4; ++trace)
+        record->m_ChannelNumbers[static_cast<std::size_t>(trace)] = static_cast<std::uint16_t>(numbers[trace]);
+    SpectraSettings s = Everything();
+    s.lastChannel = 65535;
+    CPlotSpectra plot;
+    plot.ApplySettings(s);
+    CSeisData spectra;
+    ASSERT_TRUE(ComputeSpectra(*record, s, plot.Disp(), spectra));
+    ASSERT_EQ(spectra.m_nChannels, 4);
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_TRUE(plot.Draw(painter, image.rect(), spectra));
+    painter.end();
+    const int before = plot.Param().GetChannelGainDb(1056);
+    plot.ChangeChannelGains(true, 0, 6);
+    EXPECT_EQ(plot.Param().GetChannelGainDb(1056), before + 6);
+    plot.ChangeChannelGains(false, 40000, 6);
+    plot.ChangeChannelGains(false, -1, 0);
+    EXPECT_EQ(plot.Param().GetChannelGainDb(1056), plot.Param().GetChannelGainDb(1));
+    EXPECT_EQ(plot.Param().GetChannelGainDb(40000), -2) << "no gain is kept past the table";
+}
