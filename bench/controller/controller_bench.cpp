@@ -7,8 +7,9 @@
 //     idle CPU       armed and waiting at 24 channels, noise blocks flowing, against 2 % of one core
 //     peak memory    the program's peak resident memory after shots at 1056 channels, against 1.25 times the pool,
 //                    the boards' blocks and the noise ring, plus 150 MB
-//     every window   at 1056 channels, shot to disk and peak memory with every display window shown (and the aux
-//                    window made), against the same with the shot window alone shown
+//     every window   at 1056 channels, shot to disk with every display window shown and the aux window made,
+//                    against 1.1 times the same with the shot window alone shown (a survey makes its other windows
+//                    whether they are shown or not; the display benchmark measures their memory against none)
 
 #include "bench/support/yardstick.h"
 #include "support/controller/controller_session.h"
@@ -209,17 +210,13 @@ double CpuSeconds(int process)
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// What a run at 1056 channels costs with the display windows shown or hidden.
-struct WindowsCost {
-    double shotToDisk = 0; // the best of the shots after the first
-    double peakMegabytes = 0;
-};
-
-std::optional<WindowsCost> RunWithWindows(bool every)
+// The best time from the boards' last packet to the file, of the shots after the first, at 1056 channels with the
+// display windows shown or hidden.
+std::optional<double> ShotToDiskWithWindows(bool every)
 {
     Session session(1056);
     session.Program().Close(session.Start(1));
-    // The windows that a survey makes whether shown or not; the first gather window is always in use.
+    // The first gather window is always in use.
     for (const char* window : {"ShowNoiseWnd", "ShowNoiseMonitorWnd", "ShowSpectraWnd", "ShowTriggerWnd",
                                "ShowPilotWnd", "ShowGatherWnd1", "ShowGatherWnd2", "ShowGatherWnd3"})
         StoreSetting("", window, every ? 1 : 0);
@@ -228,57 +225,31 @@ std::optional<WindowsCost> RunWithWindows(bool every)
     KeptProcess& running = session.Start(2);
     session.SetLongRecords();
     FolderWatch watch(TestHome() / "C/1000");
-    WindowsCost cost{1e9, 0};
+    double best = 1e9;
     for (int file = 1; file <= 4; ++file) {
         const auto seconds = ShotToDisk(session, watch, file);
         if (!seconds)
             return std::nullopt;
         if (file > 1)
-            cost.shotToDisk = std::min(cost.shotToDisk, *seconds);
+            best = std::min(best, *seconds);
     }
-    // The windows take the last record after it is on disk.
-    std::this_thread::sleep_for(3s);
-    cost.peakMegabytes = static_cast<double>(StatusKb(running.Id(), "VmHWM")) * 1024 / kMegabyte;
     session.Program().Close(running);
-    return cost;
-}
-
-// Both runs, once for the two comparisons that read them.
-const std::optional<std::pair<WindowsCost, WindowsCost>>& WindowsCosts()
-{
-    static const auto costs = []() -> std::optional<std::pair<WindowsCost, WindowsCost>> {
-        const auto alone = RunWithWindows(false);
-        const auto every = alone ? RunWithWindows(true) : std::nullopt;
-        if (!every)
-            return std::nullopt;
-        std::printf("1056 channels, the shot window alone: %.1f ms shot to disk, peak %.0f MB; every window: %.1f ms, "
-                    "peak %.0f MB\n",
-                    alone->shotToDisk * 1e3, alone->peakMegabytes, every->shotToDisk * 1e3, every->peakMegabytes);
-        return std::pair(*alone, *every);
-    }();
-    return costs;
+    return best;
 }
 
 } // namespace
 
 COMPARISON(ShotToDiskEveryWindow)
 {
-    const auto& costs = WindowsCosts();
-    if (!costs) {
+    const auto alone = ShotToDiskWithWindows(false);
+    const auto every = alone ? ShotToDiskWithWindows(true) : std::nullopt;
+    if (!every) {
         state.SkipWithError("a record did not reach the disk");
         return;
     }
-    ReportRatio(state, "1.1 x the shot window alone", costs->second.shotToDisk, 1.1 * costs->first.shotToDisk);
-}
-
-COMPARISON(PeakMemoryEveryWindow)
-{
-    const auto& costs = WindowsCosts();
-    if (!costs) {
-        state.SkipWithError("a record did not reach the disk");
-        return;
-    }
-    ReportRatio(state, "1.5 x the shot window alone", costs->second.peakMegabytes, 1.5 * costs->first.peakMegabytes);
+    std::printf("shot to disk at 1056 channels: %.1f ms with every window shown, %.1f ms with the shot window alone\n",
+                *every * 1e3, *alone * 1e3);
+    ReportRatio(state, "1.1 x the shot window alone", *every, 1.1 * *alone);
 }
 
 COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
