@@ -138,6 +138,7 @@ private:
     Clock::time_point m_stepTime{};
 
     std::optional<FileLock> m_lock;
+    std::optional<FileLock> m_startingLock; // until the instance server answers
     std::unique_ptr<InstanceServer> m_instanceServer;
     std::unique_ptr<CInitInfo> m_config;
     std::unique_ptr<CMainFrame> m_frame;

@@ -6,6 +6,8 @@
 #include "model/params/live_params.h"
 #include "model/shot/record_setup.h"
 
+#include "platform/drives.h"
+
 #include <QPainter>
 #include <fmt/printf.h>
 
@@ -231,7 +233,7 @@ int ShotWindow::Print(const CParams& params)
     DisplayView& view = View();
     view.ShowPrintProgress("SHOT PRINTING", "In process...", [this] { CancelPrint(); });
     const bool started = m_printJob.Start(
-        params.m_ShotPrinter, m_printerFactory, "Shot Printing",
+        params.m_ShotPrinter, ResolvePath(params.m_DiskPath), m_printerFactory, "Shot Printing",
         [hold, renderer, span, context](QPrinter& printer, const PrintJob::Control& control) {
             QPainter painter;
             if (!painter.begin(&printer)) {

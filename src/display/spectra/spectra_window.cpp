@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "display/framework/display_view.h"
 #include "model/params/live_params.h"
+#include "platform/drives.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -127,7 +128,7 @@ int SpectraWindow::Print(const CParams& params)
     const bool thermal = IsThermalPrinter(params.m_SpectralPrinter.DeviceName(), &wide);
     renderer->SetPrinting(true, -1, thermal, wide);
     m_printJob.Start(
-        params.m_SpectralPrinter, m_printerFactory, "Spectra Printing",
+        params.m_SpectralPrinter, ResolvePath(params.m_DiskPath), m_printerFactory, "Spectra Printing",
         [spectra, renderer](QPrinter& printer, const PrintJob::Control&) {
             QPainter painter;
             if (!painter.begin(&printer)) {

@@ -5,6 +5,7 @@
 #include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"
 #include "model/shot/record_setup.h"
+#include "platform/drives.h"
 
 #include <QPainter>
 
@@ -283,7 +284,7 @@ int TraceWindow::Print(const CParams& params)
     renderer->SetPrinting(true, -1, thermal, wide);
     const ShotTimeSpan span = ShotTimeSpanOf(record, params);
     const bool started = m_printJob.Start(
-        setup, m_printerFactory, m_kind.document,
+        setup, ResolvePath(params.m_DiskPath), m_printerFactory, m_kind.document,
         [hold, copy, record, renderer, span](QPrinter& printer, const PrintJob::Control&) {
             QPainter painter;
             if (!painter.begin(&printer)) {

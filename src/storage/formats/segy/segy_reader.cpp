@@ -2,11 +2,44 @@
 #include "storage/formats/samples/sample_conversion.h"
 #include "storage/formats/segy/segy.h"
 
+#include <fmt/printf.h>
+#include <map>
+
 using namespace SegY;
 
 namespace {
 
 constexpr int kAssumedFilterSlope = 24;
+
+// The coordinate scalar of a trace header: a positive one multiplies, a negative one divides, 0 leaves the value.
+float ScaledCoordinate(ByteReader& in, std::size_t field)
+{
+    const int scalar = in.Seek(Trace::kCoordinateScalar).I16();
+    const double value = in.Seek(field).I32();
+    return static_cast<float>(scalar > 0 ? value * scalar : scalar < 0 ? value / -scalar : value);
+}
+
+// The sample formats of the standard, for the message that refuses one that is not read.
+std::string SampleFormatName(int code)
+{
+    static const std::map<int, const char*> kNames = {{1, "4-byte IBM floating point"},
+                                                      {2, "4-byte integers"},
+                                                      {3, "2-byte integers"},
+                                                      {4, "4-byte fixed point with gain"},
+                                                      {5, "4-byte IEEE floating point"},
+                                                      {6, "8-byte IEEE floating point"},
+                                                      {7, "3-byte integers"},
+                                                      {8, "1-byte integers"},
+                                                      {9, "8-byte integers"},
+                                                      {10, "4-byte unsigned integers"},
+                                                      {11, "2-byte unsigned integers"},
+                                                      {12, "8-byte unsigned integers"},
+                                                      {15, "3-byte unsigned integers"},
+                                                      {16, "1-byte unsigned integers"}};
+    const auto name = kNames.find(code);
+    return fmt::sprintf("SEG-Y SAMPLE FORMAT %d (%s) IS NOT READ: ONLY IBM FLOATS AND 4-BYTE INTEGERS ARE", code,
+                        name != kNames.end() ? name->second : "UNKNOWN");
+}
 
 // The values of the whole record, which its first trace states.
 void ParseRecordFields(ReadJob& job, const SegYLayout& layout, ByteSpan header)
@@ -40,7 +73,7 @@ void ParseRecordFields(ReadJob& job, const SegYLayout& layout, ByteSpan header)
                               .depthAfter = in.Seek(kDepthAfter).I32(),
                               .depthScalar = in.Seek(kDepthScalar).I16()};
     else
-        record.m_fSourceLocation = static_cast<float>(in.Seek(kSourceX).I32());
+        record.m_fSourceLocation = ScaledCoordinate(in, kSourceX);
 }
 
 void ParseSegYTraceHeader(ReadJob& job, int trace, ByteSpan header)
@@ -53,7 +86,7 @@ void ParseSegYTraceHeader(ReadJob& job, int trace, ByteSpan header)
     record.m_StackCounts[trace] = std::max<int>(in.Seek(kVerticalStack).U16(), 1);
     record.m_ScaleFactors[trace] = job.options.defaultScale;
     if (!job.options.crosswellSurvey) {
-        record.m_ReceiverLocations[trace] = static_cast<float>(in.Seek(kGroupX).I32());
+        record.m_ReceiverLocations[trace] = ScaledCoordinate(in, kGroupX);
         return;
     }
     record.m_ProfileChannels[trace] = static_cast<std::uint16_t>(in.Seek(kProfileChannel).I32());
@@ -70,8 +103,12 @@ SegYLayout ReadFileHeaders(FileBlocks& file)
     if (!file.Seek(kTextHeaderSize) || ReadWholeBlock(file, header) != kIoOk)
         throw ReadFailure{"ERROR READING FILE HEADER ON DISK"};
     const auto layout = ParseSegYBinaryHeader(header);
-    if (!layout)
+    if (!layout) {
+        const int format = ByteReader(header, std::endian::big).Seek(Binary::kFormat).U16();
+        if (format != kIbmFormat && format != kIntegerFormat)
+            throw ReadFailure{SampleFormatName(format), kBadFormat, ReadEvent::WrongFormat};
         throw ReadFailure{"ERROR READING FILE HEADER ON DISK", kBadFormat, ReadEvent::WrongFormat};
+    }
     return *layout;
 }
 
