@@ -76,7 +76,13 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
         frame.reset(MakeNoiseMonitorFrame(m_params, std::max(m_config.GetTotalChannels(), 0), LinksOf(kind), &area));
         shown = windows.m_bShowNoiseMonitorWnd;
         break;
-    default: break;
+    default:
+        // A window that a higher layer makes is shown at once: it is opened for the test that uses it.
+        if (const auto maker = m_makers.find(kind); maker != m_makers.end() && maker->second) {
+            frame.reset(maker->second(m_params, LinksOf(kind), &area));
+            shown = true;
+        }
+        break;
     }
     if (!frame)
         return nullptr;

@@ -16,6 +16,7 @@ class LiveParams;
 class NoiseMonitorDriver;
 class QMdiArea;
 class QMdiSubWindow;
+class QWidget;
 
 // The set of display windows, and the way to each of them. Made on the GUI thread; it must go before what it is given.
 class DisplayWindows {
@@ -31,6 +32,10 @@ public:
     void SetNoiseSource(const NoiseMonitorDriver* noise) { m_noise = noise; }
     // How a window's keys make their change last: the survey saves its parameter files.
     void SetParameterSaver(std::function<void()> save) { m_saveParameters = std::move(save); }
+
+    // A window of a higher layer, such as the line test's, is made by the maker that it gives here.
+    using FrameMaker = std::function<DisplayFrame*(LiveParams&, const DisplayFrameLinks&, QWidget* parent)>;
+    void SetFrameMaker(WindowKind kind, FrameMaker make) { m_makers[kind] = std::move(make); }
 
     // GUI thread. Adds the window's frame to the area, at its stored place and shown if the configuration says so. The
     // window takes records from then on. Null for a kind that has no window.
@@ -72,4 +77,5 @@ private:
     PrinterFactory m_printerFactory;
     const NoiseMonitorDriver* m_noise = nullptr;
     std::function<void()> m_saveParameters;
+    std::map<WindowKind, FrameMaker> m_makers;
 };
