@@ -1,0 +1,95 @@
+#include "diagnostics/line_test/line_test_dlg.h"
+#include "line_test_survey.h"
+#include "support/dialogs/dialog_driver.h"
+#include "support/harness/tools.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The line test window as the dialog sees it: it answers each shot, and notes the read-out's moves.
+struct WindowStandIn {
+    bool open = false;
+    bool opens = true;
+    int closed = 0;
+    std::vector<int> moves;
+    std::function<void()> processed;
+
+    CLineTestDlg::Links LinksFor(Survey& survey, Told& told)
+    {
+        survey.onShot = [this] {
+            if (processed)
+                processed();
+        };
+        return {.session = ServicesOf(survey, told),
+                .openWindow =
+                    [this](std::function<void()> answer) {
+                        open = opens;
+                        if (opens)
+                            processed = std::move(answer);
+                        return opens;
+                    },
+                .closeWindow =
+                    [this] {
+                        processed = nullptr;
+                        open = false;
+                        ++closed;
+                    },
+                .moveCursor = [this](int steps) { moves.push_back(steps); }};
+    }
+};
+
+} // namespace
+
+// The observer moves the read-out by the arrows, keys or buttons, and Exit ends the test: the worker has stopped,
+// the boards are out of the phone test, the survey's settings are back and the window has closed.
+TEST(LineTestDlg, ArrowsMoveTheReadoutAndExitEndsTheTest)
+{
+    Survey survey;
+    Told told;
+    WindowStandIn window;
+    CLineTestDlg dialog(window.LinksFor(survey, told));
+    DialogDriver ui(dialog);
+    ASSERT_TRUE(window.open);
+    ASSERT_TRUE(dialog.IsTestRunning());
+    ASSERT_TRUE(Eventually([&] { return survey.shots >= 2; }));
+
+    ui.Click("nextChannel");
+    ui.Click("previousChannel");
+    ui.Press(Qt::Key_Right);
+    ui.Press(Qt::Key_Return); // Enter does not end the test
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(window.moves, (std::vector<int>{1, -1, 1}));
+    ui.Screenshot("line_test_dialog");
+
+    ui.Click("cancel");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.IsTestRunning());
+    EXPECT_EQ(window.closed, 1);
+    EXPECT_FALSE(survey.Params()->m_bIsLineTest);
+    EXPECT_EQ(survey.Params()->m_nRecordLen, 2000);
+    EXPECT_EQ(told.phoneTest, (std::vector<bool>{true, false}));
+}
+
+// Without its window, or in the bounce test's mode, the test starts nothing and the boards are told nothing.
+TEST(LineTestDlg, NothingStartsWithoutTheWindowOrInTheBounceMode)
+{
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Survey survey;
+        Told told;
+        WindowStandIn window;
+        window.opens = mode == 1;
+        ModalWindows boxes;
+        // A dialog left open would be an unexpected one here, and fail the test.
+        EXPECT_EQ(RunInteractiveLineTest(mode, window.LinksFor(survey, told), nullptr), mode == 0);
+        EXPECT_TRUE(survey.boards.Calls().empty());
+        EXPECT_EQ(survey.shots.load(), 0);
+        EXPECT_FALSE(window.open);
+        ASSERT_EQ(told.boxes.size(), 1u);
+        EXPECT_NE(told.boxes[0].find(mode == 0 ? "UNABLE TO CREATE LINE TEST FRAME WINDOW" : "NOT AVAILABLE"),
+                  std::string::npos)
+            << told.boxes[0];
+    }
+}
