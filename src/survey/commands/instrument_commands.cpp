@@ -4,6 +4,9 @@
 #include "core/messages.h"
 #include "diagnostics/instrument_tests/test_run_host.h"
 #include "diagnostics/instrument_tests/test_script_driver.h"
+#include "diagnostics/line_test/line_test_dlg.h"
+#include "diagnostics/line_test/line_test_frame.h"
+#include "display/display_windows.h"
 #include "model/config/board_info.h"
 #include "model/config/init_info.h"
 #include "network/acquisition/setup/acq_param_commands.h"
@@ -12,6 +15,8 @@
 #include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
+
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -160,6 +165,51 @@ void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunM
 }
 
 } // namespace
+
+void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
+{
+    AcqParamCommands* boards = links.boards ? links.boards() : nullptr;
+    DisplayWindows* displays = doc.GetServices().displays;
+    if (!boards || !displays) {
+        PostMessageBox("CANNOT EXECUTE TASK WHITHOUT A BRENLO CONNECTED");
+        return;
+    }
+    const DisarmedScope disarmed(doc);
+    doc.GetServices().driver.WaitForCommandLock();
+    SurveyTestHost host(doc, *boards);
+    const int channels = std::max(doc.Config().GetTotalChannels(), 0);
+    CMainFrame& frame = doc.Frame();
+    CLineTestDlg::Links dialog{
+        .session = {.host = host,
+                    .phoneTest =
+                        [boards](bool on) { return on ? boards->RunLineTest(-1, -1) : boards->StopLineTest(-1, -1); },
+                    .notify =
+                        [](const std::string& box, const std::string& log) {
+                            PostMessageBox(box);
+                            PostLogLine(log);
+                        }},
+        .openWindow =
+            [displays, channels, &frame](std::function<void()> processed) {
+                displays->SetFrameMaker(
+                    WindowKind::LineTest,
+                    [channels, processed](LiveParams& params, const DisplayFrameLinks& windowLinks, QWidget* parent) {
+                        return MakeLineTestFrame(params, channels, processed, windowLinks, parent);
+                    });
+                QMdiSubWindow* window = displays->CreateFrame(WindowKind::LineTest, frame.Area());
+                if (window)
+                    window->showMaximized();
+                return window != nullptr;
+            },
+        .closeWindow = [displays] { displays->DestroyFrame(WindowKind::LineTest); },
+        .moveCursor =
+            [displays](int steps) {
+                using To = DisplayCmd::ScrollTraces::To;
+                for (int i = 0; i < std::abs(steps); ++i)
+                    displays->Post(WindowKind::LineTest, DisplayCmd::ScrollTraces{steps < 0 ? To::Back : To::Forward});
+            },
+    };
+    RunInteractiveLineTest(doc.Params().m_iGeophoneTestSel, std::move(dialog), &frame);
+}
 
 void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links)
 {

@@ -22,3 +22,7 @@ struct InstrumentTestLinks {
 };
 
 void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links);
+
+// The interactive geophone and line test, in the survey's interactive test mode, with its window; for the command
+// that starts the geophone and line tests, after its own questions.
+void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links);
