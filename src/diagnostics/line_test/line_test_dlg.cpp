@@ -70,8 +70,23 @@ void CLineTestDlg::EndWhenShown()
 
 void CLineTestDlg::OnCancel()
 {
+    OfferReport();
     EndTest();
     CZovDialog::OnCancel();
+}
+
+void CLineTestDlg::OfferReport()
+{
+    if (!m_windowOpen || !m_links.report || !m_links.ask || !m_links.log)
+        return;
+    // The worker stops first, so the report is of the last record and no new one replaces it meanwhile.
+    if (m_session)
+        m_session->RequestStop();
+    const std::vector<std::string> lines = m_links.report();
+    if (lines.empty() || !m_links.ask("Add Line Test Report to the log file?"))
+        return;
+    for (const std::string& line : lines)
+        m_links.log(line);
 }
 
 void CLineTestDlg::keyPressEvent(QKeyEvent* event)

@@ -17,6 +17,11 @@ public:
         std::function<void()> closeWindow;
         // Moves the window's read-out by so many channels.
         std::function<void(int steps)> moveCursor;
+        // At the exit, while the window still shows its last record: the report's lines (none before the first
+        // record), the operator's yes or no to a question, and the survey log.
+        std::function<std::vector<std::string>()> report;
+        std::function<bool(const std::string& question)> ask;
+        std::function<void(const std::string& line)> log;
     };
 
     CLineTestDlg(Links links, QWidget* parent = nullptr);
@@ -32,6 +37,7 @@ protected:
 
 private:
     void EndTest();
+    void OfferReport();
     void EndWhenShown();
 
     Links m_links;

@@ -6,7 +6,9 @@
 #include "diagnostics/instrument_tests/test_script_driver.h"
 #include "diagnostics/line_test/line_test_dlg.h"
 #include "diagnostics/line_test/line_test_frame.h"
+#include "diagnostics/line_test/line_test_window.h"
 #include "display/display_windows.h"
+#include "display/framework/display_frame.h"
 #include "model/config/board_info.h"
 #include "model/config/init_info.h"
 #include "network/acquisition/setup/acq_param_commands.h"
@@ -207,6 +209,15 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
                 for (int i = 0; i < std::abs(steps); ++i)
                     displays->Post(WindowKind::LineTest, DisplayCmd::ScrollTraces{steps < 0 ? To::Back : To::Forward});
             },
+        .report =
+            [displays] {
+                const auto* frame = dynamic_cast<DisplayFrame*>(displays->Frame(WindowKind::LineTest));
+                const auto* window = frame ? dynamic_cast<const LineTestWindow*>(frame->Window()) : nullptr;
+                return window ? window->ReportLines() : std::vector<std::string>{};
+            },
+        .ask =
+            [](const std::string& question) { return SendMessageBox(question, BoxButtons::YesNo) == BoxAnswer::Yes; },
+        .log = [](const std::string& line) { PostLogLine(line); },
     };
     RunInteractiveLineTest(doc.Params().m_iGeophoneTestSel, std::move(dialog), &frame);
 }

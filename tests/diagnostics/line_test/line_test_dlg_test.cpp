@@ -15,6 +15,10 @@ struct WindowStandIn {
     int closed = 0;
     std::vector<int> moves;
     std::function<void()> processed;
+    std::vector<std::string> report;
+    bool answer = true;
+    std::vector<std::string> asked;
+    std::vector<std::string> logged;
 
     CLineTestDlg::Links LinksFor(Survey& survey, Told& told)
     {
@@ -36,7 +40,14 @@ struct WindowStandIn {
                         open = false;
                         ++closed;
                     },
-                .moveCursor = [this](int steps) { moves.push_back(steps); }};
+                .moveCursor = [this](int steps) { moves.push_back(steps); },
+                .report = [this] { return report; },
+                .ask =
+                    [this](const std::string& question) {
+                        asked.push_back(question);
+                        return answer;
+                    },
+                .log = [this](const std::string& line) { logged.push_back(line); }};
     }
 };
 
@@ -49,6 +60,7 @@ TEST(LineTestDlg, ArrowsMoveTheReadoutAndExitEndsTheTest)
     Survey survey;
     Told told;
     WindowStandIn window;
+    window.report = {"REPORT FOR LINE TEST:\n\n", "CH.#1 : * THIS IS AN OPEN CHANNEL *\n"};
     CLineTestDlg dialog(window.LinksFor(survey, told));
     DialogDriver ui(dialog);
     ASSERT_TRUE(window.open);
@@ -70,6 +82,28 @@ TEST(LineTestDlg, ArrowsMoveTheReadoutAndExitEndsTheTest)
     EXPECT_FALSE(survey.Params()->m_bIsLineTest);
     EXPECT_EQ(survey.Params()->m_nRecordLen, 2000);
     EXPECT_EQ(told.phoneTest, (std::vector<bool>{true, false}));
+    EXPECT_EQ(window.asked, (std::vector<std::string>{"Add Line Test Report to the log file?"}));
+    EXPECT_EQ(window.logged, window.report);
+}
+
+// No is no report, and a test that showed no record asks nothing.
+TEST(LineTestDlg, TheReportGoesToTheLogOnlyWhenAskedFor)
+{
+    for (const bool recordShown : {true, false}) {
+        SCOPED_TRACE(recordShown);
+        Survey survey;
+        Told told;
+        WindowStandIn window;
+        window.answer = false;
+        if (recordShown)
+            window.report = {"REPORT FOR LINE TEST:\n\n"};
+        CLineTestDlg dialog(window.LinksFor(survey, told));
+        DialogDriver ui(dialog);
+        ui.Click("cancel");
+        EXPECT_EQ(window.asked.size(), recordShown ? 1u : 0u);
+        EXPECT_TRUE(window.logged.empty());
+        EXPECT_EQ(window.closed, 1);
+    }
 }
 
 // Without its window, or in the bounce test's mode, the test starts nothing and the boards are told nothing.
