@@ -66,6 +66,8 @@ const std::vector<CTestAnalysis::Keyword>& CTestAnalysis::Keywords()
         {"ANALYSIS PHONE_FIT", &CTestAnalysis::OnPhoneFit},
         {"ANALYSIS LINE_RESISTANCE", &CTestAnalysis::OnLineResistance},
         {"ANALYSIS PHONE_FREQUENCY", &CTestAnalysis::OnPhoneFrequency},
+        {"ANALYSIS IMPEDANCE", &CTestAnalysis::OnImpedance},
+        {"ANALYSIS CABLE_LEAKAGE", &CTestAnalysis::OnCableLeakage},
         {"ANALYSIS DSP_COEF", &CTestAnalysis::OnDspCoef},
         {"ANALYSIS TRIG_TBL", &CTestAnalysis::OnTrigTbl},
         {"LINE_FREQ", &CTestAnalysis::OnLineFreq},
