@@ -121,8 +121,9 @@ TEST_F(AnalysisFixture, TheLeakageTestNamesTheLeakyLinesAndFailsABoardWithoutRef
         const auto j = static_cast<std::size_t>((channel - 1) % 8);
         return std::pair{channel >= 9 && channel <= 16 ? leaky[j] : sound[j], 0.0};
     });
-    WriteScript(Results(), "CONNECT_INPUT EXTERNAL\nFILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 5 20\n"
-                           "FILE 2\nANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 5 20\n");
+    WriteScript(Results(),
+                "CONNECT_INPUT EXTERNAL\nDRIVE OUT ALL\nFILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 5 20\n"
+                "FILE 2\nANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 5 20\n");
     ASSERT_TRUE(Analyse());
     const std::string report = Report("LONG.RPT");
     std::istringstream lines(report.substr(std::min(report.find("CHANNEL    RESISTANCE (MOHM)"), report.size())));

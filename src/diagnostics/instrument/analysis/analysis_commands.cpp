@@ -293,6 +293,7 @@ bool CTestAnalysis::OnDrive(std::string_view line)
     Echo(line);
     const ScriptWords words(line);
     const std::string_view method = words.Word(1);
+    m_bDrivesOutputs = method == "OUT";
     if (method == "DIFF" || method == "IN" || method == "NONE") {
         m_bCommonMode = false;
     } else if (method == "COMMON") {

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kNoLimit = 1e30;
 constexpr double kNoReference = 9999;
 constexpr std::size_t kMaxReferencesPerBoard = 12;
 
@@ -267,7 +266,9 @@ bool CTestAnalysis::OnCableLeakage(std::string_view line)
     const bool judged = minimum < kNoLimit;
     for (int trace = 0; trace < m_nTraces; ++trace) {
         const int k = ChannelOf(trace);
-        if (k < 1 || !TakesPart(trace, false) || (!reanalysis && IsDriven(trace)))
+        // An input that the test signal reaches directly shows no line. A DRIVE OUT line drives the geophones,
+        // through the lines under test.
+        if (k < 1 || !TakesPart(trace, false) || (!reanalysis && !m_bDrivesOutputs && IsDriven(trace)))
             continue;
         const double r = resistance[static_cast<std::size_t>(trace)];
         const double value = r / 1000;

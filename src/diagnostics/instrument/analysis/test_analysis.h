@@ -267,6 +267,7 @@ private:
     int m_nConnectMode = -1;
     int m_nConnectParity = 0;
     int m_nPhoneMask = 0;
+    bool m_bDrivesOutputs = false; // the last DRIVE line drove the geophones, not the inputs
     std::bitset<kMaxChannels> m_active;
     int m_nFirstChannel = 1;
     int m_nLastChannel = kMaxChannels;
