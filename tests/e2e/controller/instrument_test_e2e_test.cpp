@@ -39,11 +39,9 @@ TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrive
     KeptProcess& creating = controller.Start();
     controller.CreateSurvey();
     controller.Close(creating);
-    // The GPS on COM2.
-    StoreSetting("", "SerialInEnable", 1);
-    StoreSetting("", "SerialInPort", 1);
-    KeptProcess& gps = desktop.Start({BuiltProgram("serialsim"), "--gps", "2"});
-    ASSERT_TRUE(Eventually([&] { return gps.Output().find("COM2") != std::string::npos; }, kWaitLimit));
+    ConnectGpsOnCom2(desktop);
+    if (HasFatalFailure())
+        return;
     KeptProcess& running = controller.Start();
     controller.WaitUntilReady(2);
 
