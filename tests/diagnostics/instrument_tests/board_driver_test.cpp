@@ -280,3 +280,22 @@ TEST_F(RunTest, TheSurveysDeadChannelsAreNotTestedUnlessForced)
         EXPECT_EQ(Modes(*host.live.Snapshot()), "DDDD.DDDDDDDDDDDDDDDDDDD") << list;
     }
 }
+
+// The survey's log prints as it grows: the frame's printer is told to take the switch when the run turns it off, and
+// again when the end turns it back on.
+TEST_F(RunTest, TheLogPrinterStopsForTheRunAndPrintsAgainAfterIt)
+{
+    host.ChangeParams([](CParams& params) { params.m_bAutoPrintLog = true; });
+    const auto told = [this] {
+        return std::ranges::count_if(frame.All<FrameMsg::LogPrint>(), [](const FrameMsg::LogPrint& print) {
+            return print.command == LogPrintCommand::ApplyLivePrint;
+        });
+    };
+    auto driver = MakeDriver(WriteScript(Script("ALL 1-4")));
+    ASSERT_TRUE(driver->RunScript());
+    EXPECT_FALSE(host.live.Snapshot()->m_bAutoPrintLog);
+    EXPECT_EQ(told(), 1);
+    driver->EndTest();
+    EXPECT_TRUE(host.live.Snapshot()->m_bAutoPrintLog);
+    EXPECT_EQ(told(), 2);
+}
