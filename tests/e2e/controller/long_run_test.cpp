@@ -95,10 +95,9 @@ TEST(LongRun, EveryShotOfTwoLossyLinesIsSavedAsTheBoardsSentItWithItsGpsString)
     controller.Close(creating);
 
     // The GPS on COM2, its sentences matched to shots.
-    StoreSetting("", "SerialInEnable", 1);
-    StoreSetting("", "SerialInPort", 1);
-    KeptProcess& gps = desktop.Start({BuiltProgram("serialsim"), "--gps", "2"});
-    ASSERT_TRUE(Eventually([&] { return gps.Output().find("COM2") != std::string::npos; }, kWaitLimit));
+    ConnectGpsOnCom2(desktop);
+    if (HasFatalFailure())
+        return;
     KeptProcess& running = controller.Start();
     controller.WaitUntilReady(2);
 

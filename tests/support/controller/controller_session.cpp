@@ -118,6 +118,14 @@ void StoreSetting(const std::string& key, const std::string& name, const Setting
     ASSERT_TRUE(TheSettings().Set(key, name, value));
 }
 
+void ConnectGpsOnCom2(Desktop& desktop)
+{
+    StoreSetting("", "SerialInEnable", 1);
+    StoreSetting("", "SerialInPort", 1);
+    KeptProcess& gps = desktop.Start({BuiltProgram("serialsim"), "--gps", "2"});
+    ASSERT_TRUE(Eventually([&] { return gps.Output().find("COM2") != std::string::npos; }, kWaitLimit));
+}
+
 KeptProcess& Controller::Start()
 {
     return m_desktop.Start(m_network.Inside({BuiltProgram("QV")}),
