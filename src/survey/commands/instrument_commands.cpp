@@ -202,7 +202,12 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
                     window->showMaximized();
                 return window != nullptr;
             },
-        .closeWindow = [displays] { displays->DestroyFrame(WindowKind::LineTest); },
+        .closeWindow =
+            [displays] {
+                displays->DestroyFrame(WindowKind::LineTest);
+                // The maker answers the session of this run, which ends here.
+                displays->SetFrameMaker(WindowKind::LineTest, {});
+            },
         .moveCursor =
             [displays](int steps) {
                 using To = DisplayCmd::ScrollTraces::To;
