@@ -45,18 +45,18 @@ void CLineTestDlg::OnInitDialog()
         const QRect frame = parentWidget()->geometry();
         move(frame.right() - width(), frame.bottom() - height());
     }
-    m_session = std::make_unique<LineTestSession>(m_links.session);
-    LineTestSession* session = m_session.get();
-    m_windowOpen = m_links.openWindow && m_links.openWindow([session] { session->RecordProcessed(); });
+    m_run = std::make_unique<LineTestRun>(m_links.run);
+    LineTestRun* run = m_run.get();
+    m_windowOpen = m_links.openWindow && m_links.openWindow([run] { run->RecordProcessed(); });
     if (!m_windowOpen) {
-        if (m_links.session.notify)
-            m_links.session.notify("LINE TEST ABORT: UNABLE TO CREATE LINE TEST FRAME WINDOW",
-                                   "*** UNABLE TO CREATE LINE TEST FRAME WINDOW\n");
-        m_session.reset();
+        if (m_links.run.notify)
+            m_links.run.notify("LINE TEST ABORT: UNABLE TO CREATE LINE TEST FRAME WINDOW",
+                               "*** UNABLE TO CREATE LINE TEST FRAME WINDOW\n");
+        m_run.reset();
         EndWhenShown();
         return;
     }
-    if (!m_session->Open()) {
+    if (!m_run->Open()) {
         EndTest();
         EndWhenShown();
     }
@@ -80,8 +80,8 @@ void CLineTestDlg::OfferReport()
     if (!m_windowOpen || !m_links.report || !m_links.ask || !m_links.log)
         return;
     // The worker stops first, so the report is of the last record and no new one replaces it meanwhile.
-    if (m_session)
-        m_session->RequestStop();
+    if (m_run)
+        m_run->RequestStop();
     const std::vector<std::string> lines = m_links.report();
     if (lines.empty() || !m_links.ask("Add Line Test Report to the log file?"))
         return;
@@ -100,31 +100,31 @@ void CLineTestDlg::keyPressEvent(QKeyEvent* event)
 
 void CLineTestDlg::EndTest()
 {
-    if (m_session) {
+    if (m_run) {
         // The worker's shots are served on this thread: it keeps serving them until the worker has ended.
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_session->RequestStop();
-        while (!m_session->HasEnded()) {
+        m_run->RequestStop();
+        while (!m_run->HasEnded()) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
         }
-        m_session->Close();
+        m_run->Close();
         QApplication::restoreOverrideCursor();
     }
-    // The window calls into the session after each record, so it goes first.
+    // The window calls into the run after each record, so it goes first.
     if (m_windowOpen && m_links.closeWindow)
         m_links.closeWindow();
     m_windowOpen = false;
-    m_session.reset();
+    m_run.reset();
 }
 
 bool RunInteractiveLineTest(int mode, CLineTestDlg::Links links, QWidget* parent)
 {
     if (mode != kLineTestMode) {
-        if (links.session.notify)
-            links.session.notify("THE INTERACTIVE BOUNCE TEST IS NOT AVAILABLE.\n\nSET THE INTERACTIVE TEST MODE TO "
-                                 "THE LINE TEST, OR RUN THE BOUNCE SCRIPT.",
-                                 "*** INTERACTIVE BOUNCE TEST NOT AVAILABLE\n");
+        if (links.run.notify)
+            links.run.notify("THE INTERACTIVE BOUNCE TEST IS NOT AVAILABLE.\n\nSET THE INTERACTIVE TEST MODE TO "
+                             "THE LINE TEST, OR RUN THE BOUNCE SCRIPT.",
+                             "*** INTERACTIVE BOUNCE TEST NOT AVAILABLE\n");
         return false;
     }
     CLineTestDlg dialog(std::move(links), parent);

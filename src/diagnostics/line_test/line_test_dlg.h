@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagnostics/line_test/line_test_session.h"
+#include "diagnostics/line_test/line_test_run.h"
 #include "widgets/zov_dialog.h"
 
 #include <memory>
@@ -11,7 +11,7 @@
 class CLineTestDlg : public CZovDialog {
 public:
     struct Links {
-        LineTestSession::Services session;
+        LineTestRun::Services run;
         // Opens the line test window; `processed` is what it calls after each record. False when it could not.
         std::function<bool(std::function<void()> processed)> openWindow;
         std::function<void()> closeWindow;
@@ -27,7 +27,7 @@ public:
     CLineTestDlg(Links links, QWidget* parent = nullptr);
     ~CLineTestDlg() override;
 
-    bool IsTestRunning() const { return m_session && m_session->IsRunning(); }
+    bool IsTestRunning() const { return m_run && m_run->IsRunning(); }
 
 protected:
     void OnInitDialog() override;
@@ -41,7 +41,7 @@ private:
     void EndWhenShown();
 
     Links m_links;
-    std::unique_ptr<LineTestSession> m_session;
+    std::unique_ptr<LineTestRun> m_run;
     bool m_windowOpen = false;
 };
 

@@ -182,14 +182,14 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
     const int channels = std::max(doc.Config().GetTotalChannels(), 0);
     CMainFrame& frame = doc.Frame();
     CLineTestDlg::Links dialog{
-        .session = {.host = host,
-                    .phoneTest =
-                        [boards](bool on) { return on ? boards->RunLineTest(-1, -1) : boards->StopLineTest(-1, -1); },
-                    .notify =
-                        [](const std::string& box, const std::string& log) {
-                            PostMessageBox(box);
-                            PostLogLine(log);
-                        }},
+        .run = {.host = host,
+                .phoneTest =
+                    [boards](bool on) { return on ? boards->RunLineTest(-1, -1) : boards->StopLineTest(-1, -1); },
+                .notify =
+                    [](const std::string& box, const std::string& log) {
+                        PostMessageBox(box);
+                        PostLogLine(log);
+                    }},
         .openWindow =
             [displays, channels, &frame](std::function<void()> processed) {
                 displays->SetFrameMaker(
@@ -205,7 +205,7 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
         .closeWindow =
             [displays] {
                 displays->DestroyFrame(WindowKind::LineTest);
-                // The maker answers the session of this run, which ends here.
+                // The maker answers this run, which ends here.
                 displays->SetFrameMaker(WindowKind::LineTest, {});
             },
         .moveCursor =

@@ -26,7 +26,7 @@ struct WindowStandIn {
             if (processed)
                 processed();
         };
-        return {.session = ServicesOf(survey, told),
+        return {.run = ServicesOf(survey, told),
                 .openWindow =
                     [this](std::function<void()> answer) {
                         open = opens;

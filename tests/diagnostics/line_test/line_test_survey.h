@@ -2,7 +2,7 @@
 
 // The survey as the line test sees it: its parameters live here, and the boards note what they are told.
 
-#include "diagnostics/line_test/line_test_session.h"
+#include "diagnostics/line_test/line_test_run.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 
@@ -102,7 +102,7 @@ struct Told {
     std::mutex mutex;
 };
 
-inline LineTestSession::Services ServicesOf(Survey& survey, Told& told)
+inline LineTestRun::Services ServicesOf(Survey& survey, Told& told)
 {
     return {.host = survey,
             .phoneTest =

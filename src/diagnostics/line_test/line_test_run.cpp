@@ -1,4 +1,4 @@
-#include "diagnostics/line_test/line_test_session.h"
+#include "diagnostics/line_test/line_test_run.h"
 
 #include "diagnostics/instrument_tests/run_settings.h"
 #include "model/config/init_info.h"
@@ -30,14 +30,14 @@ void SetLineTestValues(CParams& params, const CInitInfo& config)
 
 } // namespace
 
-LineTestSession::LineTestSession(Services services) : m_services(std::move(services)) {}
+LineTestRun::LineTestRun(Services services) : m_services(std::move(services)) {}
 
-LineTestSession::~LineTestSession()
+LineTestRun::~LineTestRun()
 {
     Close();
 }
 
-std::chrono::milliseconds LineTestSession::RecordWait() const
+std::chrono::milliseconds LineTestRun::RecordWait() const
 {
     const CInitInfo& config = m_services.host.Config();
     const long long boards = config.GetMaxBoardsPerLine();
@@ -47,14 +47,14 @@ std::chrono::milliseconds LineTestSession::RecordWait() const
     return std::chrono::milliseconds(2 * (boards * samples * 32 / speed + boards * delay)) + kExtraWait;
 }
 
-bool LineTestSession::Fail(const std::string& what)
+bool LineTestRun::Fail(const std::string& what)
 {
     if (m_services.notify)
         m_services.notify(fmt::sprintf("LINE TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
     return false;
 }
 
-bool LineTestSession::Open()
+bool LineTestRun::Open()
 {
     if (IsRunning())
         return true;
@@ -70,7 +70,7 @@ bool LineTestSession::Open()
     return true;
 }
 
-bool LineTestSession::SetTestParameters()
+bool LineTestRun::SetTestParameters()
 {
     TestRunHost& host = m_services.host;
     host.ChangeParams([&](CParams& params) { SetLineTestValues(params, host.Config()); });
@@ -96,7 +96,7 @@ bool LineTestSession::SetTestParameters()
     return true;
 }
 
-void LineTestSession::ShootingLoop(std::stop_token stop)
+void LineTestRun::ShootingLoop(std::stop_token stop)
 {
     TestRunHost& host = m_services.host;
     host.ChangeParams([](CParams& params) { params.m_bIsLineTest = true; });
@@ -116,13 +116,13 @@ void LineTestSession::ShootingLoop(std::stop_token stop)
     m_ended = true;
 }
 
-void LineTestSession::RequestStop()
+void LineTestRun::RequestStop()
 {
     m_worker.request_stop();
     m_stopped.Set();
 }
 
-void LineTestSession::Close()
+void LineTestRun::Close()
 {
     if (m_worker.joinable()) {
         RequestStop();
@@ -131,7 +131,7 @@ void LineTestSession::Close()
     Restore();
 }
 
-void LineTestSession::Restore()
+void LineTestRun::Restore()
 {
     if (!m_saved)
         return;

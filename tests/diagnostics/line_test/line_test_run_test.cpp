@@ -5,16 +5,16 @@
 // The boards take the line test's record while it runs; each record is triggered once the window has answered the
 // last. The exit stops the worker at once, even while it waits for a record that will not come, and the survey's own
 // settings go back.
-TEST(LineTestSession, RunsRecordByRecordAndGivesTheSettingsBackOnExit)
+TEST(LineTestRun, RunsRecordByRecordAndGivesTheSettingsBackOnExit)
 {
     Survey survey;
     Told told;
-    LineTestSession session(ServicesOf(survey, told));
+    LineTestRun run(ServicesOf(survey, told));
     survey.onShot = [&] {
         if (survey.shots < 3)
-            session.RecordProcessed();
+            run.RecordProcessed();
     };
-    ASSERT_TRUE(session.Open());
+    ASSERT_TRUE(run.Open());
     ASSERT_FALSE(survey.sent.empty());
     const CParams& test = survey.sent.back();
     EXPECT_EQ(test.m_nRecordLen, 1024);
@@ -28,11 +28,11 @@ TEST(LineTestSession, RunsRecordByRecordAndGivesTheSettingsBackOnExit)
         std::this_thread::sleep_for(5ms);
     EXPECT_EQ(survey.shots.load(), 3);
     EXPECT_TRUE(survey.Params()->m_bIsLineTest);
-    EXPECT_GE(session.RecordWait(), 12s);
+    EXPECT_GE(run.RecordWait(), 12s);
     const auto before = std::chrono::steady_clock::now();
-    session.Close();
+    run.Close();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
-    EXPECT_FALSE(session.IsRunning());
+    EXPECT_FALSE(run.IsRunning());
 
     const CParams& back = *survey.Params();
     EXPECT_EQ(back.m_nRecordLen, 2000);
@@ -47,14 +47,14 @@ TEST(LineTestSession, RunsRecordByRecordAndGivesTheSettingsBackOnExit)
 
 // A board that refuses the set-up ends the test before any record, with the operator told, and the survey's settings
 // are back on the boards.
-TEST(LineTestSession, ARefusedSetUpTriggersNothingAndRestores)
+TEST(LineTestRun, ARefusedSetUpTriggersNothingAndRestores)
 {
     Survey survey;
     Told told;
     survey.boards.failing = {"SetPreampGains"};
-    LineTestSession session(ServicesOf(survey, told));
-    EXPECT_FALSE(session.Open());
-    EXPECT_FALSE(session.IsRunning());
+    LineTestRun run(ServicesOf(survey, told));
+    EXPECT_FALSE(run.Open());
+    EXPECT_FALSE(run.IsRunning());
     EXPECT_EQ(survey.shots.load(), 0);
     EXPECT_TRUE(told.phoneTest.empty());
     ASSERT_FALSE(told.boxes.empty());

@@ -13,7 +13,7 @@
 // judges each and answers through RecordProcessed, and the worker waits for that answer (or a time-out) before the
 // next trigger. Close asks the worker to stop and joins it before anything is given back, so the restore never races
 // with a record under way.
-class LineTestSession {
+class LineTestRun {
 public:
     // `phoneTest` switches every board into its phone-test state (true) or out of it (false).
     // `notify` tells the operator of a failure: the message box's text and the survey log's line.
@@ -23,10 +23,10 @@ public:
         std::function<void(const std::string& box, const std::string& log)> notify;
         std::chrono::milliseconds pause{3000}; // between one record and the next trigger
     };
-    explicit LineTestSession(Services services);
-    ~LineTestSession();
-    LineTestSession(const LineTestSession&) = delete;
-    LineTestSession& operator=(const LineTestSession&) = delete;
+    explicit LineTestRun(Services services);
+    ~LineTestRun();
+    LineTestRun(const LineTestRun&) = delete;
+    LineTestRun& operator=(const LineTestRun&) = delete;
 
     // Saves the settings, sets the test values on the boards and starts the worker. False after a failure, which
     // has been told and has given everything back.
