@@ -1,7 +1,7 @@
 #include "core/drive_info.h"
 #include "core/os_version.h"
 #include "core/program_version.h"
-#include "diagnostics/system_report.h"
+#include "diagnostics/system_report/system_report.h"
 #include "diagnostics/system_report/section.h"
 #include "platform/drives.h"
 #include "platform/home.h"
