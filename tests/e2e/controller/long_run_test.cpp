@@ -115,7 +115,7 @@ TEST(LongRun, EveryShotOfTwoLossyLinesIsSavedAsTheBoardsSentItWithItsGpsString)
             return;
         if (shot >= settled && (shot - settled) % std::max(1, (shots - settled) / 10) == 0)
             usage.push_back(UsageOf(running.Id()));
-        if (shot == 1)
+        if (shot == settled)
             desktop.Screenshot("long_run_every_window");
     }
     usage.push_back(UsageOf(running.Id()));

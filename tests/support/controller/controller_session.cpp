@@ -147,7 +147,14 @@ void Controller::WaitUntilReady(int starts, std::chrono::seconds limit)
 
 void Controller::Shoot(int saved, std::chrono::seconds limit)
 {
-    m_desktop.Keys("t");
+    // The controller refuses a trigger without a word while the last shot is still on its way through the acquisition,
+    // which may outlast the SAVED of its file: the key is pressed again until the boards have fired.
+    const std::string before = m_network.Command("shots");
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do
+        m_desktop.Keys("t");
+    while (!Eventually([&] { return m_network.Command("shots") != before; }, 3s) &&
+           std::chrono::steady_clock::now() < until);
     if (!Eventually([&] { return SavedLines(SurveyLog()) == saved; }, limit)) {
         const auto screenshot = m_desktop.Screenshot("failed_shot_" + std::to_string(saved));
         FAIL() << "no record " << saved << " saved; see " << screenshot << "\n" << SurveyLog();
