@@ -40,8 +40,7 @@ struct CGeometrySetting {
     bool m_bDrawBatteryValue = true;
     bool m_bDrawNetwork = true;
     bool m_bDrawPC = true;
-    // Off unless chosen: it repeats the top ruler, and at 1024 x 768 its rows are the shot window's.
-    bool m_bDrawBottomRuler = false;
+    bool m_bDrawBottomRuler = true;
     bool m_bDrawCanadian = false;    // the walking figure; animation mode only
     bool m_bUseAdvancedMenu = false; // animation mode only
     bool m_bDrawLeftLabelMargin = true;
