@@ -328,7 +328,7 @@ TEST(Controller, ALoggedShotSoundsItsBeep)
     EXPECT_NEAR(ms, 500, 10) << judge.output;
 }
 
-// The script lists open from their keys and menus in the running controller, and Escape leaves the scripts in force.
+// The script lists open from their keys and menus in the running controller, and Escape closes them.
 TEST(Controller, TheScriptListsOpenFromTheirKeyAndMenu)
 {
     SimulatedNetwork network("--boards 3 --instant");
