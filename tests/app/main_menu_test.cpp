@@ -4,6 +4,7 @@
 #include "dialogs/devices/device_commands.h"
 #include "dialogs/display/display_menu.h"
 #include "dialogs/network/network_commands.h"
+#include "survey/commands/instrument_commands.h"
 #include "survey/commands/topics.h"
 #include "survey/frame/main_menu.h"
 
@@ -14,10 +15,10 @@
 
 namespace {
 
-// The test runs' items, whose commands the diagnostics add as they are joined.
+// The geophone and line tests' item, whose command comes with their run.
 bool IsBeingJoined(CommandId id)
 {
-    return id == CommandId::RunInstrumentTests || id == CommandId::RunGeophoneTests;
+    return id == CommandId::RunGeophoneTests;
 }
 
 // The commands of the running controller: the survey's topics and those that the application adds once its services
@@ -27,6 +28,7 @@ std::set<CommandId> ControllerCommands()
     std::set<CommandId> ids{CommandId::CloseController};
     CommandTable table = MakeCommandTable();
     AddSystemCommands(table, [] { return nullptr; });
+    AddInstrumentTestCommands(table, {});
     for (int id = 0; id < 65536; ++id)
         if (table.Find(static_cast<CommandId>(id)))
             ids.insert(static_cast<CommandId>(id));
