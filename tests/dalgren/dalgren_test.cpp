@@ -69,10 +69,16 @@ TEST(Dalgren, LongTracesNeedTheSecondArgument)
 
 TEST(Dalgren, FailsOnAFileCutAnywhere)
 {
-    const Bytes whole = BuildSeg2({{{"CHANNEL_NUMBER 1"}}});
-    for (std::size_t size = 0; size < whole.size(); size += 3)
+    const Bytes whole =
+        BuildSeg2({{{"CHANNEL_NUMBER 1"}}, {{"CHANNEL_NUMBER 2"}, 1, 2, Seg2Samples<std::int16_t>({1, 2})}});
+    // A trace gets its file only once all of it is read: the first one's is whole, the cut one has none.
+    for (std::size_t size = 0; size < whole.size(); ++size) {
         ExpectFailure(Convert({whole.begin(), whole.begin() + size}), "READ SOURCE FILE");
-    EXPECT_FALSE(fs::exists(TestHome() / "103.001"));
+        EXPECT_FALSE(fs::exists(TestHome() / "103.002")) << size;
+        if (fs::exists(TestHome() / "103.001")) {
+            EXPECT_THAT(Output("103.001"), testing::EndsWith("CHANNEL_NUMBER 1\r\n7.000000\r\n")) << size;
+        }
+    }
     ExpectFailure(Convert(BuildSeg2({{{}, 4, 1'000'000'000}}), "103.dat", "4000M"),
                   "DATA BLOCK OF 4 BYTES IS TOO SMALL FOR 1000000000 SAMPLES");
 }
@@ -166,4 +172,49 @@ TEST(Dalgren, AFolderWithADotInItsNameIsNoExtension)
     const ProgramRun run = RunProgram({BuildFolder() / "bin/dalgren", "line.7/103"}, TestHome());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Output("103.001"), "UNITS METERS\r\nCHANNEL_NUMBER 1\r\n7.000000\r\n");
+}
+
+// A table whose pointers, counts or sizes lead outside the file, or onto the wrong block, ends with a message; a data
+// block larger than its samples is no fault, and the samples are the right ones.
+TEST(Dalgren, ATableThatPointsAnywhereEndsWithAMessageOrTheRightSamples)
+{
+    const Bytes whole =
+        BuildSeg2({{{"CHANNEL_NUMBER 1"}, 2, 1, Seg2Samples<std::int32_t>({-9})}, {{"CHANNEL_NUMBER 2"}}});
+    const std::uint32_t first = ByteReader(whole).Seek(32).U32();
+    const auto size = static_cast<std::uint32_t>(whole.size());
+    const struct {
+        const char* lie;
+        std::size_t at;
+        std::uint32_t value;
+        int width;           // bytes
+        const char* message; // nothing when the file converts
+    } cases[] = {
+        {"second trace beyond the end", 36, size, 4, "CAN'T READ SOURCE FILE -- "},
+        {"second trace at the file descriptor", 36, 0, 4, "UNKNOW TRACE DESCRIPTION ID"},
+        {"first trace inside the pointer block", 32, 34, 4, "CAN'T READ SOURCE FILE"},
+        {"65,535 traces in a block of two pointers", 6, 0xFFFF, 2, "CAN'T READ SOURCE FILE"},
+        {"a pointer block beyond the end", 4, 0xFFFC, 2, "CAN'T READ SOURCE FILE"},
+        {"a trace descriptor shorter than its fixed part", first + 2, 8, 2, "CANNOT READ SOURCE FILE"},
+        {"a trace descriptor beyond the end", first + 2, 0xFFFF, 2, "CANNOT READ SOURCE FILE"},
+        {"a string that runs past its block", first + 32, 0xFFFF, 2, "CANNOT READ SOURCE FILE"},
+        {"4,294,967,295 samples", first + 8, 0xFFFFFFFF, 4, "RECORD LENGTH 4294967295 IS GREATER"},
+        {"a data block of 4 GB for one sample", first + 4, 0xFFFFFFFF, 4, nullptr},
+    };
+    for (const auto& c : cases) {
+        Bytes file = whole;
+        for (int i = 0; i < c.width; ++i)
+            file[c.at + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
+        std::error_code ignored;
+        fs::remove(TestHome() / "103.001", ignored);
+        fs::remove(TestHome() / "103.002", ignored);
+        const ProgramRun run = Convert(file, "103.dat", "8M");
+        if (c.message) {
+            EXPECT_EQ(run.exitCode, 255) << c.lie << "\n" << run.output;
+            EXPECT_THAT(run.output, testing::AllOf(HasSubstr(c.message), Not(HasSubstr("COMPLETE")))) << c.lie;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << c.lie << "\n" << run.output;
+            EXPECT_THAT(Output("103.001"), testing::EndsWith("CHANNEL_NUMBER 1\r\n-9.000000\r\n")) << c.lie;
+            EXPECT_THAT(Output("103.002"), testing::EndsWith("CHANNEL_NUMBER 2\r\n7.000000\r\n")) << c.lie;
+        }
+    }
 }

@@ -61,16 +61,9 @@ int NoiseWindow::OnNewRecord(WindowMsg::NewRecord& message)
 int NoiseWindow::OnCommand(DisplayCommand& command)
 {
     const ParamsSnapshot params = m_params.Snapshot();
+    if (const auto printed = OnPrintingCommand(command, [&] { return Print(*params); }))
+        return *printed;
     return std::visit(Overloaded{
-                          [&](DisplayCmd::Print&) {
-                              const int result = Print(*params);
-                              Invalidate();
-                              return result;
-                          },
-                          [&](DisplayCmd::SetUpPrinter&) {
-                              View().AskPrinterSetup();
-                              return 0;
-                          },
                           [&](DisplayCmd::DefaultParams&) {
                               if (m_system && m_shown && *m_shown) {
                                   CSeisData& record = **m_shown;

@@ -104,6 +104,8 @@ int ShotWindow::OnNewRecord(WindowMsg::NewRecord& message)
 int ShotWindow::OnCommand(DisplayCommand& command)
 {
     const ParamsSnapshot params = m_params.Snapshot();
+    if (const auto printed = OnPrintingCommand(command, [&] { return Print(*params); }))
+        return *printed;
     return std::visit(Overloaded{
                           [&](DisplayCmd::NewSettings& settings) {
                               ApplySettings(settings.settings ? *settings.settings : FillShotDispParams(*params),
@@ -125,16 +127,6 @@ int ShotWindow::OnCommand(DisplayCommand& command)
                               m_screen.SetRefraction(params->m_SurveyMode == SurveyMode::Refraction);
                               m_screen.MarkChanged(true);
                               Invalidate();
-                              return 0;
-                          },
-                          [&](DisplayCmd::Print&) {
-                              const int result = Print(*params);
-                              Invalidate();
-                              return result;
-                          },
-                          [&](DisplayCmd::SetUpPrinter&) {
-                              // The set-up dialog belongs to the GUI thread; this thread goes on drawing.
-                              View().AskPrinterSetup();
                               return 0;
                           },
                           [&](DisplayCmd::DefaultParams&) {

@@ -63,6 +63,8 @@ int SpectraWindow::OnNewRecord(WindowMsg::NewRecord& message)
 int SpectraWindow::OnCommand(DisplayCommand& command)
 {
     const ParamsSnapshot params = m_params.Snapshot();
+    if (const auto printed = OnPrintingCommand(command, [&] { return Print(*params); }))
+        return *printed;
     return std::visit(Overloaded{
                           [&](DisplayCmd::NewSettings& settings) {
                               // The display gain adjustment sends its state: the trace it works on is highlighted.
@@ -90,15 +92,6 @@ int SpectraWindow::OnCommand(DisplayCommand& command)
                           [&](DisplayCmd::AutoScale&) {
                               m_screen.NewSpectra();
                               Invalidate();
-                              return 0;
-                          },
-                          [&](DisplayCmd::Print&) {
-                              const int result = Print(*params);
-                              Invalidate();
-                              return result;
-                          },
-                          [&](DisplayCmd::SetUpPrinter&) {
-                              View().AskPrinterSetup();
                               return 0;
                           },
                           [&](DisplayCmd::SourceChanged&) {

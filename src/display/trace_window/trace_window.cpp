@@ -203,6 +203,8 @@ int TraceWindow::OnNewRecord(WindowMsg::NewRecord& message)
 int TraceWindow::OnCommand(DisplayCommand& command)
 {
     const ParamsSnapshot params = m_params.Snapshot();
+    if (const auto printed = OnPrintingCommand(command, [&] { return Print(*params); }))
+        return *printed;
     return std::visit(Overloaded{
                           [&](DisplayCmd::NewSettings& settings) {
                               ApplySettings(settings.settings ? *settings.settings : m_kind.settings(*params), *params);
@@ -218,15 +220,6 @@ int TraceWindow::OnCommand(DisplayCommand& command)
                               m_screen.ChangeGain(change.allTraces, change.channel, change.stepDb);
                               m_screen.MarkChanged(false);
                               Invalidate();
-                              return 0;
-                          },
-                          [&](DisplayCmd::Print&) {
-                              const int result = Print(*params);
-                              Invalidate();
-                              return result;
-                          },
-                          [&](DisplayCmd::SetUpPrinter&) {
-                              View().AskPrinterSetup();
                               return 0;
                           },
                           [&](DisplayCmd::DefaultParams&) {

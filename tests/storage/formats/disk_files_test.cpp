@@ -97,11 +97,53 @@ TEST_F(DiskFiles, ReadsSegyiosFileWithItsCoordinateScalarAndRefusesAFormatItDoes
     for (int trace = 0; trace < 2; ++trace)
         EXPECT_THAT(TraceOf(*record, trace), ElementsAre(0.5f, -2.25f, 1000.0f * (trace + 1)));
 
+    // segyio's own default: IEEE floats, read to the same values.
     write(5);
+    const auto floats = MakeUsedRecord(FileType::SegY);
+    ASSERT_EQ(ReadFromDisk(*floats, path), kIoOk);
+    EXPECT_EQ(floats->m_SegY.sampleFormat, 5);
+    EXPECT_EQ(floats->m_nSampleIntervalNs, 500'000);
+    EXPECT_EQ(floats->m_nDelayMs, 16);
+    EXPECT_EQ(floats->m_fSourceLocation, record->m_fSourceLocation);
+    EXPECT_EQ(floats->m_ReceiverLocations, record->m_ReceiverLocations);
+    for (int trace = 0; trace < 2; ++trace)
+        EXPECT_THAT(TraceOf(*floats, trace), ElementsAre(0.5f, -2.25f, 1000.0f * (trace + 1)));
+
+    write(3);
     record->m_SegY.headersFollow = true;
     EXPECT_EQ(ReadFromDisk(*record, path), kBadFormat);
-    EXPECT_THAT(frame.Boxes(), ElementsAre("SEG-Y SAMPLE FORMAT 5 (4-byte IEEE floating point) IS NOT READ: ONLY IBM "
-                                           "FLOATS AND 4-BYTE INTEGERS ARE"));
+    EXPECT_THAT(frame.Boxes(), ElementsAre("SEG-Y SAMPLE FORMAT 3 (2-byte integers) IS NOT READ: ONLY 4-BYTE IBM AND "
+                                           "IEEE FLOATS AND 4-BYTE INTEGERS ARE"));
+}
+
+// Positions that are not whole units keep every digit that the record holds: the trace states a divisor as its
+// coordinate scalar, the smallest that gives each position back, and a whole position keeps a scalar of 1.
+TEST_F(DiskFiles, SegYPositionsKeepTheirFractionsInTheCoordinateScalar)
+{
+    const auto shot = MakeShot(FileType::SegY, 5);
+    shot->m_fSourceLocation = 12.5f;
+    const float receivers[] = {100.0f, -7.25f, 0.1f, 1234.5677f, 250'000.0f};
+    std::ranges::copy(receivers, shot->m_ReceiverLocations.begin());
+    const WriteResult saved = Save(*shot);
+    ASSERT_TRUE(saved.Ok());
+
+    const ProgramRun run = RunPython("tests/storage/formats/segy_positions.py", {ResolvePath(saved.path)});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, "-10 125 1000\n"
+                          "-100 1250 -725\n"
+                          "-10 125 1\n"
+                          "-10000 125000 12345677\n"
+                          "-10 125 2500000\n");
+
+    const auto record = Load(FileType::SegY, saved.path);
+    EXPECT_EQ(record->m_fSourceLocation, 12.5f);
+    for (int trace = 0; trace < 5; ++trace)
+        EXPECT_EQ(record->m_ReceiverLocations[trace], receivers[trace]) << trace;
+
+    shot->m_fSourceLocation = -10;
+    std::ranges::copy(std::array{100.0f, -20.0f, 0.0f, 3.0f, 40.0f}, shot->m_ReceiverLocations.begin());
+    const ProgramRun whole = RunPython("tests/storage/formats/segy_positions.py", {ResolvePath(Save(*shot, 13).path)});
+    EXPECT_EQ(whole.output, "1 -10 100\n1 -10 -20\n1 -10 0\n1 -10 3\n1 -10 40\n");
 }
 
 // A record that was spilled to disk must reach the tape as it would have from memory.

@@ -138,6 +138,21 @@ TEST_F(SegDTape, ADamagedRecordLengthReservesNoMemory)
     }
 }
 
+using SegYTape = FormatFixture;
+
+TEST_F(SegYTape, ASampleFormatThatIsNotReadIsRefusedByName)
+{
+    MemoryTape tape;
+    ASSERT_TRUE(WriteToTape(*MakeShot(FileType::SegY, 2, 100), tape, 1).Ok());
+    ASSERT_EQ(tape.entries[1]->size(), 400u);
+    (*tape.entries[1])[25] = 3;
+    tape.Rewind();
+    tape.ForgetTape();
+    const auto record = MakeUsedRecord(FileType::SegY);
+    EXPECT_EQ(ReadTapeFileRelative(*record, tape, 0), kBadFormat);
+    EXPECT_THAT(frame.Boxes(), ElementsAre(StartsWith("SEG-Y SAMPLE FORMAT 3 (2-byte integers) IS NOT READ")));
+}
+
 using Seg2Tape = FormatFixture;
 
 TEST_F(Seg2Tape, BlocksAndPreamble)

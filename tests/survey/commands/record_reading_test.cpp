@@ -94,10 +94,10 @@ TEST(RecordReading, AFailedReadChangesNothingAndSaysWhy)
         std::ofstream(ResolvePath(path), std::ios::binary | std::ios::trunc) << "A LETTER HOME, NOT A RECORD";
         return path;
     };
-    const auto floatSegY = [](const std::string& path) {
+    const auto shortSegY = [](const std::string& path) {
         std::fstream file(ResolvePath(path), std::ios::binary | std::ios::in | std::ios::out);
         file.seekp(3200 + 24);
-        file.write("\0\5", 2); // IEEE floats
+        file.write("\0\3", 2); // 2-byte integers
         return path;
     };
     const struct {
@@ -107,7 +107,7 @@ TEST(RecordReading, AFailedReadChangesNothingAndSaysWhy)
     } cases[] = {
         {FileType::Seg2, cut, "NOT A RECORD OF THIS KIND, OR CUT SHORT"},
         {FileType::Seg2, notARecord, "NOT A RECORD OF THIS KIND"},
-        {FileType::SegY, floatSegY, "NOT A RECORD OF THIS KIND"},
+        {FileType::SegY, shortSegY, "NOT A RECORD OF THIS KIND"},
     };
     for (const auto& c : cases) {
         Survey survey(4);
