@@ -7,6 +7,9 @@
 //     idle CPU       armed and waiting at 24 channels, noise blocks flowing, against 2 % of one core
 //     peak memory    the program's peak resident memory after shots at 1056 channels, against 1.25 times the pool,
 //                    the boards' blocks and the noise ring, plus 150 MB
+//     every window   at 1056 channels, shot to disk with every display window shown and the aux window made,
+//                    against 1.1 times the same with the shot window alone shown (a survey makes its other windows
+//                    whether they are shown or not; the display benchmark measures their memory against none)
 
 #include "bench/support/yardstick.h"
 #include "support/controller/controller_session.h"
@@ -18,9 +21,11 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -205,7 +210,47 @@ double CpuSeconds(int process)
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The best time from the boards' last packet to the file, of the shots after the first, at 1056 channels with the
+// display windows shown or hidden.
+std::optional<double> ShotToDiskWithWindows(bool every)
+{
+    Session session(1056);
+    session.Program().Close(session.Start(1));
+    // The first gather window is always in use.
+    for (const char* window : {"ShowNoiseWnd", "ShowNoiseMonitorWnd", "ShowSpectraWnd", "ShowTriggerWnd",
+                               "ShowPilotWnd", "ShowGatherWnd1", "ShowGatherWnd2", "ShowGatherWnd3"})
+        StoreSetting("", window, every ? 1 : 0);
+    StoreSetting("", "ShowShotWnd", 1);
+    StoreSetting("", "AuxEnable", every ? 1 : 0);
+    KeptProcess& running = session.Start(2);
+    session.SetLongRecords();
+    FolderWatch watch(TestHome() / "C/1000");
+    double best = 1e9;
+    for (int file = 1; file <= 4; ++file) {
+        const auto seconds = ShotToDisk(session, watch, file);
+        if (!seconds)
+            return std::nullopt;
+        if (file > 1)
+            best = std::min(best, *seconds);
+    }
+    session.Program().Close(running);
+    return best;
+}
+
 } // namespace
+
+COMPARISON(ShotToDiskEveryWindow)
+{
+    const auto alone = ShotToDiskWithWindows(false);
+    const auto every = alone ? ShotToDiskWithWindows(true) : std::nullopt;
+    if (!every) {
+        state.SkipWithError("a record did not reach the disk");
+        return;
+    }
+    std::printf("shot to disk at 1056 channels: %.1f ms with every window shown, %.1f ms with the shot window alone\n",
+                *every * 1e3, *alone * 1e3);
+    ReportRatio(state, "1.1 x the shot window alone", *every, 1.1 * *alone);
+}
 
 COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
 {

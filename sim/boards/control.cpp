@@ -15,6 +15,7 @@ const std::map<std::string_view, TraitMember> kTraits{
     {"channels", &Traits::channels},
     {"position", &Traits::position},
     {"small-memory", &Traits::smallMemory},
+    {"test-board", &Traits::testBoard},
     {"battery", &Traits::battery},
     {"low-gain", &Traits::lowGain},
     {"high-gain", &Traits::highGain},

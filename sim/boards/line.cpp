@@ -26,6 +26,7 @@ Line::Line(int number, const Options& options, int firstGeophone, TriggerWire& t
             const Traits traits{.channels = repeater ? 0 : kBoardChannels,
                                 .position = PositionInUnit(index, count),
                                 .repeater = repeater,
+                                .testBoard = options.testBoards && !repeater,
                                 .smallMemory = options.smallMemory};
             const Place place{number, static_cast<int>(boards.size()) + 1, firstGeophone};
             boards.emplace_back(place, traits, options.startMode, triggerWire);
@@ -82,7 +83,7 @@ void Line::Dispatch(const Command& command)
             boards[at].Restart();
         if (command.code == Code::Reset || command.code == Code::PowerDown)
             m_socket.Forget(at, at);
-        if (std::optional<Packet> answer = board.Receive(command, {Reaches(at + 1), m_socket.Controller()}))
+        if (std::optional<Packet> answer = board.Receive(command, {Reaches(at + 1), m_socket.Controller(), m_now}))
             Send(board, std::move(*answer));
     }
     m_socket.SetTuning(boards.front().tuning);

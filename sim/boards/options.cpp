@@ -68,6 +68,8 @@ bool ReadSetting(Words& words, Options& options)
         options.startMode = BoardMode::Off;
     else if (words.Take("--small-memory"))
         options.smallMemory = true;
+    else if (words.Take("--test-boards"))
+        options.testBoards = true;
     else if (words.Take("--instant"))
         options.instant = true;
     else if (words.Take("--no-noise-monitor"))
@@ -94,6 +96,7 @@ const std::string_view kOptionsHelp = R"(  --lines N           lines that are al
   --running           the boards run their program already
   --off               the boards are powered down
   --small-memory      16,384 samples a channel instead of 65,536
+  --test-boards       every unit carries an oscillator board
   --instant           a record and the trigger hold-off take no time
   --no-noise-monitor  no noise blocks between shots
 )";

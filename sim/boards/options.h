@@ -57,6 +57,7 @@ struct Options {
     // Program spares a test the upload. Of boards that are off, the first of a line wakes when it is called.
     BoardMode startMode = BoardMode::Loader;
     bool smallMemory = false; // 16,384 samples a channel instead of 65,536
+    bool testBoards = false;  // every unit carries an oscillator board
     bool instant = false;     // a record and the trigger hold-off take no time
     bool noiseMonitor = true;
 };

@@ -179,6 +179,7 @@ void ShotCycle::Start(Time now)
         board.triggered = board.pilotComplete = false;
         board.inShot = true;
         board.recorder.Begin(board.settings, m_shots);
+        board.oscillator.Trigger(now);
         line.Send(board, Notice(Code::BoardTriggered, ByteWriter().I32(board.recorder.StackCount()).Data()));
         if (!m_instant) {
             const Window window = board.recorder.Listening();
@@ -188,19 +189,22 @@ void ShotCycle::Start(Time now)
     }
 }
 
+// The boards digitise at the end of the listening time, so that what reached them meanwhile, such as a new oscillator
+// setting, is in the record.
 Time ShotCycle::Record(Time now)
 {
-    if (!m_work.empty()) {
-        Recorder& recorder = m_work.front()->recorder;
-        const double boardNoise = m_work.front()->traits.noise;
-        m_work.pop_front();
-        if (!m_wavefield || m_wavefield->Heard() != recorder.Listening())
-            m_wavefield.emplace(m_site, recorder.Listening(), m_shots);
-        recorder.Digitise(m_site.WithNoise(boardNoise), *m_wavefield);
-        return now;
-    }
     if (now < m_deadline)
         return m_deadline;
+    if (!m_work.empty()) {
+        Board& board = *m_work.front();
+        m_work.pop_front();
+        Recorder& recorder = board.recorder;
+        if (!m_wavefield || m_wavefield->Heard() != recorder.Listening())
+            m_wavefield.emplace(m_site, recorder.Listening(), m_shots);
+        recorder.Digitise(m_site.WithNoise(board.traits.noise), *m_wavefield,
+                          board.traits.testBoard ? &board.oscillator : nullptr);
+        return now;
+    }
     return ShotPortsAreIdle() ? AskForPilot(now) : kNever;
 }
 

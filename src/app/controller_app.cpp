@@ -41,7 +41,7 @@ bool IsConsoleUnit()
 } // namespace
 
 ControllerApp::ControllerApp(CMyCommandLineInfo commandLine, NetworkCards* cards)
-    : m_commandLine(std::move(commandLine)), m_cards(cards)
+    : m_commandLine(std::move(commandLine)), m_cards(cards), m_runningTest(std::make_unique<RunningTest>())
 {}
 
 ControllerApp::~ControllerApp() = default;

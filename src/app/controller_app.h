@@ -22,6 +22,8 @@ class FrameTimers;
 class MediaSaver;
 class StorageTapeDriveHost;
 class ControllerPeripherals;
+class RunningTest;
+class TestAnalysisDriver;
 class SerialDevices;
 class TomographyRunner;
 class WindowMailboxes;
@@ -89,6 +91,7 @@ private:
     bool CheckBoards();
     bool UploadFirmware();
     bool SetNetworkParameters();
+    bool AnalyseTestRun(TestAnalysisDriver& driver);
     bool CreateParameters();
     bool CreateStorage();
     bool CreateDataBuffers();
@@ -138,6 +141,7 @@ private:
     Clock::time_point m_stepTime{};
 
     std::optional<FileLock> m_lock;
+    std::optional<FileLock> m_startingLock; // until the instance server answers
     std::unique_ptr<InstanceServer> m_instanceServer;
     std::unique_ptr<CInitInfo> m_config;
     std::unique_ptr<CMainFrame> m_frame;
@@ -154,6 +158,7 @@ private:
     std::unique_ptr<StorageTapeDriveHost> m_tapeDriveHost;
     std::unique_ptr<SerialDevices> m_devices;
     std::unique_ptr<ControllerPeripherals> m_peripherals;
+    std::unique_ptr<RunningTest> m_runningTest;
     std::unique_ptr<Acquisition> m_acquisition;
     std::unique_ptr<AcquisitionBoards> m_boards;
     std::unique_ptr<DisplayWindows> m_displays;

@@ -32,9 +32,13 @@ bool ControllerApp::CheckSingleInstance()
         AskRunningController(Request::Exit);
         return false;
     }
-    switch (TakeControllerLock(m_lock, kPredecessorWait)) {
+    switch (TakeControllerLock(m_lock, m_startingLock, kPredecessorWait)) {
     case InstanceOutcome::Run: return true;
     case InstanceOutcome::AnotherRuns: return false;
+    case InstanceOutcome::AnotherStarting:
+        ShowMessageBox("Another controller is starting on this computer.\nIt comes forward once it is ready.",
+                       BoxIcon::Information);
+        return false;
     case InstanceOutcome::PredecessorStuck:
         ShowMessageBox("Controller is still running and did not shutdown", BoxIcon::Error);
         return false;
@@ -162,6 +166,8 @@ bool ControllerApp::CreateMainFrame()
             },
         .exit = [this] { m_frame->close(); },
     });
+    // From here a later start is answered.
+    m_startingLock.reset();
     AppendErrorLogLine("Processing commands line arguments");
     AppendErrorLogLine("Commands line arguments processed");
     ShowFrame();

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/program_version.h"
 #include "devices/serial_devices.h"
+#include "diagnostics/instrument/analysis/test_analysis.h"
 #include "diagnostics/system_report.h"
 #include "dialogs/devices/keypad_hook.h"
 #include "dialogs/devices/serial_setup.h"
@@ -31,12 +32,14 @@
 #include "platform/process.h"
 #include "storage/media/media_manager.h"
 #include "storage/media/tape_drive_set.h"
+#include "survey/commands/instrument_commands.h"
 #include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
 #include "widgets/common/startup_progress_dlg.h"
 #include "widgets/message_dialog.h"
 
+#include <QApplication>
 #include <csignal>
 #include <fmt/printf.h>
 #include <fstream>
@@ -142,6 +145,7 @@ bool ControllerApp::CreateServices()
     m_devices = std::make_unique<SerialDevices>(*m_config, *m_params, m_sideLogs);
     ReadSerialDebugger();
     m_peripherals = std::make_unique<ControllerPeripherals>(*m_devices, nullptr);
+    m_peripherals->SetRunningTest(m_runningTest.get());
     m_displays = std::make_unique<DisplayWindows>(*m_config, *m_params, *m_pool, *m_notices);
     m_displays->SetParameterSaver([this] {
         if (m_survey)
@@ -170,6 +174,14 @@ bool ControllerApp::CreateServices()
     AddNetworkCommands(m_frame->Commands());
     AddDisplayDialogCommands(m_frame->Commands(), *m_displays);
     AddSystemCommands(m_frame->Commands(), [this] { return m_acquisition ? &m_acquisition->Commands() : nullptr; });
+    AddInstrumentTestCommands(
+        m_frame->Commands(),
+        {
+            .boards = [this] { return m_acquisition ? &m_acquisition->Commands() : nullptr; },
+            .analyse = [this](TestAnalysisDriver& driver) { return AnalyseTestRun(driver); },
+            .running = [this](CTestDriver* driver) { m_runningTest->Set(driver); },
+            .configureTestBoxPort = [this](QWidget* parent) { ConfigureTestBoxSerial(*m_devices, parent); },
+        });
     AddDeviceCommands(m_frame->Commands(), *m_devices, [this]() -> TestBoardSender {
         if (!m_acquisition)
             return {};
@@ -347,6 +359,35 @@ bool ControllerApp::UploadFirmware()
     return !Cancelled();
 }
 
+// On the auto-test thread, with the run's settings still in force: the records it stored and its analysis script
+// become the reports.
+bool ControllerApp::AnalyseTestRun(TestAnalysisDriver& driver)
+{
+    CTestAnalysis analysis(
+        TestAnalysisServices{
+            .pool = *m_pool,
+            .params = m_params->Snapshot(),
+            .system = *m_config,
+            .media = m_media.get(),
+            .tapes = m_services->tapes,
+            .windows = m_notices.get(),
+            .startDspSelfTest = {},
+            .beep =
+                [](int count) {
+                    PostFrameDialog([count] {
+                        for (int beep = 0; beep < count; ++beep)
+                            QApplication::beep();
+                        return 0;
+                    });
+                },
+            .paramsFolder = GetParamsFolder(),
+            .programFolder = GetProgramFolder(),
+            .tempComFolder = GetTempComFolder(),
+        },
+        driver);
+    return analysis.RunAnalysis();
+}
+
 bool ControllerApp::SetNetworkParameters()
 {
     m_progress->AddPlainLogLine("");
@@ -379,22 +420,23 @@ bool ControllerApp::CreateStorage()
     std::unique_ptr<TapeDriveSet> tapes;
     if (!m_tapeDisabled)
         tapes = TapeDriveSet::Open(*m_params, *m_config);
-    if (tapes)
+    if (tapes) {
         tapes->SetFileWrittenHook([this] { m_devices->Alarm().CountFileWrittenToTape(); });
+        tapes->SetTestRecordHook([this] { m_runningTest->RecordArrived(); });
+    }
     m_services->tapes = tapes.get();
     // The drive configuration dialog reaches the running drives, or none while tape support is off.
     if (!m_tapeDisabled) {
         m_tapeDriveHost = std::make_unique<StorageTapeDriveHost>(tapes.get(), m_frame.get());
         m_services->tapeDriveHost = m_tapeDriveHost.get();
     }
-    // The instrument tests wait for their records through `MediaHooks::diskRecordWritten` and
-    // `TapeDriveSet::SetTestRecordHook`; no test driver runs in this system (see ControllerPeripherals), so those stay
-    // empty.
+    // A running instrument test waits for each of its records to be written.
     m_calibrationSaves = std::make_unique<CalibrationSaves>();
     m_media =
         std::make_unique<CMediaManager>(*m_pool, *m_params, *m_config, std::move(tapes),
                                         MediaHooks{.countFileSaved = [this] { m_devices->Alarm().CountFileSaved(); },
-                                                   .countCalibrationSave = [this] { m_calibrationSaves->Count(); }});
+                                                   .countCalibrationSave = [this] { m_calibrationSaves->Count(); },
+                                                   .diskRecordWritten = [this] { m_runningTest->RecordArrived(); }});
     m_saver = std::make_unique<MediaSaver>(*m_media);
     m_services->saver = m_saver.get();
     m_peripherals->SetMedia(m_media.get());
@@ -462,7 +504,7 @@ bool ControllerApp::StartAcquisition()
     m_driver->SetStatusSurroundings({
         .params = [this] { return m_params->Snapshot(); },
         .armed = [this] { return m_acquisition->Commands().LastArmState(); },
-        .instrumentTest = {},
+        .instrumentTest = [this] { return m_runningTest->IsRunning(); },
         .busy = [this] { return m_boards->IsAcquiring(); },
         .watchdog = [this] { return &m_devices->Alarm(); },
         .cycleTimes = {},

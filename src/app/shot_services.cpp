@@ -2,6 +2,7 @@
 
 #include "core/folders.h"
 #include "devices/serial_devices.h"
+#include "diagnostics/instrument_tests/test_driver.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 #include "network/acquisition/acquisition.h"
@@ -189,4 +190,23 @@ void ControllerPeripherals::CountShot()
 void ControllerPeripherals::CountBadShot()
 {
     m_devices.Alarm().CountBadShot();
+}
+
+void RunningTest::Set(CTestDriver* driver)
+{
+    const std::lock_guard lock(m_mutex);
+    m_driver = driver;
+}
+
+bool RunningTest::IsRunning() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_driver != nullptr;
+}
+
+void RunningTest::RecordArrived()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_driver)
+        m_driver->NewDataEvent().Set();
 }

@@ -11,6 +11,7 @@
 
 class Acquisition;
 class CMediaManager;
+class CTestDriver;
 class SerialDevices;
 class TapeDriveSet;
 
@@ -68,8 +69,20 @@ private:
     Acquisition* m_acquisition = nullptr;
 };
 
-// The serial devices, the tape and the alarm watchdog, as the shot sees them. No instrument test runs in this system,
-// so none waits for a record.
+// The instrument test under way, if any. Each record that arrives or is written meanwhile ends its wait for new data.
+// The run's end comes under the same lock, so no record reaches a driver that is gone.
+class RunningTest {
+public:
+    void Set(CTestDriver* driver);
+    bool IsRunning() const;
+    void RecordArrived();
+
+private:
+    mutable std::mutex m_mutex;
+    CTestDriver* m_driver = nullptr;
+};
+
+// The serial devices, the tape and the alarm watchdog, as the shot sees them.
 class ControllerPeripherals final : public ShotPeripherals {
 public:
     ControllerPeripherals(SerialDevices& devices, const CMediaManager* media) : m_devices(devices), m_media(media) {}
@@ -80,8 +93,12 @@ public:
     bool HasSerialOutput() const override;
     void WriteSerialOutput(std::string_view text) override;
     TapePosition CurrentTape() const override;
-    bool TestRunning() const override { return false; }
-    void TestRecordTaken() override {}
+    bool TestRunning() const override { return m_test && m_test->IsRunning(); }
+    void TestRecordTaken() override
+    {
+        if (m_test)
+            m_test->RecordArrived();
+    }
     bool CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
                           std::function<bool()> fire) override;
     void RestartSelfTrigger() override;
@@ -90,8 +107,10 @@ public:
 
     // The media manager comes after the acquisition is linked; both live until the end.
     void SetMedia(const CMediaManager* media) { m_media = media; }
+    void SetRunningTest(RunningTest* test) { m_test = test; }
 
 private:
     SerialDevices& m_devices;
+    RunningTest* m_test = nullptr;
     const CMediaManager* m_media;
 };

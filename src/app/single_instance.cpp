@@ -28,15 +28,23 @@ bool AskRunningController(Request request)
     return socket.waitForReadyRead(kAnswerWaitMs) && socket.readLine().startsWith("ok");
 }
 
-InstanceOutcome TakeControllerLock(std::optional<FileLock>& lock, std::chrono::milliseconds predecessorWait)
+InstanceOutcome TakeControllerLock(std::optional<FileLock>& lock, std::optional<FileLock>& starting,
+                                   std::chrono::milliseconds predecessorWait)
 {
+    starting = FileLock::Take(kControllerStartingLock);
+    if (!starting)
+        return InstanceOutcome::AnotherStarting;
     lock = FileLock::Take(kControllerLock);
     if (lock)
         return InstanceOutcome::Run;
-    if (AskRunningController(Request::Show))
+    if (AskRunningController(Request::Show)) {
+        starting.reset();
         return InstanceOutcome::AnotherRuns;
+    }
     // Its window has gone, so it is closing; the lock it leaves is ours.
     lock = FileLock::Take(kControllerLock, predecessorWait);
+    if (!lock)
+        starting.reset();
     return lock ? InstanceOutcome::Run : InstanceOutcome::PredecessorStuck;
 }
 

@@ -14,6 +14,9 @@
 
 class QLocalServer;
 
+// A controller holds this from before it takes its lock until it answers on its socket: one that does not answer yet
+// is starting, not closing down.
+inline constexpr std::string_view kControllerStartingLock = "controller-starting";
 // How long a start waits for a controller that is closing down.
 inline constexpr std::chrono::seconds kPredecessorWait{20};
 
@@ -23,11 +26,12 @@ enum class Request { Show, Exit };
 bool AskRunningController(Request request);
 
 // What a start finds.
-enum class InstanceOutcome { Run, AnotherRuns, PredecessorStuck };
+enum class InstanceOutcome { Run, AnotherRuns, AnotherStarting, PredecessorStuck };
 
-// Takes the controller's lock. When another holds it but no window answers, that one is closing down, and this start
-// waits for its lock.
-InstanceOutcome TakeControllerLock(std::optional<FileLock>& lock, std::chrono::milliseconds predecessorWait);
+// Takes the controller's lock, and the starting lock for the caller to give up once it answers. When another holds
+// the lock but no window answers and it is not starting, it is closing down, and this start waits for its lock.
+InstanceOutcome TakeControllerLock(std::optional<FileLock>& lock, std::optional<FileLock>& starting,
+                                   std::chrono::milliseconds predecessorWait);
 
 // Answers later starts for as long as it lives.
 class InstanceServer : public QObject {

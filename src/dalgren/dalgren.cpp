@@ -147,7 +147,10 @@ int RunDalgren(const std::vector<std::string>& arguments)
         return kWrongArguments;
     }
 
-    const std::string path = arguments[0] + (arguments[0].find('.') == std::string::npos ? ".dat" : "");
+    // The extension is added only when the file's own name has none; a folder's dot does not count.
+    const std::string& given = arguments[0];
+    const bool named = fs::path(given).filename().string().find('.') != std::string::npos;
+    const std::string path = given + (named ? "" : ".dat");
     File source(path, File::Mode::Read);
     if (!source) {
         const bool missing = source.Error() == std::errc::no_such_file_or_directory;

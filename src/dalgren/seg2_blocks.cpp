@@ -8,8 +8,15 @@
 namespace {
 
 constexpr auto kFixedPartSize = static_cast<std::int64_t>(Seg2::kFixedPartSize);
-constexpr auto kFormat20BitFloat = static_cast<std::uint8_t>(Seg2::SampleFormat::Packed20Bit);
-constexpr auto kFormatIeeeFloat = static_cast<std::uint8_t>(Seg2::SampleFormat::Float);
+
+// The data format codes of the standard's trace descriptor.
+enum FormatCode : std::uint8_t {
+    k16BitInteger = 1,
+    k32BitInteger = 2,
+    k20BitFloat = 3,
+    k32BitFloat = 4,
+    k64BitFloat = 5
+};
 
 constexpr const char* kFileUnreadable = "CAN'T READ SOURCE FILE \n";
 constexpr const char* kTraceUnreadable = "CANNOT READ SOURCE FILE \n";
@@ -82,18 +89,41 @@ TraceDescriptor ReadTraceDescriptor(File& file)
     if (const std::uint16_t id = in.U16(); id != Seg2::kTraceDescriptorId)
         throw ConversionError(fmt::sprintf("UNKNOW TRACE DESCRIPTION ID -- %x\n", id));
     const std::uint16_t blockSize = in.U16();
-    return {in.Skip(4).U32(), in.U8(), ReadStrings(file, blockSize - kFixedPartSize, kTraceUnreadable)};
+    const std::uint32_t dataBlockSize = in.U32();
+    const std::uint32_t sampleCount = in.U32();
+    const std::uint8_t formatCode = in.U8();
+    return {dataBlockSize, sampleCount, formatCode, ReadStrings(file, blockSize - kFixedPartSize, kTraceUnreadable)};
 }
 
 std::vector<float> ReadSamples(File& file, const TraceDescriptor& trace)
 {
-    if (trace.formatCode == kFormat20BitFloat)
-        return Read20BitSamples(file, trace.sampleCount);
+    const std::int64_t count = trace.sampleCount;
+    std::int64_t bytes = 0;
+    switch (trace.formatCode) {
+    case k16BitInteger: bytes = 2 * count; break;
+    case k32BitInteger:
+    case k32BitFloat: bytes = 4 * count; break;
+    case k20BitFloat: bytes = 2 * (count + (count + 3) / 4); break;
+    case k64BitFloat: bytes = 8 * count; break;
+    default: throw ConversionError(fmt::sprintf("UNKNOWN DATA FORMAT CODE %d \n", trace.formatCode));
+    }
+    // The samples must lie in the trace's own data block, or they would be the next descriptor's bytes.
+    if (bytes > trace.dataBlockSize)
+        throw ConversionError(fmt::sprintf("DATA BLOCK OF %d BYTES IS TOO SMALL FOR %d SAMPLES OF FORMAT %d \n",
+                                           trace.dataBlockSize, count, trace.formatCode));
+    if (trace.formatCode == k20BitFloat)
+        return Read20BitSamples(file, count);
 
-    Bytes words = ReadBlock(file, std::int64_t{4} * trace.sampleCount, kTraceUnreadable);
-    if (trace.formatCode != kFormatIeeeFloat)
-        ConvertIntToFloat(words);
+    const Bytes block = ReadBlock(file, bytes, kTraceUnreadable);
+    ByteReader in(block);
     std::vector<float> samples(trace.sampleCount);
-    ByteReader(words).ReadArray(samples);
+    for (float& sample : samples) {
+        switch (trace.formatCode) {
+        case k16BitInteger: sample = in.I16(); break;
+        case k32BitInteger: sample = static_cast<float>(in.I32()); break;
+        case k32BitFloat: sample = in.F32(); break;
+        default: sample = static_cast<float>(in.F64()); break;
+        }
+    }
     return samples;
 }

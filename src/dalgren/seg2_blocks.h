@@ -18,13 +18,14 @@ struct FileDescriptor {
 };
 
 struct TraceDescriptor {
+    std::uint32_t dataBlockSize; // in bytes
     std::uint32_t sampleCount;
     std::uint8_t formatCode;
     std::vector<std::string> strings;
 };
 
 // Each reads at the file's position, leaves it behind what it read, and throws when the file does not hold what its
-// counts and pointers promise.
+// counts and pointers promise. A trace's samples must fit its data block, in a format that the standard defines.
 FileDescriptor ReadFileDescriptor(File& file);
 TraceDescriptor ReadTraceDescriptor(File& file);
 std::vector<float> ReadSamples(File& file, const TraceDescriptor& trace);

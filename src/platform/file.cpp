@@ -127,12 +127,17 @@ bool WriteWholeFile(const fs::path& path, ByteSpan contents)
     return file && file.Write(contents) && file.Close();
 }
 
-std::error_code ReplaceFile(const fs::path& path, ByteSpan contents)
+std::error_code ReplaceFile(const fs::path& path, ByteSpan contents, bool ownerOnly)
 {
     const fs::path temporary = path.native() + ".new";
     File file(temporary, File::Mode::Create);
     std::error_code error;
-    if (file && file.Write(contents) && file.Sync() && file.Close())
+    // The rights are narrowed before anything is written, so that no one else ever reads the contents.
+    if (file && ownerOnly)
+        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, error);
+    if (error)
+        file.Close();
+    else if (file && file.Write(contents) && file.Sync() && file.Close())
         fs::rename(temporary, path, error);
     else
         error = file.Error();

@@ -53,7 +53,8 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
 // Plainly, for files that nothing depends on after a crash.
 bool WriteWholeFile(const std::filesystem::path& path, ByteSpan contents);
 // Through a flushed temporary file and a rename: whatever happens, the old or the new contents are there in full.
-std::error_code ReplaceFile(const std::filesystem::path& path, ByteSpan contents);
+// `ownerOnly` gives the file to its owner alone: no one else may read or write it.
+std::error_code ReplaceFile(const std::filesystem::path& path, ByteSpan contents, bool ownerOnly = false);
 // Makes the names in a folder as durable as Sync() makes a file's contents.
 bool SyncFolder(const std::filesystem::path& folder);
 

@@ -292,10 +292,14 @@ bool Settings::Write(std::unique_lock<std::mutex>& lock)
     if (m_unreadable || !m_changed)
         return !m_unreadable;
 
+    // The file holds the service unlock codes: it and its folder are the owner's alone.
+    namespace fs = std::filesystem;
     std::error_code error;
-    std::filesystem::create_directories(m_file.parent_path(), error);
+    fs::create_directories(m_file.parent_path(), error);
     if (!error)
-        error = ReplaceFile(m_file, AsBytes(Serialize()));
+        fs::permissions(m_file.parent_path(), fs::perms::owner_all, error);
+    if (!error)
+        error = ReplaceFile(m_file, AsBytes(Serialize()), true);
     if (!error) {
         m_changed = false;
         m_problem.clear();

@@ -365,6 +365,8 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
     }
     progress.SetStatusText("Creating Log Window");
     m_frame.SetSurvey(this);
+    // The places of the last run may be those of a larger screen.
+    m_frame.FitWindows();
     Params().ResetSegYCounters();
     m_services.run.dataWindowsCreated = true;
     return true;
@@ -553,16 +555,16 @@ void CLogDoc::TriggerManualShot()
     BoardCommands* boards = Boards();
     if (!boards)
         return;
-    bool busy = false;
-    const bool armedHere = !m_armed;
-    if (armedHere)
-        boards->Arm(true, busy);
+    // Disarmed boards take no shot: the status bar's word is the boards' state, and a trigger never arms them behind
+    // it.
+    if (!m_armed) {
+        LogLine("*** NO SHOT: THE SYSTEM IS DISARMED (KEY 1 ARMS IT)");
+        return;
+    }
     Clock::Sleep(1s);
     const CParams& p = Params();
     if (p.m_nTriggerSensitivity < 100 && p.m_triggerMode != TriggerMode::Auto)
         boards->ManualTrigger();
-    if (armedHere)
-        boards->Arm(false, busy);
 }
 
 bool CLogDoc::RunNoiseTest()

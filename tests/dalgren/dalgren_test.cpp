@@ -1,6 +1,7 @@
 #include "platform/file.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
+#include "support/records/seg2_builder.h"
 
 #include <gmock/gmock.h>
 
@@ -9,41 +10,6 @@ using testing::Not;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Trace {
-    std::vector<std::string> strings;
-    std::uint8_t format = 2;
-    std::uint32_t sampleCount = 1;
-    Bytes samples = {7, 0, 0, 0};
-};
-
-void WriteStrings(ByteWriter& out, const std::vector<std::string>& strings)
-{
-    for (const std::string& text : strings)
-        out.U16(text.size() + 3).Text(text, text.size() + 1);
-    out.U16(0);
-}
-
-Bytes Seg2(const std::vector<Trace>& traces)
-{
-    ByteWriter out;
-    out.U16(0x3A55).U16(1).U16(4 * traces.size()).U16(traces.size()).Seek(32 + 4 * traces.size());
-    WriteStrings(out, {"UNITS METERS"});
-    for (std::size_t i = 0; i < traces.size(); ++i) {
-        const std::size_t start = out.Size();
-        out.Seek(32 + 4 * i).U32(start).Seek(start + 32);
-        WriteStrings(out, traces[i].strings);
-        const std::size_t size = out.Size() - start;
-        out.Seek(start)
-            .U16(0x4422)
-            .U16(size)
-            .U32(traces[i].samples.size())
-            .U32(traces[i].sampleCount)
-            .U8(traces[i].format);
-        out.Seek(start + size).Append(traces[i].samples);
-    }
-    return out.Release();
-}
 
 ProgramRun Convert(const Bytes& source, const std::string& name = "103.dat", const std::string& maximum = "8K")
 {
@@ -67,7 +33,7 @@ void ExpectFailure(const ProgramRun& run, const std::string& message)
 
 TEST(Dalgren, WritesSampleTimesFactorInEachFormat)
 {
-    const ProgramRun run = Convert(Seg2({
+    const ProgramRun run = Convert(BuildSeg2({
         {{"CHANNEL_NUMBER 5", "DESCALING_FACTOR  0.25"}, 2, 2, ByteWriter().I32(-10).I32(4).Release()},
         {{"CHANNEL_NUMBER 12"},
          3,
@@ -87,36 +53,43 @@ TEST(Dalgren, WritesSampleTimesFactorInEachFormat)
 
 TEST(Dalgren, ConvertsAllTracesOfTheLargestSystem)
 {
-    std::vector<Trace> traces;
+    std::vector<Seg2Trace> traces;
     for (int channel = 1; channel <= 1056; ++channel)
         traces.push_back({{"CHANNEL_NUMBER " + std::to_string(channel)}});
-    EXPECT_EQ(Convert(Seg2(traces), "big.one.sg2").exitCode, 0);
+    EXPECT_EQ(Convert(BuildSeg2(traces), "big.one.sg2").exitCode, 0);
     EXPECT_THAT(Output("big.1056"), testing::EndsWith("1056\r\n7.000000\r\n"));
 }
 
 TEST(Dalgren, LongTracesNeedTheSecondArgument)
 {
-    const Bytes source = Seg2({{{}, 4, 10'000, Bytes(40'000)}});
+    const Bytes source = BuildSeg2({{{}, 4, 10'000, Bytes(40'000)}});
     ExpectFailure(Convert(source), "RECORD LENGTH 10000 IS GREATER THAN MAXIMUM RECORD LENGTH 8192");
     EXPECT_EQ(Convert(source, "103.dat", "[16K]").exitCode, 0);
 }
 
 TEST(Dalgren, FailsOnAFileCutAnywhere)
 {
-    const Bytes whole = Seg2({{{"CHANNEL_NUMBER 1"}}});
-    for (std::size_t size = 0; size < whole.size(); size += 3)
+    const Bytes whole =
+        BuildSeg2({{{"CHANNEL_NUMBER 1"}}, {{"CHANNEL_NUMBER 2"}, 1, 2, Seg2Samples<std::int16_t>({1, 2})}});
+    // A trace gets its file only once all of it is read: the first one's is whole, the cut one has none.
+    for (std::size_t size = 0; size < whole.size(); ++size) {
         ExpectFailure(Convert({whole.begin(), whole.begin() + size}), "READ SOURCE FILE");
-    EXPECT_FALSE(fs::exists(TestHome() / "103.001"));
-    ExpectFailure(Convert(Seg2({{{}, 4, 1'000'000'000}}), "103.dat", "4000M"), "CANNOT READ SOURCE FILE");
+        EXPECT_FALSE(fs::exists(TestHome() / "103.002")) << size;
+        if (fs::exists(TestHome() / "103.001")) {
+            EXPECT_THAT(Output("103.001"), testing::EndsWith("CHANNEL_NUMBER 1\r\n7.000000\r\n")) << size;
+        }
+    }
+    ExpectFailure(Convert(BuildSeg2({{{}, 4, 1'000'000'000}}), "103.dat", "4000M"),
+                  "DATA BLOCK OF 4 BYTES IS TOO SMALL FOR 1000000000 SAMPLES");
 }
 
 TEST(Dalgren, OverwritesNeitherTheSourceNorItsOwnOutput)
 {
-    const Bytes source = Seg2({{{"CHANNEL_NUMBER 1"}}});
+    const Bytes source = BuildSeg2({{{"CHANNEL_NUMBER 1"}}});
     ExpectFailure(Convert(source, "7.001"), "CANNOT CREATE FILE 7.001");
     EXPECT_EQ(ReadWholeFile(TestHome() / "7.001"), source);
 
-    const Bytes sly = Seg2({{{"CHANNEL_NUMBER dat"}}, {{"CHANNEL_NUMBER /../x"}}});
+    const Bytes sly = BuildSeg2({{{"CHANNEL_NUMBER dat"}}, {{"CHANNEL_NUMBER /../x"}}});
     ExpectFailure(Convert(sly), "CANNOT CREATE FILE 103 ");
     EXPECT_EQ(ReadWholeFile(TestHome() / "103.dat"), sly);
 }
@@ -124,12 +97,12 @@ TEST(Dalgren, OverwritesNeitherTheSourceNorItsOwnOutput)
 TEST(Dalgren, AFullDiskFailsTheRun)
 {
     fs::create_symlink("/dev/full", TestHome() / "103.001");
-    ExpectFailure(Convert(Seg2({{{"CHANNEL_NUMBER 1"}}})), "CANNOT WRITE FILE 103.001");
+    ExpectFailure(Convert(BuildSeg2({{{"CHANNEL_NUMBER 1"}}})), "CANNOT WRITE FILE 103.001");
 }
 
 TEST(Dalgren, TellsWhatIsWrongWithTheCommandLine)
 {
-    const Bytes source = Seg2({{{"CHANNEL_NUMBER 1"}}});
+    const Bytes source = BuildSeg2({{{"CHANNEL_NUMBER 1"}}});
     WriteWholeFile(TestHome() / "data.old", source);
     const std::string dalgren = BuildFolder() / "bin/dalgren";
     const struct {
@@ -141,6 +114,7 @@ TEST(Dalgren, TellsWhatIsWrongWithTheCommandLine)
         {{"a", "b", "c"}, 1, "\nIMPROPER AGRUMENTS FOR DALGRENI FUNCTION\n"},
         {{"missing"}, 5, "FILE missing.dat DOES NOT EXIST \n"},
         {{"data"}, 5, "FILE data.dat DOES NOT EXIST \n"},
+        {{"line.7/data"}, 5, "FILE line.7/data.dat DOES NOT EXIST \n"},
         {{"data.old"}, 0, "FILE CONVERSION COMPLETE!\n"},
     };
     for (auto [arguments, exitCode, message] : cases) {
@@ -154,4 +128,93 @@ TEST(Dalgren, TellsWhatIsWrongWithTheCommandLine)
 
     WriteWholeFile(TestHome() / "103.dat", ByteWriter().U16(0x3A54).Seek(32).Release());
     ExpectFailure(RunProgram({dalgren, "103"}, TestHome()), "UNKNOWN RECORD DESCRIPTION ID -- 14932\n");
+}
+
+// Each format code of the standard is read as it defines it, or refused with its number; samples must fit their data
+// block, so that no descriptor is read as samples. Whatever is refused ends with a message and no COMPLETE.
+TEST(Dalgren, ReadsEveryFormatAsTheStandardDefinesItOrRefusesIt)
+{
+    const struct {
+        Seg2Trace trace;
+        const char* output; // the samples in millivolts, or nothing when it is refused
+        const char* message = "";
+    } cases[] = {
+        {{{"CHANNEL_NUMBER 1"}, 1, 3, Seg2Samples<std::int16_t>({-3, 5, 32767})},
+         "-3.000000\r\n5.000000\r\n32767.000000\r\n"},
+        {{{"CHANNEL_NUMBER 1"}, 2, 2, Seg2Samples<std::int32_t>({-70000, 9})}, "-70000.000000\r\n9.000000\r\n"},
+        {{{"CHANNEL_NUMBER 1"}, 4, 2, Seg2Samples<float>({0.5f, -1.25f})}, "0.500000\r\n-1.250000\r\n"},
+        {{{"CHANNEL_NUMBER 1"}, 5, 2, Seg2Samples<double>({0.5, -1e6})}, "0.500000\r\n-1000000.000000\r\n"},
+        {{{}, 0, 1}, nullptr, "UNKNOWN DATA FORMAT CODE 0"},
+        {{{}, 6, 1, Bytes(8)}, nullptr, "UNKNOWN DATA FORMAT CODE 6"},
+        {{{}, 9, 1, Bytes(8)}, nullptr, "UNKNOWN DATA FORMAT CODE 9"},
+        {{{}, 2, 3, Bytes(8)}, nullptr, "DATA BLOCK OF 8 BYTES IS TOO SMALL FOR 3 SAMPLES OF FORMAT 2"},
+        {{{}, 5, 2, Bytes(12)}, nullptr, "DATA BLOCK OF 12 BYTES IS TOO SMALL FOR 2 SAMPLES OF FORMAT 5"},
+        {{{}, 1, 4'000'000, Bytes(4)}, nullptr, "DATA BLOCK OF 4 BYTES IS TOO SMALL FOR 4000000 SAMPLES"},
+    };
+    for (const auto& c : cases) {
+        std::error_code ignored;
+        fs::remove(TestHome() / "103.001", ignored);
+        // A second trace after the first, whose descriptor a short data block would otherwise read as samples.
+        const ProgramRun run = Convert(BuildSeg2({c.trace, {{"CHANNEL_NUMBER 2"}}}), "103.dat", "8M");
+        if (c.output) {
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_THAT(Output("103.001"), testing::EndsWith(std::string("CHANNEL_NUMBER 1\r\n") + c.output));
+        } else {
+            ExpectFailure(run, c.message);
+        }
+    }
+}
+
+TEST(Dalgren, AFolderWithADotInItsNameIsNoExtension)
+{
+    fs::create_directories(TestHome() / "line.7");
+    WriteWholeFile(TestHome() / "line.7/103.dat", BuildSeg2({{{"CHANNEL_NUMBER 1"}}}));
+    const ProgramRun run = RunProgram({BuildFolder() / "bin/dalgren", "line.7/103"}, TestHome());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Output("103.001"), "UNITS METERS\r\nCHANNEL_NUMBER 1\r\n7.000000\r\n");
+}
+
+// A table whose pointers, counts or sizes lead outside the file, or onto the wrong block, ends with a message; a data
+// block larger than its samples is no fault, and the samples are the right ones.
+TEST(Dalgren, ATableThatPointsAnywhereEndsWithAMessageOrTheRightSamples)
+{
+    const Bytes whole =
+        BuildSeg2({{{"CHANNEL_NUMBER 1"}, 2, 1, Seg2Samples<std::int32_t>({-9})}, {{"CHANNEL_NUMBER 2"}}});
+    const std::uint32_t first = ByteReader(whole).Seek(32).U32();
+    const auto size = static_cast<std::uint32_t>(whole.size());
+    const struct {
+        const char* lie;
+        std::size_t at;
+        std::uint32_t value;
+        int width;           // bytes
+        const char* message; // nothing when the file converts
+    } cases[] = {
+        {"second trace beyond the end", 36, size, 4, "CAN'T READ SOURCE FILE -- "},
+        {"second trace at the file descriptor", 36, 0, 4, "UNKNOW TRACE DESCRIPTION ID"},
+        {"first trace inside the pointer block", 32, 34, 4, "CAN'T READ SOURCE FILE"},
+        {"65,535 traces in a block of two pointers", 6, 0xFFFF, 2, "CAN'T READ SOURCE FILE"},
+        {"a pointer block beyond the end", 4, 0xFFFC, 2, "CAN'T READ SOURCE FILE"},
+        {"a trace descriptor shorter than its fixed part", first + 2, 8, 2, "CANNOT READ SOURCE FILE"},
+        {"a trace descriptor beyond the end", first + 2, 0xFFFF, 2, "CANNOT READ SOURCE FILE"},
+        {"a string that runs past its block", first + 32, 0xFFFF, 2, "CANNOT READ SOURCE FILE"},
+        {"4,294,967,295 samples", first + 8, 0xFFFFFFFF, 4, "RECORD LENGTH 4294967295 IS GREATER"},
+        {"a data block of 4 GB for one sample", first + 4, 0xFFFFFFFF, 4, nullptr},
+    };
+    for (const auto& c : cases) {
+        Bytes file = whole;
+        for (int i = 0; i < c.width; ++i)
+            file[c.at + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
+        std::error_code ignored;
+        fs::remove(TestHome() / "103.001", ignored);
+        fs::remove(TestHome() / "103.002", ignored);
+        const ProgramRun run = Convert(file, "103.dat", "8M");
+        if (c.message) {
+            EXPECT_EQ(run.exitCode, 255) << c.lie << "\n" << run.output;
+            EXPECT_THAT(run.output, testing::AllOf(HasSubstr(c.message), Not(HasSubstr("COMPLETE")))) << c.lie;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << c.lie << "\n" << run.output;
+            EXPECT_THAT(Output("103.001"), testing::EndsWith("CHANNEL_NUMBER 1\r\n-9.000000\r\n")) << c.lie;
+            EXPECT_THAT(Output("103.002"), testing::EndsWith("CHANNEL_NUMBER 2\r\n7.000000\r\n")) << c.lie;
+        }
+    }
 }

@@ -153,7 +153,18 @@ TEST(Alarm, ShotsThatStopComingAreCountedFromTheSecondExpiryOn)
     EXPECT_EQ(alarm.Counters().badShots, 1);
     Clock::Sleep(10s);
     EXPECT_EQ(alarm.Counters().badShots, 2);
+    EXPECT_EQ(alarm.Counters().consecutiveBadShots, 2);
+    // A good shot between two missed ones ends the run.
+    alarm.CountShot();
+    Clock::Sleep(15s);
+    Clock::Sleep(10s);
+    EXPECT_EQ(alarm.Counters().badShots, 3);
+    EXPECT_EQ(alarm.Counters().consecutiveBadShots, 1);
     alarm.Stop();
+    // Each one that was counted is in the log.
+    const std::string counted = "*** No shot within the trigger interval of 10 s: counted as an incomplete shot ";
+    EXPECT_THAT(watched.frame.LogLines(),
+                ElementsAre(StartsWith(counted + "(1)"), StartsWith(counted + "(2)"), StartsWith(counted + "(3)")));
     Clock::SetSpeed(1);
 }
 

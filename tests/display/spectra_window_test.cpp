@@ -5,6 +5,8 @@
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/records/disp_params.h"
+#include "storage/formats/record_files.h"
+#include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 #include "support/records/test_records.h"
 
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -137,4 +140,71 @@ TEST(SpectraWindow, ComputesEachRecordOnceItArrivesAndAgainForNewSettings)
         << "the window holds only the spectra it shows";
     windows.DestroyFrames();
     EXPECT_EQ(pool.At(0).GetInUseFlags(), 0u);
+}
+
+// A record read from disk may carry any channel number, and the range typed in the dialog runs to 65535: the tables
+// of gains end at 1056, and so do the loops over them.
+TEST(Spectra, ChannelNumbersPastTheGainTableAreShownAndTouchNoGain)
+{
+    const auto record =
+        MakeTestRecord(4, kSamples, 1'000'000, [](int trace, int sample) { return Sines(trace + 1, sample); });
+    const int numbers[] = {1, 1056, 1057, 40000};
+    for (int trace = 0; trace < 4; ++trace)
+        record->m_ChannelNumbers[static_cast<std::size_t>(trace)] = static_cast<std::uint16_t>(numbers[trace]);
+    SpectraSettings s = Everything();
+    s.lastChannel = 65535;
+    CPlotSpectra plot;
+    plot.ApplySettings(s);
+    CSeisData spectra;
+    ASSERT_TRUE(ComputeSpectra(*record, s, plot.Disp(), spectra));
+    ASSERT_EQ(spectra.m_nChannels, 4);
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_TRUE(plot.Draw(painter, image.rect(), spectra));
+    painter.end();
+    const int before = plot.Param().GetChannelGainDb(1056);
+    plot.ChangeChannelGains(true, 0, 6);
+    EXPECT_EQ(plot.Param().GetChannelGainDb(1056), before + 6);
+    plot.ChangeChannelGains(false, 40000, 6);
+    plot.ChangeChannelGains(false, -1, 0);
+    EXPECT_EQ(plot.Param().GetChannelGainDb(1056), plot.Param().GetChannelGainDb(1));
+    EXPECT_EQ(plot.Param().GetChannelGainDb(40000), -2) << "no gain is kept past the table";
+}
+
+// The same sines written by another program's SEG-Y writer and read from disk: each height is NumPy's, with the
+// four-term window too, and the dead first trace changes none.
+TEST(Spectra, OfARecordReadFromDiskAreTheHeightsOfAnotherTransform)
+{
+    const auto file = TestHome() / "sines.sgy";
+    const ProgramRun run = RunPython("tests/display/sines_segy.py", {file.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    CSeisData record;
+    ASSERT_TRUE(record.Create(1024, 8));
+    record.m_fileType = FileType::SegY;
+    record.m_SegY.headersFollow = true;
+    ASSERT_EQ(ReadFromDisk(record, file.string()), kIoOk);
+    ASSERT_EQ(record.m_nChannels, 4);
+    ASSERT_EQ(record.m_nSamples, kSamples);
+    for (const bool fourTerm : {false, true}) {
+        SpectraSettings s = Everything();
+        s.fourTermWindow = fourTerm;
+        s.firstChannel = 0;
+        s.lastChannel = 65535;
+        CPlotSpectra plot;
+        plot.ApplySettings(s);
+        CSeisData spectra;
+        ASSERT_TRUE(ComputeSpectra(record, s, plot.Disp(), spectra));
+        ASSERT_EQ(spectra.m_nChannels, 4);
+        std::istringstream heights(run.output);
+        int lines = 0;
+        for (int trace = 0, bin = 0; heights >> trace >> bin;) {
+            double height = 0;
+            heights >> height;
+            ++lines;
+            EXPECT_NEAR(spectra.TraceBuffer(trace)[static_cast<std::size_t>(bin)], height, 0.05)
+                << trace << (fourTerm ? " with the window" : "");
+        }
+        EXPECT_EQ(lines, 3);
+    }
 }

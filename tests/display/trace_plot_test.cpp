@@ -350,3 +350,32 @@ TEST(TracePlot, GainStepsMoveTheRangeAndCopyTheFirstGain)
 }
 
 } // namespace
+
+// Along a horizontal time axis the labels share their row with the channel and gain headings: the first starts after
+// them, and the last keeps all its figures at the right edge.
+TEST(TracePlot, TimeLabelsOfAHorizontalAxisClearTheHeadingsAndTheEdge)
+{
+    auto record = PulseRecord();
+    CPlotShot plot(PlotKind::AuxShot);
+    plot.ApplySettings(WiggleSettings(), kNoAuxChannel, false);
+    plot.SetHorizontalTimeAxis(true);
+    Drawn drawn;
+    Draw(plot, *record, drawn);
+    ASSERT_TRUE(drawn.outcome.drawn);
+    const auto& l = plot.GetLayout();
+    const int row = l.height - l.bandStart;
+    const auto blankColumn = [&](int x) {
+        // Below the row's first, where the timing lines end.
+        for (int y = row + 1; y < row + l.lineHeight; ++y)
+            if (IsInk(drawn.image, x, y))
+                return false;
+        return true;
+    };
+    // "GN" stands at the fourth character and is two wide ones: a gap follows it, before the first label.
+    const int gn = 4 * l.charWidth;
+    int blank = 0;
+    for (int x = gn + 1; x < gn + 4 * l.charWidth && blank < 3; ++x)
+        blank = blankColumn(x) ? blank + 1 : 0;
+    EXPECT_EQ(blank, 3) << "the first label runs into the headings";
+    EXPECT_TRUE(blankColumn(drawn.image.width() - 1)) << "the last label is cut at the right edge";
+}

@@ -1,6 +1,7 @@
 #include "core/frame_messages.h"
 #include "display/display_windows.h"
 #include "display/framework/display_frame.h"
+#include "display/trigger/trigger_file.h"
 #include "display/trigger/trigger_window.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
@@ -163,4 +164,28 @@ TEST(TriggerPlot, ScalesOfZeroOrBelowTakeTheirDefaults)
     EXPECT_EQ(settings.gunScale, defaults.gunScale);
     EXPECT_EQ(settings.barWidth, defaults.barWidth);
     EXPECT_EQ(settings.barsPerInch, defaults.barsPerInch);
+}
+
+// The gun window counts samples from the trace's start and never runs past its end, however long it is typed.
+TEST(TriggerFile, GunAmplitudeIsTheDeviationOverTheWindowWithinTheTrace)
+{
+    // 8, 2, 8, 2 ... for the first 100 samples, then a steady 5.
+    const auto shot =
+        MakeTestRecord(kChannels, kSamples, 1'000'000, [](int, int k) { return k < 100 ? Gun(0, k) : 5.0f; });
+    std::ranges::fill(shot->m_ScaleFactors, 1.0f);
+    CParams p;
+    p.m_iGunChanl = 2;
+    p.m_fHydroPhoneSensitivityMilliVoltPerMicroBar = 0.001f;
+    const struct {
+        float windowMs;
+        double deviation;
+    } cases[] = {
+        {99, std::sqrt(100 * 9.0 / 99)},    // 100 samples of ± 3
+        {1e6f, std::sqrt(100 * 9.0 / 199)}, // the whole trace of 200
+        {-5, std::sqrt(18.0)},              // the two samples a deviation needs
+    };
+    for (const auto& c : cases) {
+        p.m_fGunWindow = c.windowMs;
+        EXPECT_NEAR(ComputeGunAmplitude(*shot, p), c.deviation, 1e-4) << c.windowMs << " ms";
+    }
 }

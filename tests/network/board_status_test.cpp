@@ -1,4 +1,8 @@
 #include "core/line_writer.h"
+#include "devices/alarms/quillane_alarm.h"
+#include "devices/serial/serial_ports.h"
+#include "model/config/init_info.h"
+#include "model/params/live_params.h"
 #include "model/params/params.h"
 #include "network/status/status_polling.h"
 #include "network/status/task_tables.h"
@@ -278,6 +282,31 @@ TEST(StatusPolling, RaisesTheAlarmAfterTwoUnansweredPolls)
         EXPECT_FALSE(polling.Cycle());
     EXPECT_TRUE(state.alarm);
     EXPECT_THAT(shown, SizeIs(4)); // the two busy polls found the battery too
+}
+
+// Every twentieth cycle reads a task table instead of the boards' status: boards that answer every poll give the
+// watchdog no error status, and no alarm.
+TEST(StatusPolling, ATaskTableCycleIsNoErrorStatus)
+{
+    JudgedBoards boards("--line 2 --running");
+    StatusAlarmState state;
+    int tables = 0;
+    CInitInfo config;
+    const SerialPorts ports(config);
+    LiveParams params;
+    CQuillaneAlarm watchdog(params, ports);
+    StatusPolling polling(boards.system.Driver().Status(), boards.system.Driver().Polling(), state,
+                          {.sources = [&] { return boards.Sources(); },
+                           .watchdog = [&] { return &watchdog; },
+                           .pollTaskTable = [&] { ++tables; }});
+    for (int cycle = 0; cycle < 2 * StatusPolling::kCyclesPerTaskTable; ++cycle) {
+        EXPECT_TRUE(polling.Cycle());
+        EXPECT_FALSE(state.failure) << cycle;
+    }
+    EXPECT_EQ(tables, 2);
+    EXPECT_EQ(watchdog.Counters().errorStatuses, 0);
+    EXPECT_EQ(watchdog.Counters().consecutiveErrorStatuses, 0);
+    EXPECT_EQ(watchdog.Counters().statusPolls, 2 * StatusPolling::kCyclesPerTaskTable - 2);
 }
 
 TEST(TaskTables, KeepTheLargestStackUseOfEachProgramVersion)

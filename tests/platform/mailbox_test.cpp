@@ -64,9 +64,10 @@ TEST(Mailbox, AServingThreadIsOpenWhenStartedAndClosesOnItsOwnThreadWhenStopped)
     EXPECT_TRUE(mailbox.IsOpen());
     EXPECT_TRUE(mailbox.Post(2));
     EXPECT_EQ(mailbox.Send(3), 3);
+    // A send may overtake a post; the post is served all the same.
+    EXPECT_TRUE(Eventually([&] { return sum == 5; }));
     thread.request_stop();
     thread.join();
-    EXPECT_EQ(sum, 5);
     EXPECT_NE(served, std::this_thread::get_id());
     EXPECT_EQ(closed, served);
     EXPECT_FALSE(mailbox.IsOpen());

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -74,4 +75,25 @@ TEST(Settings, AFailingWriteIsReportedOnce)
     EXPECT_FALSE(settings.Set("", "A", 1));
     EXPECT_FALSE(settings.Set("", "A", 2));
     EXPECT_THAT(reports, ElementsAre(HasSubstr("blocked.conf cannot be written")));
+}
+
+// The settings hold the service unlock codes: the file and its folder are made for their owner alone, whatever the
+// umask, and a file that others could read is narrowed at its next write.
+TEST(Settings, TheFileAndItsFolderAreTheOwnersAlone)
+{
+    namespace fs = std::filesystem;
+    const mode_t before = umask(0);
+    const fs::path folder = TestHome() / "open" / "halvorn";
+    Settings settings;
+    settings.Load(folder / "QV.conf");
+    settings.Set("", "ServiceCode", 1234);
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(folder / "QV.conf").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::permissions(folder / "QV.conf", fs::perms::all);
+    fs::permissions(folder, fs::perms::all);
+    settings.Set("", "ServiceCode", 5678);
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(folder / "QV.conf").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    umask(before);
 }

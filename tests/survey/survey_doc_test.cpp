@@ -6,6 +6,7 @@
 #include "model/params/side_logs.h"
 #include "model/record/data_element_pool.h"
 #include "network/slave_driver.h"
+#include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/mailbox.h"
 #include "support/dialogs/dialog_driver.h"
@@ -233,6 +234,25 @@ TEST_F(SurveyTest, AFailedArmCountsAsArmedAndIsLogged)
     EXPECT_THAT(boards.arms, ElementsAre(true, false));
 }
 
+// The status bar's word is the boards' state: a manual trigger fires armed boards and never arms disarmed ones.
+TEST_F(SurveyTest, AManualTriggerFiresOnlyArmedBoards)
+{
+    Clock::SetSpeed(100);
+    doc->TriggerManualShot();
+    Settle();
+    EXPECT_EQ(ComposeStatus(*doc).acquisition, "DISARMED");
+    EXPECT_TRUE(boards.arms.empty());
+    EXPECT_EQ(boards.triggers, 0);
+    EXPECT_THAT(LogLines(), ElementsAre(HasSubstr("NO SHOT: THE SYSTEM IS DISARMED")));
+
+    doc->ToggleArm(std::chrono::milliseconds(100));
+    doc->TriggerManualShot();
+    EXPECT_EQ(boards.triggers, 1);
+    EXPECT_THAT(boards.arms, ElementsAre(true));
+    EXPECT_EQ(ComposeStatus(*doc).acquisition, "ARMED");
+    Clock::SetSpeed(1);
+}
+
 // The noise test is one uncorrelated shot as long as the record; the mode stays in force afterwards.
 TEST_F(SurveyTest, ANoiseTestFiresOneShotInReplaceOnlyModeAndLeavesTheArmingAsItWas)
 {
@@ -351,20 +371,34 @@ TEST_F(SurveyTest, TheViewItemHidesAndShowsADataWindowAndRestoreAllShowsItAgain)
     services.displays = nullptr;
 }
 
-TEST_F(SurveyTest, CascadeKeepsTheDataAndLogWindowsLargeEnoughToRead)
-{
-    WindowMailboxes notices;
-    DisplayWindows displays(config, params, pool, notices);
-    services.displays = &displays;
-    frame.resize(1024, 768);
-    frame.show();
-    QMdiSubWindow* shot = displays.CreateFrame(WindowKind::Shot, frame.Area());
-    ASSERT_TRUE(shot);
-    shot->show();
-    frame.ShowLogWindow(true);
-    QMdiSubWindow* log = frame.LogWindow();
-    ASSERT_TRUE(log);
+// The shot window and the log window, shown in a frame of 1024 x 768.
+struct WindowedSurveyTest : SurveyTest {
+    void SetUp() override
+    {
+        services.displays = &displays;
+        frame.resize(1024, 768);
+        frame.show();
+        shot = displays.CreateFrame(WindowKind::Shot, frame.Area());
+        ASSERT_TRUE(shot);
+        shot->show();
+        frame.ShowLogWindow(true);
+        log = frame.LogWindow();
+        ASSERT_TRUE(log);
+    }
+    void TearDown() override
+    {
+        displays.DestroyFrames();
+        services.displays = nullptr;
+    }
 
+    WindowMailboxes notices;
+    DisplayWindows displays{config, params, pool, notices};
+    QMdiSubWindow* shot = nullptr;
+    QMdiSubWindow* log = nullptr;
+};
+
+TEST_F(WindowedSurveyTest, CascadeKeepsTheDataAndLogWindowsLargeEnoughToRead)
+{
     frame.RunCommand(CommandId::Cascade);
     const QSize space = frame.Area().viewport()->size();
     for (const QMdiSubWindow* window : {shot, log}) {
@@ -373,8 +407,38 @@ TEST_F(SurveyTest, CascadeKeepsTheDataAndLogWindowsLargeEnoughToRead)
         EXPECT_TRUE(QRect(QPoint(), space).contains(window->geometry()));
     }
     EXPECT_NE(shot->pos(), log->pos());
-    displays.DestroyFrames();
-    services.displays = nullptr;
+}
+
+// Places of a larger screen come back inside the frame; a log window that would hide the shot window, and key 0, give
+// the default places, where neither hides the other.
+TEST_F(WindowedSurveyTest, RestoredPlacesFitTheFrameAndKeyZeroGivesTheDefaultArrangement)
+{
+    const QRect space(QPoint(), frame.Area().viewport()->size());
+    const auto apart = [&] {
+        EXPECT_TRUE(space.contains(shot->geometry())) << shot->geometry().width();
+        EXPECT_TRUE(space.contains(log->geometry()));
+        EXPECT_FALSE(shot->geometry().intersects(log->geometry()));
+        EXPECT_GT(shot->height(), space.height() / 2);
+    };
+
+    // Side by side on a wide screen: each is only moved in.
+    shot->setGeometry(0, 0, 500, 400);
+    log->setGeometry(1200, 0, 400, 300);
+    frame.FitWindows();
+    EXPECT_TRUE(space.contains(log->geometry()));
+    EXPECT_EQ(log->size(), QSize(400, 300));
+    EXPECT_EQ(shot->geometry(), QRect(0, 0, 500, 400));
+
+    // The log window over the shot window.
+    for (QMdiSubWindow* window : {shot, log})
+        window->setGeometry(0, 0, 1900, 1100);
+    frame.FitWindows();
+    apart();
+
+    log->setGeometry(100, 100, 500, 400);
+    frame.RunCommand(CommandId::RestoreVisibleWindows);
+    apart();
+    EXPECT_EQ(log->width(), space.width());
 }
 
 TEST_F(SurveyTest, TheShotWindowsGainCommandsReachItAndItsGainStylesOnlyWhileItIsActive)

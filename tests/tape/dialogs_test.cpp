@@ -5,6 +5,9 @@
 #include "tape/dialogs/read_tape_dlg.h"
 #include "tape_fixture.h"
 
+#include <QLabel>
+#include <QTimer>
+
 using testing::HasSubstr;
 
 namespace {
@@ -91,7 +94,18 @@ TEST_F(ReadTapeTest, RefusesToReadFromADriveThatIsNotReady)
     Clock::SetSpeed(100);
     const std::shared_ptr<void> realTime(nullptr, [](void*) { Clock::SetSpeed(1); });
     CReadTpDlg dialog(*drives, doc);
+    // The drive's thread tries it while the dialog stays live and says so.
+    bool liveMeanwhile = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const auto* status = dialog.findChild<QLabel*>("status");
+        liveMeanwhile =
+            liveMeanwhile || (drives->Drive(0)->IsBusy() && status && status->text() == "Drive status: INITIALIZING");
+    });
+    watch.start(2);
     DialogDriver ui(dialog);
+    watch.stop();
+    EXPECT_TRUE(liveMeanwhile);
     EXPECT_THAT(frame.Boxes(), testing::Contains(HasSubstr("from TestUnitReady on Adapter 0 SCSI Id 3")));
     EXPECT_EQ(ui.Text("status"), "Drive status: FAILED");
     ui.Click("next");

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPrintPreviewWidget>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
 #include <fmt/format.h>
 
 #include <fstream>
@@ -113,11 +117,14 @@ TEST_F(FrameTest, ExportsTheShownTracesAsText)
     }
     EXPECT_FALSE(std::getline(lines, line));
 
+    // Named as the dialogs name places: the files land in the record's folder.
+    options.fileName = "C:\\export\\1001.txt";
     options.layout = ExportOptions::Layout::FilePerTrace;
-    const auto names = ExportFileNames(frame.Document().Record(), selection, options);
-    EXPECT_THAT(names, ElementsAre(file.string() + ".5", file.string() + ".6", file.string() + ".7"));
     ASSERT_TRUE(ExportTraces(frame.Document().Record(), selection, options, {}, failure)) << failure;
-    EXPECT_THAT(TextOf(names[1]), testing::StartsWith("6\r\n"));
+    const std::filesystem::path folder = ResolvePath("C:\\export");
+    for (const char* name : {"1001.txt.5", "1001.txt.6", "1001.txt.7"})
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    EXPECT_THAT(TextOf(folder / "1001.txt.6"), testing::StartsWith("6\r\n"));
 
     options.fileName = (TestHome() / "no-such-folder" / "x.txt").string();
     options.layout = ExportOptions::Layout::Columns;
@@ -137,6 +144,157 @@ TEST_F(FrameTest, PrintsTheRecordWithItsFileNumber)
     const ProgramRun text = RunProgram({"pdftotext", pdf.string(), "-"}, TestHome());
     EXPECT_THAT(text.output, HasSubstr("File Number:"));
     EXPECT_THAT(text.output, HasSubstr("7"));
+}
+
+// The preview shows the page that Print would give: the traces on it.
+TEST_F(FrameTest, PreviewsThePrintedPage)
+{
+    auto shot = MakeShot(FileType::Seg2, 8);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*shot, Folder("preview"), 8, segY).Ok());
+    Open("C:\\preview\\8.dat", FileType::Seg2);
+    int ink = 0;
+    operatorHands.OnDialog([&](DialogDriver& preview) {
+        auto* pages = preview.Window().findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        pages->updatePreview();
+        EXPECT_EQ(pages->pageCount(), 1);
+        const QImage image = pages->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 60;
+        preview.Screenshot("tape_print_preview");
+    });
+    frame.PrintPreview();
+    EXPECT_GT(ink, 200);
+}
+
+// The gain bar speaks of the gain that the plot labels its trace with, and sets it.
+TEST_F(FrameTest, GainBarShowsAndSetsTheLabelledGain)
+{
+    auto shot = MakeShot(FileType::Seg2, 9);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*shot, Folder("gain"), 9, segY).Ok());
+    Open("C:\\gain\\9.dat", FileType::Seg2);
+    frame.show();
+    frame.findChild<QToolBar*>("gainBar")->show();
+    frame.View().grab();
+    frame.ToggleNormalize(); // off: the gains become the operator's
+    const CPlotParam& param = frame.View().Plot().Param();
+    auto* channel = frame.findChild<QSpinBox*>("gainChannel");
+    auto* gain = frame.findChild<QSpinBox*>("gain");
+    ASSERT_TRUE(channel && gain);
+    channel->setValue(3);
+    EXPECT_EQ(gain->value(), param.GetChannelGainDb(3));
+    EXPECT_NE(gain->value(), 40);
+
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    gain->setFocus();
+    ASSERT_TRUE(gain->hasFocus());
+    gain->setValue(40);
+    EXPECT_EQ(param.GetChannelGainDb(3), 40);
+}
+
+// The tape commands read the tape in its own format, also after a disk file of another format was opened.
+TEST_F(FrameTest, ReadsTheTapeInItsFormatAfterADiskFile)
+{
+    CScsiDevice& tape = frame.Drives().Drive(0)->Device();
+    for (int number = 1; number <= 2; ++number)
+        ASSERT_TRUE(WriteToTape(*MakeShot(FileType::Seg2, number), tape, number).Ok());
+    tape.WriteFileMarks(1);
+    tape.Rewind();
+    tape.ForgetTape();
+    frame.Document().m_bTapeReady = true; // as the Read Tape dialog leaves it
+    frame.Document().m_sensedFormat = TapeFormat::Seg2;
+
+    auto shot = MakeShot(FileType::SegD, 40);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*shot, Folder("segd"), 40, segY).Ok());
+    Open("C:\\segd\\40.sgd", FileType::SegD);
+
+    frame.ReadTapeRelative(0);
+    ASSERT_TRUE(Eventually([&] {
+        QApplication::processEvents();
+        return !frame.IsBusy();
+    }));
+    EXPECT_EQ(frame.StatusText(), "Read File Completed.");
+    EXPECT_EQ(frame.Document().Record().m_nFileNumber, 1);
+    EXPECT_EQ(frame.Document().Record().m_fileType, FileType::Seg2);
+}
+
+// Whoever hears that a read ended may start the next one at once: the worker is free by then.
+TEST_F(FrameTest, TheWorkerIsFreeWhenTheEndOfAReadIsHeard)
+{
+    auto shot = MakeShot(FileType::Seg2, 5);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*shot, Folder("free"), 5, segY).Ok());
+    CTapeDoc doc;
+    std::atomic<int> ends = 0;
+    std::atomic<bool> busyAtAnEnd = false;
+    const CTapeDoc::Listener listener{.ended = [&](const ReadOutcome&) {
+        busyAtAnEnd = busyAtAnEnd || frame.Drives().Worker().IsBusy();
+        ++ends;
+    }};
+    for (int read = 1; read <= 20; ++read) {
+        ASSERT_TRUE(Eventually([&] { return ends == read - 1; }));
+        ASSERT_TRUE(
+            doc.StartDiskRead(frame.Drives(), ResolvePath("C:\\free\\5.dat").string(), FileType::Seg2, listener));
+    }
+    ASSERT_TRUE(Eventually([&] { return ends == 20; }));
+    frame.Drives().Worker().Wait();
+    EXPECT_FALSE(busyAtAnEnd);
+    EXPECT_TRUE(doc.HasData());
+}
+
+// Tape > Transfer onto a blank tape: its preparation runs on the drive's thread, and its question still reaches the
+// operator; the files arrive.
+TEST_F(FrameTest, TransfersOntoATapeThatItPreparesOnTheDrivesThread)
+{
+    const std::string source = Folder("to-tape");
+    WriteShots(source, FileType::Seg2, 1, 3);
+    const std::string drive = frame.Drives().Drive(0)->Name();
+    operatorHands.OnDialog([&](DialogDriver& dialog) {
+        dialog.Choose("sourceKind", "Disk drive");
+        dialog.Type("sourceFolder", source);
+        dialog.Choose("destinationKind", "Tape drive");
+        dialog.Choose("destinationDrive", drive);
+        dialog.Choose("input", "SEG-2");
+        dialog.Choose("output", "SEG-2");
+        EXPECT_TRUE(dialog.Ok());
+    });
+    for (int question = 0; question < 2; ++question)
+        operatorHands.Answer(BoxAnswer::Yes); // the caution and the backup
+    bool preparedApart = false;
+    std::vector<std::string> questions;
+    operatorHands.OnDialog([&](DialogDriver& progress) {
+        // The blank tape's question comes from the drive's thread while this window is open.
+        progress.Answer(BoxAnswer::Yes);
+        EXPECT_EQ(progress.Text("text"), "Preparing the destination tape...");
+        preparedApart = frame.Drives().Drive(0)->IsBusy();
+        progress.Screenshot("tape_drive_progress");
+        EXPECT_TRUE(Eventually([&] {
+            QApplication::processEvents();
+            return !progress.IsOpen();
+        }));
+        questions = progress.TakeMessages();
+    });
+    operatorHands.OnDialog([](DialogDriver& progress) {
+        EXPECT_TRUE(Eventually([&] {
+            QApplication::processEvents();
+            return !progress.IsOpen();
+        }));
+    });
+    frame.TransferFiles();
+    EXPECT_TRUE(preparedApart);
+    EXPECT_THAT(questions, ElementsAre(HasSubstr("Tape seems to be blank.")));
+    const std::vector<std::string> boxes = operatorHands.TakeMessages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "FILE TRANSFER COMPLETE!\n3 files transferred.");
+    std::vector<int> numbers;
+    for (const auto& record : ReadTape(frame.Drives().Drive(0)->Device(), FileType::Seg2))
+        numbers.push_back(record->m_nFileNumber);
+    EXPECT_THAT(numbers, ElementsAre(1, 2, 3));
 }
 
 // A read that fails ends the busy state too, so the window shows the record again.

@@ -279,6 +279,38 @@ TEST_F(TransferTest, AppendsASegYReelBehindAnother)
     EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4, 5));
 }
 
+// Two reels of a tape that start at the same file number: the second goes into a file of its own, with a letter, and
+// all of its records go there.
+TEST_F(TransferTest, KeepsASecondReelOfTheSameNameTogetherOnDisk)
+{
+    const std::string first = Folder("same-a");
+    WriteShots(first, FileType::Seg2, 1, 3);
+    const std::string second = Folder("same-b");
+    WriteShots(second, FileType::Seg2, 1, 2);
+    TransferRequest toTape{
+        .destinationIsTape = true, .destinationDrive = 0, .input = FileType::Seg2, .output = FileType::SegY};
+    toTape.sourceFolder = first;
+    ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::SegY));
+    EXPECT_EQ(Transfer(toTape).files, 3);
+    frame.Answer({BoxAnswer::No}); // append
+    ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::SegY));
+    toTape.sourceFolder = second;
+    EXPECT_EQ(Transfer(toTape).files, 2);
+
+    drives->Drive(0)->Device().Rewind();
+    drives->Drive(0)->Device().ForgetTape();
+    const std::string destination = Folder("same-out");
+    const TransferEnd end = Transfer({.sourceIsTape = true,
+                                      .sourceDrive = 0,
+                                      .destinationFolder = destination,
+                                      .input = FileType::SegY,
+                                      .output = FileType::SegY});
+    EXPECT_EQ(end.files, 5) << end.text;
+    EXPECT_EQ(Names(destination), "1.sgy a1.sgy");
+    Judge(destination + "\\1.sgy", 3);
+    Judge(destination + "\\a1.sgy", 2);
+}
+
 // One drive: the tape goes to disk, the operator changes tapes, the files go onto the new one. The source tape is
 // never written on.
 TEST_F(TransferTest, CopiesATapeInOneDrive)
@@ -342,9 +374,9 @@ TEST_F(TransferTest, AsksOnceAboutIntervalsThatSegDCannotState)
         TransferEnd::Kind end;
     };
     const Case cases[] = {
-        {{BoxAnswer::Yes}, 1, 1, TransferEnd::Kind::Complete},                // skip them
-        {{BoxAnswer::No, BoxAnswer::Yes}, 2, 3, TransferEnd::Kind::Complete}, // write them anyway
-        {{BoxAnswer::No, BoxAnswer::No}, 2, 0, TransferEnd::Kind::Cancelled}, // stop
+        {{BoxAnswer::Yes}, 1, 1, TransferEnd::Kind::Complete}, // skip them
+        // The writer cannot state their interval, so what is not skipped stops the transfer.
+        {{BoxAnswer::No}, 1, 0, TransferEnd::Kind::Cancelled},
     };
     int run = 0;
     for (const Case& test : cases) {

@@ -126,6 +126,46 @@ TEST_F(FormTest, ARefusalNamesTheFaultFocusesTheFieldAndStoresNothing)
     EXPECT_EQ(sample, Sample{});
 }
 
+// A number shows the digits that mean something, and a limit that only the type sets is no limit to name.
+TEST(FormNumbers, ShowTheDigitsThatMeanSomethingAndReadableLimits)
+{
+    float gain = std::nextafter(0.0448f, 1.0f); // as arithmetic leaves it
+    double ratio = 0.0448f;
+    float big = 12'500'000.0f;
+    double third = 1.0 / 3;
+    struct NumbersDlg : CZovDialog {
+        NumbersDlg(float& gain, double& ratio, float& big, double& third) : CZovDialog("Numbers")
+        {
+            Form& form = Body();
+            form.Number("gain", "Gain", &gain).Range(0, std::numeric_limits<float>::max());
+            form.Number("ratio", "Ratio", &ratio).Range(std::numeric_limits<double>::lowest(), 1e6);
+            form.Number("big", "Big", &big);
+            form.Number("third", "Third", &third);
+        }
+    } dialog(gain, ratio, big, third);
+    DialogDriver ui(dialog);
+    EXPECT_EQ(ui.Text("gain"), "0.0448");
+    EXPECT_EQ(ui.Text("ratio"), "0.0448");
+    EXPECT_EQ(ui.Text("big"), "12500000");
+    EXPECT_EQ(ui.Text("third"), "0.3333333333333333");
+
+    const struct {
+        const char *name, *text, *message;
+    } cases[] = {
+        {"gain", "-1", "Please enter a number of at least 0."},
+        {"ratio", "2e6", "Please enter a number of at most 1000000."},
+    };
+    for (const auto& [name, text, message] : cases) {
+        const std::string good = ui.Text(name);
+        ui.Type(name, text);
+        ui.Find("ok").setFocus();
+        EXPECT_EQ(ui.Refusal(), message);
+        ui.Type(name, good);
+    }
+    EXPECT_TRUE(ui.Ok());
+    EXPECT_EQ(gain, std::nextafter(0.0448f, 1.0f)) << "an untouched field keeps its value";
+}
+
 TEST_F(FormTest, AFieldOutOfReachIsNeitherRefusedNorStoredWrong)
 {
     ui.Type("window", "5000");

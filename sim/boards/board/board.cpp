@@ -33,6 +33,7 @@ void Board::Restart(BoardMode newMode)
     loader = {};
     settings = {};
     recorder.Clear();
+    oscillator = {};
     pilot.clear();
     armed = pilotComplete = triggered = inShot = holding = mustSend = m_commanded = false;
 }
@@ -98,7 +99,7 @@ Board::Answer Board::Apply(const Command& command, const Surroundings& surroundi
     case Group::Init: return ApplyInit(command);
     case Group::Status: return Report(command, surroundings);
     case Group::Loader: return running ? Answer() : ApplyLoader(command);
-    case Group::AcqParam: return running ? ApplyAcqParam(command) : Answer();
+    case Group::AcqParam: return running ? ApplyAcqParam(command, surroundings) : Answer();
     case Group::Pilot: return running ? ApplyPilot(command) : Answer();
     default: return std::nullopt;
     }
@@ -140,7 +141,7 @@ Board::Answer Board::ApplyLoader(const Command& command)
     return Flag(true);
 }
 
-Board::Answer Board::ApplyAcqParam(const Command& command)
+Board::Answer Board::ApplyAcqParam(const Command& command, const Surroundings& surroundings)
 {
     // When the program started, nobody may have been listening on the shot port yet.
     if (!std::exchange(m_commanded, true))
@@ -163,8 +164,12 @@ Board::Answer Board::ApplyAcqParam(const Command& command)
     case Code::Calibrate:
     case Code::AutoCalibrate: m_wire.announcementWanted = true; break;
     case Code::PhoneTest:
-    case Code::SetTestRelays:
-    case Code::TestBoardParameters: break;
+    case Code::SetTestRelays: break;
+    case Code::TestBoardParameters:
+        // Without an oscillator board the block is taken and does nothing.
+        if (traits.testBoard && !oscillator.Take(command.data, surroundings.now))
+            return std::nullopt;
+        break;
     default:
         if (!settings.Apply(command))
             return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "sim/boards/board/loader.h"
 #include "sim/boards/board/recorder.h"
+#include "sim/boards/physics/oscillator.h"
 
 #include <deque>
 
@@ -31,6 +32,7 @@ struct Heard {
 struct Surroundings {
     bool nextLinked = false;
     Address controller{};
+    Time now{};
 };
 
 // The twenty counters of an Ethernet port, in their order on the wire.
@@ -68,6 +70,7 @@ public:
     Loader loader;
     Settings settings;
     Recorder recorder;
+    Oscillator oscillator;     // of a board with testBoard; what the controller set it to
     std::deque<Heard> history; // the last few hundred
 
     bool armed = false;
@@ -87,7 +90,7 @@ private:
     Answer Apply(const Command& command, const Surroundings& surroundings);
     Answer ApplyInit(const Command& command);
     Answer ApplyLoader(const Command& command);
-    Answer ApplyAcqParam(const Command& command);
+    Answer ApplyAcqParam(const Command& command, const Surroundings& surroundings);
     Answer ApplyPilot(const Command& command);
 
     // In board_status.cpp.

@@ -16,6 +16,7 @@ constexpr std::size_t kGainsOffset = 984;
 
 constexpr std::uint32_t kFlashTableInUse = 1u << 16;
 constexpr std::uint32_t kRepeaterCase = 1u << 17;
+constexpr std::uint32_t kOscillatorBoard = 1u << 15;
 constexpr std::uint32_t kPowersUpNeighbour = 1u << 18;
 
 enum Direction : std::uint32_t { kNotConnected, kTowardsController, kAwayFromController };
@@ -43,7 +44,8 @@ ByteWriter& WriteLinks(ByteWriter& out, const std::array<Direction, 2>& directio
 
 void WriteCapabilities(ByteWriter& out, const Traits& traits)
 {
-    out.U32(kFlashTableInUse | kPowersUpNeighbour | (traits.repeater ? kRepeaterCase : 0));
+    out.U32(kFlashTableInUse | kPowersUpNeighbour | (traits.repeater ? kRepeaterCase : 0) |
+            (traits.testBoard ? kOscillatorBoard : 0));
     out.U32(0x20000).U32(traits.smallMemory ? 0x50000 : 0x110000); // code and data memory
     out.I32(traits.channels).U32(100).F32(48000).F32(kFullScale * MillivoltsPerCount(0) / 1000);
     out.F32(0).F32(12).F32(24).F32(36);

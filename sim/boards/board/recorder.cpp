@@ -65,7 +65,8 @@ void Recorder::Begin(const Settings& settings, int shot)
     m_stackBefore = m_stack;
 }
 
-Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& wavefield, int channel) const
+Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator,
+                                            int channel) const
 {
     Channel result{.stackCount = 1, .gain = Gain(m_settings, channel)};
     Trace& trace = result.samples;
@@ -76,7 +77,14 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
 
     const int geophone = m_place.firstGeophone + channel;
     const bool atSource = m_settings.pilot[channel] || m_settings.whacker[channel];
-    trace = atSource ? wavefield.AtSource() : wavefield.AtGeophone(geophone);
+    if (oscillator && oscillator->Connects(channel)) {
+        const Window window = Listening();
+        trace.resize(window.length);
+        for (int i = 0; i < window.length; ++i)
+            trace[i] = static_cast<float>(oscillator->Millivolts(channel, window.delay + i / window.rate));
+    } else {
+        trace = atSource ? wavefield.AtSource() : wavefield.AtGeophone(geophone);
+    }
     Amplify(trace, result.gain, site.noise, {site.seed, m_shot, geophone});
     result.clipped = Quantise(trace);
     ApplyFilter(trace, m_settings.Filter(kFilter1));
@@ -88,11 +96,11 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
     return result;
 }
 
-void Recorder::Digitise(const Site& site, const Wavefield& wavefield)
+void Recorder::Digitise(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator)
 {
     m_fresh = {};
     for (const int channel : RecordedChannels())
-        m_fresh[channel] = DigitiseChannel(site, wavefield, channel);
+        m_fresh[channel] = DigitiseChannel(site, wavefield, oscillator, channel);
     if (m_settings.Stacking() == StackMode::StackThenCorrelate)
         AddToStack();
 }

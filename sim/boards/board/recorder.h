@@ -2,6 +2,7 @@
 
 #include "sim/boards/board/settings.h"
 #include "sim/boards/board/traits.h"
+#include "sim/boards/physics/oscillator.h"
 
 namespace sim {
 
@@ -25,7 +26,8 @@ public:
 
     // The shot is taken with these settings, whatever the board is told meanwhile.
     void Begin(const Settings& settings, int shot);
-    void Digitise(const Site& site, const Wavefield& wavefield);
+    // The inputs that the oscillator board connects hear it instead of their geophones.
+    void Digitise(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator = nullptr);
     bool NeedsPilot() const;
     // What this board has of the pilot; nothing when the pilot comes in elsewhere.
     std::vector<Packet> PilotPackets() const;
@@ -48,7 +50,8 @@ public:
 
 private:
     std::vector<int> RecordedChannels() const;
-    Channel DigitiseChannel(const Site& site, const Wavefield& wavefield, int channel) const;
+    Channel DigitiseChannel(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator,
+                            int channel) const;
     void AddToStack();
 
     Place m_place;

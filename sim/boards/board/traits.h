@@ -14,6 +14,7 @@ struct Traits {
     int channels = kBoardChannels; // as reported; no more than eight are ever recorded
     int position = kOnlyBoard;
     bool repeater = false;
+    bool testBoard = false; // carries an oscillator board, which bit 15 of its configuration word tells
     bool smallMemory = false;
     float battery = 12.6f;
     int lowGain = 2, highGain = 3; // in steps of 12 dB

@@ -67,6 +67,13 @@ void CQuillaneAlarm::State::CountBadShot()
     CountFailure(shots, shotsAtLastBadShot, badShots, consecutiveBadShots);
 }
 
+void CQuillaneAlarm::State::CountMissedShot()
+{
+    ++badShots;
+    consecutiveBadShots = shots != shotsAtLastBadShot ? 1 : consecutiveBadShots + 1;
+    shotsAtLastBadShot = shots;
+}
+
 void CQuillaneAlarm::CountFileSaved()
 {
     const std::lock_guard lock(m_mutex);
@@ -155,8 +162,12 @@ void CQuillaneAlarm::CheckForMissedShot(Clock::duration interval)
         m_missedShotTimer.Start(interval);
     if (!m_missedShotTimer.IsExpired())
         return;
-    if (m_state.shots > 0 && m_state.shots == m_state.shotsAtLastExpiry)
-        m_state.CountBadShot();
+    // A shot counted as missed is one the observer can see in the log, as every other count is.
+    if (m_state.shots > 0 && m_state.shots == m_state.shotsAtLastExpiry) {
+        m_state.CountMissedShot();
+        FormatLogMessage("*** No shot within the trigger interval of %d s: counted as an incomplete shot (%d)",
+                         std::chrono::duration_cast<std::chrono::seconds>(interval).count(), m_state.badShots);
+    }
     m_state.shotsAtLastExpiry = m_state.shots;
     m_missedShotTimer.Restart();
 }

@@ -58,6 +58,9 @@ public:
 private:
     struct State : AlarmCounters {
         void CountBadShot();
+        // A shot that did not come within the trigger interval: no shot was counted for it, so any shot since the
+        // last bad one ends the run.
+        void CountMissedShot();
 
         int shotsAtLastBadShot = -1;
         int pollsAtLastError = -1;

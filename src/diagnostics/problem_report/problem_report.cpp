@@ -158,9 +158,9 @@ std::vector<ReportFile> ErrorLogFiles()
 
 std::vector<ReportFile> ProblemReport::ParameterFiles() const
 {
-    std::vector<ReportFile> files;
-    AddIfOnDisk(files, "Default Parameters file", MakeParamsFilePath(kDefaultParameters));
-    AddIfOnDisk(files, "Parameters file", m_sources.surveyParameterPath);
+    std::vector<ReportFile> files{{"Default Parameters file", MakeParamsFilePath(kDefaultParameters)}};
+    if (!m_sources.surveyParameterPath.empty())
+        files.push_back({"Parameters file", m_sources.surveyParameterPath});
     return files;
 }
 
@@ -176,8 +176,8 @@ std::string ProblemReport::ListReportFiles() const
 {
     std::vector<ReportFile> files = ErrorLogFiles();
     AddIfOnDisk(files, "Log file", m_sources.surveyLogPath);
-    const std::vector<ReportFile> parameters = ParameterFiles();
-    files.insert(files.end(), parameters.begin(), parameters.end());
+    for (const ReportFile& file : ParameterFiles())
+        AddIfOnDisk(files, file.label, file.path);
 
     std::string text = "\nAttach to your Email the following files: \n";
     text += IsOnDisk(m_diagnosticPath) ? "\nDiagnostic file:            " + m_diagnosticPath

@@ -47,8 +47,9 @@ public:
     // The user section, the survey's parameters and the system configuration.
     std::string CollectMailBody() const;
 
-    // The error logs: the newest up to ten and, with `withLogs`, up to two of the oldest not among them; then the
-    // default parameter file and the survey's. Only files that are on disk. The diagnostic file is not among them.
+    // With `withLogs`, the error logs: the newest up to ten and up to two of the oldest not among them; then the
+    // default parameter file and the survey's, also when they are missing, so that the mail can say which of them
+    // could not be read. The diagnostic file is not among them.
     std::vector<ReportFile> SupportFiles(bool withLogs) const;
 
     // The instruction file's list: the diagnostic file and the support files, or a line for each that is missing.

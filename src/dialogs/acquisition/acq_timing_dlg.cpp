@@ -134,10 +134,12 @@ bool CPQAcqTimingDlg::CheckFormat()
     m_changeToSeg2 = false;
     const double interval = IntervalNs();
     const char* question = nullptr;
-    if (m_params.m_fileType == FileType::SegD && (interval > 8'000'000 || interval < 62'500))
+    if (FileTypeTakesInterval(m_params.m_fileType, interval))
+        question = nullptr;
+    else if (m_params.m_fileType == FileType::SegD)
         question = "*** INVALID SAMPLE INTERVAL ***\nSample interval must be between 62.5us and 8ms for SEG-D "
                    "format.\nUse SEG-2 format instead?";
-    else if (m_params.m_fileType == FileType::SegY && interval < 125'000)
+    else
         question = "*** INVALID SAMPLE INTERVAL ***\nSample interval must be greater than 62.5us for SEG-Y "
                    "format.\nUse SEG-2 format instead?";
     if (question) {

@@ -4,6 +4,7 @@
 #include "dialogs/devices/self_trigger_dlg.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
+#include "widgets/common/printer_choice.h"
 #include "widgets/message_dialog.h"
 
 #include <cmath>
@@ -166,7 +167,15 @@ CTriggerDlg::CTriggerDlg(SerialDevices& devices, std::function<void(int code)> n
         .Range(0, std::numeric_limits<int>::max())
         .Unit("(set to 0 to disable)");
     print.Number("barsPerInch", "Bars Per Inch", &params.m_iTriggerTracesPerInch).Range(1, 1000);
-    print.Button("printerSetup", "Printer &Setup", [notify] { notify(kPrinterSetup); });
+    // The choice is the window's printer whether or not the window is open; an open one hears of it.
+    print.Button("printerSetup", "Printer &Setup", [this, &params, notify] {
+        if (const std::optional<std::string> chosen =
+                ChoosePrinter("Trigger Printer Setup", params.m_TriggerPrinter.device, this)) {
+            params.m_TriggerPrinter.device = *chosen;
+            params.m_TriggerPrinter.SetDeviceName(*chosen);
+            notify(kPrinterSetup);
+        }
+    });
     Form& manual = form.Group("Manual Print");
     manual.Number("startFile", "Start File Number", &params.m_iTriggerManualStartTrace)
         .Range(0, std::numeric_limits<int>::max());

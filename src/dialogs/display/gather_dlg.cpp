@@ -103,9 +103,10 @@ CGatherDlg::CGatherDlg(DisplayDialogHost& host, int window)
     c.highCut = &filter.Number("highCut", "High Cut", 0).Range(0, 2147483647).Unit("Hz").EnabledWhen(filtering);
     c.lowCut = &filter.Number("lowCut", "Low Cut", 0).Range(0, 2147483647).Unit("Hz").EnabledWhen(filtering);
     c.notch = &filter.Number("notch", "Notch", 0).Range(0, 2147483647).Unit("Hz").EnabledWhen(filtering);
-    c.rollOff = &filter.Radios("rollOff", 0, {"24dB", "48dB"}).EnabledWhen(filtering);
+    c.rollOff =
+        &filter.Group("Roll-off", "rollOffGroup").Row().Radios("rollOff", 0, {"24dB", "48dB"}).EnabledWhen(filtering);
     if (marine)
-        HideControl("rollOff");
+        HideControl("rollOffGroup");
     Form& print = right.Group("Printing");
     c.continuous = &print.Check("printContinuously", "Print Gather Continuously", false);
     c.perInch = &print.Number("tracesPerInch", "Traces Per Inch", 10).Range(1, 1000);

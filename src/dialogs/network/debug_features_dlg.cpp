@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QListWidget>
 
+#include <array>
+
 namespace {
 
 constexpr int kIdRole = Qt::UserRole;
@@ -137,7 +139,8 @@ CCaptureDlg::CCaptureDlg(std::vector<int> boardsPerLine, QWidget* parent)
     for (int column = 0; column < 3; ++column) {
         Form& group = lists.Column();
         group.Label(columns[column].first);
-        columns[column].second->setMinimumSize(column == 1 ? 200 : 300, 360);
+        // The commands' names are the longest; all three lists stay within a 1024-pixel screen.
+        columns[column].second->setMinimumSize(std::array{300, 220, 420}[column], 360);
         group.Add(names[column], columns[column].second);
     }
     Form& row = Body().Row();

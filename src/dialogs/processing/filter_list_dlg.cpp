@@ -3,6 +3,7 @@
 #include "dialogs/devices/hot_key_dlg.h"
 #include "dialogs/processing/command_dlg.h"
 #include "dialogs/processing/processing_keys.h"
+#include "dialogs/processing/script_list.h"
 #include "platform/qt_text.h"
 #include "processing/commands/correlation_filter.h"
 #include "processing/commands/frequency_filters.h"
@@ -42,10 +43,8 @@ constexpr StandardCommand kStandardCommands[] = {
 
 QListWidget* NewList(QAbstractItemView::SelectionMode mode)
 {
-    auto* list = new QListWidget;
+    auto* list = new ScriptList(48, 14);
     list->setSelectionMode(mode);
-    list->setMinimumWidth(300);
-    list->setMinimumHeight(220);
     return list;
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/processing/select_script_dlg.h"
 
+#include "dialogs/processing/script_list.h"
 #include "platform/qt_text.h"
 #include "widgets/message_dialog.h"
 
@@ -17,8 +18,7 @@ CSelectScriptDlg::CSelectScriptDlg(CCmdScriptArray& list, ScriptEditContext cont
         SetCaption("Select Script To Apply to Display");
     Form& form = Body();
     Form& sides = form.Row();
-    m_scripts = new QListWidget;
-    m_scripts->setMinimumSize(420, 200);
+    m_scripts = new ScriptList(68, 12);
     sides.Add("scripts", m_scripts);
     Form& buttons = sides.Column();
     buttons.Button("create", "Create New Script", [this] { CreateScript(); });

@@ -304,11 +304,10 @@ bool CStorageParamsDlg::CheckSampleInterval()
 {
     const double interval = m_context.sampleIntervalNs;
     const FileType type = m_fileType->Value();
-    if (type == FileType::SegD && (interval > 8'000'000 || interval < 62'500))
-        return m_fileType->Refuse("SEG-D format does not support current sample interval");
-    if (type == FileType::SegY && interval < 125'000)
-        return m_fileType->Refuse("SEG-Y format does not support current sample interval");
-    return true;
+    if (FileTypeTakesInterval(type, interval))
+        return true;
+    return m_fileType->Refuse(type == FileType::SegD ? "SEG-D format does not support current sample interval"
+                                                     : "SEG-Y format does not support current sample interval");
 }
 
 bool CStorageParamsDlg::CheckTapeFormat()

@@ -59,6 +59,21 @@ void DisplayWindow::Invalidate()
     m_mailbox.Post(WindowMsg::Render{});
 }
 
+std::optional<int> DisplayWindow::OnPrintingCommand(const DisplayCommand& command, const std::function<int()>& print)
+{
+    if (std::holds_alternative<DisplayCmd::Print>(command)) {
+        const int result = print();
+        Invalidate();
+        return result;
+    }
+    if (std::holds_alternative<DisplayCmd::SetUpPrinter>(command)) {
+        // The set-up dialog belongs to the GUI thread; this thread goes on drawing.
+        View().AskPrinterSetup();
+        return 0;
+    }
+    return std::nullopt;
+}
+
 int DisplayWindow::Handle(WindowMessage& message)
 {
     return std::visit(Overloaded{

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QRect>
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -59,6 +61,9 @@ protected:
     // Window thread: the picture is drawn again once the messages in hand are done.
     void Invalidate();
     DisplayView& View() const { return m_view; }
+    // The printing commands of a window that prints its picture: Print runs `print` and draws again, SetUpPrinter
+    // asks for the printer on the GUI thread. Nothing for any other command.
+    std::optional<int> OnPrintingCommand(const DisplayCommand& command, const std::function<int()>& print);
     QSize ViewSize() const { return m_size; }
     double PixelRatio() const { return m_pixelRatio; }
 

@@ -2,7 +2,12 @@
 
 #include "core/messages.h"
 #include "model/params/records/printer_setup.h"
+#include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/text.h"
+#include "widgets/common/printer_choice.h"
+
+#include <fmt/format.h>
 
 #include <QPageLayout>
 #include <QPrinterInfo>
@@ -49,13 +54,23 @@ bool IsThermalPrinter(const std::string& deviceName, bool* wide)
     return deviceName.starts_with("FTP-441") || wideModel;
 }
 
-std::unique_ptr<QPrinter> MakeSystemPrinter(const PrinterSetup& setup)
+std::unique_ptr<QPrinter> MakeSystemPrinter(const PrinterSetup& setup, const std::filesystem::path& pdfFolder,
+                                            std::string_view document)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!setup.device.empty())
-        printer->setPrinterName(QString::fromStdString(setup.device));
-    if (!printer->isValid() || QPrinterInfo::availablePrinters().isEmpty())
+    const std::string name = PrinterInUse(setup.device);
+    if (name != kPdfPrinterName) {
+        printer->setPrinterName(QString::fromStdString(name));
+        if (printer->isValid())
+            return printer;
+    }
+    if (pdfFolder.empty())
         return nullptr;
+    std::error_code ignored;
+    std::filesystem::create_directories(pdfFolder, ignored);
+    const std::string file = fmt::format("{} {}.pdf", document, FormatTime("%Y-%m-%d %H-%M-%S", Clock::Local().fields));
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString((pdfFolder / file).string()));
     return printer;
 }
 
@@ -64,8 +79,8 @@ bool PrintJob::IsRunning() const
     return m_running->load();
 }
 
-bool PrintJob::Start(const PrinterSetup& setup, PrinterFactory factory, std::string document, Body body, Ended ended,
-                     std::function<void(const std::string&)> progress)
+bool PrintJob::Start(const PrinterSetup& setup, std::filesystem::path pdfFolder, PrinterFactory factory,
+                     std::string document, Body body, Ended ended, std::function<void(const std::string&)> progress)
 {
     const std::scoped_lock lock(m_lock);
     if (m_running->load())
@@ -73,9 +88,9 @@ bool PrintJob::Start(const PrinterSetup& setup, PrinterFactory factory, std::str
     if (m_thread.joinable())
         m_thread.join();
     m_running->store(true);
-    m_thread = std::jthread([setup, factory = std::move(factory), document = std::move(document),
-                             body = std::move(body), ended = std::move(ended), progress = std::move(progress),
-                             running = m_running](std::stop_token stop) {
+    m_thread = std::jthread([setup, pdfFolder = std::move(pdfFolder), factory = std::move(factory),
+                             document = std::move(document), body = std::move(body), ended = std::move(ended),
+                             progress = std::move(progress), running = m_running](std::stop_token stop) {
         // The window's own thread, and the acquisition's, go first.
         SetUpThread(document, ThreadPriority::Lowest);
         struct EndOfJob {
@@ -94,7 +109,8 @@ bool PrintJob::Start(const PrinterSetup& setup, PrinterFactory factory, std::str
         const struct Taken {
             ~Taken() { g_printer.Give(); }
         } taken;
-        const std::unique_ptr<QPrinter> printer = factory ? factory(setup) : MakeSystemPrinter(setup);
+        const std::unique_ptr<QPrinter> printer =
+            factory ? factory(setup) : MakeSystemPrinter(setup, pdfFolder, document);
         if (!printer) {
             PostMessageBox("Failed! Run Printer Setup First.");
             return;
@@ -102,6 +118,9 @@ bool PrintJob::Start(const PrinterSetup& setup, PrinterFactory factory, std::str
         printer->setDocName(QString::fromStdString(document));
         printer->setFullPage(true);
         body(*printer, Control{stop, progress});
+        // A PDF file has to be found afterwards.
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+            FormatLogMessage("%s went to %s", document, printer->outputFileName().toStdString());
     });
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPrinter>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,8 +14,10 @@ struct PrinterSetup;
 // Makes the printer of a print, on the print's own thread. Null: no printer can be had.
 using PrinterFactory = std::function<std::unique_ptr<QPrinter>(const PrinterSetup& setup)>;
 
-// The window's chosen printer, or the default one; null when there is neither.
-std::unique_ptr<QPrinter> MakeSystemPrinter(const PrinterSetup& setup);
+// The window's chosen printer, else the default one, else a PDF file of the document in the folder, named after it
+// and the time; null only when it would be a PDF file and there is no folder.
+std::unique_ptr<QPrinter> MakeSystemPrinter(const PrinterSetup& setup, const std::filesystem::path& pdfFolder = {},
+                                            std::string_view document = "Print");
 // Whether the chosen printer is one of the thermal roll printers, and whether the wide one.
 bool IsThermalPrinter(const std::string& deviceName, bool* wide = nullptr);
 
@@ -38,8 +41,9 @@ public:
     ~PrintJob() { Join(); }
 
     // False, and nothing started, while a print runs.
-    bool Start(const PrinterSetup& setup, PrinterFactory factory, std::string document, Body body, Ended ended,
-               std::function<void(const std::string&)> progress);
+    // A print to a PDF file goes to `pdfFolder`, and the survey log says where.
+    bool Start(const PrinterSetup& setup, std::filesystem::path pdfFolder, PrinterFactory factory, std::string document,
+               Body body, Ended ended, std::function<void(const std::string&)> progress);
     bool IsRunning() const;
     void Cancel();
     // Cancels and waits for the print to end.

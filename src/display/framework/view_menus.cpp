@@ -4,10 +4,9 @@
 #include "core/messages.h"
 #include "display/framework/print_job.h"
 #include "model/params/live_params.h"
+#include "widgets/common/printer_choice.h"
 
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
 
 void AddTraceKindItems(QMenu& menu, CTraceTypeDisp& kinds, const std::function<void()>& changed)
 {
@@ -44,28 +43,15 @@ void AddFrameCommandItem(QMenu& menu, const char* name, const char* text, Comman
 
 void RunWindowPrinterSetup(QWidget* parent, LiveParams& params, PrinterSetup& setup, const std::string& window)
 {
-    std::unique_ptr<QPrinter> printer = MakeSystemPrinter(setup);
-    if (!printer && !setup.device.empty()) {
-        // The chosen printer is gone: the set-up starts from the default one, which the window prints on meanwhile.
-        PostErrorLogMessage("%s printer error: was set to be %s", window, setup.device);
-        printer = MakeSystemPrinter(PrinterSetup{});
-        if (printer) {
-            setup = PrinterSetup{};
-            setup.device = printer->printerName().toStdString();
-            setup.SetDeviceName(setup.device);
-            params.Publish();
-            FormatLogMessage("*** %s printer error: set to default printer %s", window, setup.device);
-        }
-    }
-    if (!printer) {
-        PostMessageBox("Failed! Run Printer Setup First.");
+    // The chosen printer may have gone: the set-up starts from the one that the window prints on meanwhile.
+    if (!setup.device.empty() && PrinterInUse(setup.device) != setup.device)
+        FormatLogMessage("*** %s printer %s is not there: printing on %s", window, setup.device,
+                         PrinterInUse(setup.device));
+    const std::optional<std::string> chosen = ChoosePrinter(window + " Printer Setup", setup.device, parent);
+    if (!chosen)
         return;
-    }
-    QPrintDialog dialog(printer.get(), parent);
-    dialog.setWindowTitle(QString::fromStdString(window + " Printer Setup"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    setup.device = printer->printerName().toStdString();
+    setup = PrinterSetup{};
+    setup.device = *chosen;
     setup.SetDeviceName(setup.device);
     params.Publish();
 }

@@ -276,7 +276,7 @@ void GatherWindow::Print(const CParams& params, std::int64_t first, std::int64_t
     const std::string heading = PrintHeading(settings.bruteStack, params.m_OffsetChanl[n]);
     const int equalisation = m_equalisationDb;
     m_printJob.Start(
-        params.m_GatherPrinter[n], m_printerFactory, "Gather Printing",
+        params.m_GatherPrinter[n], ResolvePath(params.m_DiskPath), m_printerFactory, "Gather Printing",
         [file = m_file, printed = m_printed, pageCapacity = m_pageCapacity, first, end, continuous, everything,
          settings, heading, equalisation](QPrinter& printer, const PrintJob::Control& control) {
             const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());

@@ -5,6 +5,7 @@
 #include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"
 #include "model/shot/record_setup.h"
+#include "platform/drives.h"
 
 #include <QPainter>
 
@@ -60,16 +61,9 @@ int NoiseWindow::OnNewRecord(WindowMsg::NewRecord& message)
 int NoiseWindow::OnCommand(DisplayCommand& command)
 {
     const ParamsSnapshot params = m_params.Snapshot();
+    if (const auto printed = OnPrintingCommand(command, [&] { return Print(*params); }))
+        return *printed;
     return std::visit(Overloaded{
-                          [&](DisplayCmd::Print&) {
-                              const int result = Print(*params);
-                              Invalidate();
-                              return result;
-                          },
-                          [&](DisplayCmd::SetUpPrinter&) {
-                              View().AskPrinterSetup();
-                              return 0;
-                          },
                           [&](DisplayCmd::DefaultParams&) {
                               if (m_system && m_shown && *m_shown) {
                                   CSeisData& record = **m_shown;
@@ -110,7 +104,7 @@ int NoiseWindow::Print(const CParams& params)
     bool wide = false;
     const bool thermal = IsThermalPrinter(params.m_NoisePrinter.DeviceName(), &wide);
     const bool started = m_printJob.Start(
-        params.m_NoisePrinter, m_printerFactory, "Noise Printing",
+        params.m_NoisePrinter, ResolvePath(params.m_DiskPath), m_printerFactory, "Noise Printing",
         [hold, snapshot, thermal, wide](QPrinter& printer, const PrintJob::Control& control) {
             QPainter painter;
             if (!painter.begin(&printer)) {

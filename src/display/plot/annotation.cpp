@@ -11,6 +11,9 @@
 
 namespace {
 
+// In a plot along a horizontal time axis the gains stand this many characters in, right of the channels.
+constexpr int kGainHeadingColumns = 4;
+
 const QColor kTimingLines{0, 0, 255};
 
 QString Text(const std::string& text)
@@ -79,7 +82,7 @@ void DrawLabels(QPainter& painter, const CCommonPlotTrace& plot, const CSeisData
         gainEnd = painter.fontMetrics().horizontalAdvance("Gain:") + cw / 2;
     } else {
         painter.drawText(0, l.height - l.bandStart + ascent, velocity ? "VEL" : "CH");
-        painter.drawText(4 * cw, l.height - l.bandStart + ascent, "GN");
+        painter.drawText(kGainHeadingColumns * cw, l.height - l.bandStart + ascent, "GN");
     }
     int lowestRow = 1'000'000'000;
     int position = 0;
@@ -120,7 +123,7 @@ void DrawLabels(QPainter& painter, const CCommonPlotTrace& plot, const CSeisData
             if (y < 0 || y >= lowestRow)
                 continue;
             painter.drawText(0, y + ascent, Text(label));
-            painter.drawText(4 * cw, y + ascent, Text(gain));
+            painter.drawText(kGainHeadingColumns * cw, y + ascent, Text(gain));
             lowestRow = y - lh;
         }
     }
@@ -164,6 +167,8 @@ void DrawTimingLines(QPainter& painter, const CCommonPlotTrace& plot, const CSei
     const int ascent = metrics.ascent();
     int previousLabel = -1'000'000;
     const bool firstPage = plot.CurrentPage() == 0;
+    const int headingsEnd =
+        vertical ? 0 : kGainHeadingColumns * l.charWidth + metrics.horizontalAdvance("GN") + l.charWidth;
     auto draw = [&](int pixel, double value) {
         const QString label = QString::fromStdString(fmt::sprintf(format, value));
         if (vertical) {
@@ -171,11 +176,16 @@ void DrawTimingLines(QPainter& painter, const CCommonPlotTrace& plot, const CSei
             // A label at a page's top or bottom edge moves inside it rather than lose half its figures.
             const int top = std::clamp(pixel - labelSize / 2, 0, std::max(l.height - labelSize, 0));
             painter.drawText(0, top + ascent, label);
+            previousLabel = pixel;
         } else {
             painter.drawLine(pixel, l.height - l.bandStart, pixel, 0);
-            painter.drawText(pixel - metrics.horizontalAdvance(label) / 2, l.height - l.bandStart + ascent, label);
+            // The row begins with the channel and gain headings; a label at the right edge moves inside the picture.
+            const int width = metrics.horizontalAdvance(label);
+            const int x = std::clamp(pixel - width / 2, headingsEnd, std::max(l.width - width - 1, headingsEnd));
+            painter.drawText(x, l.height - l.bandStart + ascent, label);
+            // The next label keeps its distance from where this one stands, a character more if it was moved.
+            previousLabel = x + width / 2 + (x != pixel - width / 2 ? l.charWidth : 0);
         }
-        previousLabel = pixel;
     };
     for (int k = 0; k < 1'000'000; ++k) {
         const double t = lower + k * step;

@@ -6,13 +6,11 @@
 #include "display/shot/shot_settings.h"
 #include "display/shot/shot_window.h"
 #include "model/params/live_params.h"
+#include "widgets/common/printer_choice.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <fmt/printf.h>
 
 ShotView::ShotView(LiveParams& params, QWidget* parent) : DisplayView(parent), m_params(params)

@@ -6,6 +6,8 @@
 #include "model/params/live_params.h"
 #include "model/shot/record_setup.h"
 
+#include "platform/drives.h"
+
 #include <QPainter>
 #include <fmt/printf.h>
 
@@ -102,6 +104,8 @@ int ShotWindow::OnNewRecord(WindowMsg::NewRecord& message)
 int ShotWindow::OnCommand(DisplayCommand& command)
 {
     const ParamsSnapshot params = m_params.Snapshot();
+    if (const auto printed = OnPrintingCommand(command, [&] { return Print(*params); }))
+        return *printed;
     return std::visit(Overloaded{
                           [&](DisplayCmd::NewSettings& settings) {
                               ApplySettings(settings.settings ? *settings.settings : FillShotDispParams(*params),
@@ -123,16 +127,6 @@ int ShotWindow::OnCommand(DisplayCommand& command)
                               m_screen.SetRefraction(params->m_SurveyMode == SurveyMode::Refraction);
                               m_screen.MarkChanged(true);
                               Invalidate();
-                              return 0;
-                          },
-                          [&](DisplayCmd::Print&) {
-                              const int result = Print(*params);
-                              Invalidate();
-                              return result;
-                          },
-                          [&](DisplayCmd::SetUpPrinter&) {
-                              // The set-up dialog belongs to the GUI thread; this thread goes on drawing.
-                              View().AskPrinterSetup();
                               return 0;
                           },
                           [&](DisplayCmd::DefaultParams&) {
@@ -239,7 +233,7 @@ int ShotWindow::Print(const CParams& params)
     DisplayView& view = View();
     view.ShowPrintProgress("SHOT PRINTING", "In process...", [this] { CancelPrint(); });
     const bool started = m_printJob.Start(
-        params.m_ShotPrinter, m_printerFactory, "Shot Printing",
+        params.m_ShotPrinter, ResolvePath(params.m_DiskPath), m_printerFactory, "Shot Printing",
         [hold, renderer, span, context](QPrinter& printer, const PrintJob::Control& control) {
             QPainter painter;
             if (!painter.begin(&printer)) {

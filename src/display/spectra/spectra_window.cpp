@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "display/framework/display_view.h"
 #include "model/params/live_params.h"
+#include "platform/drives.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -62,6 +63,8 @@ int SpectraWindow::OnNewRecord(WindowMsg::NewRecord& message)
 int SpectraWindow::OnCommand(DisplayCommand& command)
 {
     const ParamsSnapshot params = m_params.Snapshot();
+    if (const auto printed = OnPrintingCommand(command, [&] { return Print(*params); }))
+        return *printed;
     return std::visit(Overloaded{
                           [&](DisplayCmd::NewSettings& settings) {
                               // The display gain adjustment sends its state: the trace it works on is highlighted.
@@ -89,15 +92,6 @@ int SpectraWindow::OnCommand(DisplayCommand& command)
                           [&](DisplayCmd::AutoScale&) {
                               m_screen.NewSpectra();
                               Invalidate();
-                              return 0;
-                          },
-                          [&](DisplayCmd::Print&) {
-                              const int result = Print(*params);
-                              Invalidate();
-                              return result;
-                          },
-                          [&](DisplayCmd::SetUpPrinter&) {
-                              View().AskPrinterSetup();
                               return 0;
                           },
                           [&](DisplayCmd::SourceChanged&) {
@@ -134,7 +128,7 @@ int SpectraWindow::Print(const CParams& params)
     const bool thermal = IsThermalPrinter(params.m_SpectralPrinter.DeviceName(), &wide);
     renderer->SetPrinting(true, -1, thermal, wide);
     m_printJob.Start(
-        params.m_SpectralPrinter, m_printerFactory, "Spectra Printing",
+        params.m_SpectralPrinter, ResolvePath(params.m_DiskPath), m_printerFactory, "Spectra Printing",
         [spectra, renderer](QPrinter& printer, const PrintJob::Control&) {
             QPainter painter;
             if (!painter.begin(&printer)) {

@@ -5,6 +5,7 @@
 #include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"
 #include "model/shot/record_setup.h"
+#include "platform/drives.h"
 
 #include <QPainter>
 
@@ -202,6 +203,8 @@ int TraceWindow::OnNewRecord(WindowMsg::NewRecord& message)
 int TraceWindow::OnCommand(DisplayCommand& command)
 {
     const ParamsSnapshot params = m_params.Snapshot();
+    if (const auto printed = OnPrintingCommand(command, [&] { return Print(*params); }))
+        return *printed;
     return std::visit(Overloaded{
                           [&](DisplayCmd::NewSettings& settings) {
                               ApplySettings(settings.settings ? *settings.settings : m_kind.settings(*params), *params);
@@ -217,15 +220,6 @@ int TraceWindow::OnCommand(DisplayCommand& command)
                               m_screen.ChangeGain(change.allTraces, change.channel, change.stepDb);
                               m_screen.MarkChanged(false);
                               Invalidate();
-                              return 0;
-                          },
-                          [&](DisplayCmd::Print&) {
-                              const int result = Print(*params);
-                              Invalidate();
-                              return result;
-                          },
-                          [&](DisplayCmd::SetUpPrinter&) {
-                              View().AskPrinterSetup();
                               return 0;
                           },
                           [&](DisplayCmd::DefaultParams&) {
@@ -290,7 +284,7 @@ int TraceWindow::Print(const CParams& params)
     renderer->SetPrinting(true, -1, thermal, wide);
     const ShotTimeSpan span = ShotTimeSpanOf(record, params);
     const bool started = m_printJob.Start(
-        setup, m_printerFactory, m_kind.document,
+        setup, ResolvePath(params.m_DiskPath), m_printerFactory, m_kind.document,
         [hold, copy, record, renderer, span](QPrinter& printer, const PrintJob::Control&) {
             QPainter painter;
             if (!painter.begin(&printer)) {

@@ -134,7 +134,7 @@ void TriggerWindow::Print(const CParams& params, std::int64_t first, std::int64_
     const std::filesystem::path path = m_file.Path();
     const TriggerPlotSettings settings = TriggerPlotSettingsOf(params);
     m_printJob.Start(
-        params.m_TriggerPrinter, m_printerFactory, "Trigger Printing",
+        params.m_TriggerPrinter, ResolvePath(params.m_DiskPath), m_printerFactory, "Trigger Printing",
         [path, first, count, settings](QPrinter& printer, const PrintJob::Control&) {
             QPainter painter;
             if (!painter.begin(&printer)) {

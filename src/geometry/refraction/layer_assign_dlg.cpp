@@ -265,7 +265,8 @@ bool CLayerAssignDlg::PrintReport()
     const bool thermal = IsThermalPrinter(m_printing.setup.DeviceName(), &wide);
     // The print reads the spread while it runs; the dialog's end waits for it.
     const RefractionSpread* spread = &m_spread;
-    return m_print.Start(m_printing.setup, m_printing.factory, "DELQA Printing",
+    // Without a printer the report becomes a PDF file beside the files that it prints.
+    return m_print.Start(m_printing.setup, m_folder, m_printing.factory, "DELQA Printing",
                          [=](QPrinter& printer, const PrintJob::Control&) {
                              QPainter painter;
                              if (!painter.begin(&printer)) {

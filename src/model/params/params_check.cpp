@@ -202,6 +202,23 @@ void CheckFilters(CParams& p, const CInitInfo& system)
     p.SetFilter2Index(p.m_nFilt2Ndx, system);
 }
 
+std::string FormatInterval(double intervalNs)
+{
+    return intervalNs < 1e6 ? fmt::sprintf("%.5g us", intervalNs / 1e3) : fmt::sprintf("%.5g ms", intervalNs / 1e6);
+}
+
+// A file from elsewhere may pair a format with an interval that the format cannot carry, which the dialogs refuse;
+// the records are then saved as SEG-2, as the dialogs offer.
+void CheckFileTypeInterval(CParams& p)
+{
+    const double intervalNs = p.GetSampleIntervalNs();
+    if (FileTypeTakesInterval(p.m_fileType, intervalNs))
+        return;
+    FormatLogMessage("*** %s CANNOT CARRY A SAMPLE INTERVAL OF %s: RECORDS WILL BE SAVED AS SEG-2",
+                     p.m_fileType == FileType::SegD ? "SEG-D" : "SEG-Y", FormatInterval(intervalNs));
+    p.m_fileType = FileType::Seg2;
+}
+
 // The serial input port serves one purpose at a time.
 void SettleSerialInput(const CParams& p, SerialInputSettings& serial, bool alarmDriverExists)
 {
@@ -252,5 +269,6 @@ void CParams::CheckAgainstSystem(CInitInfo& system, bool alarmDriverExists)
 
     CreateDataFolders(*this);
     CheckFilters(*this, system);
+    CheckFileTypeInterval(*this);
     SettleSerialInput(*this, system.m_SerialIn, alarmDriverExists);
 }

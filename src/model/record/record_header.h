@@ -26,7 +26,7 @@ struct SegDSettings {
 };
 
 struct SegYSettings {
-    int sampleFormat = 1;       // of the file being read: 1 IBM floats, 2 integers
+    int sampleFormat = 1;       // of the file being read: 1 IBM floats, 2 integers, 5 IEEE floats
     bool newFile = true;        // writing: this record starts a file, with its headers
     bool headersFollow = true;  // reading: the file's headers are read before the next record
     std::string reelName = "0"; // the file's name without extension

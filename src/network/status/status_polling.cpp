@@ -71,15 +71,15 @@ bool StatusPolling::Poll()
     m_skip = kBusySkip;
     m_state.alarm = false;
 
-    bool answered = false;
-    if (--m_untilTaskTable > 0)
-        answered = m_status.GetQuarvelExtendedInfo();
-    else {
-        // Counts as an unanswered poll: the blocks were not renewed.
+    if (--m_untilTaskTable <= 0) {
+        // A cycle that reads a task table asks no board for its status: it is neither an answered poll nor an
+        // unanswered one, and the error counters do not move for it.
         if (m_hooks.pollTaskTable)
             m_hooks.pollTaskTable();
         m_untilTaskTable = kCyclesPerTaskTable;
+        return true;
     }
+    const bool answered = m_status.GetQuarvelExtendedInfo();
     CQuillaneAlarm* watchdog = m_hooks.watchdog ? m_hooks.watchdog() : nullptr;
     if (watchdog)
         watchdog->CountStatusPoll();

@@ -12,10 +12,11 @@
 using IoStatus = std::uint32_t;
 
 inline constexpr IoStatus kIoOk = 0;
-inline constexpr IoStatus kMissingFileMark = 1004; // the record was read, but no file mark follows it
-inline constexpr IoStatus kBadFormat = 1005;       // not this format, cut short, or too large for memory
-inline constexpr IoStatus kNoFurtherRecord = 1006; // the end of a SEG-Y disk file; the record is untouched
-inline constexpr IoStatus kNoTraces = 1007;        // there was nothing to write
+inline constexpr IoStatus kMissingFileMark = 1004;   // the record was read, but no file mark follows it
+inline constexpr IoStatus kBadFormat = 1005;         // not this format, cut short, or too large for memory
+inline constexpr IoStatus kNoFurtherRecord = 1006;   // the end of a SEG-Y disk file; the record is untouched
+inline constexpr IoStatus kNoTraces = 1007;          // there was nothing to write
+inline constexpr IoStatus kIntervalNotStated = 1008; // the format cannot state the record's sample interval
 
 // A status word matches a pattern when it has all of its bits.
 inline constexpr IoStatus kFileMark = 0x80020004;

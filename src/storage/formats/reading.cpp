@@ -7,8 +7,12 @@
 
 namespace {
 
-// A tape has no size to check its counts against, so they are held to what a record could be.
-constexpr std::int64_t kMaxRecordSamples = 1 << 30;
+// What a record can hold: a full system's channels of the longest trace that a SEG header with a 16-bit count states.
+// A tape has no size to check a count against, so a trace read from one is held to that length; a file's own size
+// bounds the traces that it can hold.
+constexpr std::int64_t kMaxTapeTraceSamples = 65535;
+constexpr std::int64_t kMaxRecordSamples = std::int64_t{kMaxChannels} * (kMaxTapeTraceSamples + 1);
+constexpr std::int64_t kLeastBytesPerSample = 2;
 
 } // namespace
 
@@ -37,8 +41,10 @@ void ReadJob::BeginRecord()
 
 void ReadJob::SizeRecord(int traces, std::int64_t samples)
 {
-    if (traces < 1 || traces > kMaxChannels || samples < 0 || traces * samples > kMaxRecordSamples ||
-        !record.Reserve(static_cast<int>(samples), traces))
+    const std::int64_t longest =
+        sourceSize ? static_cast<std::int64_t>(*sourceSize) / kLeastBytesPerSample : kMaxTapeTraceSamples;
+    if (traces < 1 || traces > kMaxChannels || samples < 0 || samples > longest ||
+        traces * samples > kMaxRecordSamples || !record.Reserve(static_cast<int>(samples), traces))
         throw ReadFailure{"Cannot reallocate memory buffers"};
     record.m_nSamples = static_cast<int>(samples);
 }

@@ -18,7 +18,8 @@ struct ReadJob {
     // Locks the record, which a tape search before it should not, and forgets all of its contents that a file might not
     // replace.
     void BeginRecord();
-    // Makes room for counts that come from a file, and sets the sample count.
+    // Makes room for counts that come from a file or a tape, and sets the sample count. Counts that the record or the
+    // source cannot hold are refused before anything is allocated.
     void SizeRecord(int traces, std::int64_t samples);
     // The record takes the first two filters that have a frequency.
     void TakeFilters(std::initializer_list<CFilt> filters);
@@ -33,6 +34,7 @@ struct ReadJob {
 
     CSeisData& record;
     const ReadOptions& options;
+    std::optional<std::uint64_t> sourceSize = {}; // in bytes, when the source is a file
     std::unique_lock<std::recursive_mutex> lock = {};
 };
 

@@ -18,6 +18,29 @@ bool IsSegY(const RecordHeader& record)
     return record.m_fileType != FileType::Seg2 && record.m_fileType != FileType::SegD;
 }
 
+// A reader takes the interval from the header, so a record whose interval the header cannot state is not written:
+// SEG-D counts in 62.5 us steps from 1 to 255, SEG-Y in whole microseconds from 1 to 65,535.
+bool StatesInterval(const RecordHeader& record)
+{
+    const int ns = record.m_nSampleIntervalNs;
+    const auto inSteps = [ns](int step, int most) { return ns > 0 && ns % step == 0 && ns / step <= most; };
+    if (record.m_fileType == FileType::Seg2)
+        return ns > 0;
+    if (record.m_fileType == FileType::SegD)
+        return inSteps(SegD::kScanIntervalUnitNs, 255);
+    return inSteps(1000, 65535);
+}
+
+// The checks that come before any byte is written.
+bool CanWrite(WriteJob& job)
+{
+    if (job.record.m_nChannels == 0)
+        return job.Check(kNoTraces);
+    if (!StatesInterval(job.record))
+        return job.Check(kIntervalNotStated);
+    return true;
+}
+
 // Creates a file, has `write` fill it, and gives it its name only once all of it has reached the disk.
 template <class Write>
 void SaveNewFile(WriteJob& job, const RecordFolder& folder, const std::string& title, Write write)
@@ -117,9 +140,9 @@ WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fil
 {
     WriteJob job(record, fileNumber, options);
     const RecordFolder files(folder, job.record.m_fileType, options.profile);
-    if (job.record.m_nChannels == 0)
-        job.Check(kNoTraces);
-    else if (IsSegY(job.record))
+    if (!CanWrite(job))
+        return job.result;
+    if (IsSegY(job.record))
         SaveSegYFile(job, files, segY);
     else if (job.record.m_fileType == FileType::Seg2)
         SaveNewFile(job, files, std::to_string(fileNumber), [&](BlockSink& file) { SaveSeg2File(job, file); });
@@ -131,9 +154,9 @@ WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fil
 WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumber, const WriteOptions& options)
 {
     WriteJob job(record, fileNumber, options);
-    if (job.record.m_nChannels == 0)
-        job.Check(kNoTraces);
-    else if (IsSegY(job.record))
+    if (!CanWrite(job))
+        return job.result;
+    if (IsSegY(job.record))
         WriteSegYFileToTape(job, tape);
     else if (job.record.m_fileType == FileType::Seg2)
         WriteSeg2FileToTape(job, tape);
@@ -148,6 +171,7 @@ IoStatus ReadFromDisk(CSeisData& record, std::string_view path, const ReadOption
         FileBlocks file(ResolvePath(path), File::Mode::Read);
         if (!file)
             throw ReadFailure{file.Error().message(), file.Failure()};
+        job.sourceSize = file.Size();
 
         const std::string title = GetPathBaseName(path);
         if (IsSegY(record)) {

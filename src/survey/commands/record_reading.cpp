@@ -84,6 +84,20 @@ TapeDriveSet* TapeWithRecords(CLogDoc& doc)
     return nullptr;
 }
 
+// Why a read failed, in the observer's words.
+std::string ReadFailureText(IoStatus status)
+{
+    if (status == kBadFormat)
+        return "NOT A RECORD OF THIS KIND, OR CUT SHORT";
+    if (status == kNoFurtherRecord)
+        return "NO FURTHER RECORD IN THE FILE";
+    if (IsEndOfData(status))
+        return "END OF THE RECORDED DATA";
+    if (status < 1000)
+        return ToUpper(std::generic_category().message(static_cast<int>(status)));
+    return fmt::sprintf("TAPE STATUS %08X", status);
+}
+
 } // namespace
 
 bool RecordReading::HoldsUnsavedData(CLogDoc& doc)
@@ -152,10 +166,10 @@ bool RecordReading::ReadFile(CLogDoc& doc, const std::string& path, bool stack)
     const DisarmedScope disarmed(doc);
     CParams& p = doc.Params();
     DataElementPool& pool = doc.GetServices().pool;
-    // The stack target keeps its element, and becomes current again when the stacking fails. It is held while the
-    // file is read, so that the read cannot go into it.
+    // The current record keeps its element: it is held while the file is read, so that the read cannot go into it,
+    // and stays current when the read fails. A stack target becomes current again when the stacking fails.
     const int previous = p.m_iCurDataNdx;
-    const RecordHold target = stack ? pool.Hold(previous, kShownBits) : RecordHold();
+    const RecordHold current = pool.Hold(previous, kShownBits);
     RecordHold hold = pool.AllocateDataElement(kShownBits);
     if (!hold) {
         doc.LogLine("*** CANNOT FIND EMPTY DATA ELEMENT FOR DISK READ");
@@ -174,37 +188,61 @@ bool RecordReading::ReadFile(CLogDoc& doc, const std::string& path, bool stack)
     m_lastFile = path;
     const IoStatus status = ReadFromDisk(record, path, {.crosswellSurvey = p.m_bCrosswellSurvey});
     if (status != kIoOk) {
-        doc.LogLine("*** ERROR WHILE READING %s    %x FROM DISK", path, status);
         m_readNext = false;
-    } else if (target && record.StackRecord(*target) < ProcessResult::Refused) {
+        return Failed(doc, hold, fmt::sprintf("*** FILE NOT READ, %s: %s", path, ReadFailureText(status)));
+    }
+    if (stack && current && record.StackRecord(*current) < ProcessResult::Refused) {
         ShowMessage(&doc.Frame(), "STACKING ABORTED- INVALID PARAMETERS");
         p.m_iCurDataNdx = previous;
+        record.SetDataState(DataState::MemoryClear);
         return false;
     }
     record.SetDataChanged(true);
     record.SetDataState(DataState::ReadFromDisk);
     Show(doc, hold.Index(), fileNumber);
-    return status == kIoOk;
+    return true;
+}
+
+bool RecordReading::Failed(CLogDoc& doc, RecordHold& hold, const std::string& line)
+{
+    // What was read in part goes back to the pool; the record in memory, its windows and the file numbers stay.
+    hold->SetDataState(DataState::MemoryClear);
+    hold.Release();
+    doc.LogLine("%s", line);
+    return false;
 }
 
 bool RecordReading::ReadNextDiskFile(CLogDoc& doc)
 {
     if (!m_readNext || m_readInto != doc.Params().m_iCurDataNdx)
         return false;
-    const RecordHold hold = doc.GetServices().pool.Hold(m_readInto, kShownBits);
-    if (!hold)
+    DataElementPool& pool = doc.GetServices().pool;
+    const RecordHold current = pool.Hold(m_readInto, kShownBits);
+    if (!current)
         return false;
+    // The next record goes into an element of its own, so that a failed read leaves the one shown as it is.
+    RecordHold hold = pool.AllocateDataElement(kShownBits);
+    if (!hold) {
+        doc.LogLine("*** CANNOT FIND EMPTY DATA ELEMENT FOR DISK READ");
+        return false;
+    }
     const DisarmedScope disarmed(doc);
     CSeisData& record = *hold;
+    {
+        const auto lock = current->Lock();
+        record.m_fileType = current->m_fileType;
+        record.m_SegY = current->m_SegY;
+        record.m_FileName = current->m_FileName;
+    }
     const IoStatus status = ReadFromDisk(record, m_lastFile, {.crosswellSurvey = doc.Params().m_bCrosswellSurvey});
     if (status != kIoOk) {
-        doc.LogLine("*** ERROR WHILE READING %s    %x FROM DISK", m_lastFile, status);
         m_readNext = false;
+        return Failed(doc, hold, fmt::sprintf("*** FILE NOT READ, %s: %s", m_lastFile, ReadFailureText(status)));
     }
     record.SetDataChanged(true);
     record.SetDataState(DataState::ReadFromDisk);
     Show(doc, hold.Index(), record.m_nFileNumber);
-    return status == kIoOk;
+    return true;
 }
 
 bool RecordReading::ReadTapeRelative(CLogDoc& doc, int count)
@@ -214,7 +252,7 @@ bool RecordReading::ReadTapeRelative(CLogDoc& doc, int count)
         [count, crosswell = doc.Params().m_bCrosswellSurvey](TapeDriveSet& tapes, CSeisData& record) {
             return tapes.ReadTapeFileRelative(record, count, {.crosswellSurvey = crosswell});
         },
-        "*** ERROR WHILE READING FILE    %x FROM TAPE");
+        "*** TAPE FILE NOT READ");
 }
 
 bool RecordReading::ReadTapeByNumber(CLogDoc& doc, int fileNumber, bool rewindFirst)
@@ -224,7 +262,7 @@ bool RecordReading::ReadTapeByNumber(CLogDoc& doc, int fileNumber, bool rewindFi
         [=, crosswell = doc.Params().m_bCrosswellSurvey](TapeDriveSet& tapes, CSeisData& record) {
             return tapes.ReadTapeFileByNumber(record, fileNumber, rewindFirst, {.crosswellSurvey = crosswell});
         },
-        fmt::sprintf("*** ERROR WHILE READING FILE %d    %%x FROM TAPE", fileNumber));
+        fmt::sprintf("*** TAPE FILE %d NOT READ", fileNumber));
 }
 
 bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriveSet&, CSeisData&)>& read,
@@ -239,6 +277,8 @@ bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriv
     const WaitCursor waiting;
     // What was written last must be closed on the tape before the tape moves back over it.
     tapes->WriteEndOfDataMarks();
+    // The current record is held while the tape is read, so that it stays as it is when the read fails.
+    const RecordHold shown = doc.GetServices().pool.Hold(doc.Params().m_iCurDataNdx, kShownBits);
     RecordHold hold = doc.GetServices().pool.AllocateDataElement(kShownBits);
     if (!hold) {
         doc.LogLine("*** CANNOT FIND EMPTY DATA ELEMENT FOR DISK READ");
@@ -260,11 +300,11 @@ bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriv
         record.m_SegY.headersFollow = current && current->m_SegY.headersFollow;
     const IoStatus status = read(*tapes, record);
     if (status != kIoOk)
-        doc.LogLine(failure.c_str(), status);
+        return Failed(doc, hold, fmt::sprintf("%s: %s", failure, ReadFailureText(status)));
     record.SetDataChanged(true);
     record.SetDataState(DataState::ReadFromTape);
     Show(doc, hold.Index(), record.m_nFileNumber);
-    return status == kIoOk;
+    return true;
 }
 
 void RecordReading::Show(CLogDoc& doc, int element, int fileNumber)

@@ -12,6 +12,7 @@
 class CLogDoc;
 class CommandTable;
 class CSeisData;
+class RecordHold;
 class TapeDriveSet;
 
 class RecordReading {
@@ -33,10 +34,12 @@ private:
     bool HoldsUnsavedData(CLogDoc& doc);
     // Frozen channels are given up only when the operator agrees; they are then unfrozen and the memory cleared.
     bool MayDestroyFrozenChannels(CLogDoc& doc);
-    // `read` fills the record from the tape; `failure` is the log line for its error code.
+    // `read` fills the record from the tape; `failure` begins the log line of a read that failed.
     bool ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriveSet&, CSeisData&)>& read,
                   const std::string& failure);
     void Show(CLogDoc& doc, int element, int fileNumber);
+    // Gives the element of a failed read back and logs the line; always false.
+    static bool Failed(CLogDoc& doc, RecordHold& hold, const std::string& line);
 
     std::string m_folder;   // stored
     std::string m_lastFile; // stored

@@ -12,6 +12,7 @@
 #include "processing/processing_block.h"
 #include "survey/commands/acquisition_commands.h"
 #include "survey/commands/channel_commands.h"
+#include "survey/commands/script_commands.h"
 #include "survey/commands/topics.h"
 #include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
@@ -203,18 +204,12 @@ void AddSelectionCommands(CommandTable& table)
 template <class Operation>
 void OnGraphRecord(CLogDoc& doc, Operation operation)
 {
-    CSeisData* record = GetCurrentRecord(doc);
-    if (!record)
+    // A record read from a file of another format has no graph.
+    const CSeisData* record = GetCurrentRecord(doc);
+    if (!record || (IsReadFromFile(record->GetDataState()) && record->m_fileType != FileType::Seg2))
         return;
-    const auto lock = record->Lock();
-    const DataState state = record->GetDataState();
-    const bool fromFile = state == DataState::ReadFromDisk || state == DataState::ReadFromTape ||
-                          state == DataState::SavedAfterDiskRead || state == DataState::SavedAfterTapeRead;
-    if (fromFile && record->m_fileType != FileType::Seg2)
-        return;
-    ProcessingBlock block;
-    if (record->GetProcessingBlock(block) == ProcessResult::Done)
-        operation(doc.Params().m_NoiseSuppressionFilter, block);
+    MakeThresholdGraphSource(doc).withCurrentBlock(
+        [&doc, &operation](const ProcessingBlock& block) { operation(doc.Params().m_NoiseSuppressionFilter, block); });
 }
 
 void AddGraphCommands(CommandTable& table)

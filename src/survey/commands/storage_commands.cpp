@@ -84,11 +84,9 @@ bool EditStorageParameters(CLogDoc& doc)
                                  .sampleIntervalNs = p.GetSampleIntervalNs(),
                                  .tapeFormat = tapeFormat};
     CStorageParamsDlg dialog(choices, context, system, doc.GetServices().tapeDriveHost, &doc.Frame());
-    if (!dialog.DoModal()) {
-        doc.SaveParameterFiles();
-        LogStorageSettings(doc);
-        return true;
-    }
+    // Cancel changes nothing, and so tells the survey log nothing.
+    if (!dialog.DoModal())
+        return false;
 
     if (choices.disableTapeDrivers != before.disableTapeDrivers) {
         WriteRegSectionInt("Program", "TapeDisable", choices.disableTapeDrivers);

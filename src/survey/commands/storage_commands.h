@@ -5,7 +5,7 @@
 class CLogDoc;
 class CParams;
 
-// True after OK or Cancel: the storage settings in force are logged either way.
+// True after OK, when the storage settings in force are logged; Cancel changes and logs nothing.
 bool EditStorageParameters(CLogDoc& doc);
 
 // Lengths that the chosen format or the boards cannot hold are shortened. True when anything was.

@@ -228,10 +228,12 @@ void AddWindowCommands(CommandTable& table)
         Cascade(Area(doc));
         StoreWindows(doc);
     });
+    // Key 0: the windows shown go back to their default places.
     table.Add(CommandId::RestoreVisibleWindows, [](CLogDoc& doc) {
         for (QMdiSubWindow* window : Area(doc).subWindowList())
             if (window->isVisible())
                 window->showNormal();
+        doc.Frame().ArrangeWindows();
         StoreWindows(doc);
     });
     // Shows the hidden windows too, and keeps them shown at the next start.

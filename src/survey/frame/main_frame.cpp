@@ -226,6 +226,46 @@ void CMainFrame::CreateLogWindow()
         m_logView->setFocus();
 }
 
+void CMainFrame::ArrangeWindows()
+{
+    const QRect space(QPoint(), m_area->viewport()->size());
+    const int split = space.height() * 2 / 3;
+    QMdiSubWindow* shot = m_services && m_services->displays ? m_services->displays->Frame(WindowKind::Shot) : nullptr;
+    const std::pair<QMdiSubWindow*, QRect> places[] = {
+        {shot, QRect(0, 0, space.width(), split)},
+        {m_logWindow, QRect(0, split, space.width(), space.height() - split)},
+    };
+    for (const auto& [window, place] : places) {
+        if (!window || !window->isVisible() || window->isMinimized())
+            continue;
+        window->showNormal();
+        window->setGeometry(place);
+    }
+}
+
+void CMainFrame::FitWindows()
+{
+    const QRect space(QPoint(), m_area->viewport()->size());
+    if (space.isEmpty())
+        return;
+    for (QMdiSubWindow* window : m_area->subWindowList()) {
+        if (window->isMaximized() || window->isMinimized())
+            continue;
+        QRect place = window->geometry();
+        place.setSize(place.size().boundedTo(space.size()));
+        place.moveTo(std::clamp(place.x(), 0, space.width() - place.width()),
+                     std::clamp(place.y(), 0, space.height() - place.height()));
+        window->setGeometry(place);
+    }
+    QMdiSubWindow* shot = m_services && m_services->displays ? m_services->displays->Frame(WindowKind::Shot) : nullptr;
+    if (!shot || !m_logWindow || !shot->isVisible() || !m_logWindow->isVisible())
+        return;
+    const QRect hidden = shot->geometry().intersected(m_logWindow->geometry());
+    const auto area = [](const QRect& rect) { return std::int64_t{rect.width()} * rect.height(); };
+    if (area(hidden) * 2 > area(shot->geometry()))
+        ArrangeWindows();
+}
+
 void CMainFrame::ShowLogWindow(bool show)
 {
     if (!m_logWindow)
@@ -422,8 +462,13 @@ void CMainFrame::RefreshStatus()
     const BoardCommands* boards = m_services ? m_services->boards : nullptr;
     if (m_sounds && m_sounds->IsLooping() && !(boards && boards->IsAcquiring()))
         m_sounds->StopLoop();
-    if (m_survey && m_waits == 0)
-        m_status->Show(ComposeStatus(*m_survey));
+    if (!m_survey || m_waits != 0)
+        return;
+    const StatusTexts texts = ComposeStatus(*m_survey);
+    m_status->Show(texts);
+    // The shot window's header tells the record's state too: when a save or a read changes it, the window says so.
+    if (texts.dataState != std::exchange(m_shownDataState, texts.dataState) && m_services && m_services->displays)
+        m_services->displays->Post(WindowKind::Shot, DisplayCmd::Redraw{});
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

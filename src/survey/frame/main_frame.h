@@ -96,6 +96,11 @@ public:
 
     // The log window: shown, hidden, and whether it is.
     void ShowLogWindow(bool show);
+    // The default places: the shot window over the top two thirds of the frame, the log window below it.
+    void ArrangeWindows();
+    // Keeps the windows as they were placed, inside the frame; when the log window would then hide the shot window,
+    // the default places.
+    void FitWindows();
     bool IsLogWindowShown() const;
 
 protected:
@@ -136,6 +141,7 @@ private:
 
     int m_boardCommandsRunning = 0;
     int m_waits = 0;
+    std::string m_shownDataState; // as the status bar shows it
     std::deque<CommandId> m_deferredCommands;
     std::optional<Restart> m_beforeRestartRequest;
     bool m_singleBoxOpen = false;

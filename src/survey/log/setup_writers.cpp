@@ -268,8 +268,12 @@ void LogLineSummary(CLogDoc& doc)
     doc.LogLine("");
     doc.LogLine("List of error(s):");
     bool listed = false;
+    // A record that is not saved counts once, however many ways told of it, and not once it has been saved after all.
+    const auto countOf = [&log](AlarmCode code) {
+        return code == AlarmCode::DataNotSaved ? log.UnsavedFiles() : log.WarningCount(code);
+    };
     for (const Counter& counter : kErrors)
-        if (const int count = log.WarningCount(counter.code); count > 0) {
+        if (const int count = countOf(counter.code); count > 0) {
             doc.LogLine(counter.text, count);
             listed = true;
         }
@@ -282,8 +286,12 @@ void LogLineSummary(CLogDoc& doc)
     if (!listed)
         doc.LogLine("None");
     doc.LogLine("");
-    doc.LogLine("Average RMS noise: %.3lf \265bar", summary.noiseSum / summary.records);
-    doc.LogLine("Average Peak RMS noise: %.3lf \265bar", summary.peakNoiseSum / summary.records);
+    if (summary.measuredRecords > 0) {
+        doc.LogLine("Average RMS noise: %.3lf \265bar", summary.noiseSum / summary.measuredRecords);
+        doc.LogLine("Average Peak RMS noise: %.3lf \265bar", summary.peakNoiseSum / summary.measuredRecords);
+    } else {
+        doc.LogLine("Average RMS noise: not measured");
+    }
     doc.LogLine("");
     doc.LogLine("%s", rule);
     doc.LogLine("");

@@ -78,6 +78,10 @@ void SurveyLog::SetFileStatus(int fileNumber, std::optional<std::string_view> st
 {
     if (!IsOpen())
         return;
+    if (fileNumber != 0 && status && status->find("NOT SAVED") != status->npos)
+        m_unsavedFiles.insert(fileNumber);
+    else if (fileNumber != 0 && status && status->find("SAVED") != status->npos)
+        m_unsavedFiles.erase(fileNumber);
     if (fileNumber == 0) {
         WriteSurveyLog(kFreeLine, status.value_or(""), false, false);
         return;
@@ -105,6 +109,10 @@ void SurveyLog::WriteLogFileText(std::string_view text)
 void SurveyLog::CountRecord(double noise, double peakNoise)
 {
     ++m_summary.records;
+    // A record whose noise was not measured has none of it, rather than a noise of 0.
+    if (noise == 0 && peakNoise == 0)
+        return;
+    ++m_summary.measuredRecords;
     m_summary.noiseSum += noise;
     m_summary.peakNoiseSum += peakNoise;
 }
@@ -112,6 +120,7 @@ void SurveyLog::CountRecord(double noise, double peakNoise)
 void SurveyLog::ResetLineSummary()
 {
     m_warnings.clear();
+    m_unsavedFiles.clear();
     m_summary = {};
 }
 

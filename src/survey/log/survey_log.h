@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -57,11 +58,14 @@ public:
     // The records and alarms of the current survey line, and the noise of its records in microbar.
     struct LineSummary {
         int records = 0;
+        int measuredRecords = 0; // those whose noise was measured
         double noiseSum = 0;
         double peakNoiseSum = 0;
     };
     void CountWarning(AlarmCode code) { ++m_warnings[code]; }
     int WarningCount(AlarmCode code) const;
+    // The files of the line whose last status in the log is NOT SAVED.
+    int UnsavedFiles() const { return static_cast<int>(m_unsavedFiles.size()); }
     void CountRecord(double noise, double peakNoise);
     const LineSummary& Summary() const { return m_summary; }
     void ResetLineSummary();
@@ -95,5 +99,6 @@ private:
     std::deque<Line> m_lines;
     std::size_t m_dropped = 0;
     std::map<AlarmCode, int> m_warnings;
+    std::set<int> m_unsavedFiles;
     LineSummary m_summary;
 };

@@ -1,6 +1,7 @@
 #include "tape/dialogs/export_dlg.h"
 
 #include "core/messages.h"
+#include "platform/drives.h"
 
 #include <QFileDialog>
 #include <filesystem>
@@ -31,14 +32,14 @@ CExportDlg::CExportDlg(ExportOptions& options, std::function<std::vector<std::st
     auto& file = name.Text("fileName", "File name", &options.fileName).Width(40);
     auto confirmed = std::make_shared<std::string>();
     name.Button("saveAs", "Save as", [this, &file, confirmed] {
-        const QString chosen =
-            QFileDialog::getSaveFileName(this, "Save as", QString::fromStdString(file.Value()), "Ascii Files (*.txt)");
+        const QString chosen = QFileDialog::getSaveFileName(
+            this, "Save as", QString::fromStdString(ResolvePath(file.Value()).string()), "Ascii Files (*.txt)");
         if (chosen.isEmpty())
             return;
         std::string path = chosen.toStdString();
         if (std::filesystem::path(path).extension().empty())
             path += ".txt";
-        file.Set(path);
+        file.Set(StoredPath(path));
         *confirmed = path; // the file dialog has asked about replacing it
     });
     form.Check("channelNumbers", "Export Channel Number", &options.channelNumbers);
@@ -74,9 +75,10 @@ CExportDlg::CExportDlg(ExportOptions& options, std::function<std::vector<std::st
                 BoxAnswer::Yes)
                 return false;
         }
-        const std::filesystem::path folder = std::filesystem::path(wanted.fileName).parent_path();
+        const std::filesystem::path resolved = ResolvePath(wanted.fileName);
+        const std::filesystem::path folder = resolved.parent_path();
         std::error_code error;
-        if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        if (resolved.empty() || (!folder.empty() && !std::filesystem::is_directory(folder, error)))
             return file.Refuse("File " + wanted.fileName +
                                "\n\nThe path does not exist.\nMake sure that the correct path is given.");
         return true;

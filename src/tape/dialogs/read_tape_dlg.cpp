@@ -4,6 +4,7 @@
 #include "widgets/wait_cursor.h"
 
 #include <QApplication>
+#include <thread>
 
 std::string SensedFormatText(TapeFormat format)
 {
@@ -61,11 +62,30 @@ void CReadTpDlg::SelectDrive(int index)
     m_doc.m_nDrive = index;
     m_status = "INITIALIZING";
     Refresh();
-    QApplication::processEvents();
     const WaitCursor wait;
-    if (!drive->IsBusy() && drive->Prepare() && drive->Device().Rewind() == kIoOk) {
-        drive->Device().ForgetTape();
-        m_doc.m_sensedFormat = drive->SenseFormat();
+    // The drive's thread tries it and rewinds the tape, which takes its time; the dialog stays live meanwhile, and its
+    // buttons refuse until the drive is READY.
+    bool ready = false;
+    TapeFormat sensed = TapeFormat::New;
+    const bool started = drive->Worker().Start([&] {
+        ready = drive->Prepare() && drive->Device().Rewind() == kIoOk;
+        if (ready) {
+            drive->Device().ForgetTape();
+            sensed = drive->SenseFormat();
+        }
+    });
+    if (started) {
+        while (drive->IsBusy()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        drive->Worker().Wait();
+    }
+    // Another drive was chosen meanwhile: its own set-up tells.
+    if (m_doc.m_nDrive != index)
+        return;
+    if (ready) {
+        m_doc.m_sensedFormat = sensed;
         m_doc.m_bTapeReady = true;
         m_status = "READY";
     } else {

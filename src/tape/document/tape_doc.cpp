@@ -8,9 +8,16 @@ CTapeDoc::CTapeDoc()
     m_record.Create(kInitialSamples, kInitialChannels);
 }
 
-ReadOptions CTapeDoc::OptionsFor(const Listener& listener, std::shared_ptr<ReadOutcome> outcome) const
+std::function<void()> CTapeDoc::Ended(const Listener& listener, std::shared_ptr<const ReadOutcome> outcome)
 {
-    return TapeReadOptions([progress = listener.progress, outcome](ReadEvent event, int value) {
+    if (!listener.ended)
+        return {};
+    return [ended = listener.ended, outcome = std::move(outcome)] { ended(*outcome); };
+}
+
+ReadOptions CTapeDoc::OptionsFor(std::function<void(int perMille)> progress, std::shared_ptr<ReadOutcome> outcome)
+{
+    return TapeReadOptions([progress = std::move(progress), outcome](ReadEvent event, int value) {
         outcome->last = event;
         if (event == ReadEvent::Progress && progress)
             progress(value);
@@ -32,20 +39,18 @@ bool CTapeDoc::StartDiskRead(CTapeManager& drives, const std::string& path, File
 
 bool CTapeDoc::StartSegYRecordRead(CTapeManager& drives, bool first, Listener listener)
 {
-    return drives.Worker().Start([this, first, listener = std::move(listener)] {
-        auto outcome = std::make_shared<ReadOutcome>();
-        {
+    auto outcome = std::make_shared<ReadOutcome>();
+    return drives.Worker().Start(
+        [this, first, outcome, progress = listener.progress] {
             const auto lock = m_record.Lock();
             if (first) {
                 m_record.m_SegY.headersFollow = true;
                 m_record.m_SegY.readPosition = kSegYFirstRecordOffset;
             }
-            outcome->status = ReadFromDisk(m_record, m_path, OptionsFor(listener, outcome));
+            outcome->status = ReadFromDisk(m_record, m_path, OptionsFor(progress, outcome));
             m_filled = m_filled || outcome->Ok();
-        }
-        if (listener.ended)
-            listener.ended(*outcome);
-    });
+        },
+        Ended(listener, outcome));
 }
 
 bool CTapeDoc::StartTapeRead(CTapeManager& drives, int drive, const TapeReadRequest& request, Listener listener)
@@ -54,20 +59,18 @@ bool CTapeDoc::StartTapeRead(CTapeManager& drives, int drive, const TapeReadRequ
     if (!tape || request.mode == TapeReadRequest::Mode::None)
         return false;
     m_segYDiskFile = false;
-    return tape->Worker().Start([this, tape, request, listener = std::move(listener)] {
-        auto outcome = std::make_shared<ReadOutcome>();
-        {
+    auto outcome = std::make_shared<ReadOutcome>();
+    return tape->Worker().Start(
+        [this, tape, request, outcome, progress = listener.progress] {
             const auto lock = m_record.Lock();
-            const ReadOptions options = OptionsFor(listener, outcome);
+            const ReadOptions options = OptionsFor(progress, outcome);
             outcome->status =
                 request.mode == TapeReadRequest::Mode::Relative
                     ? ReadTapeFileRelative(m_record, tape->Device(), request.count, options)
                     : ReadTapeFileByNumber(m_record, tape->Device(), request.fileNumber, request.rewindFirst, options);
             m_filled = m_filled || outcome->Ok();
-        }
-        if (listener.ended)
-            listener.ended(*outcome);
-    });
+        },
+        Ended(listener, outcome));
 }
 
 bool CTapeDoc::StartRewind(CTapeManager& drives, int drive, Listener listener)
@@ -75,12 +78,12 @@ bool CTapeDoc::StartRewind(CTapeManager& drives, int drive, Listener listener)
     CTapeDrv* tape = drives.Drive(drive);
     if (!tape)
         return false;
-    return tape->Worker().Start([tape, listener = std::move(listener)] {
-        ReadOutcome outcome;
-        outcome.status = tape->Device().Rewind();
-        outcome.last = ReadEvent::Rewound;
-        tape->Device().ForgetTape();
-        if (listener.ended)
-            listener.ended(outcome);
-    });
+    auto outcome = std::make_shared<ReadOutcome>();
+    return tape->Worker().Start(
+        [tape, outcome] {
+            outcome->status = tape->Device().Rewind();
+            outcome->last = ReadEvent::Rewound;
+            tape->Device().ForgetTape();
+        },
+        Ended(listener, outcome));
 }

@@ -2,7 +2,7 @@
 
 // One document of the tape program: one record, read from a disk file or a tape, and where it came from. Reads run on
 // the manager's or the drive's thread and hold the record's lock for the whole read; the owner hears of the end on that
-// thread, whatever the end was.
+// thread, whatever the end was, once the lock is released and the thread takes the next command.
 
 #include "model/record/seis_data.h"
 #include "storage/scsi/tape_commands.h"
@@ -58,7 +58,9 @@ public:
     int m_nSkipCount = 10;
 
 private:
-    ReadOptions OptionsFor(const Listener& listener, std::shared_ptr<ReadOutcome> outcome) const;
+    static ReadOptions OptionsFor(std::function<void(int perMille)> progress, std::shared_ptr<ReadOutcome> outcome);
+    // Tells the listener of the outcome once the worker is free for the next command.
+    static std::function<void()> Ended(const Listener& listener, std::shared_ptr<const ReadOutcome> outcome);
 
     CSeisData m_record;
     bool m_filled = false;

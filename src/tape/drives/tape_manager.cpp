@@ -8,15 +8,17 @@
 
 #include <set>
 
-bool WorkerSlot::Start(std::function<void()> work)
+bool WorkerSlot::Start(std::function<void()> work, std::function<void()> then)
 {
     if (m_busy.exchange(true))
         return false;
     if (m_thread.joinable())
         m_thread.join();
-    m_thread = std::jthread([this, work = std::move(work)] {
+    m_thread = std::jthread([this, work = std::move(work), then = std::move(then)] {
         work();
         m_busy = false;
+        if (then)
+            then();
     });
     return true;
 }

@@ -19,8 +19,9 @@ public:
     ~WorkerSlot() { Wait(); }
 
     bool IsBusy() const { return m_busy; }
-    // False, and nothing runs, while the last piece still does.
-    bool Start(std::function<void()> work);
+    // False, and nothing runs, while the last piece still does. `then` runs on the same thread once the slot is free
+    // again, so that whoever hears of the end can start the next piece at once.
+    bool Start(std::function<void()> work, std::function<void()> then = {});
     void Wait();
 
 private:

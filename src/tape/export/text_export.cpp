@@ -1,6 +1,7 @@
 #include "tape/export/text_export.h"
 
 #include "model/record/seis_data.h"
+#include "platform/drives.h"
 #include "platform/file.h"
 
 #include <fmt/printf.h>
@@ -42,11 +43,13 @@ bool Put(File& file, const std::string& text, const std::string& name, std::stri
 std::vector<std::string> ExportFileNames(const CSeisData& record, const ExportSelection& selection,
                                          const ExportOptions& options)
 {
+    // The operator names the file as every dialog does, "C:\\1000\\1001.txt" or a path of the host.
+    const std::string file = ResolvePath(options.fileName).string();
     if (options.layout == ExportOptions::Layout::Columns)
-        return {options.fileName};
+        return {file};
     std::vector<std::string> names;
     for (const int trace : selection.traces)
-        names.push_back(fmt::sprintf("%s.%d", options.fileName, record.GetChannelNumber(trace)));
+        names.push_back(fmt::sprintf("%s.%d", file, record.GetChannelNumber(trace)));
     return names;
 }
 
@@ -57,15 +60,17 @@ bool ExportTraces(const CSeisData& record, const ExportSelection& selection, con
     const int lines = selection.samples;
     const int step = StepOf(lines);
     const int stepsPerFile = (lines + step - 1) / step;
+    const std::vector<std::string> names = ExportFileNames(record, selection, options);
     if (options.layout == ExportOptions::Layout::Columns) {
+        const std::string& name = names.front();
         File file;
-        if (!Open(file, options.fileName, failure))
+        if (!Open(file, name, failure))
             return false;
         std::string line;
         if (options.channelNumbers) {
             for (std::size_t k = 0; k < selection.traces.size(); ++k)
                 line += (k ? separator : "") + fmt::sprintf("%d", record.GetChannelNumber(selection.traces[k]));
-            if (!Put(file, line + "\r\n", options.fileName, failure))
+            if (!Put(file, line + "\r\n", name, failure))
                 return false;
         }
         for (int row = 0; row < lines; ++row) {
@@ -74,7 +79,7 @@ bool ExportTraces(const CSeisData& record, const ExportSelection& selection, con
                 line +=
                     (k ? separator : "") + fmt::sprintf("%g", Value(record, selection.traces[k],
                                                                     selection.firstSample + row, options.millivolts));
-            if (!Put(file, line + "\r\n", options.fileName, failure))
+            if (!Put(file, line + "\r\n", name, failure))
                 return false;
             if (row % step == step - 1 && progress && !progress(row / step + 1, stepsPerFile))
                 return true;
@@ -82,7 +87,6 @@ bool ExportTraces(const CSeisData& record, const ExportSelection& selection, con
         return file.Close();
     }
 
-    const std::vector<std::string> names = ExportFileNames(record, selection, options);
     const int total = stepsPerFile * static_cast<int>(names.size());
     for (std::size_t k = 0; k < names.size(); ++k) {
         File file;

@@ -13,7 +13,9 @@ class CSeisData;
 struct ExportOptions {
     enum class Layout { Columns = 0, FilePerTrace = 1 };
 
-    std::string fileName; // the file, or the base name of the per-trace files ("1001.txt" gives "1001.txt.5")
+    // The file, or the base name of the per-trace files ("1001.txt" gives "1001.txt.5"), as stored: "C:\1000\1001.txt"
+    // or a path of the host.
+    std::string fileName;
     bool channelNumbers = false;
     bool millivolts = false;
     Layout layout = Layout::Columns;

@@ -15,12 +15,15 @@
 #include "widgets/wait_cursor.h"
 
 #include <QApplication>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <filesystem>
 #include <fmt/printf.h>
+#include <thread>
 
 namespace {
 
@@ -143,16 +146,26 @@ void CTapeFrame::ReadTape()
     RefreshCommands();
 }
 
-void CTapeFrame::ReadTapeRelative(int count)
+CTapeDrv* CTapeFrame::SelectedIdleDrive()
 {
     if (m_busy || !m_doc.m_bTapeReady)
-        return;
+        return nullptr;
     CTapeDrv* drive = m_drives->Drive(m_doc.m_nDrive);
-    if (!drive)
-        return;
-    if (drive->IsBusy()) {
+    if (drive && drive->IsBusy()) {
         ShowMessageBox(fmt::sprintf("Tape drive %d is still busy", drive->Device().Target()), BoxIcon::Error);
+        return nullptr;
+    }
+    return drive;
+}
+
+void CTapeFrame::ReadTapeRelative(int count)
+{
+    if (!SelectedIdleDrive())
         return;
+    // The tape's own format, though a disk file of another may have been opened since.
+    if (const auto sensed = FileTypeOf(m_doc.m_sensedFormat)) {
+        const auto lock = m_doc.Record().Lock();
+        m_doc.Record().m_fileType = *sensed;
     }
     const TapeReadRequest request{TapeReadRequest::Mode::Relative, count};
     if (!m_doc.StartTapeRead(*m_drives, m_doc.m_nDrive, request, StartRead())) {
@@ -164,15 +177,8 @@ void CTapeFrame::ReadTapeRelative(int count)
 
 void CTapeFrame::RewindTape()
 {
-    if (m_busy || !m_doc.m_bTapeReady)
+    if (!SelectedIdleDrive())
         return;
-    CTapeDrv* drive = m_drives->Drive(m_doc.m_nDrive);
-    if (!drive)
-        return;
-    if (drive->IsBusy()) {
-        ShowMessageBox(fmt::sprintf("Tape drive %d is still busy", drive->Device().Target()), BoxIcon::Error);
-        return;
-    }
     ShowStatus("REWINDING TAPE");
     const bool started = m_doc.StartRewind(*m_drives, m_doc.m_nDrive, {.ended = [this](const ReadOutcome& outcome) {
         QMetaObject::invokeMethod(
@@ -269,15 +275,20 @@ void CTapeFrame::TransferFiles()
             return;
         if (rewind == BoxAnswer::Yes) {
             // The format is sensed once the rewind has ended, from the tape's first block.
-            const WaitCursor wait;
-            if (source->Device().Rewind() != kIoOk) {
-                ShowMessageBox(fmt::sprintf("Tape drive %d is not ready   %x", source->Device().Target(),
-                                            source->Device().LastStatus()),
+            IoStatus status = kIoOk;
+            TapeFormat sensed = TapeFormat::New;
+            if (!RunOnDrive(*source, "REWINDING TAPE", [&] {
+                    if ((status = source->Device().Rewind()) != kIoOk)
+                        return;
+                    source->Device().ForgetTape();
+                    sensed = source->SenseFormat();
+                }))
+                return;
+            if (status != kIoOk) {
+                ShowMessageBox(fmt::sprintf("Tape drive %d is not ready   %x", source->Device().Target(), status),
                                BoxIcon::Error);
                 return;
             }
-            source->Device().ForgetTape();
-            const TapeFormat sensed = source->SenseFormat();
             if (sensed != TapeFormat::New && sensed != TapeFormatOf(request.input)) {
                 ShowMessageBox(fmt::sprintf("%s files selected but tape contains %s files", FormatName(request.input),
                                             TapeFormatName(sensed)),
@@ -288,7 +299,10 @@ void CTapeFrame::TransferFiles()
     }
     if (destination && !request.IsOneDriveCopy()) {
         m_doc.m_bTapeReady = true;
-        if (!PrepareDestinationTape(*destination, TapeFormatOf(request.output))) {
+        bool prepared = false;
+        if (!RunOnDrive(*destination, "Preparing the destination tape...",
+                        [&] { prepared = PrepareDestinationTape(*destination, TapeFormatOf(request.output)); }) ||
+            !prepared) {
             ShowMessageBox("Data Transfer Aborted");
             return;
         }
@@ -296,8 +310,33 @@ void CTapeFrame::TransferFiles()
                                               {BoxButtons::YesNo}) != BoxAnswer::Yes) {
         return;
     }
+    // The answer to the operator's command: Enter closes it.
     const TransferEnd end = RunTransfer(request);
-    ShowMessageBox(end.text, end.kind == TransferEnd::Kind::Complete ? BoxIcon::Information : BoxIcon::Warning);
+    ShowMessage(this, end.text, end.kind == TransferEnd::Kind::Complete ? BoxIcon::Information : BoxIcon::Warning);
+}
+
+bool CTapeFrame::RunOnDrive(CTapeDrv& drive, const std::string& text, std::function<void()> command)
+{
+    // A rewind, or the search for the end of a full tape, takes minutes: the window stays live meanwhile. The command
+    // cannot be stopped half-way, so the window has no Cancel.
+    Event ignored(Event::Mode::Manual);
+    CProgressDlg progress(this);
+    progress.SetStopEvent(&ignored);
+    progress.SetCaption("Tape");
+    progress.SetText(text);
+    progress.PostShowCancel(false);
+    if (!drive.Worker().Start(std::move(command), [&progress] { progress.PostClose(); })) {
+        ShowMessageBox(fmt::sprintf("Tape drive %d is still busy", drive.Device().Target()), BoxIcon::Error);
+        return false;
+    }
+    progress.DoModal();
+    // The command may still ask the operator: the window serves its boxes until it has ended.
+    while (drive.Worker().IsBusy()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    drive.Worker().Wait();
+    return true;
 }
 
 TransferEnd CTapeFrame::RunTransfer(const TransferRequest& request)
@@ -341,9 +380,10 @@ void CTapeFrame::ExportText()
     if (shown.traces.empty())
         return;
     const ExportSelection selection{shown.traces, shown.firstSample, shown.samples};
+    // The folder of the last export, the record's number as the name.
     const std::filesystem::path folder =
-        m_export.fileName.empty() ? ResolvePath("C:\\") : std::filesystem::path(m_export.fileName).parent_path();
-    m_export.fileName = (folder / fmt::sprintf("%d.txt", record.m_nFileNumber)).string();
+        m_export.fileName.empty() ? ResolvePath("C:\\") : ResolvePath(m_export.fileName).parent_path();
+    m_export.fileName = StoredPath(folder / fmt::sprintf("%d.txt", record.m_nFileNumber));
     CExportDlg dialog(
         m_export, [&](const ExportOptions& options) { return ExportFileNames(record, selection, options); }, this);
     if (!dialog.DoModal())
@@ -369,12 +409,17 @@ void CTapeFrame::ExportText()
         ShowMessageBox(failure, BoxIcon::Warning);
 }
 
-bool CTapeFrame::PrintToPdf(const std::string& path)
+QPrinter& CTapeFrame::Printer()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(path));
-    printer.setPageOrientation(QPageLayout::Landscape);
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setPageOrientation(QPageLayout::Landscape);
+    }
+    return *m_printer;
+}
+
+bool CTapeFrame::PrintOn(QPrinter& printer)
+{
     QPainter painter(&printer);
     const bool drawn = m_view->Draw(painter, painter.viewport(), true);
     painter.end();
@@ -382,24 +427,42 @@ bool CTapeFrame::PrintToPdf(const std::string& path)
     return drawn;
 }
 
+bool CTapeFrame::PrintToPdf(const std::string& path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    return PrintOn(printer);
+}
+
 void CTapeFrame::Print()
 {
     if (!NeedsRecord())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QPainter painter(&printer);
-    if (!m_view->Draw(painter, painter.viewport(), true))
+    QPrintDialog dialog(&Printer(), this);
+    if (dialog.exec() == QDialog::Accepted && !PrintOn(Printer()))
         ShowMessageBox("Nothing of the record lies in the display window.");
-    painter.end();
-    m_view->update();
+}
+
+void CTapeFrame::PrintPreview()
+{
+    if (!NeedsRecord())
+        return;
+    QPrintPreviewDialog preview(&Printer(), this);
+    preview.setObjectName("printPreview");
+    preview.resize(1000, 720);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PrintOn(*printer); });
+    preview.exec();
+}
+
+void CTapeFrame::PrintSetup()
+{
+    QPageSetupDialog(&Printer(), this).exec();
 }
 
 void CTapeFrame::About()
 {
-    ShowMessageBox(fmt::sprintf("Tape Version %s\nCopyright (C) Halvorn. All rights reserved.", kVersion),
-                   BoxIcon::Information);
+    ShowMessage(this, fmt::sprintf("Tape Version %s\nCopyright (C) Halvorn. All rights reserved.", kVersion),
+                BoxIcon::Information);
 }

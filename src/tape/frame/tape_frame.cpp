@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -145,10 +146,14 @@ void CTapeFrame::BuildMenus()
     const auto tapeReady = [this] { return !m_busy && m_doc.m_bTapeReady; };
 
     QMenu* file = menuBar()->addMenu("&File");
-    add(
+    m_commands["open"] = add(
         file, "&Open...", [this] { OpenFile(); }, idle, {}, QKeySequence("Ctrl+O"));
-    add(
+    m_commands["print"] = add(
         file, "&Print...", [this] { Print(); }, hasRecord, {}, QKeySequence("Ctrl+P"));
+    add(
+        file, "Print Pre&view", [this] { PrintPreview(); }, hasRecord);
+    add(
+        file, "P&rint Setup...", [this] { PrintSetup(); }, idle);
     add(
         file, "&Save Displayed Data To Ascii File", [this] { ExportText(); }, hasRecord);
     file->addSeparator();
@@ -157,34 +162,38 @@ void CTapeFrame::BuildMenus()
     QMenu* tape = menuBar()->addMenu("&Tape");
     add(
         tape, "&Read Tape...", [this] { ReadTape(); }, [this] { return !m_busy && m_drives->Count() > 0; });
-    add(
+    m_commands["readNext"] = add(
         tape, "Read &Next", [this] { ReadTapeRelative(0); }, tapeReady);
-    add(
+    m_commands["readPrevious"] = add(
         tape, "Read &Previous", [this] { ReadTapeRelative(-3); }, tapeReady);
-    add(
+    m_commands["skipForward"] = add(
         tape, "Skip &Forward", [this] { ReadTapeRelative(m_doc.m_nSkipCount - 1); }, tapeReady);
-    add(
+    m_commands["skipBackward"] = add(
         tape, "Skip &Backward", [this] { ReadTapeRelative(-m_doc.m_nSkipCount - 2); }, tapeReady);
-    add(
+    m_commands["rewind"] = add(
         tape, "Re&wind Tape", [this] { RewindTape(); }, tapeReady);
     tape->addSeparator();
     add(
         tape, "&Transfer Files from Tape/Disk to Tape/Disk...", [this] { TransferFiles(); }, idle);
 
     QMenu* display = menuBar()->addMenu("&Display");
-    add(
+    m_commands["settings"] = add(
         display, "&Settings...", [this] { ShowSettings(); }, hasRecord);
-    add(
+    m_commands["agc"] = add(
         display, "&AGC", [this] { ToggleAgc(); }, hasRecord, [this] { return m_defaults.agc; });
-    add(
+    m_commands["normalize"] = add(
         display, "&Normalize", [this] { ToggleNormalize(); }, hasRecord, [this] { return m_defaults.normalize; });
     QMenu* style = display->addMenu("S&tyle");
-    add(
+    m_commands["variableArea"] = add(
         style, "&Variable Area", [this] { SetStyle(CStyle::kVariableArea); }, hasRecord,
         [this] { return m_defaults.window.style == CStyle::kVariableArea; });
-    add(
+    m_commands["wiggle"] = add(
         style, "&Wiggle", [this] { SetStyle(CStyle::kWiggle); }, hasRecord,
         [this] { return m_defaults.window.style == CStyle::kWiggle; });
+
+    // On the Help menu and the main bar.
+    QAction* about = m_commands["about"] = new QAction("&About Tape...", this);
+    connect(about, &QAction::triggered, this, [this] { About(); });
 
     for (QMenu* menu : {file, tape, display, style})
         connect(menu, &QMenu::aboutToShow, this, [this] { RefreshCommands(); });
@@ -199,19 +208,20 @@ void CTapeFrame::BuildBars()
         connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
         m_enabledWhen.emplace_back(action, std::move(enabled));
     };
-    const auto idle = [this] { return !m_busy; };
-    const auto hasRecord = [this] { return NeedsRecord(); };
-    const auto tapeReady = [this] { return !m_busy && m_doc.m_bTapeReady; };
     const auto segYFile = [this] { return !m_busy && m_doc.IsSegYDiskFile(); };
 
+    // The bars carry the menus' own commands, so that their buttons are enabled and checked alike.
+    const auto share = [this](QToolBar* bar, const char* command, const char* label, const char* tip) {
+        QAction* action = m_commands.at(command);
+        action->setIconText(label);
+        action->setToolTip(tip);
+        bar->addAction(action);
+    };
     QToolBar* main = addToolBar("Main Toolbar");
     main->setObjectName("mainBar");
-    button(
-        main, "Open", "Open a record file", [this] { OpenFile(); }, idle);
-    button(
-        main, "Print", "Print the record", [this] { Print(); }, hasRecord);
-    button(
-        main, "About", "About Tape", [this] { About(); }, [] { return true; });
+    share(main, "open", "Open", "Open a record file");
+    share(main, "print", "Print", "Print the record");
+    share(main, "about", "About", "About Tape");
 
     QToolBar* segY = addToolBar("Seg-Y Disk Toolbar");
     segY->setObjectName("segYBar");
@@ -222,34 +232,24 @@ void CTapeFrame::BuildBars()
 
     QToolBar* tape = addToolBar("Tape Toolbar");
     tape->setObjectName("tapeBar");
-    button(
-        tape, "<", "Read previous", [this] { ReadTapeRelative(-3); }, tapeReady);
-    button(
-        tape, ">", "Read next", [this] { ReadTapeRelative(0); }, tapeReady);
-    button(
-        tape, "<<", "Skip backward", [this] { ReadTapeRelative(-m_doc.m_nSkipCount - 2); }, tapeReady);
-    button(
-        tape, ">>", "Skip forward", [this] { ReadTapeRelative(m_doc.m_nSkipCount - 1); }, tapeReady);
-    button(
-        tape, "Rewind", "Rewind tape", [this] { RewindTape(); }, tapeReady);
+    share(tape, "readPrevious", "<", "Read previous");
+    share(tape, "readNext", ">", "Read next");
+    share(tape, "skipBackward", "<<", "Skip backward");
+    share(tape, "skipForward", ">>", "Skip forward");
+    share(tape, "rewind", "Rewind", "Rewind tape");
     tape->hide();
 
     QToolBar* agc = addToolBar("AGC Toolbar");
     agc->setObjectName("agcBar");
-    button(
-        agc, "AGC", "AGC on/off", [this] { ToggleAgc(); }, hasRecord);
-    button(
-        agc, "Normalize", "Normalize on/off", [this] { ToggleNormalize(); }, hasRecord);
+    share(agc, "agc", "AGC", "AGC on/off");
+    share(agc, "normalize", "Normalize", "Normalize on/off");
     agc->hide();
 
     QToolBar* style = addToolBar("Style Toolbar");
     style->setObjectName("styleBar");
-    button(
-        style, "Area", "Variable area", [this] { SetStyle(CStyle::kVariableArea); }, hasRecord);
-    button(
-        style, "Wiggle", "Wiggle", [this] { SetStyle(CStyle::kWiggle); }, hasRecord);
-    button(
-        style, "Settings", "Display settings", [this] { ShowSettings(); }, hasRecord);
+    share(style, "variableArea", "Area", "Variable area");
+    share(style, "wiggle", "Wiggle", "Wiggle");
+    share(style, "settings", "Settings", "Display settings");
     style->hide();
 
     m_gainBar = addToolBar("Gain Toolbar");
@@ -266,7 +266,7 @@ void CTapeFrame::BuildBars()
         const auto lock = m_doc.Record().Lock();
         const int trace = m_gainChannel->value() - 1;
         if (trace < m_doc.Record().m_nChannels &&
-            m_view->Plot().Param().SetChannelGain(m_doc.Record().GetChannelNumber(trace), gain))
+            m_view->Plot().Param().SetChannelGainDb(m_doc.Record().GetChannelNumber(trace), gain))
             m_view->update();
     });
     connect(m_agcWindow, &QSpinBox::valueChanged, this, [this](int window) {
@@ -310,7 +310,7 @@ void CTapeFrame::BuildBars()
     connect(status, &QAction::toggled, statusBar(), &QWidget::setVisible);
 
     QMenu* help = menuBar()->addMenu("&Help");
-    connect(help->addAction("&About Tape..."), &QAction::triggered, this, [this] { About(); });
+    help->addAction(m_commands.at("about"));
 }
 
 void CTapeFrame::RefreshCommands()
@@ -351,8 +351,9 @@ void CTapeFrame::RefreshGainBar()
     m_agcWindow->setRange(2, std::clamp(record.m_nSamples, 2, 32767));
     if (!m_gain->hasFocus()) {
         const int trace = m_gainChannel->value() - 1;
-        const double gain = m_view->Plot().Param().GetChannelGain(record.GetChannelNumber(trace));
-        m_gain->setValue(gain >= 1 && gain <= 150 ? static_cast<int>(gain) : 150);
+        // In decibels, as the plot labels its traces.
+        const int gain = m_view->Plot().Param().GetChannelGainDb(record.GetChannelNumber(trace));
+        m_gain->setValue(gain >= 1 && gain <= 150 ? gain : 150);
     }
     RefreshCommands();
 }

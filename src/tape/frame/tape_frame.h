@@ -11,11 +11,14 @@
 #include "tape/view/tape_view.h"
 
 #include <QMainWindow>
+#include <map>
 #include <memory>
 
+class CTapeDrv;
 class CTapeManager;
 class QAction;
 class QLabel;
+class QPrinter;
 class QSpinBox;
 class QTableWidget;
 class QToolBar;
@@ -50,6 +53,10 @@ public:
     TransferEnd RunTransfer(const TransferRequest& request);
     void ExportText();
     void Print();
+    // The pages as Print would give them, on screen, with a button that prints them.
+    void PrintPreview();
+    // The printer and page that Print and Print Preview use.
+    void PrintSetup();
     // Prints to a PDF file, as Print does on paper. False when nothing could be drawn.
     bool PrintToPdf(const std::string& path);
     void About();
@@ -72,6 +79,15 @@ private:
     CTapeDoc::Listener StartRead();
     void ReadEnded(const ReadOutcome& outcome);
     void ShowStatus(const std::string& text);
+    // Draws the record on the printer's page. False when nothing of it lies in the display window.
+    bool PrintOn(QPrinter& printer);
+    QPrinter& Printer();
+    // The drive that the Read Tape dialog chose, when its tape is ready and no command of it runs; a busy one is
+    // refused with a box.
+    CTapeDrv* SelectedIdleDrive();
+    // Runs a drive command on the drive's thread behind a progress window, and waits for it. False, after a box, when
+    // the drive was busy.
+    bool RunOnDrive(CTapeDrv& drive, const std::string& text, std::function<void()> command);
     bool NeedsRecord() const { return !m_busy && m_doc.HasData(); }
 
     CTapeDoc m_doc;
@@ -85,10 +101,12 @@ private:
     QSpinBox* m_gain = nullptr;
     QSpinBox* m_agcWindow = nullptr;
     QSpinBox* m_overlap = nullptr;
+    std::map<std::string, QAction*> m_commands; // the menus' commands that the bars carry too
     std::vector<std::pair<QAction*, std::function<bool()>>> m_enabledWhen;
     std::vector<std::pair<QAction*, std::function<bool()>>> m_checkedWhen;
     TransferRequest m_lastTransfer;
     ExportOptions m_export;
+    std::unique_ptr<QPrinter> m_printer; // chosen in Print Setup, kept for the run
     // Last, so that its workers have ended before anything they report to goes.
     std::unique_ptr<CTapeManager> m_drives;
 };

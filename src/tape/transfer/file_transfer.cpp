@@ -275,17 +275,13 @@ FileTransfer::LowInterval FileTransfer::DecideLowInterval()
 {
     if (m_lowInterval != LowInterval::Ask)
         return m_lowInterval;
-    const BoxStyle question{BoxButtons::YesNo, BoxIcon::Error};
     if (SendMessageBox(
             "SEG D does not support sample rate less than 62.5 us.\n\nDo you want to skip record with invalid "
             "sample rate ?",
-            question) == BoxAnswer::Yes)
+            {BoxButtons::YesNo, BoxIcon::Error}) == BoxAnswer::Yes)
         return m_lowInterval = LowInterval::Skip;
-    if (SendMessageBox("SEG D does not support sample rate less than 62.5 us.\n\nIf you continue, the base scale "
-                       "interval (BYTE 23 of the general header block 1) will be invalid and set to 0.\n\nDo you want "
-                       "to continue anyway?",
-                       question) == BoxAnswer::Yes)
-        return m_lowInterval = LowInterval::Write;
+    // Such a record's base scan interval cannot be stated, and the SEG-D writer refuses to write it as 0: a file that
+    // no reader could time. What is not skipped ends the transfer.
     PostMessageBox("Writing Seg D file has been aborted by user", BoxIcon::Warning);
     return m_lowInterval = LowInterval::Abort;
 }

@@ -70,7 +70,7 @@ private:
     bool ConfirmBlockSize(const CSeisData& record, FileType output);
     // SEG-D cannot state an interval below 62.5 us: the operator decides once a transfer whether such records are
     // skipped, written with a base scan interval of 0, or end the transfer.
-    enum class LowInterval { Ask, Skip, Write, Abort };
+    enum class LowInterval { Ask, Skip, Abort };
     LowInterval DecideLowInterval();
     TransferEnd Finish(Step step);
 

@@ -104,8 +104,16 @@ bool CTapeView::Draw(QPainter& painter, const QRect& rect, bool printing)
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(printing ? 8 : 9);
     painter.setFont(font);
-    const QRect local(0, 0, rect.width(), rect.height());
     const QFontMetrics metrics = painter.fontMetrics();
+    // A page names its file on a line of its own, above the plot's header.
+    const int fileLine = printing ? metrics.lineSpacing() : 0;
+    if (printing) {
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(0, metrics.ascent()),
+                         QString::fromStdString(fmt::sprintf("File Number: %4d", record.m_nFileNumber)));
+        painter.translate(0, fileLine);
+    }
+    const QRect local(0, 0, rect.width(), rect.height() - fileLine);
     if (!m_plot.Prepare(toDraw, local, metrics)) {
         painter.restore();
         return false;
@@ -117,11 +125,6 @@ bool CTapeView::Draw(QPainter& painter, const QRect& rect, bool printing)
     context.agc = param.IsAgcOn();
     context.agcWindow = param.GetAgcWindowSize();
     DrawAnnotation(painter, m_plot, record, context);
-    if (printing) {
-        painter.setPen(Qt::black);
-        painter.drawText(QPoint(0, metrics.ascent()),
-                         QString::fromStdString(fmt::sprintf("File Number: %4d", record.m_nFileNumber)));
-    }
     painter.restore();
     return true;
 }

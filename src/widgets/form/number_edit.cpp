@@ -26,6 +26,35 @@ std::optional<double> ParseFinite(std::string_view text)
     return static_cast<double>(*value);
 }
 
+// The fewest significant digits that give the value back: as a float, to within the float's last bit, since a float
+// that arithmetic made may sit one bit beside the number that was meant (0.0448, not 0.044800006). Plain decimals
+// where they are short enough to read.
+std::string Readable(double value, bool asFloat)
+{
+    if (!std::isfinite(value) || value == 0)
+        return fmt::format("{}", value);
+    const auto single = static_cast<float>(value);
+    const auto near = [&](double back) {
+        if (!asFloat)
+            return back == value;
+        const auto read = static_cast<float>(back);
+        return read == single || read == std::nextafter(single, INFINITY) || read == std::nextafter(single, -INFINITY);
+    };
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::string text = fmt::sprintf("%.*g", digits, value);
+        if (!near(ParseNumber<double>(text).value_or(NAN)))
+            continue;
+        const double magnitude = std::floor(std::log10(std::abs(value)));
+        if (text.find('e') != text.npos && magnitude >= -6 && magnitude < 15)
+            text = fmt::format("{:.{}f}", value, static_cast<int>(std::max(0.0, digits - 1 - magnitude)));
+        return text;
+    }
+    return fmt::format("{}", value);
+}
+
+// A limit this far out is the type's own, not one that the field sets.
+constexpr double kNoLimit = 1e15;
+
 // Up and down arrows at the right end of an edit.
 class SpinArrows : public QWidget {
 public:
@@ -155,8 +184,15 @@ std::string NumberEdit::Fault() const
         return {};
     if (!m_rangeMessage.empty())
         return m_rangeMessage;
-    const auto limit = [this](double value) { return fmt::sprintf(m_kind == Kind::Integer ? "%.0f" : "%g", value); };
-    return fmt::format("Please enter {} between {} and {}.", what, limit(m_low), limit(m_high));
+    const auto limit = [this](double value) {
+        return m_kind == Kind::Integer ? fmt::sprintf("%.0f", value) : Readable(value, m_kind == Kind::Float);
+    };
+    const bool low = m_low > -kNoLimit, high = m_high < kNoLimit;
+    if (low && high)
+        return fmt::format("Please enter {} between {} and {}.", what, limit(m_low), limit(m_high));
+    if (low)
+        return fmt::format("Please enter {} of at least {}.", what, limit(m_low));
+    return fmt::format("Please enter {} of at most {}.", what, limit(m_high));
 }
 
 std::optional<double> NumberEdit::Parse() const
@@ -177,5 +213,7 @@ std::string NumberEdit::Print(double value) const
         return fmt::sprintf(m_format, value);
     if (m_kind == Kind::Integer)
         return fmt::sprintf("%.0f", value);
-    return m_kind == Kind::Float ? fmt::format("{}", static_cast<float>(value)) : fmt::format("{}", value);
+    // A double that holds a float's value shows the float's digits.
+    const bool fromFloat = m_kind == Kind::Float || static_cast<double>(static_cast<float>(value)) == value;
+    return Readable(value, fromFloat);
 }

@@ -187,6 +187,25 @@ TEST(ProblemReport, WithoutTheLogsTheDiagnosticFileHoldsTheUserSectionAndIsAttac
         EXPECT_THAT(name, Not(HasSubstr("QV__Error__")));
 }
 
+// Support must learn from the mail itself which parameter file it lacks.
+TEST(ProblemReport, AParameterFileThatIsMissingIsNamedInTheBody)
+{
+    SetUpMail(0);
+    const ReportFiles files(0);
+    fs::remove(ResolvePath(MakeParamsFilePath("default_QV.prm")));
+    fs::remove(ResolvePath(files.surveyParameters));
+    CMailDiagnosticDlg dialog(files.Sources());
+    DialogDriver ui(dialog);
+    FillIn(ui, "The survey's parameters were lost.");
+    ui.Answer(BoxAnswer::No);
+    ASSERT_TRUE(ui.Ok());
+    const ReadMail mail = ReadSentMail();
+    EXPECT_EQ(mail.Attachments().size(), 1u); // the diagnostic file alone
+    EXPECT_THAT(mail.Text("body"),
+                HasSubstr("Default Parameters file " + MakeParamsFilePath("default_QV.prm") + " cannot be read\n"));
+    EXPECT_THAT(mail.Text("body"), HasSubstr("Parameters file C:\\Surveys\\Line1.prm cannot be read\n"));
+}
+
 TEST(ProblemReport, TheBypassCodeSkipsTheRequiredFieldsAndMailsTheAlternateAddress)
 {
     SetUpMail(0);

@@ -232,7 +232,15 @@ TEST(TriggerWindowDialog, StoresAndTellsTheTriggerWindow)
     ui.Click("apply");
     EXPECT_EQ(station.Live().m_iTriggerTraceWidth, 12);
     ui.Click("printNow");
-    ui.Click("printerSetup");
+    {
+        ModalWindows windows;
+        windows.OnDialog([](DialogDriver& setup) {
+            EXPECT_EQ(setup.Text("printer"), "PDF file");
+            setup.Ok();
+        });
+        ui.Click("printerSetup");
+    }
+    EXPECT_EQ(station.Live().m_TriggerPrinter.device, "PDF file");
     EXPECT_THAT(told, ElementsAre(CTriggerDlg::kParametersChanged, CTriggerDlg::kParametersChanged, CTriggerDlg::kPrint,
                                   CTriggerDlg::kPrinterSetup));
     ui.Type("barWidth", "20");

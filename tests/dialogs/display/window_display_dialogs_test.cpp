@@ -232,6 +232,20 @@ TEST(GatherDlg, AddFillsTheLowestFreeWindowAndDeleteKeepsOne)
     EXPECT_TRUE(ui.Ok());
 }
 
+// The roll-off choices stand under their label on land, and go with it at sea, where the filter has one roll-off.
+TEST(GatherDlg, RollOffIsLabelledOnLandAndHiddenAtSea)
+{
+    for (const SurveyType survey : {SurveyType::Land, SurveyType::Marine}) {
+        GatherHost h;
+        h.params.m_SurveyType = survey;
+        CGatherDlg dialog(h.host, 0);
+        DialogDriver ui(dialog);
+        const bool land = survey == SurveyType::Land;
+        EXPECT_EQ(ui.IsVisible("rollOffGroup"), land);
+        EXPECT_EQ(ui.IsVisible("rollOff"), land);
+    }
+}
+
 TEST(SpectralDispDlg, RefusesAnInvertedFrequencyWindowAndStepsOneChannel)
 {
     WindowHost h;

@@ -36,13 +36,13 @@ std::optional<QPoint> FindOnScreen(const QImage& screen, const QImage& picture, 
     return std::nullopt;
 }
 
-} // namespace
-
 void PressOver(Desktop& desktop, const QRect& window, const std::string& keys)
 {
     desktop.Xdotool({"mousemove", std::to_string(window.center().x()), std::to_string(window.center().y())});
     desktop.Xdotool({"key", keys});
 }
+
+} // namespace
 
 TEST(Controller, TheCaptureKeyKeepsTheFrameUnderThePointerAndOpensItInTheViewer)
 {

@@ -1,5 +1,6 @@
 #include "core/hidden_modes.h"
 #include "platform/file_lock.h"
+#include "platform/text.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
@@ -42,15 +43,28 @@ bool HasExactWindow(Desktop& desktop, const std::string& caption)
 void DismissBoxes(Desktop& desktop)
 {
     for (int quiet = 0; quiet < 10;) {
-        if (desktop.HasWindow("Warning")) {
-            desktop.Activate("Warning");
-            desktop.Keys("Return");
+        // Each box answered is gone before the next look, so that a box that is still closing is not answered twice
+        // and the second key does not reach the window below.
+        const auto answer = [&](const std::string& caption, const char* key) {
+            const auto search = [&] {
+                return desktop.Xdotool({"search", "--onlyvisible", "--name", "^" + caption + "$"});
+            };
+            const std::string found = search();
+            const std::string window(Trim(found.substr(0, found.find('\n'))));
+            if (window.empty())
+                return;
+            ActivateExactly(desktop, caption);
+            desktop.Keys(key);
+            const auto gone = [&] { return search().find(window) == std::string::npos; };
+            ASSERT_TRUE(Eventually(gone, kWaitLimit)) << caption;
+        };
+        if (HasExactWindow(desktop, "Warning")) {
+            answer("Warning", "Return");
             quiet = 0;
         } else if (HasExactWindow(desktop, "QV")) {
             // A message with one button takes no Enter, which might be meant for the window below; its button takes
             // the space bar.
-            ActivateExactly(desktop, "QV");
-            desktop.Keys("space");
+            answer("QV", "space");
             quiet = 0;
         } else {
             ++quiet;
@@ -131,7 +145,7 @@ TEST(Controller, TheUnlockedSerialTestGeneratorFiresTheBoards)
     KeptProcess& running = controller.Start();
     controller.WaitUntilReady(2);
     // Its first trigger comes 10 s after it starts, then one a second.
-    EXPECT_TRUE(Eventually([&] { return std::stoi(network.Command("shots")) >= 2; }, 40s)) << SurveyLog();
+    EXPECT_TRUE(Eventually([&] { return std::stoi(network.Command("shots")) >= 2; }, kWaitLimit)) << SurveyLog();
     const std::filesystem::path log = TestHome() / kSurveyLog;
     EXPECT_TRUE(std::filesystem::exists(log.parent_path() / (log.stem().string() + ".SerialStrInTest.txt")));
     controller.Close(running);
@@ -161,9 +175,16 @@ TEST(Controller, KeyOneDisarmsAndArmsTheBoardsAgain)
     controller.CreateSurvey();
     EXPECT_EQ(network.Command("get 1 1 armed"), "1");
     desktop.Keys("1");
-    EXPECT_TRUE(Eventually([&] { return network.Command("get 1 1 armed") == "0"; }, 10s));
+    EXPECT_TRUE(Eventually([&] { return network.Command("get 1 1 armed") == "0"; }, kWaitLimit));
+    // Disarmed boards take no shot: T says so, and the boards stay disarmed.
+    desktop.Keys("t");
+    EXPECT_TRUE(Eventually([] { return Count(SurveyLog(), "NO SHOT: THE SYSTEM IS DISARMED") == 1; }, kWaitLimit))
+        << SurveyLog();
+    EXPECT_EQ(network.Command("get 1 1 armed"), "0");
+    EXPECT_EQ(network.Command("shots"), "0");
+    EXPECT_EQ(SavedLines(SurveyLog()), 0);
     desktop.Keys("1");
-    EXPECT_TRUE(Eventually([&] { return network.Command("get 1 1 armed") == "1"; }, 10s));
+    EXPECT_TRUE(Eventually([&] { return network.Command("get 1 1 armed") == "1"; }, kWaitLimit));
     controller.Close(running);
 }
 
@@ -241,22 +262,25 @@ TEST(Controller, KeySevenSavesAndARecordSavedNowhereIsStillAskedForBeforeItIsCle
     desktop.Keys("alt+5 1");
     desktop.Activate("Storage Parameters");
     desktop.Keys("Tab space Return");
-    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "Auto Save is OFF.") == 1; }, 10s)) << SurveyLog();
+    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "Auto Save is OFF.") == 1; }, kWaitLimit)) << SurveyLog();
     desktop.Activate("QV_Survey.0000.log");
     desktop.Keys("t");
-    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "shot NOT SAVED") == 1; }, 30s)) << SurveyLog();
-    EXPECT_TRUE(Eventually([&] { return desktop.HasWindow("Warning"); }, 10s));
+    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "shot NOT SAVED") == 1; }, kWaitLimit)) << SurveyLog();
+    // The alarm of the unsaved record comes after its log line: 7 goes to the survey only once it has been answered.
+    ASSERT_TRUE(Eventually([&] { return HasExactWindow(desktop, "Warning"); }, kWaitLimit));
     DismissBoxes(desktop);
     desktop.Keys("7");
-    ASSERT_TRUE(Eventually([] { return SavedLines(SurveyLog()) == 1; }, 30s)) << SurveyLog();
+    ASSERT_TRUE(Eventually([] { return SavedLines(SurveyLog()) == 1; }, kWaitLimit)) << SurveyLog();
     ExpectRecordOfShot(RecordFile(1), 1, {3});
 
     std::filesystem::rename(RecordFile(1).parent_path(), TestHome() / "C/elsewhere");
     desktop.Keys("t");
-    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "shot NOT SAVED") == 2; }, 30s)) << SurveyLog();
+    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "shot NOT SAVED") == 2; }, kWaitLimit)) << SurveyLog();
+    ASSERT_TRUE(Eventually([&] { return HasExactWindow(desktop, "Warning"); }, kWaitLimit));
     DismissBoxes(desktop);
     desktop.Keys("7");
-    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "*** NOT SAVED") == 1; }, 30s)) << SurveyLog();
+    ASSERT_TRUE(Eventually([] { return Count(SurveyLog(), "*** NOT SAVED") == 1; }, kWaitLimit)) << SurveyLog();
+    ASSERT_TRUE(Eventually([&] { return HasExactWindow(desktop, "Warning"); }, kWaitLimit));
     DismissBoxes(desktop);
     EXPECT_EQ(SavedLines(SurveyLog()), 1);
 
@@ -304,7 +328,7 @@ TEST(Controller, ALoggedShotSoundsItsBeep)
     EXPECT_NEAR(ms, 500, 10) << judge.output;
 }
 
-// The script lists open from their keys and menus in the running controller, and Escape leaves the scripts in force.
+// The script lists open from their keys and menus in the running controller, and Escape closes them.
 TEST(Controller, TheScriptListsOpenFromTheirKeyAndMenu)
 {
     SimulatedNetwork network("--boards 3 --instant");

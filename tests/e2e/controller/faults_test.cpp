@@ -135,7 +135,7 @@ TEST(Faults, AFullDiskIsToldAndNoFileThatDidNotFitIsCalledSaved)
     for (int file = 1; file <= 3; ++file)
         ExpectRecordOfShot(disk / (std::to_string(file) + ".dat"), file, kLines);
     // The operator hears of it in a box as well as in the log.
-    EXPECT_TRUE(Eventually([&] { return desktop.Captions().size() > 1; }, 10s));
+    EXPECT_TRUE(Eventually([&] { return desktop.Captions().size() > 1; }, kWaitLimit));
     running.Signal(SIGKILL);
     EXPECT_EQ(running.WaitForExit(), 128 + SIGKILL);
     ExpectNoSanitizerReport(running);

@@ -64,7 +64,7 @@ TEST(LargestSystem, RecordsShowsAndSavesAShotInEachFormat)
         controller.Shoot(shot, 120s);
         if (HasFatalFailure())
             return;
-        EXPECT_TRUE(Eventually([&] { return DarkShareOfShotWindow(desktop.Screen()) > 0.05; }, 10s));
+        EXPECT_TRUE(Eventually([&] { return DarkShareOfShotWindow(desktop.Screen()) > 0.05; }, kWaitLimit));
         desktop.Screenshot("largest_system_" + extension);
         ExpectRecordOfShot(RecordFile(shot, extension), shot, LargestLines());
     }

@@ -98,7 +98,7 @@ TEST(LongRun, EveryShotOfTwoLossyLinesIsSavedAsTheBoardsSentItWithItsGpsString)
     StoreSetting("", "SerialInEnable", 1);
     StoreSetting("", "SerialInPort", 1);
     KeptProcess& gps = desktop.Start({BuiltProgram("serialsim"), "--gps", "2"});
-    ASSERT_TRUE(Eventually([&] { return gps.Output().find("COM2") != std::string::npos; }, 10s));
+    ASSERT_TRUE(Eventually([&] { return gps.Output().find("COM2") != std::string::npos; }, kWaitLimit));
     KeptProcess& running = controller.Start();
     controller.WaitUntilReady(2);
 

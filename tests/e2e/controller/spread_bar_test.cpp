@@ -71,11 +71,15 @@ TEST(SpreadBar, ShowsTheUnitsAndTheirBatteriesAsTheBoardsReportThem)
     network.Command("set 1 1 battery 9.0");
     network.Command("set 1 2 battery 10.0");
     network.Command("set 1 3 battery 12.0");
-    // The status polling asks every three seconds, and every nine while the boards are armed.
-    std::this_thread::sleep_for(11s);
+    // The status polling asks every three seconds, and every nine while the boards are armed; a loaded machine may
+    // take longer, so the test waits until the report has been drawn.
+    std::map<QRgb, std::vector<int>> batteries;
+    Eventually([&] {
+        batteries = CountOverTime(desktop, {Bolt(BatteryLook::Low), Bolt(BatteryLook::Fair), Bolt(BatteryLook::Good)});
+        return Blinks(batteries.at(Bolt(BatteryLook::Low))) && Blinks(batteries.at(Bolt(BatteryLook::Fair))) &&
+               Stays(batteries.at(Bolt(BatteryLook::Good)));
+    });
     desktop.Screenshot("spread_bar_batteries");
-    const auto batteries =
-        CountOverTime(desktop, {Bolt(BatteryLook::Low), Bolt(BatteryLook::Fair), Bolt(BatteryLook::Good)});
     EXPECT_TRUE(Blinks(batteries.at(Bolt(BatteryLook::Low)))) << testing::PrintToString(batteries);
     EXPECT_TRUE(Blinks(batteries.at(Bolt(BatteryLook::Fair)))) << testing::PrintToString(batteries);
     EXPECT_TRUE(Stays(batteries.at(Bolt(BatteryLook::Good)))) << testing::PrintToString(batteries);

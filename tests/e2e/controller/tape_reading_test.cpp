@@ -72,7 +72,7 @@ TEST(Controller, ReadsTheTapeOfAnEarlierRunAfterARestart)
     Desktop desktop;
     Controller controller(desktop, network);
     KeptProcess& drive = desktop.Start({BuiltProgram("tapesim"), "--tape", tape.string(), "--socket", socket.string()});
-    ASSERT_TRUE(Eventually([&] { return drive.Output().find("ready") != std::string::npos; }, 10s));
+    ASSERT_TRUE(Eventually([&] { return drive.Output().find("ready") != std::string::npos; }, kWaitLimit));
 
     KeptProcess& first = controller.Start();
     controller.CreateSurvey();
@@ -93,7 +93,7 @@ TEST(Controller, ReadsTheTapeOfAnEarlierRunAfterARestart)
 
     // File, Read Tape, Previous: the file before the last one.
     desktop.Keys("alt+5 5 2");
-    ASSERT_TRUE(Eventually([] { return SurveyLog().find("READ") != std::string::npos; }, 20s)) << SurveyLog();
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("READ") != std::string::npos; }, kWaitLimit)) << SurveyLog();
     desktop.Screenshot("controller_tape_read");
     EXPECT_THAT(SurveyLog(), ContainsRegex("File +2 .* READ"));
     EXPECT_THAT(SurveyLog(), Not(HasSubstr("ERROR WHILE READING")));

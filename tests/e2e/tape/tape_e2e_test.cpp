@@ -97,6 +97,20 @@ TEST(TapeProgram, ShowsARecordOfADiskFileAndOfATape)
     EXPECT_TRUE(Eventually([&] { return TracePixels(desktop.Screen()) > 500; }, 20s));
     desktop.Screenshot("tape_record");
 
+    desktop.Keys("alt+f v");
+    desktop.Activate("Print Preview");
+    // Drawn once the grey around the page shows beside it.
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const QRgb pixel = desktop.Screen().pixel(40, 400);
+            return qGray(pixel) > 120 && qGray(pixel) < 200 && std::abs(qRed(pixel) - qBlue(pixel)) < 20;
+        },
+        10s));
+    desktop.Screenshot("tape_print_preview_window");
+    desktop.Keys("Escape");
+    desktop.WaitUntilClosed("Print Preview");
+    desktop.Activate("Tape");
+
     desktop.Keys("alt+d s");
     desktop.Activate("Display Settings");
     desktop.Screenshot("tape_display_settings");

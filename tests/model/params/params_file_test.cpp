@@ -320,6 +320,40 @@ TEST_F(ParamsFile, AFileOfALargerSystemIsCorrectedWithMessages)
     EXPECT_FALSE(params.IsHighGain(4));
 }
 
+// The dialogs refuse a format with an interval that it cannot carry; a file that pairs them is given the same check.
+TEST_F(ParamsFile, AFormatThatCannotCarryTheIntervalGivesWayToSeg2WithALogLine)
+{
+    const struct {
+        FileType type;
+        int intervalNs;
+        FileType loaded;
+        const char* line;
+    } cases[] = {
+        {FileType::SegD, 20'833, FileType::Seg2, "*** SEG-D CANNOT CARRY A SAMPLE INTERVAL OF 20.833 us"},
+        {FileType::SegD, 31'250, FileType::Seg2, "*** SEG-D CANNOT CARRY A SAMPLE INTERVAL OF 31.25 us"},
+        {FileType::SegD, 16'000'000, FileType::Seg2, "*** SEG-D CANNOT CARRY A SAMPLE INTERVAL OF 16 ms"},
+        {FileType::SegY, 62'500, FileType::Seg2, "*** SEG-Y CANNOT CARRY A SAMPLE INTERVAL OF 62.5 us"},
+        {FileType::SegD, 62'500, FileType::SegD, nullptr},
+        {FileType::SegY, 125'000, FileType::SegY, nullptr},
+    };
+    for (const auto& c : cases) {
+        CParams saved = params;
+        saved.m_fileType = c.type;
+        saved.m_nSRateNdx =
+            static_cast<int>(std::ranges::find(kSampleIntervalsNs, c.intervalNs) - kSampleIntervalsNs.begin());
+        ASSERT_LT(saved.m_nSRateNdx, kNumSampleRates) << c.intervalNs;
+        frame.Clear();
+        SaveAndLoad(saved);
+        EXPECT_EQ(params.m_fileType, c.loaded) << c.intervalNs;
+        const std::vector<std::string> lines = frame.LogLines();
+        if (c.line) {
+            EXPECT_THAT(lines, ElementsAre(HasSubstr(c.line)));
+        } else {
+            EXPECT_THAT(lines, testing::IsEmpty());
+        }
+    }
+}
+
 TEST_F(ParamsFile, ASystemWithoutBoardsKeepsTheSetUpAndASmallOneKeepsItsAuxChannelsInside)
 {
     params.m_nClateMode = StackMode::AfterCorrelation;

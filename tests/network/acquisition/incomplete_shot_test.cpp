@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "support/harness/tools.h"
 
+#include <fmt/printf.h>
 #include <gmock/gmock.h>
 
 using namespace testing;
@@ -129,26 +130,45 @@ TEST_P(BadHeader, AbandonsTheShotWithALine)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadHeader,
                          Values(BadHeaderCase{"MoreTracesThanChannels", 0, 9, "Acq unit 2 reports 9 traces"},
-                                BadHeaderCase{"MoreSamplesThanMemory", 3, 1u << 24,
-                                              "Unable to read data file from Acq unit 2"},
                                 BadHeaderCase{"NoSampleRate", 5, 0, "Acq unit 2 reports a sample rate of 0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShotAssembly, PadsAShortBoardsTracesWithZeros)
+// The record has the survey's length whatever one board sends: shorter traces are padded with zeros, a surplus is cut,
+// and the log names the board. A board that sends more than its memory here holds keeps the traces that arrived.
+TEST(ShotAssembly, ARecordHasTheSurveysLengthWhateverOneBoardSends)
 {
-    AcquisitionRig rig("--line 3 --running --signal encoded --instant --no-noise-monitor");
-    ASSERT_TRUE(rig.Start());
-    rig.system.boards.Command("set 1 2 trace-length 300");
-    ASSERT_TRUE(rig.Shoot());
-    const auto record = rig.shotWindow.WaitFor(1);
-    ASSERT_TRUE(record);
-    ASSERT_EQ(record->samples, 512);
-    for (int trace = 8; trace < 16; ++trace) {
-        EXPECT_NE(record->traces[trace][299], 0.0f);
-        EXPECT_THAT(std::span(record->traces[trace]).subspan(300), Each(0.0f)) << "trace " << trace;
+    const struct {
+        int sent;
+        int whole; // of the board's eight traces
+        std::vector<const char*> logged;
+    } cases[] = {
+        {300, 8, {"Acq unit 2 sent 300 samples a trace instead of 512 - padded with zeros"}},
+        {900, 8, {"Acq unit 2 sent 900 samples a trace instead of 512 - cut"}},
+        {70'000, 8, {"Acq unit 2 sent 70000 samples a trace instead of 512 - cut"}},
+        {100'000,
+         6,
+         {"Acq unit 2 sent 100000 samples a trace instead of 512 - cut",
+          "Acq unit 2 sent more than its memory holds - 2 of its traces are zeros"}},
+    };
+    for (const auto& c : cases) {
+        AcquisitionRig rig("--line 3 --running --signal encoded --instant --no-noise-monitor");
+        ASSERT_TRUE(rig.Start());
+        rig.system.boards.Command(fmt::sprintf("set 1 2 trace-length %d", c.sent));
+        ASSERT_TRUE(rig.Shoot());
+        const auto record = rig.shotWindow.WaitFor(1);
+        ASSERT_TRUE(record) << c.sent;
+        ASSERT_EQ(record->samples, 512);
+        const int kept = std::min(c.sent, 512);
+        for (int trace = 8; trace < 16; ++trace) {
+            const std::span<const float> samples = record->traces[trace];
+            EXPECT_EQ(samples[kept - 1] != 0.0f, trace < 8 + c.whole) << c.sent << " trace " << trace;
+            EXPECT_THAT(samples.subspan(trace < 8 + c.whole ? kept : 0), Each(0.0f)) << c.sent << " trace " << trace;
+        }
+        EXPECT_NE(record->traces[0][511], 0.0f);
+        EXPECT_NE(record->traces[16][511], 0.0f);
+        for (const char* line : c.logged)
+            EXPECT_TRUE(SurveyLogHas(rig.frame, line)) << line;
     }
-    EXPECT_NE(record->traces[0][511], 0.0f);
-    EXPECT_TRUE(SurveyLogHas(rig.frame, "Acq unit 2 sent 300 samples a trace instead of 512 - padded with zeros"));
 }
 
 TEST(ShotSeries, HundredShotsCarryNothingStaleAndLeakNoElement)

@@ -82,7 +82,8 @@ TEST_F(DamagedFiles, AFileThatLiesIsRefused)
         {"no traces", SegY, 3212, {0, 0}},
         {"1057 traces", SegY, 3212, {0x04, 0x21}},
         {"a trace too many", SegY, 3212, {0, 4}},
-        {"IEEE samples", SegY, 3224, {0, 5}},
+        {"2-byte integer samples", SegY, 3224, {0, 3}},
+        {"sample format 0", SegY, 3224, {0, 0}},
         {"65535 samples", SegY, 3600 + 114, {0xFF, 0xFF}},
         {"a trace shorter than the next", SegY, 3600 + 114, {0, 30}},
     };

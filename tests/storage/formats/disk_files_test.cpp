@@ -1,7 +1,11 @@
 #include "format_fixture.h"
+#include "memory_tape.h"
 #include "storage/formats/disk_names.h"
 #include "storage/formats/seg2/seg2.h"
 #include "support/harness/tools.h"
+#include "support/records/seg2_builder.h"
+
+#include <fmt/printf.h>
 
 #include <sys/resource.h>
 
@@ -70,6 +74,76 @@ TEST_F(DiskFiles, SegyioReadsThreeRecordsInOneFileAndSoDoWe)
     EXPECT_EQ(ReadFromDisk(*record, second.path), kNoFurtherRecord);
     EXPECT_NEAR(record->GetTraceData(1)[9], TestSignal(1, 9), 0.01) << "the last record stays";
     EXPECT_THAT(frame.Boxes(), testing::IsEmpty());
+}
+
+// Another system's file: segyio writes the positions with a coordinate scalar of -10, which divides them.
+TEST_F(DiskFiles, ReadsSegyiosFileWithItsCoordinateScalarAndRefusesAFormatItDoesNotReadByName)
+{
+    const std::string path = "C:\\1000\\41.sgy";
+    const auto write = [&](int format) {
+        const ProgramRun run =
+            RunPython("tests/storage/formats/make_segy.py", {ResolvePath(path), std::to_string(format)});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+    };
+    write(1);
+    const auto record = MakeUsedRecord(FileType::SegY);
+    record->m_SegY.headersFollow = true;
+    ASSERT_EQ(ReadFromDisk(*record, path), kIoOk);
+    EXPECT_EQ(record->m_nFileNumber, 41);
+    EXPECT_EQ(record->m_nSampleIntervalNs, 500'000);
+    EXPECT_EQ(record->m_nDelayMs, 16);
+    EXPECT_FLOAT_EQ(record->m_fSourceLocation, -7.5f);
+    EXPECT_THAT(record->m_ReceiverLocations, ElementsAre(testing::FloatEq(123.4f), testing::FloatEq(135.9f)));
+    for (int trace = 0; trace < 2; ++trace)
+        EXPECT_THAT(TraceOf(*record, trace), ElementsAre(0.5f, -2.25f, 1000.0f * (trace + 1)));
+
+    // segyio's own default: IEEE floats, read to the same values.
+    write(5);
+    const auto floats = MakeUsedRecord(FileType::SegY);
+    ASSERT_EQ(ReadFromDisk(*floats, path), kIoOk);
+    EXPECT_EQ(floats->m_SegY.sampleFormat, 5);
+    EXPECT_EQ(floats->m_nSampleIntervalNs, 500'000);
+    EXPECT_EQ(floats->m_nDelayMs, 16);
+    EXPECT_EQ(floats->m_fSourceLocation, record->m_fSourceLocation);
+    EXPECT_EQ(floats->m_ReceiverLocations, record->m_ReceiverLocations);
+    for (int trace = 0; trace < 2; ++trace)
+        EXPECT_THAT(TraceOf(*floats, trace), ElementsAre(0.5f, -2.25f, 1000.0f * (trace + 1)));
+
+    write(3);
+    record->m_SegY.headersFollow = true;
+    EXPECT_EQ(ReadFromDisk(*record, path), kBadFormat);
+    EXPECT_THAT(frame.Boxes(), ElementsAre("SEG-Y SAMPLE FORMAT 3 (2-byte integers) IS NOT READ: ONLY 4-BYTE IBM AND "
+                                           "IEEE FLOATS AND 4-BYTE INTEGERS ARE"));
+}
+
+// Positions that are not whole units keep every digit that the record holds: the trace states a divisor as its
+// coordinate scalar, the smallest that gives each position back, and a whole position keeps a scalar of 1.
+TEST_F(DiskFiles, SegYPositionsKeepTheirFractionsInTheCoordinateScalar)
+{
+    const auto shot = MakeShot(FileType::SegY, 5);
+    shot->m_fSourceLocation = 12.5f;
+    const float receivers[] = {100.0f, -7.25f, 0.1f, 1234.5677f, 250'000.0f};
+    std::ranges::copy(receivers, shot->m_ReceiverLocations.begin());
+    const WriteResult saved = Save(*shot);
+    ASSERT_TRUE(saved.Ok());
+
+    const ProgramRun run = RunPython("tests/storage/formats/segy_positions.py", {ResolvePath(saved.path)});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, "-10 125 1000\n"
+                          "-100 1250 -725\n"
+                          "-10 125 1\n"
+                          "-10000 125000 12345677\n"
+                          "-10 125 2500000\n");
+
+    const auto record = Load(FileType::SegY, saved.path);
+    EXPECT_EQ(record->m_fSourceLocation, 12.5f);
+    for (int trace = 0; trace < 5; ++trace)
+        EXPECT_EQ(record->m_ReceiverLocations[trace], receivers[trace]) << trace;
+
+    shot->m_fSourceLocation = -10;
+    std::ranges::copy(std::array{100.0f, -20.0f, 0.0f, 3.0f, 40.0f}, shot->m_ReceiverLocations.begin());
+    const ProgramRun whole = RunPython("tests/storage/formats/segy_positions.py", {ResolvePath(Save(*shot, 13).path)});
+    EXPECT_EQ(whole.output, "1 -10 100\n1 -10 -20\n1 -10 0\n1 -10 3\n1 -10 40\n");
 }
 
 // A record that was spilled to disk must reach the tape as it would have from memory.
@@ -186,16 +260,9 @@ TEST_F(DiskFiles, SegDTracesHaveTheLengthThatTheHeaderStates)
         int revision, intervalNs, samples, expected;
         FormatProfile profile = {};
     } cases[] = {
-        {1, 62'500, 1000, 1008},
-        {1, 4'000'000, 1001, 1001},
-        {1, 62'500, 16099, 16096},
-        {1, 250'000, 20000, 16100},
-        {0, 250'000, 4000, 4096},
-        {0, 250'000, 1000, 1228},
-        {0, 250'000, 16000, 15976},
-        {0, 8'000'000, 16000, 12787},
-        {0, 1'000'000, 600, 1024, kTapeProgramProfile},
-        {1, 31'250, 1600, 1600, kTapeProgramProfile},
+        {1, 62'500, 1000, 1008},    {1, 4'000'000, 1001, 1001},   {1, 62'500, 16099, 16096},
+        {1, 250'000, 20000, 16100}, {0, 250'000, 4000, 4096},     {0, 250'000, 1000, 1228},
+        {0, 250'000, 16000, 15976}, {0, 8'000'000, 16000, 12787}, {0, 1'000'000, 600, 1024, kTapeProgramProfile},
     };
     for (const auto& [revision, intervalNs, samples, expected, profile] : cases) {
         const auto shot = MakeShot(FileType::SegD, 2, samples, intervalNs);
@@ -210,7 +277,29 @@ TEST_F(DiskFiles, SegDTracesHaveTheLengthThatTheHeaderStates)
         EXPECT_FLOAT_EQ(last[kept - 1] * record->m_ScaleFactors[1], TestSignal(0, kept - 1) * 0.25f);
         EXPECT_THAT(std::vector(last.begin() + kept, last.end()), Each(0.0f));
     }
-    EXPECT_THAT(frame.Boxes(), ElementsAre(HasSubstr("The default 62.5 us will be used instead")));
+}
+
+// A reader takes the interval from the header: a record whose interval the header cannot state is refused whole, on
+// disk and on tape, by the controller and the tape program alike.
+TEST_F(DiskFiles, AnIntervalThatTheFormatCannotStateIsNotWritten)
+{
+    const struct {
+        FileType type;
+        int intervalNs;
+    } cases[] = {
+        {FileType::SegD, 20'833}, {FileType::SegD, 31'250}, {FileType::SegD, 16'000'000},
+        {FileType::SegD, 93'750}, {FileType::SegY, 500},    {FileType::SegY, 20'833},
+    };
+    for (const auto& c : cases) {
+        for (const FormatProfile& profile : {kControllerProfile, kTapeProgramProfile}) {
+            const auto shot = MakeShot(c.type, 2, 100, c.intervalNs);
+            EXPECT_EQ(Save(*shot, 40, {profile}).status, kIntervalNotStated) << c.intervalNs;
+            MemoryTape tape;
+            EXPECT_EQ(WriteToTape(*shot, tape, 40, {profile}).status, kIntervalNotStated) << c.intervalNs;
+            EXPECT_TRUE(tape.entries.empty());
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(ResolvePath(kFolder)));
 }
 
 TEST_F(DiskFiles, SegDCountsEveryTraceThatItWrites)
@@ -296,6 +385,68 @@ TEST_F(DiskFiles, ReadsAnotherInstrumentsSeg2)
     RecordHeader expected;
     expected.SetLocalTime(2012, 3, 7, 8, 30, 0);
     EXPECT_EQ(record->m_TimeStamp, expected.m_TimeStamp);
+}
+
+// The standard fixes no order of the strings: each keyword is taken wherever it stands, and one that a file does not
+// state gives its default, not the previous file's value.
+TEST_F(DiskFiles, Seg2StringsCountInAnyOrder)
+{
+    const std::vector<std::string> fileStrings = {"ACQUISITION_DATE 07/MAR/2024", "ACQUISITION_TIME 14:05:59",
+                                                  "NOTE a test line", "UNITS METERS"};
+    const auto traceStrings = [](int trace) {
+        return std::vector<std::string>{fmt::sprintf("CHANNEL_NUMBER %d", trace + 3),
+                                        "DELAY -0.020",
+                                        fmt::sprintf("DESCALING_FACTOR %g", 0.5 * (trace + 1)),
+                                        "NOTE DISPLAY_SCALE 24",
+                                        fmt::sprintf("RECEIVER_LOCATION %g", 12.5 * trace),
+                                        "SAMPLE_INTERVAL 0.0005",
+                                        "SOURCE_LOCATION -7.5",
+                                        "STACK 4"};
+    };
+    const auto reversed = [](std::vector<std::string> strings) {
+        std::ranges::reverse(strings);
+        return strings;
+    };
+    const struct {
+        std::uint8_t format;
+        Bytes samples;
+    } formats[] = {{2, Seg2Samples<std::int32_t>({-3, 0, 1000})}, {4, Seg2Samples<float>({-3, 0, 1000})}};
+    for (const bool reverse : {false, true}) {
+        for (const auto& [format, samples] : formats) {
+            std::vector<Seg2Trace> traces;
+            for (int trace = 0; trace < 2; ++trace) {
+                const auto strings = traceStrings(trace);
+                traces.push_back({reverse ? reversed(strings) : strings, format, 3, samples});
+            }
+            WriteWholeFile(ResolvePath("C:\\1000\\8.dat"),
+                           BuildSeg2(traces, reverse ? reversed(fileStrings) : fileStrings));
+            auto record = Load(FileType::Seg2, "C:\\1000\\8.dat");
+            // Saved again, the file reads back the same.
+            record = Load(FileType::Seg2, Save(*record, 9).path);
+            const std::string name = fmt::sprintf("format %d%s", format, reverse ? " reversed" : "");
+            EXPECT_EQ(record->m_nSampleIntervalNs, 500'000) << name;
+            EXPECT_EQ(record->m_nDelayMs, -20) << name;
+            EXPECT_TRUE(record->m_bMetric) << name;
+            EXPECT_EQ(record->m_fSourceLocation, -7.5f) << name;
+            EXPECT_THAT(record->m_ReceiverLocations, ElementsAre(0.0f, 12.5f)) << name;
+            EXPECT_THAT(record->m_ScaleFactors, ElementsAre(0.5f, 1.0f)) << name;
+            EXPECT_THAT(record->m_ChannelNumbers, ElementsAre(3, 4)) << name;
+            EXPECT_THAT(record->m_StackCounts, ElementsAre(4, 4)) << name;
+            EXPECT_THAT(TraceOf(*record, 1), ElementsAre(-3, 0, 1000)) << name;
+            RecordHeader expected;
+            expected.SetLocalTime(2024, 3, 7, 14, 5, 59);
+            EXPECT_EQ(record->m_TimeStamp, expected.m_TimeStamp) << name;
+
+            // A file that states no positions and no units, read into the same record.
+            WriteWholeFile(ResolvePath("C:\\1000\\10.dat"),
+                           BuildSeg2({{{"SAMPLE_INTERVAL 0.001"}, format, 3, samples}}, {}));
+            ASSERT_EQ(ReadFromDisk(*record, "C:\\1000\\10.dat"), kIoOk);
+            EXPECT_FALSE(record->m_bMetric) << name;
+            EXPECT_EQ(record->m_fSourceLocation, 0.0f) << name;
+            EXPECT_EQ(record->m_ReceiverLocations.at(0), 0.0f) << name;
+            EXPECT_EQ(record->m_ScaleFactors.at(0), ReadOptions().defaultScale) << name;
+        }
+    }
 }
 
 TEST(Seg2Text, Seconds)

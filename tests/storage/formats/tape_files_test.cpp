@@ -119,6 +119,40 @@ TEST_P(TapeFiles, AShortOrMissingBlockFailsTheRead)
     }
 }
 
+using SegDTape = FormatFixture;
+
+// A tape has no size to check a header against: the record length that three damaged bytes state is refused before
+// the record's buffers grow to it.
+TEST_F(SegDTape, ADamagedRecordLengthReservesNoMemory)
+{
+    const Bytes lengths[] = {{0xFF, 0xFF, 0xFF}, {0x0F, 0x42, 0x40}, {0x00, 0x40, 0x00}};
+    for (const Bytes& length : lengths) {
+        MemoryTape tape;
+        ASSERT_TRUE(WriteToTape(*MakeShot(FileType::SegD, 2, 300), tape, 1).Ok());
+        std::ranges::copy(length, tape.entries[0]->begin() + 46);
+        tape.Rewind();
+        tape.ForgetTape();
+        const auto record = MakeUsedRecord(FileType::SegD);
+        EXPECT_NE(ReadTapeFileRelative(*record, tape, 0), kIoOk);
+        EXPECT_LE(std::int64_t{record->AllocatedSamples()} * record->AllocatedChannels(), 1'000'000);
+    }
+}
+
+using SegYTape = FormatFixture;
+
+TEST_F(SegYTape, ASampleFormatThatIsNotReadIsRefusedByName)
+{
+    MemoryTape tape;
+    ASSERT_TRUE(WriteToTape(*MakeShot(FileType::SegY, 2, 100), tape, 1).Ok());
+    ASSERT_EQ(tape.entries[1]->size(), 400u);
+    (*tape.entries[1])[25] = 3;
+    tape.Rewind();
+    tape.ForgetTape();
+    const auto record = MakeUsedRecord(FileType::SegY);
+    EXPECT_EQ(ReadTapeFileRelative(*record, tape, 0), kBadFormat);
+    EXPECT_THAT(frame.Boxes(), ElementsAre(StartsWith("SEG-Y SAMPLE FORMAT 3 (2-byte integers) IS NOT READ")));
+}
+
 using Seg2Tape = FormatFixture;
 
 TEST_F(Seg2Tape, BlocksAndPreamble)

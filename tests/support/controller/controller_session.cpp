@@ -189,5 +189,5 @@ void ActivateExactly(Desktop& desktop, const std::string& caption, std::chrono::
     };
     ASSERT_TRUE(Eventually(found, limit)) << caption;
     const auto focused = [&] { return Trim(desktop.Xdotool({"windowactivate", window, "getwindowfocus"})) == window; };
-    ASSERT_TRUE(Eventually(focused, 10s));
+    ASSERT_TRUE(Eventually(focused, kWaitLimit));
 }

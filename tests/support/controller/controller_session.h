@@ -16,6 +16,7 @@
 #include "platform/settings.h"
 #include "support/boards/simulated_network.h"
 #include "support/desktop/desktop.h"
+#include "support/harness/tools.h"
 
 #include <chrono>
 #include <filesystem>
@@ -53,8 +54,7 @@ void ExpectNoSanitizerReport(const KeptProcess& program);
 
 // Gives the keyboard to the window of exactly that caption. A question has the program's name for its caption, which
 // the main frame's contains too.
-void ActivateExactly(Desktop& desktop, const std::string& caption,
-                     std::chrono::seconds limit = std::chrono::seconds(10));
+void ActivateExactly(Desktop& desktop, const std::string& caption, std::chrono::seconds limit = kWaitLimit);
 
 // The controller on its simulated boards, on a display of its own.
 class Controller {
@@ -64,12 +64,12 @@ public:
     KeptProcess& Start();
 
     // The first start: a new survey with the offered name, geophone interval and operator log.
-    void CreateSurvey(std::chrono::seconds limit = std::chrono::seconds(90));
+    void CreateSurvey(std::chrono::seconds limit = kWaitLimit);
     // Until the survey log tells of so many starts that ended ready; then the main frame has the keyboard.
-    void WaitUntilReady(int starts, std::chrono::seconds limit = std::chrono::seconds(90));
+    void WaitUntilReady(int starts, std::chrono::seconds limit = kWaitLimit);
 
     // Fires the boards from the keyboard and waits for the survey log to tell so many records saved.
-    void Shoot(int saved, std::chrono::seconds limit = std::chrono::seconds(30));
+    void Shoot(int saved, std::chrono::seconds limit = kWaitLimit);
 
     // Cancel in the start-up dialog, confirmed.
     void CancelStart(KeptProcess& controller);

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::chrono::seconds kPatience(60);
+constexpr std::chrono::seconds kPatience = kWaitLimit;
 
 std::string EscapeForPattern(const std::string& text)
 {

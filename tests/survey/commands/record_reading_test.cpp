@@ -13,7 +13,10 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <fstream>
+#include <functional>
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -64,18 +67,92 @@ TEST(RecordReading, ReadNextWalksTheRecordsOfASegYFile)
     RecordReading reading;
     ASSERT_TRUE(reading.ReadFile(survey.doc, path, false));
     ASSERT_TRUE(reading.CanReadNext());
-    const CSeisData& current = survey.pool.At(survey.Params().m_iCurDataNdx);
-    EXPECT_EQ(current.m_nFileNumber, 12);
+    const auto current = [&]() -> const CSeisData& { return survey.pool.At(survey.Params().m_iCurDataNdx); };
+    EXPECT_EQ(current().m_nFileNumber, 12);
     for (const int number : {13, 14}) {
         ASSERT_TRUE(reading.ReadNextDiskFile(survey.doc));
-        EXPECT_EQ(current.m_nFileNumber, number);
-        EXPECT_NEAR(current.GetTraceData(1)[9], (number - 11) * TestSignal(1, 9), 0.01);
+        EXPECT_EQ(current().m_nFileNumber, number);
+        EXPECT_NEAR(current().GetTraceData(1)[9], (number - 11) * TestSignal(1, 9), 0.01);
     }
     EXPECT_FALSE(reading.ReadNextDiskFile(survey.doc));
     EXPECT_FALSE(reading.CanReadNext());
 
     // A SEG-2 file read afterwards has no next record.
     ASSERT_TRUE(reading.ReadFile(survey.doc, SaveShot(FileType::Seg2, 20), false));
+    EXPECT_FALSE(reading.CanReadNext());
+}
+
+// A file cut short, a file that is no record and a SEG-Y of a sample format that is not read: the record in memory, its
+// file numbers and the windows stay as they were, and one log line says what failed.
+TEST(RecordReading, AFailedReadChangesNothingAndSaysWhy)
+{
+    const auto cut = [](const std::string& path) {
+        std::filesystem::resize_file(ResolvePath(path), std::filesystem::file_size(ResolvePath(path)) - 100);
+        return path;
+    };
+    const auto notARecord = [](const std::string& path) {
+        std::ofstream(ResolvePath(path), std::ios::binary | std::ios::trunc) << "A LETTER HOME, NOT A RECORD";
+        return path;
+    };
+    const auto shortSegY = [](const std::string& path) {
+        std::fstream file(ResolvePath(path), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(3200 + 24);
+        file.write("\0\3", 2); // 2-byte integers
+        return path;
+    };
+    const struct {
+        FileType type;
+        std::function<std::string(const std::string&)> spoil;
+        const char* why;
+    } cases[] = {
+        {FileType::Seg2, cut, "NOT A RECORD OF THIS KIND, OR CUT SHORT"},
+        {FileType::Seg2, notARecord, "NOT A RECORD OF THIS KIND"},
+        {FileType::SegY, shortSegY, "NOT A RECORD OF THIS KIND"},
+    };
+    for (const auto& c : cases) {
+        Survey survey(4);
+        ModalWindows windows;
+        RecordReading reading;
+        ASSERT_TRUE(reading.ReadFile(survey.doc, SaveShot(FileType::Seg2, 3), false));
+        const int shown = survey.Params().m_iCurDataNdx;
+        survey.Params().m_nNextFileNum = 8;
+        const std::size_t lines = survey.doc.Log().LineCount();
+
+        const std::string bad = c.spoil(SaveShot(c.type, 5));
+        EXPECT_FALSE(reading.ReadFile(survey.doc, bad, false)) << bad;
+        EXPECT_FALSE(reading.CanReadNext());
+        EXPECT_EQ(survey.Params().m_iCurDataNdx, shown);
+        EXPECT_EQ(survey.Params().m_nNextFileNum, 8);
+        const CSeisData& current = survey.pool.At(shown);
+        EXPECT_EQ(current.GetDataState(), DataState::ReadFromDisk);
+        EXPECT_EQ(current.m_nFileNumber, 3);
+        EXPECT_NEAR(current.GetTraceData(1)[9], TestSignal(1, 9), 0.01);
+        windows.TakeMessages();
+        ASSERT_EQ(survey.doc.Log().LineCount(), lines + 1);
+        EXPECT_THAT(survey.doc.Log().LineText(lines), AllOf(HasSubstr("*** FILE NOT READ"), HasSubstr(c.why)));
+        // The element of the failed read is free again.
+        for (int element = 0; element < survey.pool.Size(); ++element) {
+            if (element != shown) {
+                EXPECT_EQ(survey.pool.At(element).GetDataState(), DataState::MemoryClear) << element;
+            }
+        }
+    }
+}
+
+// A record of the SEG-Y file that cannot be read leaves the one shown before it.
+TEST(RecordReading, ReadNextThatFailsKeepsTheRecordShown)
+{
+    Survey survey(4);
+    const std::string path = SaveShot(FileType::SegY, 12);
+    SaveShot(FileType::SegY, 13, false, 2);
+    std::filesystem::resize_file(ResolvePath(path), std::filesystem::file_size(ResolvePath(path)) - 10);
+    RecordReading reading;
+    ASSERT_TRUE(reading.ReadFile(survey.doc, path, false));
+    const int shown = survey.Params().m_iCurDataNdx;
+    EXPECT_FALSE(reading.ReadNextDiskFile(survey.doc));
+    EXPECT_EQ(survey.Params().m_iCurDataNdx, shown);
+    EXPECT_EQ(survey.pool.At(shown).m_nFileNumber, 12);
+    EXPECT_NEAR(survey.pool.At(shown).GetTraceData(1)[9], TestSignal(1, 9), 0.01);
     EXPECT_FALSE(reading.CanReadNext());
 }
 
@@ -175,14 +252,14 @@ TEST_F(TapeReading, PreviousAndNextWalkTheFilesFromTheLastOneWritten)
     EXPECT_FALSE(reading.CanReadNext());
 }
 
-TEST_F(TapeReading, AFileIsFoundByItsNumberAndAMissingOneIsLoggedButShown)
+TEST_F(TapeReading, AFileIsFoundByItsNumberAndAMissingOneIsLoggedAndLeavesTheRecordShown)
 {
     ASSERT_TRUE(reading.ReadTapeByNumber(survey.doc, 2, true));
     EXPECT_EQ(Current(), 2);
     EXPECT_FALSE(reading.ReadTapeByNumber(survey.doc, 9, true));
-    EXPECT_EQ(survey.pool.At(survey.Params().m_iCurDataNdx).GetDataState(), DataState::ReadFromTape);
+    EXPECT_EQ(Current(), 2);
     const SurveyLog& log = survey.doc.Log();
-    EXPECT_THAT(log.LineText(log.LineCount() - 1), HasSubstr("*** ERROR WHILE READING FILE 9    "));
+    EXPECT_THAT(log.LineText(log.LineCount() - 1), HasSubstr("*** TAPE FILE 9 NOT READ: "));
 }
 
 // The File menu's tape commands: the skip count that the operator typed is kept and counted from the file read last,

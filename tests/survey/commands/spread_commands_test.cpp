@@ -154,6 +154,36 @@ TEST(SpreadCommands, HideGraphLeavesAGraphThatIsPlottedEachShot)
     EXPECT_FALSE(filter.m_bPlotOnce);
 }
 
+// The graph is drawn from the shot in memory or a SEG-2 file read back, never from a record of another format; the
+// record is held only while it is read.
+TEST(SpreadCommands, RefreshGraphReadsTheShotInMemoryOrASeg2File)
+{
+    const struct {
+        DataState state;
+        FileType type;
+        bool read;
+    } cases[] = {
+        {DataState::MemoryClear, FileType::Seg2, false},
+        {DataState::Unsaved, FileType::Seg2, true},
+        {DataState::ReadFromDisk, FileType::Seg2, true},
+        {DataState::ReadFromDisk, FileType::SegY, false},
+    };
+    for (const auto& c : cases) {
+        Survey survey(24);
+        CSeisData& record = survey.pool.At(1);
+        survey.Params().m_iCurDataNdx = 1;
+        record.SetDataState(c.state);
+        record.m_fileType = c.type;
+        // Reading the block starts with the search for the slope's channels, which this spread of no usable
+        // channel leaves at -1.
+        CNoiseSuppressionFilter& filter = survey.Params().m_NoiseSuppressionFilter;
+        filter.m_iFirstChannelNdxUsedForSlopeComputation = 99;
+        survey.frame.RunCommand(CommandId::RefreshThresholdGraph);
+        EXPECT_EQ(filter.m_iFirstChannelNdxUsedForSlopeComputation != 99, c.read) << static_cast<int>(c.state);
+        EXPECT_EQ(record.GetInUseFlags(), 0u);
+    }
+}
+
 TEST(SpreadCommands, ADraggedCurveSetsTheOffsetAndTellsTheBoardsOnce)
 {
     Survey survey(24);

@@ -46,7 +46,7 @@ TEST(ClipRecordLengths, FitsTheFormatAndTheBoards)
     }
 }
 
-TEST(StorageCommands, CancelStillLogsTheStorageInForce)
+TEST(StorageCommands, CancelChangesNothingAndLogsNothing)
 {
     Survey survey;
     survey.Params().m_DiskPath = "C:\\1000";
@@ -55,11 +55,12 @@ TEST(StorageCommands, CancelStillLogsTheStorageInForce)
     ModalWindows windows;
     windows.OnDialog([](DialogDriver& ui) {
         ui.Screenshot("storage_parameters");
+        ui.Choose("fileType", "SEG-Y");
         ui.Cancel();
     });
-    ASSERT_TRUE(EditStorageParameters(survey.doc));
-    ASSERT_GT(survey.doc.Log().LineCount(), lines);
-    EXPECT_THAT(survey.doc.Log().LineText(survey.doc.Log().LineCount() - 1), HasSubstr("Next File Number is 1"));
+    EXPECT_FALSE(EditStorageParameters(survey.doc));
+    EXPECT_EQ(survey.doc.Log().LineCount(), lines);
+    EXPECT_EQ(survey.Params().m_fileType, FileType::Seg2);
 }
 
 TEST(StorageCommands, ChoosingSegYClipsALongRecordAndSaysSoOnce)

@@ -177,7 +177,7 @@ TEST(NewLine, SummarisesTheLineThatEndsAndGoesOnInALogOfItsOwn)
     SurveyLog& log = survey.doc.Log();
     log.CountRecord(2.0, 4.0);
     log.CountRecord(4.0, 8.5);
-    log.CountWarning(AlarmCode::DataNotSaved);
+    log.SetFileStatus(16, "*** NOT SAVED \n");
     log.CountWarning(AlarmCode::EventTrigger);
     survey.doc.ToggleArm();
     survey.boards.Take();
@@ -278,28 +278,45 @@ TEST(NewLine, KeepingTheOldLineNumberLeavesTheLineAsItWas)
 }
 
 // Through the ways they really come: each new record with the noise measured on it, and each alarm once, however many
-// ways it is given.
+// ways it is given. A record counts as not saved by its last status in the log, once, and its noise only when it was
+// measured.
 TEST(EndOfLine, SummarisesTheRecordsAndAlarmsThatReachedTheSurvey)
 {
     Survey survey;
     survey.Params().m_iLineNumber = 4;
-    const double noise[][2] = {{1.5, 3.0}, {2.5, 5.0}};
-    for (int i = 0; i < 2; ++i) {
+    const double noise[][2] = {{1.5, 3.0}, {2.5, 5.0}, {0, 0}};
+    for (int i = 0; i < 3; ++i) {
         CSeisData& record = survey.pool.At(i);
         record.m_lfAverageNoise = noise[i][0];
         record.m_lfLargestNoise = noise[i][1];
         survey.doc.TakeNewRecord(survey.pool.Hold(i, InUse::kDocument), 20 + i);
     }
+    // File 20 fails on the disk, which the writer and the saver both tell; file 21 is saved by hand afterwards.
+    PostLogLine("*** NOT SAVED \n", 20);
     RaiseAlarm(AlarmCode::DataNotSaved, false, true, true, "ALARM: Data not saved!!!");
+    PostLogLine("NOT SAVED\n", 20);
+    RaiseAlarm(AlarmCode::DataNotSaved, false, true, true, "ALARM: Data not saved!!!");
+    PostLogLine("NOT SAVED\n", 21);
+    PostLogLine("  12 KBytes SAVED \n", 21);
     RaiseAlarm(AlarmCode::TapeNotReady, false, false, true, "ALARM: Tape not ready");
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
 
     EXPECT_TRUE(EndOfLine(survey.doc));
     EXPECT_THAT(Contents(SurveyLogPath("Test", 1)),
-                HasSubstr("End of Line 4 Summary:\n\nTotal number of records: 2 \n\nList of error(s):\n"
+                HasSubstr("End of Line 4 Summary:\n\nTotal number of records: 3 \n\nList of error(s):\n"
                           "Tape not ready: 1\nData not saved: 1\n\n"
                           "Average RMS noise: 2.000 \265bar\nAverage Peak RMS noise: 4.000 \265bar\n"));
+}
+
+TEST(EndOfLine, ALineWhoseNoiseNobodyMeasuredSaysSo)
+{
+    Survey survey;
+    survey.doc.TakeNewRecord(survey.pool.Hold(0, InUse::kDocument), 30);
+    EXPECT_TRUE(EndOfLine(survey.doc));
+    EXPECT_THAT(
+        Contents(SurveyLogPath("Test", 1)),
+        HasSubstr("Total number of records: 1 \n\nList of error(s):\nNone\n\nAverage RMS noise: not measured\n"));
 }
 
 // The gather windows in use that print continuously finish their page, and the command waits for each.

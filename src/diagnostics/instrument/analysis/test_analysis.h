@@ -4,11 +4,14 @@
 // FILE line names, computes its spectra, runs the measurement that each ANALYSIS line names and writes what it finds
 // into the long report, the short report and the survey log. Everything runs on the run's auto-test thread.
 
+#include "diagnostics/geophone/bounce_fit.h"
+#include "diagnostics/geophone/phone_outliers.h"
 #include "diagnostics/instrument/reports/report_lines.h"
 #include "diagnostics/instrument/test_analysis_driver.h"
 #include "model/limits.h"
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"
+#include "numeric/least_squares.h"
 #include "platform/file.h"
 
 #include <array>
@@ -28,6 +31,8 @@ class WindowMailboxes;
 
 enum class DspSelfTest { FirFilter, TrigTables };
 struct AnalysisTable;
+struct FitColumn;
+struct FitTable;
 struct UnitWalk;
 
 // What the analysis uses of the controller besides its run.
@@ -189,6 +194,33 @@ private:
     bool MeasurePhase(float frequency, float spec, bool& pass, int firstChannel, int lastChannel);
     bool GainTakesPart(int trace, int firstChannel, int lastChannel) const;
 
+    // The bounce fit and the phone and line analyses over its results (bounce_analyses.cpp).
+    bool OnBounceFit(std::string_view line);
+    struct SingleMeasure {
+        double low = 0, high = 0, cutoff = 0;
+        bool range = false;
+        ChannelOutliers outliers;
+    };
+    std::optional<SingleMeasure> BeginSingleMeasure(std::string_view line, std::string_view refusal, LimitPair defaults,
+                                                    PhoneMeasure measure);
+    bool OnPhoneFit(std::string_view line);
+    bool OnLineResistance(std::string_view line);
+    bool OnPhoneFrequency(std::string_view line);
+    // The mean and worst case of the first `count` columns, after their rows.
+    void WriteFitSummary(std::span<const FitColumn> columns, const FitTable& table);
+    // The line, the progress text, the outlier cutoff when there is one, and the column heads.
+    void WriteFitTableHead(std::string_view line, std::string_view progress, std::string_view cutoff,
+                           std::string_view head);
+    // The table ends with no value row: the line fails.
+    void NoPhonesDetected();
+    void CountNonInterpretable(int count, int failed);
+    std::vector<BounceInput> BounceInputs() const;
+    void WriteBounceRows(const BounceFitResult& result, const BounceFitLine& fit, FitTable& table);
+    void WriteBounceSummary(const BounceFitLine& fit, FitTable& table);
+    // One row of a table of several columns, each judged against its reference and half-width.
+    void WriteFitRow(int channel, std::span<const FitColumn> columns, std::span<const double> values, bool lowerLimit,
+                     std::string_view trailer, FitTable& table);
+
     // The boards' DSP self-tests (dsp_self_tests.cpp).
     bool OnDspCoef(std::string_view line);
     bool OnTrigTbl(std::string_view line);
@@ -252,6 +284,14 @@ private:
     float m_fNyquist = 0;
     std::vector<int> m_groupTrace; // by board of the internal test system, for gain and phase
     std::vector<int> m_groupBoard;
+
+    // What the last BOUNCEFIT line found, by trace, and how its table marks failures.
+    BounceFitResult m_bounce;
+    bool m_bBounceFitDone = false;
+    bool m_bLineResistanceDone = false;
+    MarkMode m_nMarkMode = MarkMode::Limits;
+    double m_dOutlierCutoff = 3.0;
+    StraightLine m_resistanceLine; // along the spread, from LINE_RESISTANCE
 
     bool m_bInternal = false;
     int m_nInterpolation = -1;

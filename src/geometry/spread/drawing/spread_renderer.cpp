@@ -341,13 +341,19 @@ void SpreadRenderer::DrawCaptions(QPainter& p, const SpreadScene& scene)
 void SpreadRenderer::DrawRulers(QPainter& p, const SpreadScene& scene)
 {
     const CGeometrySetting& o = scene.params.m_GeometrySetting;
-    if (o.m_bDrawTopRuler)
-        DrawRulerAt(p, m_layout.shotTop, m_layout.shotTop + 3);
-    if (o.m_bDrawBottomRuler)
-        DrawRulerAt(p, m_layout.bottomRuler, m_layout.bottomRuler - m_lineHeight - 13);
+    // The shot stands on the top ruler's labels and the PC on the bottom ruler's: a label that either would cover is
+    // left out rather than half hidden.
+    if (o.m_bDrawTopRuler) {
+        const QRect shot = o.m_bDrawShot && m_layers.shot ? ShotRect(m_geometry.shot) : QRect();
+        DrawRulerAt(p, m_layout.shotTop, m_layout.shotTop + 3, shot);
+    }
+    if (o.m_bDrawBottomRuler) {
+        const QRect pc = m_live && o.m_bDrawPC && m_layers.pc ? PCRect(m_geometry.pc) : QRect();
+        DrawRulerAt(p, m_layout.bottomRuler, m_layout.bottomRuler - m_lineHeight - 13, pc);
+    }
 }
 
-void SpreadRenderer::DrawRulerAt(QPainter& p, int y, int labelY)
+void SpreadRenderer::DrawRulerAt(QPainter& p, int y, int labelY, const QRect& keepClear)
 {
     const int end = m_client.width() - m_layout.extraRightMargin;
     p.setPen(Pen(Qt::black, 1));
@@ -365,7 +371,7 @@ void SpreadRenderer::DrawRulerAt(QPainter& p, int y, int labelY)
     for (int x = m_layout.labelMargin; x < end; x += 100) {
         const std::string label = fmt::sprintf("%.*f", decimals, m_view.XToPosition(x, 0));
         const int left = x - TextWidth(label) / 2;
-        if (left >= 0)
+        if (left >= 0 && !QRect(left, labelY + 10, TextWidth(label), m_lineHeight).intersects(keepClear))
             Text(p, left, labelY + 10, label);
     }
 }

@@ -117,7 +117,7 @@ private:
 
     void DrawCaptions(QPainter& p, const SpreadScene& scene);
     void DrawRulers(QPainter& p, const SpreadScene& scene);
-    void DrawRulerAt(QPainter& p, int y, int labelY);
+    void DrawRulerAt(QPainter& p, int y, int labelY, const QRect& keepClear);
     void DrawTaperGain(QPainter& p, const SpreadScene& scene, double position, bool dragging);
     void DrawTriggerLine(QPainter& p, const SpreadScene& scene, double shot, bool dragging);
     void DrawShot(QPainter& p, const SpreadScene& scene, double position, bool dragging);

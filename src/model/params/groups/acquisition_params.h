@@ -39,6 +39,8 @@ struct AcquisitionParams {
         return m_nClateMode == StackMode::BeforeCorrelation || m_nClateMode == StackMode::AfterCorrelation;
     }
     bool IsStackComplete() const;
+    // What each board sends of a trace: the listening when the boards correlate, otherwise all that they acquired.
+    int TraceSamplesFromBoards() const { return IsCorrelating() ? m_nRecordLen : m_nAcqLen; }
 
     int m_nSRateNdx = kDefaultSampleRateIndex;
     std::vector<std::uint32_t> m_SampleIntervals = StandardSampleIntervals(); // ns

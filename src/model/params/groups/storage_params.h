@@ -15,6 +15,17 @@ struct DiskDrive {
     Shared<float> fDiskSizeLeft{100000};
 };
 
+// Whether records of the interval may be stored in files of the type: SEG-D from 62.5 us to 8 ms, SEG-Y from 125 us.
+constexpr bool FileTypeTakesInterval(FileType type, double intervalNs)
+{
+    switch (type) {
+    case FileType::SegD: return intervalNs >= 62'500 && intervalNs <= 8'000'000;
+    case FileType::SegY: return intervalNs >= 125'000;
+    case FileType::Seg2: break;
+    }
+    return true;
+}
+
 // Where records go, and in which format.
 struct StorageParams {
     // The next record starts a SEG-Y reel, and counts its traces and shots from 1.

@@ -57,7 +57,8 @@ std::string FaultOf(const UnitHeader& header, const std::vector<UnitTraceHeader>
     if (headerBytes < kUnitHeaderFixedBytes + kTraceHeaderBytes * header.traces)
         return fmt::sprintf("*** File %d - Unable to read trace %d header information on Acq unit %d\n", fileNumber,
                             (headerBytes - kUnitHeaderFixedBytes) / kTraceHeaderBytes + 1, unitNumber);
-    if (header.samplesPerTrace <= 0 || static_cast<std::size_t>(header.samplesPerTrace) * header.traces > blockFloats)
+    // Traces longer than the survey's are cut to it: what counts is that the first trace's kept samples are there.
+    if (header.samplesPerTrace <= 0 || blockFloats == 0)
         return fmt::sprintf("*** File %d - Unable to read data file from Acq unit %d\n", fileNumber, unitNumber);
     if (!std::isfinite(header.sampleRate) || header.sampleRate < 1 || header.sampleRate > 1e6f)
         return fmt::sprintf("*** File %d - Acq unit %d reports a sample rate of %g\n", fileNumber, unitNumber,
@@ -233,16 +234,19 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
         return false;
     }
 
-    // The record takes the longest trace; a board that sent shorter ones has them padded with zeros.
-    int samples = 0, channels = 0;
+    // The record has the survey's length, whatever one board sends: a board's surplus is cut, and shorter traces are
+    // padded with zeros. Only without a length of the survey does the longest trace set it.
+    int samples = params.TraceSamplesFromBoards(), channels = 0;
     for (const UnitPart& part : *parts) {
-        samples = std::max(samples, part.header.samplesPerTrace);
+        if (params.TraceSamplesFromBoards() <= 0)
+            samples = std::max(samples, part.header.samplesPerTrace);
         channels += part.header.traces;
     }
     for (const UnitPart& part : *parts)
         if (part.header.samplesPerTrace != samples)
-            FormatLogMessage("*** File %d - Acq unit %d sent %d samples a trace instead of %d - padded with zeros\n",
-                             input.fileNumber, part.unit + 1, part.header.samplesPerTrace, samples);
+            FormatLogMessage("*** File %d - Acq unit %d sent %d samples a trace instead of %d - %s\n", input.fileNumber,
+                             part.unit + 1, part.header.samplesPerTrace, samples,
+                             part.header.samplesPerTrace > samples ? "cut" : "padded with zeros");
     if (!record.Reserve(samples, channels)) {
         FormatLogMessage("*** File %d - Unable to reallocate memory with record length %d\n", input.fileNumber,
                          samples);
@@ -257,6 +261,8 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
         record.m_bMutePresent |= lists.muted;
         const TransferStore::DataView data = input.store.ReadDataBlock(part.unit);
         const std::span<const float> block = data.samples;
+        // A board that sends more than its memory here holds keeps the traces whose kept samples arrived.
+        int lost = 0;
         for (int i = 0; i < part.header.traces; ++i, ++delivered) {
             const UnitTraceHeader& trace = part.traces[i];
             const int number = placement.channelNumbers[delivered];
@@ -274,10 +280,18 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
             mutedSamples += lists.muteCounts[i];
 
             const std::span<float> to = record.TraceBuffer(slot);
-            const auto length = static_cast<std::size_t>(part.header.samplesPerTrace);
-            std::memcpy(to.data(), block.data() + length * i, length * sizeof(float));
-            std::fill(to.begin() + static_cast<std::ptrdiff_t>(length), to.begin() + samples, 0.0f);
+            const auto sent = static_cast<std::size_t>(part.header.samplesPerTrace);
+            std::size_t kept = std::min<std::size_t>(sent, samples);
+            if (sent * i + kept > block.size()) {
+                kept = 0;
+                ++lost;
+            }
+            std::memcpy(to.data(), block.data() + sent * i, kept * sizeof(float));
+            std::fill(to.begin() + static_cast<std::ptrdiff_t>(kept), to.begin() + samples, 0.0f);
         }
+        if (lost > 0)
+            FormatLogMessage("*** File %d - Acq unit %d sent more than its memory holds - %d of its traces are zeros\n",
+                             input.fileNumber, part.unit + 1, lost);
     }
     record.m_nChannels = channels;
     record.m_nSamples = samples;

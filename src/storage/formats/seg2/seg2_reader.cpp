@@ -62,6 +62,10 @@ public:
         : m_job(job), m_record(job.record), m_traces(file.traces), m_strings(job.record, file.lineTerminator)
     {
         job.BeginRecord();
+        // What a file does not state is the default, never what the record held before.
+        m_record.m_bMetric = false;
+        m_record.m_fSourceLocation = 0;
+        std::ranges::fill(m_record.m_ReceiverLocations, 0.0f);
         m_strings.ParseSeg2Strings(fileStrings, Seg2StringParser::kFileDescriptor);
     }
 

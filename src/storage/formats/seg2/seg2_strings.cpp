@@ -51,7 +51,7 @@ std::optional<std::string_view> TakeLineAfter(std::string_view& text, std::strin
 
 } // namespace
 
-// In the order in which a descriptor must list them. Those without a handler only move the search on.
+// The keywords that a descriptor may hold, in any order. Those without a handler are known and passed over.
 std::span<const Seg2StringParser::Keyword> Seg2StringParser::Keywords()
 {
     using P = Seg2StringParser;
@@ -84,7 +84,6 @@ std::span<const Seg2StringParser::Keyword> Seg2StringParser::Keywords()
         {"SKEW", &P::Skew},
         {"SOURCE_LOCATION", &P::SourceLocation, Scope::FirstTrace},
         {"STACK", &P::Stack},
-        // These two come in either order.
         {"TRACE_TYPE", &P::TraceType},
         {"NOTE", &P::Note, Scope::Anywhere},
     };
@@ -95,7 +94,11 @@ void Seg2StringParser::ParseSeg2Strings(ByteSpan area, int trace)
 {
     m_trace = trace;
     const auto keywords = Keywords();
-    auto searchFrom = keywords.begin();
+    // A keyword is a whole word: what follows it is a blank, the end of its line, or nothing.
+    const auto names = [](std::string_view text, const Keyword& k) {
+        return text.starts_with(k.name) &&
+               (text.size() == k.name.size() || std::string_view(" \t\r\n").find(text[k.name.size()]) != text.npos);
+    };
     ByteReader in(area);
     for (std::size_t length = in.U16(); length > 2; length = in.U16()) {
         // The last byte of an entry is its terminator, whatever the file uses for one.
@@ -104,11 +107,9 @@ void Seg2StringParser::ParseSeg2Strings(ByteSpan area, int trace)
         if (!m_lineTerminator.empty() && m_lineTerminator != "\n")
             text = ReplaceAll(text, m_lineTerminator, m_lineTerminator.size() == 1 ? "\n" : " \n");
 
-        const auto keyword =
-            std::find_if(searchFrom, keywords.end(), [&](const Keyword& k) { return text.starts_with(k.name); });
+        const auto keyword = std::ranges::find_if(keywords, [&](const Keyword& k) { return names(text, k); });
         if (keyword == keywords.end())
             continue;
-        searchFrom = std::min(keyword, keywords.end() - 2);
         const bool applies =
             keyword->scope == Scope::Anywhere || trace == 0 || (keyword->scope == Scope::AnyTrace && trace > 0);
         if (keyword->handler && applies)

@@ -14,6 +14,7 @@ inline constexpr std::size_t kBinaryHeaderSize = 400;
 inline constexpr std::size_t kTraceHeaderSize = 240;
 inline constexpr int kIbmFormat = 1;
 inline constexpr int kIntegerFormat = 2;
+inline constexpr int kIeeeFormat = 5;
 inline constexpr int kMetres = 1;
 inline constexpr int kFeet = 2;
 
@@ -68,8 +69,11 @@ constexpr std::size_t TraceBlockSize(int samples)
 
 } // namespace SegY
 
-// Nothing unless the header is whole, its counts are possible and its sample format is known.
+// Nothing unless the header is whole, its counts are possible and its sample format is one that is read.
 std::optional<SegYLayout> ParseSegYBinaryHeader(ByteSpan header);
+bool IsReadSampleFormat(int code);
+// The message that refuses a sample format which is not read, by its code and name.
+std::string UnreadSampleFormat(int code);
 int SamplesOfTrace(ByteSpan traceHeader);
 int FileNumberOfTrace(ByteSpan traceHeader);
 // The samples in each trace of the record that this trace header begins.

@@ -2,11 +2,22 @@
 #include "storage/formats/samples/sample_conversion.h"
 #include "storage/formats/segy/segy.h"
 
+#include <fmt/printf.h>
+#include <map>
+
 using namespace SegY;
 
 namespace {
 
 constexpr int kAssumedFilterSlope = 24;
+
+// The coordinate scalar of a trace header: a positive one multiplies, a negative one divides, 0 leaves the value.
+float ScaledCoordinate(ByteReader& in, std::size_t field)
+{
+    const int scalar = in.Seek(Trace::kCoordinateScalar).I16();
+    const double value = in.Seek(field).I32();
+    return static_cast<float>(scalar > 0 ? value * scalar : scalar < 0 ? value / -scalar : value);
+}
 
 // The values of the whole record, which its first trace states.
 void ParseRecordFields(ReadJob& job, const SegYLayout& layout, ByteSpan header)
@@ -40,7 +51,7 @@ void ParseRecordFields(ReadJob& job, const SegYLayout& layout, ByteSpan header)
                               .depthAfter = in.Seek(kDepthAfter).I32(),
                               .depthScalar = in.Seek(kDepthScalar).I16()};
     else
-        record.m_fSourceLocation = static_cast<float>(in.Seek(kSourceX).I32());
+        record.m_fSourceLocation = ScaledCoordinate(in, kSourceX);
 }
 
 void ParseSegYTraceHeader(ReadJob& job, int trace, ByteSpan header)
@@ -53,7 +64,7 @@ void ParseSegYTraceHeader(ReadJob& job, int trace, ByteSpan header)
     record.m_StackCounts[trace] = std::max<int>(in.Seek(kVerticalStack).U16(), 1);
     record.m_ScaleFactors[trace] = job.options.defaultScale;
     if (!job.options.crosswellSurvey) {
-        record.m_ReceiverLocations[trace] = static_cast<float>(in.Seek(kGroupX).I32());
+        record.m_ReceiverLocations[trace] = ScaledCoordinate(in, kGroupX);
         return;
     }
     record.m_ProfileChannels[trace] = static_cast<std::uint16_t>(in.Seek(kProfileChannel).I32());
@@ -70,12 +81,43 @@ SegYLayout ReadFileHeaders(FileBlocks& file)
     if (!file.Seek(kTextHeaderSize) || ReadWholeBlock(file, header) != kIoOk)
         throw ReadFailure{"ERROR READING FILE HEADER ON DISK"};
     const auto layout = ParseSegYBinaryHeader(header);
-    if (!layout)
+    if (!layout) {
+        const int format = ByteReader(header, std::endian::big).Seek(Binary::kFormat).U16();
+        if (!IsReadSampleFormat(format))
+            throw ReadFailure{UnreadSampleFormat(format), kBadFormat, ReadEvent::WrongFormat};
         throw ReadFailure{"ERROR READING FILE HEADER ON DISK", kBadFormat, ReadEvent::WrongFormat};
+    }
     return *layout;
 }
 
 } // namespace
+
+bool IsReadSampleFormat(int code)
+{
+    return code == kIbmFormat || code == kIntegerFormat || code == kIeeeFormat;
+}
+
+std::string UnreadSampleFormat(int code)
+{
+    static const std::map<int, const char*> kNames = {{1, "4-byte IBM floating point"},
+                                                      {2, "4-byte integers"},
+                                                      {3, "2-byte integers"},
+                                                      {4, "4-byte fixed point with gain"},
+                                                      {5, "4-byte IEEE floating point"},
+                                                      {6, "8-byte IEEE floating point"},
+                                                      {7, "3-byte integers"},
+                                                      {8, "1-byte integers"},
+                                                      {9, "8-byte integers"},
+                                                      {10, "4-byte unsigned integers"},
+                                                      {11, "2-byte unsigned integers"},
+                                                      {12, "8-byte unsigned integers"},
+                                                      {15, "3-byte unsigned integers"},
+                                                      {16, "1-byte unsigned integers"}};
+    const auto name = kNames.find(code);
+    return fmt::sprintf("SEG-Y SAMPLE FORMAT %d (%s) IS NOT READ: ONLY 4-BYTE IBM AND IEEE FLOATS AND 4-BYTE "
+                        "INTEGERS ARE",
+                        code, name != kNames.end() ? name->second : "UNKNOWN");
+}
 
 std::optional<SegYLayout> ParseSegYBinaryHeader(ByteSpan header)
 {
@@ -88,7 +130,7 @@ std::optional<SegYLayout> ParseSegYBinaryHeader(ByteSpan header)
                             .sampleFormat = in.Seek(kFormat).U16(),
                             .metric = in.Seek(kUnits).U16() == kMetres};
     if (header.size() != kBinaryHeaderSize || layout.traces < 1 || layout.traces > kMaxChannels ||
-        (layout.sampleFormat != kIbmFormat && layout.sampleFormat != kIntegerFormat))
+        !IsReadSampleFormat(layout.sampleFormat))
         return std::nullopt;
     return layout;
 }
@@ -124,6 +166,8 @@ void ParseSegYTrace(ReadJob& job, const SegYLayout& layout, int trace, ByteSpan 
     const ByteSpan stored = block.subspan(kTraceHeaderSize, values.size_bytes());
     if (layout.sampleFormat == kIbmFormat) {
         ConvertIbmToFloatUnscaled(stored, values);
+    } else if (layout.sampleFormat == kIeeeFormat) {
+        ConvertIeeeBigEndianToFloat(stored, values, 1.0f);
     } else {
         const std::span<std::uint8_t> words = SampleBytes(values);
         std::ranges::copy(stored, words.begin());

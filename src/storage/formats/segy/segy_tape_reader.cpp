@@ -27,6 +27,11 @@ public:
             if ((status = ReadBlock()) != kIoOk)
                 return status;
             m_layout = ParseSegYBinaryHeader(m_block).value_or(SegYLayout{});
+            if (m_layout.traces == 0 && m_block.size() > Binary::kFormat + 1) {
+                const int format = ByteReader(m_block, std::endian::big).Seek(Binary::kFormat).U16();
+                if (!IsReadSampleFormat(format))
+                    throw ReadFailure{UnreadSampleFormat(format), kBadFormat, ReadEvent::WrongFormat};
+            }
             status = ReadBlock();
         }
         if (status == kIoOk && m_layout.traces == 0)

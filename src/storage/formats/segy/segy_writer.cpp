@@ -7,6 +7,7 @@
 #include <fmt/printf.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace SegY;
 
@@ -128,6 +129,30 @@ void SetCrosswellFields(ByteWriter& out, const RecordSnapshot& record, int trace
     out.Seek(kProfile).U16(record.m_ProfileNumbers[trace]);
 }
 
+// The divisor that keeps a trace's positions as they are held: the smallest of 1, 10, 100, 1000 and 10,000 after which
+// both read back equal, else the largest by which both still fit the field. The header states it as a negative
+// coordinate scalar; a divisor of 1 is a scalar of 1.
+int CoordinateDivisor(float source, float receiver)
+{
+    constexpr int kDivisors[] = {1, 10, 100, 1000, 10000};
+    const auto fits = [](float position, int divisor) {
+        return std::abs(static_cast<double>(position) * divisor) <= std::numeric_limits<std::int32_t>::max();
+    };
+    const auto kept = [](float position, int divisor) {
+        const double stored = std::round(static_cast<double>(position) * divisor);
+        return static_cast<float>(stored / divisor) == position;
+    };
+    int best = 1;
+    for (const int divisor : kDivisors) {
+        if (!fits(source, divisor) || !fits(receiver, divisor))
+            break;
+        best = divisor;
+        if (kept(source, divisor) && kept(receiver, divisor))
+            break;
+    }
+    return best;
+}
+
 void SetTraceFields(ByteWriter& out, const RecordSnapshot& record, int trace)
 {
     using namespace Trace;
@@ -135,9 +160,12 @@ void SetTraceFields(ByteWriter& out, const RecordSnapshot& record, int trace)
     out.Seek(kVerticalStack).U16(record.m_StackCounts[trace]);
     if (record.m_Crosswell.enabled)
         return SetCrosswellFields(out, record, trace);
-    out.Seek(kCoordinateScalar).I16(1);
-    out.Seek(kSourceX).I32(std::lround(record.m_fSourceLocation));
-    out.Seek(kGroupX).I32(std::lround(record.m_ReceiverLocations[trace]));
+    const float source = record.m_fSourceLocation;
+    const float receiver = record.m_ReceiverLocations[trace];
+    const int divisor = CoordinateDivisor(source, receiver);
+    out.Seek(kCoordinateScalar).I16(divisor == 1 ? 1 : -divisor);
+    out.Seek(kSourceX).I32(static_cast<std::int32_t>(std::llround(static_cast<double>(source) * divisor)));
+    out.Seek(kGroupX).I32(static_cast<std::int32_t>(std::llround(static_cast<double>(receiver) * divisor)));
 }
 
 void WriteTraces(WriteJob& job, BlockSink& sink, const SegYLayout& layout)

@@ -1,0 +1,68 @@
+#pragma once
+
+// A line under the bounce test: the test board drives a current through the geophone, which holds its coil off centre,
+// and then lets go: its drive falls to 0 V and the dividers stay across the line. The coil swings back and the board
+// records what the line says through its coupling capacitor; the board's input itself draws no current.
+
+#include "sim/boards/physics/signals.h"
+
+namespace sim {
+
+// The drive reaches the line through two dividers, Ra over Rb and Rc over Rd. Ohms and volts.
+struct BounceCircuit {
+    double ra = 48700;
+    double rc = 1000;
+    double rb = 10000;
+    double rd = 10000;
+    double drive = 5;         // volts at the test board's output
+    bool differential = true; // the drive is split over both legs
+
+    double OpenVolts() const;
+    double SourceOhms() const;
+};
+
+struct Geophone {
+    double frequency = 10;     // natural, Hz
+    double damping = 0.6;      // of the open coil, a share of critical
+    double resistance = 375;   // of the coil, ohms
+    double sensitivity = 0.28; // open-coil, V/(cm/s)
+    double mass = 11;          // of the moving coil, grams
+};
+
+// What can be wrong with a line: nothing, no geophone at its end, no signal reaching the board, a leak across the
+// pair, or a resistor where the geophone should be.
+enum class LineFault { None, Open, Dead, Leaky, Resistor };
+
+struct LineUnderTest {
+    Geophone phone;
+    LineFault fault = LineFault::None;
+    double leakOhms = 100e6;     // across the pair; a sound cable's insulation
+    double resistorOhms = 0;     // for LineFault::Resistor
+    double cableFarads = 100e-9; // between the pair; only an open line shows it
+};
+
+struct BounceRecording {
+    double rate = 4000; // samples a second
+    int length = 4000;
+    double release = 400.3;      // samples from the first to the moment the drive lets go
+    double couplingHertz = 0.08; // the board input's high-pass corner
+    double noiseMillivolts = 0.01;
+};
+
+// The line's voltage at the board, in millivolts, before the converter.
+Trace BounceTrace(const BounceCircuit& circuit, const LineUnderTest& line, const BounceRecording& recording,
+                  std::uint64_t seed);
+
+// What an ideal measurement would find: the resistance across the pair and, with a geophone, its damping as the
+// dividers load it after the release, and its sensitivity as the bounce sees it. The swing is held by the coil's own
+// sensitivity and shows through the divider of the coil and what shunts it, so a bounce measures the geometric mean
+// of the open and the loaded sensitivity.
+struct BounceTruth {
+    double resistance = 0;
+    double frequency = 0;
+    double damping = 0;
+    double sensitivity = 0;
+};
+BounceTruth ExpectedBounce(const BounceCircuit& circuit, const LineUnderTest& line);
+
+} // namespace sim

@@ -1,0 +1,59 @@
+#pragma once
+
+// The oscillator board of an acquisition unit: what it feeds into the board's inputs, as it was set by the blocks that
+// the controller sent. A block that arrives during a record acts from the moment it arrives.
+
+#include "platform/bytes.h"
+#include "sim/boards/link/wire.h"
+#include "sim/boards/options.h"
+
+#include <vector>
+
+namespace sim {
+
+// The block as the board reads it; its own reading of the layout, apart from the controller's.
+struct OscillatorSetting {
+    enum Type : std::int32_t { kNone = 0, kFirstPulse = 1, kLastPulse = 10, kDcLevel = 11, kSine = 12, kLastSine = 15 };
+
+    std::uint32_t outputs = 0; // the board drives the line's outputs instead of its own inputs
+    std::uint32_t inputs = 0;  // inputs that listen to the oscillator instead of the geophone
+    std::uint32_t driven = 0;  // of those, the ones the oscillator drives; the others are terminated
+    std::int32_t type = kNone;
+    double volts = 0;       // peak
+    std::int32_t sweep = 0; // 0 a steady sine; otherwise a stepped sweep of that kind
+    double frequency = 0;   // Hz; a sweep's start
+    double stopFrequency = 0;
+    double stepHz = 0;
+    std::int32_t stepMs = 0;
+    bool startAtTrigger = false;
+    bool startNow = false;
+
+    static std::optional<OscillatorSetting> Read(ByteSpan block);
+};
+
+class Oscillator {
+public:
+    // Nothing changes when the block cannot be read.
+    bool Take(ByteSpan block, Time now);
+    void Trigger(Time now);
+
+    // Whether the board's input listens to the oscillator rather than to its geophone.
+    bool Connects(int channel) const;
+    // What the input sees, in millivolts, `seconds` after the trigger.
+    double Millivolts(int channel, double seconds) const;
+
+private:
+    struct Change {
+        double seconds; // after the trigger; negative before it
+        OscillatorSetting setting;
+    };
+
+    const OscillatorSetting& At(double seconds, double* since) const;
+
+    OscillatorSetting m_before; // at the trigger
+    Time m_trigger{};
+    bool m_triggered = false;
+    std::vector<Change> m_changes; // since the trigger, in their order
+};
+
+} // namespace sim

@@ -1,0 +1,58 @@
+#pragma once
+
+// What a test run needs of the survey and the main frame. The survey serves it on the GUI thread; the auto-test thread
+// calls it and waits for each answer, so the calls must not be made while the GUI thread waits for that thread.
+
+#include "model/params/live_params.h"
+#include "platform/bytes.h"
+#include "platform/clock.h"
+
+#include <functional>
+#include <optional>
+
+class CInitInfo;
+
+// The board commands of a run. Each takes its values from the parameters published last, and gives false when a board
+// did not take it.
+class TestBoards {
+public:
+    virtual ~TestBoards() = default;
+
+    virtual bool SetAcqs() = 0;
+    virtual bool SetActiveChanls() = 0;
+    virtual bool ClearAcqMemory() = 0;
+    virtual bool SetPreampGains() = 0;
+    virtual bool SetAutoSave() = 0;
+    virtual bool SetAutoArm() = 0;
+    virtual bool SetTriggerHoldoff() = 0;
+    virtual bool SetTriggerSensitivity() = 0;
+    virtual bool SetNoiseSuppression() = 0;
+    virtual bool SetFreezeChanls() = 0;
+    // To every board of every line.
+    virtual bool SetTestBoardParam(ByteSpan block) = 0;
+};
+
+class TestRunHost {
+public:
+    virtual ~TestRunHost() = default;
+
+    // Runs `change` on the live parameters and publishes them, so that the board command that follows takes them.
+    virtual void ChangeParams(const std::function<void(CParams&)>& change) = 0;
+    virtual ParamsSnapshot Params() const = 0;
+    virtual const CInitInfo& Config() const = 0;
+    virtual TestBoards& Boards() = 0;
+
+    // One shot by hand: arms if needed, waits a second, triggers, and disarms again if it armed. The moment of the
+    // trigger, from which the signal's timed changes count; nothing when the boards did not take it.
+    virtual std::optional<Clock::time_point> ManualShot() = 0;
+    virtual bool IsArmed() = 0;
+    virtual bool Disarm() = 0;
+    // A shot is under way or the boards are busy with one.
+    virtual bool AcquisitionBusy() = 0;
+    // The survey lets go of its current record, and counts its stack from 0 again.
+    virtual void ClearCurrentRecord() = 0;
+    // The storage switches and data folder of the live parameters go to the media manager.
+    virtual void ApplyStorageSettings() = 0;
+    // The frame shows the parameters in force (its command 32924).
+    virtual void RefreshParameterDisplay() = 0;
+};

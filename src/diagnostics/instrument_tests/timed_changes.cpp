@@ -1,0 +1,66 @@
+#include "diagnostics/instrument_tests/timed_changes.h"
+
+#include <cmath>
+
+bool TimedChanges::AddPair(const TestBoardBlock& signal, double onMs, double offMs)
+{
+    if (m_entries.size() + 2 > kMaxChanges)
+        return false;
+    const double start = m_entries.empty() ? static_cast<double>(kPeriod.count()) : m_entries.back().ms;
+    TestBoardBlock off = signal;
+    off.signalType = TestBoardBlock::kNone;
+    TestBoardBlock on = signal;
+    on.sweep1 = 0;
+    m_entries.push_back({on, start + onMs});
+    m_entries.push_back({off, start + onMs + offMs});
+    return true;
+}
+
+void TimedChanges::Clear()
+{
+    Cancel();
+    m_entries.clear();
+}
+
+std::vector<double> TimedChanges::Times() const
+{
+    std::vector<double> times;
+    for (const Entry& entry : m_entries)
+        times.push_back(entry.ms);
+    return times;
+}
+
+void TimedChanges::Start(Clock::time_point trigger)
+{
+    Cancel();
+    m_failed = false;
+    if (m_entries.empty())
+        return;
+    m_thread =
+        std::jthread([this, trigger, entries = m_entries](std::stop_token stop) { Run(stop, trigger, entries); });
+}
+
+void TimedChanges::Cancel()
+{
+    if (!m_thread.joinable())
+        return;
+    m_thread.request_stop();
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void TimedChanges::Run(std::stop_token stop, Clock::time_point trigger, std::vector<Entry> entries)
+{
+    for (const Entry& entry : entries) {
+        const auto due = trigger + std::chrono::milliseconds(std::llround(entry.ms));
+        while (!stop.stop_requested() && Clock::Now() < due) {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait_for(lock, stop, Clock::Real(std::min<Clock::duration>(due - Clock::Now(), 5ms)),
+                            [] { return false; });
+        }
+        if (stop.stop_requested())
+            return;
+        if (!m_send(entry.block))
+            m_failed = true;
+    }
+}

@@ -1,0 +1,174 @@
+#include "survey/commands/instrument_commands.h"
+
+#include "core/frame_messages.h"
+#include "core/messages.h"
+#include "diagnostics/instrument_tests/test_run_host.h"
+#include "diagnostics/instrument_tests/test_script_driver.h"
+#include "model/config/board_info.h"
+#include "model/config/init_info.h"
+#include "network/acquisition/setup/acq_param_commands.h"
+#include "network/slave_driver.h"
+#include "survey/commands/setting_sequence.h"
+#include "survey/current_record.h"
+#include "survey/frame/main_frame.h"
+#include "survey/log_doc.h"
+
+namespace {
+
+// The acquisition's commands, as a run uses them.
+class AcquisitionTestBoards final : public TestBoards {
+public:
+    explicit AcquisitionTestBoards(AcqParamCommands& commands) : m_commands(commands) {}
+
+    bool SetAcqs() override { return m_commands.SetAcqs(); }
+    bool SetActiveChanls() override { return m_commands.SetActiveChanls(); }
+    bool ClearAcqMemory() override { return m_commands.ClearAcqMemory(); }
+    bool SetPreampGains() override { return m_commands.SetPreampGains(); }
+    bool SetAutoSave() override { return m_commands.SetAutoSave(); }
+    bool SetAutoArm() override { return m_commands.SetAutoArm(); }
+    bool SetTriggerHoldoff() override { return m_commands.SetTriggerHoldoff(); }
+    bool SetTriggerSensitivity() override { return m_commands.SetTriggerSensitivity(); }
+    bool SetNoiseSuppression() override { return m_commands.SetNoiseSuppression(); }
+    bool SetFreezeChanls() override { return m_commands.SetFreezeChanls(); }
+    bool SetTestBoardParam(ByteSpan block) override { return m_commands.SetTestBoardParam(block, -1, -1); }
+
+private:
+    AcqParamCommands& m_commands;
+};
+
+// The survey's side of a run. Every call comes from the auto-test thread, or from the GUI thread at the run's end, and
+// is carried out on the GUI thread.
+class SurveyTestHost final : public TestRunHost {
+public:
+    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards) : m_doc(doc), m_boards(boards) {}
+
+    void ChangeParams(const std::function<void(CParams&)>& change) override
+    {
+        OnGui([&] {
+            change(m_doc.Params());
+            m_doc.PublishParams();
+        });
+    }
+    ParamsSnapshot Params() const override { return m_doc.GetServices().params.Snapshot(); }
+    const CInitInfo& Config() const override { return m_doc.Config(); }
+    TestBoards& Boards() override { return m_boards; }
+
+    // A test shot arms the boards for itself when they are not, and leaves them as they were.
+    std::optional<Clock::time_point> ManualShot() override
+    {
+        BoardCommands* boards = m_doc.Boards();
+        if (!boards)
+            return std::nullopt;
+        bool armedHere = false;
+        OnGui([&] {
+            bool busy = false;
+            armedHere = !m_doc.IsArmed() && boards->Arm(true, busy);
+        });
+        Clock::Sleep(1s);
+        std::optional<Clock::time_point> trigger;
+        OnGui([&] {
+            const Clock::time_point sent = Clock::Now();
+            if (boards->ManualTrigger())
+                trigger = sent;
+            bool busy = false;
+            if (armedHere)
+                boards->Arm(false, busy);
+        });
+        return trigger;
+    }
+    bool IsArmed() override
+    {
+        bool armed = false;
+        OnGui([&] { armed = m_doc.IsArmed(); });
+        return armed;
+    }
+    bool Disarm() override
+    {
+        OnGui([&] { m_doc.Disarm(); });
+        return true;
+    }
+    bool AcquisitionBusy() override
+    {
+        BoardCommands* boards = m_doc.Boards();
+        return boards && boards->IsAcquiring();
+    }
+    void ClearCurrentRecord() override
+    {
+        OnGui([&] {
+            if (GetCurrentRecord(m_doc))
+                ClearCurrentDataElement(m_doc);
+            ResetStackCount(m_doc);
+        });
+    }
+    void ApplyStorageSettings() override
+    {
+        OnGui([&] { m_doc.ApplyStorageSettings(); });
+    }
+    void RefreshParameterDisplay() override { PostFrameCommand(CommandId::RedrawGeometry); }
+
+private:
+    void OnGui(const std::function<void()>& work)
+    {
+        SendToFrame(FrameMsg::RunDialog{[&work] {
+            work();
+            return 0;
+        }});
+    }
+
+    CLogDoc& m_doc;
+    AcquisitionTestBoards m_boards;
+};
+
+bool AllUnitsHaveTestBoards(const CInitInfo& config)
+{
+    std::vector<BoardInfo> boards;
+    for (int line = 0; line < config.GetNumLines(); ++line) {
+        const CBrenloSegment& segment = config.m_Lines[line];
+        for (int board = 0; board < segment.m_nNumQuarvels; ++board)
+            if (segment.m_Boards[board].m_nChannels > 0)
+                boards.push_back(segment.m_Boards[board].m_BoardInfo);
+    }
+    return GetTestBoardPresence(boards) == TestBoardPresence::All;
+}
+
+void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunMode mode)
+{
+    AcqParamCommands* boards = links.boards ? links.boards() : nullptr;
+    if (!boards) {
+        PostMessageBox("CANNOT EXECUTE TASK WHITHOUT A BRENLO CONNECTED");
+        return;
+    }
+    const DisarmedScope disarmed(doc);
+    if (!ConfirmMemoryClear(doc))
+        return;
+    doc.GetServices().driver.WaitForCommandLock();
+    doc.Params().BuildDeadChannelList();
+    doc.PublishParams();
+    const CInitInfo& config = doc.Config();
+    const bool boardsFound = !doc.GetServices().run.noBoards && config.GetTotalChannels() > 0;
+    SurveyTestHost host(doc, *boards);
+    CTestScriptDriver driver({
+        .host = host,
+        .parent = &doc.Frame(),
+        .boardsFound = boardsFound,
+        .allUnitsHaveTestBoards = [&config] { return AllUnitsHaveTestBoards(config); },
+        .analyse = links.analyse,
+        .configureTestBoxPort = links.configureTestBoxPort,
+        .running = links.running,
+    });
+    driver.RunAutoTest(mode);
+}
+
+} // namespace
+
+void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links)
+{
+    for (const CommandId id : {CommandId::RunInstrumentTests, CommandId::RunInstrumentTestsHotKey})
+        table
+            .Add(id,
+                 [links](CLogDoc& doc) {
+                     SendFrameCommand(CommandId::RestoreVisibleWindows);
+                     RunInstrumentTests(doc, links, TestRunMode::Instrument);
+                 })
+            .TalksToBoards();
+}

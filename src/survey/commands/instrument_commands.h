@@ -1,0 +1,24 @@
+#pragma once
+
+// The instrument tests from the Test menu.
+
+#include "survey/commands/command_table.h"
+
+#include <functional>
+
+class AcqParamCommands;
+class CTestDriver;
+class QWidget;
+class TestAnalysisDriver;
+
+struct InstrumentTestLinks {
+    // Null without an acquisition.
+    std::function<AcqParamCommands*()> boards;
+    // The analysis of a run's records; empty: a run ends when its records are acquired.
+    std::function<bool(TestAnalysisDriver&)> analyse;
+    // The driver of the run under way, null once it is over: the records that arrive go to its new-data event.
+    std::function<void(CTestDriver*)> running;
+    std::function<void(QWidget* parent)> configureTestBoxPort;
+};
+
+void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links);

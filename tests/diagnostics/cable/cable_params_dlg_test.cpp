@@ -1,0 +1,120 @@
+#include "diagnostics/cable/cable_params_dlg.h"
+#include "platform/drives.h"
+#include "support/dialogs/dialog_driver.h"
+#include "widgets/controls/editable_list.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kFrequencyRow = 1, kMassRow = 2;
+
+CGeophoneAndCable UnlockedSet()
+{
+    CGeophoneAndCable set; // the built-in table
+    set.m_CableName = "GS-14 on the long cable";
+    set.m_AcceptancePercent = 10;
+    set.m_bLocked = false;
+    set.RebuildIndex();
+    return set;
+}
+
+CMyListCtrl2& List(DialogDriver& ui)
+{
+    return *ui.Window().findChild<CMyListCtrl2*>("parameters");
+}
+
+// Types into a value cell as the operator does: a click picks the row, its digit key opens the cell, Enter keeps the
+// text.
+bool EditCell(DialogDriver& ui, int row, int column, const std::string& text)
+{
+    CMyListCtrl2& list = List(ui);
+    const QRect name = list.visualRect(list.model()->index(row, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, name.center());
+    ui.Press(static_cast<Qt::Key>(Qt::Key_0 + column));
+    auto* editor = qobject_cast<QLineEdit*>(ui.Window().focusWidget());
+    if (editor == nullptr || editor->parentWidget() != list.viewport())
+        return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, QString::fromStdString(text));
+    ui.Press(Qt::Key_Return);
+    return true;
+}
+
+} // namespace
+
+TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemOnOk)
+{
+    const CGeophoneAndCable set = UnlockedSet();
+    CGeophoneAndCableParamsDlg dialog(set, "C:\\QV\\CableParams");
+    DialogDriver ui(dialog);
+    ui.Screenshot("cable_params");
+    EXPECT_EQ(ui.Text("cableName"), "GS-14 on the long cable");
+    EXPECT_TRUE(ui.IsEnabled("acceptance"));
+
+    ASSERT_TRUE(EditCell(ui, kFrequencyRow, 1, "10"));
+    ASSERT_TRUE(EditCell(ui, kFrequencyRow, 2, "-2 %"));
+    EXPECT_TRUE(EditCell(ui, kMassRow, 1, "11"));
+    EXPECT_FALSE(EditCell(ui, kMassRow, 2, "1")) << "the mass has a value and no limits";
+    EXPECT_FALSE(EditCell(ui, 0, 1, "1")) << "a separator has no values";
+    ui.Type("acceptance", "20");
+    ui.Type("cableName", "GS-10");
+    ASSERT_TRUE(ui.Ok());
+
+    const CGeophoneAndCable& edited = dialog.Set();
+    EXPECT_EQ(edited.m_Entries[kFrequencyRow].value, "10");
+    EXPECT_EQ(edited.m_Entries[kFrequencyRow].minimum, "-2%") << "blanks are taken out";
+    EXPECT_EQ(edited.m_Entries[kMassRow].value, "11");
+    EXPECT_EQ(edited.GetIndexedValue("frequency"), 10);
+    EXPECT_EQ(edited.m_AcceptancePercent, 20);
+    EXPECT_EQ(edited.m_CableName, "GS-10");
+    EXPECT_FALSE(dialog.LoadedOrSaved()) << "only a Load or a Save replaces the live set";
+}
+
+TEST(CableParamsDlg, ALockedSetCannotBeChanged)
+{
+    CGeophoneAndCable set = UnlockedSet();
+    set.m_bLocked = true;
+    CGeophoneAndCableParamsDlg dialog(set, "C:\\QV\\CableParams");
+    DialogDriver ui(dialog);
+    EXPECT_FALSE(ui.IsEnabled("acceptance"));
+    EXPECT_FALSE(EditCell(ui, kFrequencyRow, 1, "10"));
+}
+
+TEST(CableParamsDlg, SavesAndLoadsAFileAndSaysWhenItCannot)
+{
+    std::filesystem::create_directories(ResolvePath("C:\\QV\\CableParams"));
+    CGeophoneAndCableParamsDlg dialog(UnlockedSet(), "C:\\QV\\CableParams");
+    DialogDriver ui(dialog);
+    ASSERT_TRUE(EditCell(ui, kFrequencyRow, 1, "40"));
+    ASSERT_TRUE(dialog.SaveFile("C:\\QV\\CableParams\\high.cbl", false));
+    EXPECT_TRUE(dialog.LoadedOrSaved());
+    EXPECT_EQ(dialog.Set().m_FileName, "high.cbl");
+
+    ASSERT_TRUE(EditCell(ui, kFrequencyRow, 1, "4.5"));
+    ASSERT_TRUE(dialog.LoadFile("C:\\QV\\CableParams\\high.cbl"));
+    EXPECT_EQ(dialog.Set().GetIndexedValue("frequency"), 40);
+    EXPECT_EQ(List(ui).CellText(kFrequencyRow, 1), "40");
+
+    // A file that cannot be written or read is reported, and the set stays as it was.
+    EXPECT_FALSE(dialog.SaveFile("C:\\QV\\no such folder\\x.cbl", false));
+    EXPECT_FALSE(dialog.LoadFile("C:\\QV\\CableParams\\missing.cbl"));
+    const auto messages = ui.TakeMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_THAT(messages[0], testing::HasSubstr("Cannot write"));
+    EXPECT_EQ(dialog.Set().m_FileName, "high.cbl");
+}
+
+TEST(CableParamsDlg, CancelAfterAnEditAsksFirst)
+{
+    CGeophoneAndCableParamsDlg dialog(UnlockedSet(), "C:\\QV\\CableParams");
+    DialogDriver ui(dialog);
+    ASSERT_TRUE(EditCell(ui, kFrequencyRow, 1, "10"));
+    ui.Answer(BoxAnswer::No);
+    ui.Cancel();
+    EXPECT_FALSE(ui.IsOpen());
+    EXPECT_THAT(ui.TakeMessages(), testing::ElementsAre(testing::HasSubstr("Test parameters have been edited.")));
+}

@@ -1,0 +1,112 @@
+#include "diagnostics/geophone/bounce_fit.h"
+#include "sim/boards/physics/bounce.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::DoubleNear;
+
+constexpr char kLine[] = "ANALYSIS BOUNCEFIT 14 OUTLIERS 10 7.5 2.5 200 2000 13 15 0.6 0.8 0.3 0.5 0 0 9 0\n";
+
+// A spread of 14 Hz geophones with one of every kind of trouble.
+struct Spread {
+    std::vector<sim::Trace> traces;
+    std::vector<BounceInput> inputs;
+
+    void Add(const sim::LineUnderTest& line, bool active = true)
+    {
+        traces.push_back(sim::BounceTrace({.drive = 5}, line, {}, traces.size() + 1));
+        inputs.push_back({.channel = static_cast<int>(inputs.size()) + 1, .active = active});
+    }
+    std::span<const BounceInput> Inputs()
+    {
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            inputs[i].samples = traces[i];
+        return inputs;
+    }
+};
+
+constexpr sim::Geophone kPhone{.frequency = 14, .damping = 0.6, .resistance = 1000, .sensitivity = 0.4, .mass = 9};
+
+BounceSettings Settings(std::string_view line = kLine)
+{
+    return {.line = *ParseBounceFitLine(line), .sampleIntervalUs = 250, .driveMillivolts = 5000};
+}
+
+TEST(BounceFit, ReadsTheLine)
+{
+    const auto line = ParseBounceFitLine(kLine);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->markMode, MarkMode::Outliers);
+    EXPECT_EQ(line->openThreshold, 10000);
+    EXPECT_EQ(line->resistance.Reference(), 1100);
+    EXPECT_EQ(line->frequency.HalfWidth(), 1);
+    EXPECT_EQ(line->massGrams, 9);
+    EXPECT_FALSE(line->onePass);
+    EXPECT_TRUE(ParseBounceFitLine("ANALYSIS BOUNCEFIT 14 RANGE -10 7.5 2.5 a 2 3 4 5 6 7 8 0 0 9 1")->onePass);
+    EXPECT_FALSE(ParseBounceFitLine("ANALYSIS BOUNCEFIT 14 RANGE 10 7.5 2.5 1 2 3 4 5 6 7 8 0 0 9"));
+}
+
+TEST(BounceFit, JudgesEachChannelOfASpread)
+{
+    Spread spread;
+    for (int i = 0; i < 4; ++i)
+        spread.Add({.phone = kPhone});
+    spread.Add({.phone = {.frequency = 10, .damping = 0.6, .resistance = 1000, .sensitivity = 0.4, .mass = 9}});
+    spread.Add({.fault = sim::LineFault::Open});
+    spread.Add({.fault = sim::LineFault::Dead});
+    spread.Add({.phone = kPhone}, false);
+    spread.Add({.phone = kPhone});
+    for (float& sample : spread.traces.back()) // beyond the converter's range
+        sample = std::max(sample, -350.0f);
+
+    const auto settings = Settings();
+    const auto truth = sim::ExpectedBounce({.drive = 5}, {.phone = kPhone});
+    const BounceFitResult result = FitBounceRecord(spread.Inputs(), 4000, settings);
+    ASSERT_EQ(result.ending, BounceFitResult::Ending::Done);
+    EXPECT_EQ(result.activeChannels, 8);
+    for (int i = 0; i < 4; ++i) {
+        const ChannelFit& fit = result.channels[i];
+        ASSERT_EQ(fit.outcome, BounceOutcome::Geophone) << i;
+        EXPECT_THAT(fit.frequency, DoubleNear(truth.frequency, 0.01 * truth.frequency));
+        EXPECT_THAT(fit.damping, DoubleNear(truth.damping, 0.01 * truth.damping));
+        EXPECT_THAT(fit.totalRes, DoubleNear(truth.resistance, 0.01 * truth.resistance));
+        EXPECT_THAT(fit.sensitivity, DoubleNear(truth.sensitivity, 0.02 * truth.sensitivity));
+        EXPECT_GT(fit.fit, 95);
+    }
+    EXPECT_THAT(result.channels[4].frequency, DoubleNear(10, 0.1)) << "started from the median geophone";
+    EXPECT_EQ(result.channels[5].outcome, BounceOutcome::Open);
+    EXPECT_FALSE(result.channels[5].clipped);
+    EXPECT_EQ(result.channels[6].outcome, BounceOutcome::NoOnset) << "a dead channel has no release";
+    EXPECT_EQ(result.channels[7].outcome, BounceOutcome::Skipped);
+    EXPECT_EQ(result.channels[8].outcome, BounceOutcome::Open);
+    EXPECT_TRUE(result.channels[8].clipped);
+    EXPECT_EQ(result.failedChannels, 2);
+    ASSERT_TRUE(result.medians);
+}
+
+TEST(BounceFit, ASpreadWithoutGeophonesAndAStop)
+{
+    Spread open;
+    for (int i = 0; i < 3; ++i)
+        open.Add({.fault = sim::LineFault::Open});
+    const auto none = FitBounceRecord(open.Inputs(), 4000, Settings());
+    EXPECT_EQ(none.ending, BounceFitResult::Ending::NoGeophones);
+    EXPECT_EQ(none.failedChannels, 3);
+
+    Spread phones;
+    for (int i = 0; i < 3; ++i)
+        phones.Add({.phone = kPhone});
+    auto settings = Settings();
+    int asked = 0;
+    settings.proceed = [&](int) { return ++asked < 2; };
+    EXPECT_EQ(FitBounceRecord(phones.Inputs(), 4000, settings).ending, BounceFitResult::Ending::Stopped);
+    EXPECT_EQ(asked, 2) << "the first pass only estimates, and the stop comes in the fitting pass";
+
+    settings.proceed = {};
+    settings.sampleIntervalUs = 0;
+    EXPECT_EQ(FitBounceRecord(phones.Inputs(), 4000, settings).ending, BounceFitResult::Ending::BadInterval);
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "analysis_fixture.h"
+#include "sim/boards/physics/bounce.h"
+#include "storage/formats/record_files.h"
+#include "support/records/test_records.h"
+
+#include <fstream>
+
+using testing::HasSubstr;
+
+namespace {
+
+constexpr sim::Geophone kPhone{.frequency = 14, .damping = 0.6, .resistance = 1000, .sensitivity = 0.4, .mass = 9};
+constexpr int kOpen = 10, kLow = 20, kHeavy = 25, kDead = 30;
+
+// A 10 Hz geophone among 14 Hz ones, and one line with 20 % more resistance than the others.
+sim::Geophone PhoneOf(int channel)
+{
+    sim::Geophone phone = kPhone;
+    if (channel == kLow)
+        phone.frequency = 10;
+    if (channel == kHeavy)
+        phone.resistance = 1200;
+    return phone;
+}
+
+// A bounce record of the spread, driven at 5 V by the internal test system, saved as the run would save it.
+void SaveBounceRecord(int fileNumber)
+{
+    std::vector<sim::Trace> traces;
+    for (int channel = 1; channel <= kTestChannels; ++channel) {
+        sim::LineUnderTest line{.phone = PhoneOf(channel)};
+        if (channel == kOpen)
+            line.fault = sim::LineFault::Open;
+        if (channel == kDead)
+            line.fault = sim::LineFault::Dead;
+        traces.push_back(sim::BounceTrace({.drive = 5}, line, {}, channel));
+    }
+    auto record =
+        MakeTestRecord(kTestChannels, 4000, 250'000, [&](int trace, int sample) { return traces[trace][sample]; });
+    record->m_fileType = FileType::Seg2;
+    std::ranges::fill(record->m_ScaleFactors, 1.0f);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*record, "C:\\QV\\TestResults", fileNumber, segY).Ok());
+}
+
+void WriteScript(const std::filesystem::path& folder, const std::string& bounceFit, std::string_view more = "")
+{
+    std::ofstream(folder / "analys.txt")
+        << "TITLE HALVORN GEOPHONE TEST\nSETUP 48 0 48\nTEST 1 Bounce\nSIGNAL_TYPE BOUNCE 5000 1\nDRIVE OUT ALL\n"
+           "FILE 1\n"
+        << bounceFit << "\n"
+        << more;
+}
+
+// The lines of a table, from its head to the first blank line.
+std::vector<std::string> TableLines(const std::string& report, std::string_view head)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(report.substr(std::min(report.find(head), report.size())));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && !line.empty() && !line.starts_with(" ABSOLUTE"))
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<int> ChannelsEndingWith(const std::vector<std::string>& lines, std::string_view end)
+{
+    std::vector<int> channels;
+    for (const std::string& line : lines)
+        if (line.ends_with(end))
+            channels.push_back(std::stoi(line));
+    return channels;
+}
+
+} // namespace
+
+TEST_F(AnalysisFixture, TheBounceFitJudgesEachGeophoneOfTheSpread)
+{
+    std::filesystem::create_directories(Results());
+    SaveBounceRecord(1);
+    WriteScript(Results(), "ANALYSIS BOUNCEFIT 14 LIMITS 10 7.5 2.5 900 1300 13 15 0.6 0.8 0.3 0.5 0 0 9 0");
+    ASSERT_TRUE(Analyse());
+    const std::string report = Report("LONG.RPT");
+    const auto rows = Rows(report, "Chan    Resistance");
+    for (int channel = 1; channel <= kTestChannels; ++channel) {
+        if (channel == kDead) {
+            EXPECT_FALSE(rows.contains(channel)) << "a dead channel shows no release";
+            continue;
+        }
+        ASSERT_TRUE(rows.contains(channel)) << channel;
+        const std::vector<std::string>& row = rows.at(channel);
+        if (channel == kOpen) {
+            EXPECT_THAT(row, testing::Contains(HasSubstr("OPEN"))) << channel;
+            continue;
+        }
+        ASSERT_EQ(row.size(), 5u) << channel;
+        const auto truth = sim::ExpectedBounce({.drive = 5}, {.phone = PhoneOf(channel)});
+        EXPECT_NEAR(Number(row[0]), truth.resistance, 0.01 * truth.resistance) << channel;
+        EXPECT_NEAR(Number(row[2]), truth.damping, 0.01) << channel;
+        EXPECT_NEAR(Number(row[3]), truth.sensitivity, 0.01) << channel;
+        EXPECT_EQ(Marked(row[1]), channel == kLow) << channel;
+        EXPECT_NEAR(Number(row[1]), truth.frequency, 0.01 * truth.frequency) << channel;
+    }
+    EXPECT_THAT(report, HasSubstr("BOUNCE AMPLITUDE, mV: 5000"));
+    EXPECT_THAT(report, testing::ContainsRegex("NATURAL FREQUENCY SPECIFICATION \\(    14.0\\+/-     1.0 Hz \\) +"
+                                               "\\*\\*\\*FAILED"));
+    EXPECT_THAT(Report("SHORT.RPT"), testing::ContainsRegex("FAILED CHANNEL\\(S\\):\n +20 +(9\\.99|10\\.00)"));
+}
+
+TEST_F(AnalysisFixture, ABounceFitLineWithTooFewValuesFails)
+{
+    std::filesystem::create_directories(Results());
+    SaveBounceRecord(1);
+    WriteScript(Results(), "ANALYSIS BOUNCEFIT 14 LIMITS 10 7.5 2.5 900 1100 13 15 0.6 0.8 0.3 0.5 0 0 9");
+    ASSERT_TRUE(Analyse());
+    EXPECT_THAT(Report("LONG.RPT"), HasSubstr("*** WRONG ANALYSIS BOUNCEFIT FORMAT"));
+}
+
+TEST_F(AnalysisFixture, ThePhoneAndLineAnalysesMarkEachOutlierOnItsOwnRow)
+{
+    std::filesystem::create_directories(Results());
+    SaveBounceRecord(1);
+    WriteScript(Results(), "ANALYSIS BOUNCEFIT 14 LIMITS 10 7.5 2.5 900 1300 13 15 0.6 0.8 0.3 0.5 0 0 9 0",
+                // A refused line skips the rest of its test.
+                "ANALYSIS PHONE_FREQUENCY 13 15 0.6 0.8 0.3 0.5\nANALYSIS PHONE_FIT 90 100 3\n"
+                "TEST 2 Lines\nANALYSIS LINE_RESISTANCE 900 1100 3\nANALYSIS PHONE_FREQUENCY 13 15 0.6 0.8 0.3 0.5 3\n"
+                "ANALYSIS PHONE_FIT 90 100 3\n");
+    ASSERT_TRUE(Analyse());
+    const std::string report = Report("LONG.RPT");
+    EXPECT_THAT(Report("SHORT.RPT"), HasSubstr("1 TEST(S) SKIPPED"));
+
+    // Behind an open line and a dead one, each mark stays on its own channel.
+    const auto resistance = TableLines(report, "CHAN  LINE RESISTANCE (Ohm)");
+    EXPECT_THAT(ChannelsEndingWith(resistance, "<--- OUTLIER"), testing::ElementsAre(kHeavy));
+    EXPECT_THAT(ChannelsEndingWith(resistance, "OPEN CHANNEL"), testing::ElementsAre(kOpen));
+    EXPECT_THAT(ChannelsEndingWith(resistance, "CAN NOT ESTIMATE GEOPHONE/LINE PARAMETERS"),
+                testing::ElementsAre(kDead));
+    EXPECT_THAT(report, HasSubstr("*** TOTAL OF NON-INETRPRETABLE CHANNELS:1"));
+    EXPECT_THAT(report, testing::ContainsRegex("LINE RESISTANCE SPECIFICATION \\(    1000\\.0 Ohm \\+/-    100\\.0 "
+                                               "Ohm \\) +\\*\\*\\*FAILED"));
+
+    const auto phones = TableLines(report, "CHAN          PHONE FREQUENCY (Hz)");
+    EXPECT_THAT(ChannelsEndingWith(phones, "<--- OUTLIER: FREQUENCY,DAMPING"), testing::ElementsAre(kLow));
+    EXPECT_THAT(ChannelsEndingWith(phones, "OPEN CHANNEL"), testing::ElementsAre(kOpen));
+    EXPECT_THAT(report, testing::ContainsRegex("PHONE FREQUENCY SPECIFICATION. MIN: +13.0 Hz MAX: +15.0 Hz +"
+                                               "\\*\\*\\*FAILED"));
+    EXPECT_THAT(TableLines(report, "CHAN          PHONE  RELIABILITY"), testing::Contains(HasSubstr("OPEN CHANNEL")));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// A run without the survey: the parameters live here, the boards note what they are told, and the frame stands in.
+
+#include "diagnostics/instrument_tests/test_board_block.h"
+#include "diagnostics/instrument_tests/test_board_driver.h"
+#include "model/config/init_info.h"
+#include "support/frame/fake_frame.h"
+#include "support/harness/test_home.h"
+
+#include <gmock/gmock.h>
+#include <mutex>
+#include <set>
+
+// A letter for each channel of the parameters: D data, . inactive, A aux, P pilot.
+std::string Modes(const CParams& params);
+
+struct SentBlock {
+    TestBoardBlock block;
+    std::optional<double> msAfterTrigger; // none before the first trigger
+};
+
+class FakeBoards final : public TestBoards {
+public:
+    bool SetAcqs() override { return Note("SetAcqs"); }
+    bool SetActiveChanls() override;
+    bool ClearAcqMemory() override { return Note("ClearAcqMemory"); }
+    bool SetPreampGains() override { return Note("SetPreampGains"); }
+    bool SetAutoSave() override { return Note("SetAutoSave"); }
+    bool SetAutoArm() override { return Note("SetAutoArm"); }
+    bool SetTriggerHoldoff() override { return Note("SetTriggerHoldoff"); }
+    bool SetTriggerSensitivity() override { return Note("SetTriggerSensitivity"); }
+    bool SetNoiseSuppression() override { return Note("SetNoiseSuppression"); }
+    bool SetFreezeChanls() override { return Note("SetFreezeChanls"); }
+    bool SetTestBoardParam(ByteSpan block) override;
+
+    std::vector<SentBlock> Blocks();
+    std::vector<std::string> Calls();
+
+    std::mutex mutex;
+    std::set<std::string> failing; // these commands are refused
+    int blocksRefusedFrom = -1;    // the block of that number, counted from 0, and all after it, are refused
+    std::optional<Clock::time_point> trigger;
+    std::function<std::string()> activeChannels; // what the boards were told at each SetActiveChanls
+    std::vector<std::string> activeSent;
+
+private:
+    bool Note(const std::string& call);
+
+    std::vector<std::string> m_calls;
+    std::vector<SentBlock> m_blocks;
+};
+
+class FakeHost final : public TestRunHost {
+public:
+    FakeHost();
+
+    void ChangeParams(const std::function<void(CParams&)>& change) override;
+    ParamsSnapshot Params() const override { return live.Snapshot(); }
+    const CInitInfo& Config() const override { return system; }
+    TestBoards& Boards() override { return boards; }
+    std::optional<Clock::time_point> ManualShot() override;
+    bool IsArmed() override { return false; }
+    bool Disarm() override { return true; }
+    bool AcquisitionBusy() override { return false; }
+    void ClearCurrentRecord() override { ++cleared; }
+    void ApplyStorageSettings() override { storage.push_back(live.Snapshot()->m_DiskPath); }
+    void RefreshParameterDisplay() override {}
+
+    CInitInfo system;
+    LiveParams live;
+    FakeBoards boards;
+    CTestDriver* driver = nullptr;
+    bool recordsArrive = true;
+    std::function<void()> onShot;
+    int shots = 0;
+    int cleared = 0;
+    std::vector<std::string> storage;
+    std::mutex mutex;
+};
+
+// A script file in the test's home, and a run of its selected tests.
+class RunTest : public testing::Test {
+protected:
+    RunTest();
+    ~RunTest() override;
+
+    std::filesystem::path WriteScript(const std::string& text);
+    // All the tests of the script are selected.
+    std::unique_ptr<CTestBoardDriver> MakeDriver(const std::filesystem::path& script, bool lastTestOnly = false);
+    std::string AnalysisScript() const;
+
+    FakeFrame frame;
+    FakeHost host;
+};

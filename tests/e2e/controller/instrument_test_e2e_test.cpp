@@ -1,0 +1,136 @@
+#include "core/folders.h"
+#include "platform/drives.h"
+#include "support/controller/controller_session.h"
+#include "support/harness/test_home.h"
+#include "support/harness/tools.h"
+
+#include <cmath>
+#include <fstream>
+#include <gmock/gmock.h>
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+double Rms(std::span<const float> trace)
+{
+    double sum = 0;
+    for (const float sample : trace)
+        sum += double(sample) * sample;
+    return std::sqrt(sum / static_cast<double>(trace.size()));
+}
+
+std::filesystem::path TestResult(const std::string& name)
+{
+    return ResolvePath(MakeParamsFilePath("TestResults")) / name;
+}
+
+} // namespace
+
+// The internal script of the program folder on three units with oscillator boards: the inputs that it drives record
+// the sine, the others next to nothing, and the survey is as it was afterwards.
+TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrives)
+{
+    SimulatedNetwork network("--boards 3 --test-boards --instant --noise 0");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+
+    desktop.Keys("ctrl+alt+t");
+    desktop.Activate("Select Test Script");
+    desktop.Screenshot("select_test_script");
+    // The titles are sorted: the external script first, then the internal one.
+    desktop.Keys("Down");
+    desktop.Keys("Return");
+    if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 120s)) {
+        const auto screenshot = desktop.Screenshot("instrument_test");
+        FAIL() << "the run did not end; see " << screenshot << "\n" << SurveyLog();
+    }
+    // The analysis tells its verdict, and the run ends once the operator has read it.
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Screenshot("instrument_test_verdict");
+    // A box that a worker sends takes no stray Enter: its button has the focus.
+    desktop.Keys("space");
+    if (!Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
+        FAIL() << "the run did not end; see " << desktop.Screenshot("instrument_test_end") << " "
+               << testing::PrintToString(desktop.Captions());
+    EXPECT_THAT(SurveyLog(), HasSubstr("ALL TESTS PASSED"));
+    const std::string log = SurveyLog();
+    EXPECT_THAT(log, HasSubstr("!!! AUTO TEST BEGINS !!!"));
+    EXPECT_THAT(log, HasSubstr("TEST 2 GAIN OF EVEN CHANNELS, 30.27 HZ 100 MV"));
+    EXPECT_THAT(ReadFile(TestResult("analys.txt")), HasSubstr("SETUP 24 0 8\n"));
+    // The analysis reads the records and judges them.
+    EXPECT_THAT(ReadFile(TestResult("LONG.RPT")), HasSubstr("GAIN"));
+    EXPECT_FALSE(ReadFile(TestResult("SHORT.RPT")).empty());
+    EXPECT_THAT(log, Not(HasSubstr("SKIPPED")));
+
+    // 100 mV peak at gain 24 dB: the RMS of a sine, in millivolts at the input.
+    const double driven = 100 / std::sqrt(2.0);
+    for (const auto& [file, evenDriven] : {std::pair{2, true}, std::pair{3, false}}) {
+        CSeisData record;
+        ASSERT_TRUE(ReadRecordFile(record, TestResult(std::to_string(file) + ".dat"))) << file;
+        ASSERT_EQ(record.m_nChannels, 24);
+        for (int channel = 0; channel < 24; ++channel) {
+            const bool even = (channel + 1) % 2 == 0;
+            const double rms = Rms(record.GetTraceData(channel)) * record.GetChannelGainScale(channel);
+            if (even == evenDriven)
+                EXPECT_NEAR(rms, driven, driven * 0.005) << file << " channel " << channel + 1;
+            else
+                EXPECT_LT(rms, driven / 1000) << file << " channel " << channel + 1 << ": 60 dB below";
+        }
+    }
+
+    // Afterwards a shot goes to the survey's folder under its own number, and the boards record the earth again.
+    desktop.Activate("QV_Survey.0000.log");
+    desktop.Keys("t");
+    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(RecordFile(1)); }, 30s)) << SurveyLog();
+    CSeisData shot;
+    ASSERT_TRUE(Eventually([&] { return ReadRecordFile(shot, RecordFile(1)); }, 10s));
+    EXPECT_LT(Rms(shot.GetTraceData(1)) * shot.GetChannelGainScale(1), driven / 10);
+    controller.Close(running);
+    ExpectNoSanitizerReport(running);
+}
+
+// A sine with delays 100 and 200 on boards that take their time: the record holds it from the timer's step plus
+// 100 ms after the trigger to 200 ms later.
+TEST(InstrumentTests, TimedChangesSwitchTheSignalWhereTheScriptSays)
+{
+    // A script of this test's own beside the program's, for as long as the test runs.
+    const std::filesystem::path script = BuildFolder() / "standin/MW/window_check_e2e.tst";
+    std::ofstream(script) << "TITLE Window check\nINTERNAL\nTEST 1 SIGNAL FROM 100 MS TO 300 MS\nDEBUG 0 2000\n"
+                             "ACQ_PARMS 250 1.024 0 FILTER_OUT FILTER_OUT 24\nACTIVE_CHANNELS ALL\nDRIVE IN ALL\n"
+                             "SIGNAL_TYPE SINE 30.2734375 100 0 100 200\nFILE 1\nANALYSIS NOISE 1 5.0 0.05\n";
+    const std::shared_ptr<void> removal(nullptr, [&](void*) { std::filesystem::remove(script); });
+
+    SimulatedNetwork network("--boards 3 --test-boards --noise 0");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+    desktop.Keys("ctrl+alt+t");
+    desktop.Activate("Select Test Script");
+    desktop.Keys("Down Down Return");
+    ASSERT_TRUE(
+        Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 120s))
+        << SurveyLog();
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("space");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s));
+
+    CSeisData record;
+    ASSERT_TRUE(ReadRecordFile(record, TestResult("1.dat")));
+    const std::span<const float> trace = record.GetTraceData(0);
+    const double millivolt = 1 / record.GetChannelGainScale(0);
+    const auto on = std::ranges::find_if(trace, [&](float sample) { return std::abs(sample) > millivolt; });
+    const auto off =
+        std::ranges::find_if(trace.rbegin(), trace.rend(), [&](float sample) { return std::abs(sample) > millivolt; });
+    ASSERT_NE(on, trace.end());
+    const double interval = record.GetSampleIntervalNs() / 1e9;
+    EXPECT_NEAR((on - trace.begin()) * interval, 0.101, 0.002);
+    EXPECT_NEAR((trace.rend() - off) * interval, 0.301, 0.002);
+    controller.Close(running);
+    ExpectNoSanitizerReport(running);
+}
