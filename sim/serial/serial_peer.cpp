@@ -4,14 +4,12 @@
 
 #include <fmt/printf.h>
 
-#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utility>
 
 namespace sim {
 
@@ -68,26 +66,7 @@ void SerialPeer::Stop()
 
 int SerialPeer::LineRate() const
 {
-    termios settings{};
-    if (tcgetattr(m_slave.Get(), &settings) != 0)
-        return 0;
-    static constexpr std::array<std::pair<speed_t, int>, 12> kRates{{{B110, 110},
-                                                                     {B300, 300},
-                                                                     {B600, 600},
-                                                                     {B1200, 1200},
-                                                                     {B2400, 2400},
-                                                                     {B4800, 4800},
-                                                                     {B9600, 9600},
-                                                                     {B19200, 19200},
-                                                                     {B38400, 38400},
-                                                                     {B57600, 57600},
-                                                                     {B115200, 115200},
-                                                                     {B230400, 230400}}};
-    const speed_t speed = cfgetospeed(&settings);
-    for (const auto& [code, rate] : kRates)
-        if (code == speed)
-            return rate;
-    return 0;
+    return LineRateOf(m_slave.Get());
 }
 
 void SerialPeer::Run(std::stop_token stop)

@@ -53,6 +53,9 @@ private:
     std::jthread m_thread;
 };
 
+// The speed of a terminal line in baud, however it was set; 0 when it cannot be read.
+int LineRateOf(int descriptor);
+
 // The checksum of an NMEA sentence: the exclusive or of the bytes between '$' and '*'.
 std::string NmeaChecksum(std::string_view body);
 // "$" + body + "*" + checksum + CR LF.

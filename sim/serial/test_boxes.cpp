@@ -132,7 +132,8 @@ void TestBoxes::Command(const std::string& command)
     const bool first = reached == 0;
 
     const auto reply = [&](const std::string& text) {
-        if (m_fault == Fault::Inconsistent)
+        // A status word may change from one poll to the next anyway: only the other replies disagree.
+        if (m_fault == Fault::Inconsistent && word != "STAT?")
             Reply(fmt::sprintf("%s#%d", text, ++m_replies));
         else
             Reply(text);

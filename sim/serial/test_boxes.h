@@ -20,7 +20,7 @@ public:
     enum class Fault {
         None,
         Silent,       // no box answers anything
-        Inconsistent, // no two replies are alike
+        Inconsistent, // no two replies but status words are alike
         NeverSettles, // the oscillators stay off by 3
         Drifts,       // each oscillator moves off by 3 during the record that follows a trigger
     };
