@@ -6,6 +6,7 @@
 
 #include "devices/serial/serial_ports.h"
 #include "diagnostics/instrument/test_analysis_driver.h"
+#include "model/limits.h"
 
 #include <bitset>
 #include <functional>
@@ -34,7 +35,7 @@ public:
     static constexpr int kInvalid = -1;
 
     static constexpr int kMostBoxes = 8;
-    static constexpr int kMostChannels = 1056;
+    static constexpr int kMostChannels = kMaxChannels;
 
     // The channels of the DRIVE step, counted from 0.
     using ChannelFlags = std::bitset<kMostChannels>;
