@@ -19,21 +19,10 @@ bool StartsWith(std::string_view text, std::string_view start)
     return text.substr(0, start.size()) == start;
 }
 
-// Equal over the longer of the two: a reply that is a prefix of the other differs.
-bool SameReply(const std::string& a, const std::string& b)
-{
-    return a == b;
-}
-
 // Up to the carriage return or line end.
 std::string Shown(std::string_view text)
 {
     return std::string(text.substr(0, text.find_first_of("\r\n")));
-}
-
-std::string CutAtLineEnd(const std::string& text)
-{
-    return Shown(text);
 }
 
 // A command with its carriage return turned into a line break, as the rejection message shows it.
@@ -138,7 +127,7 @@ std::optional<std::string> TestBoxChain::Query(std::string_view command)
         Write("\r");
         Discard();
         if (read.complete) {
-            if (status || (previous && SameReply(*previous, read.text))) {
+            if (status || (previous && *previous == read.text)) {
                 if (!m_boxes.empty() && m_addressed < BoxCount())
                     m_boxes[m_addressed].extraAttempts += std::max(0, attempt - 2);
                 return read.text;
@@ -164,7 +153,7 @@ int TestBoxChain::QueryReply(std::string_view command, std::string& reply)
         Clock::Sleep(wait);
         read = ReadReply(kReplyPatience);
         if (read.complete) {
-            if (status || (previous && SameReply(*previous, read.text))) {
+            if (status || (previous && *previous == read.text)) {
                 Write("\r");
                 Discard();
                 if (m_addressed < BoxCount())
@@ -287,8 +276,8 @@ int TestBoxChain::SetParameter(std::string_view command, std::string_view query,
         std::string readBack;
         if (const int error = QueryReply(query, readBack); error != 0)
             return error;
-        if (previous && SameReply(*previous, readBack)) {
-            reply = CutAtLineEnd(readBack);
+        if (previous && *previous == readBack) {
+            reply = Shown(readBack);
             return 0;
         }
         previous = readBack;
@@ -600,22 +589,18 @@ bool TestBoxChain::Init(int systemChannels, std::vector<bool>& untested)
     return true;
 }
 
-bool TestBoxChain::SetSine(const std::string& frequency, const std::string& amplitude, std::string& out)
+bool TestBoxChain::SetOscillator(bool pulse, const std::vector<std::pair<std::string, std::string>>& settings,
+                                 std::vector<std::string>& readBacks, double& impedance)
 {
-    Status("Setting Sine Signal on Test System(s)...");
-    std::string frequencyRead;
-    std::string amplitudeRead;
-    double impedance = 0;
-    const bool set = ForEachBox([&](int box) {
+    readBacks.assign(settings.size(), {});
+    return ForEachBox([&](int box) {
         std::string osce;
         std::string func;
-        int error = SetParameter("OSCE 1\r", "OSCE?\r", osce);
+        int error = SetParameter(pulse ? "OSCE 0\r" : "OSCE 1\r", "OSCE?\r", osce);
         if (error == 0)
-            error = SetParameter("FUNC 0\r", "FUNC?\r", func);
-        if (error == 0)
-            error = SetParameter("FREQ " + frequency + "\r", "FREQ?\r", frequencyRead);
-        if (error == 0)
-            error = SetParameter("AMPL " + amplitude + "\r", "AMPL?\r", amplitudeRead);
+            error = SetParameter(pulse ? "FUNC 1\r" : "FUNC 0\r", "FUNC?\r", func);
+        for (std::size_t i = 0; i < settings.size() && error == 0; ++i)
+            error = SetParameter(settings[i].first, settings[i].second, readBacks[i]);
         if (error == 0)
             error = QueryFloat("OUTZ?\r", impedance);
         if (error != 0) {
@@ -623,20 +608,33 @@ bool TestBoxChain::SetSine(const std::string& frequency, const std::string& ampl
                  fmt::sprintf("*** ERROR WHILE COMMUNICATING WITH TEST SYSTEM %d  %X\n", box + 1, error));
             return false;
         }
-        if (HexOf(osce) != 1 || HexOf(func) != 0) {
-            Fail(fmt::sprintf("TEST ABORTED: UNABLE TO ENABLE TEST SYSTEM %d OSCILLATOR  %X %X", box + 1, HexOf(osce),
-                              HexOf(func)),
-                 fmt::sprintf("*** UNABLE TO ENABLE TEST SYSTEM %d OSCILLATOR  %X %X\n", box + 1, HexOf(osce),
-                              HexOf(func)));
+        if (HexOf(osce) != (pulse ? 0U : 1U) || HexOf(func) != (pulse ? 1U : 0U)) {
+            const std::string_view what = pulse ? "PULSE GENERATOR" : "OSCILLATOR";
+            const std::string text = fmt::sprintf("UNABLE TO ENABLE TEST SYSTEM %d %s  %X %X", box + 1,
+                                                  std::string(what), HexOf(osce), HexOf(func));
+            Fail("TEST ABORTED: " + text, "*** " + text + "\n");
             return false;
         }
         return true;
     });
-    if (!set)
+}
+
+int TestBoxChain::FirstBoxChannels() const
+{
+    return m_layout.systems.empty() ? 0 : m_layout.systems[0].testedChannels;
+}
+
+bool TestBoxChain::SetSine(const std::string& frequency, const std::string& amplitude, std::string& out)
+{
+    Status("Setting Sine Signal on Test System(s)...");
+    std::vector<std::string> read;
+    double impedance = 0;
+    if (!SetOscillator(false, {{"FREQ " + frequency + "\r", "FREQ?\r"}, {"AMPL " + amplitude + "\r", "AMPL?\r"}}, read,
+                       impedance))
         return false;
-    out =
-        fmt::sprintf("SIGNAL_TYPE SINE %s %s %f %d\n", frequencyRead, amplitudeRead.substr(0, amplitudeRead.find('P')),
-                     impedance, m_layout.systems.empty() ? 0 : m_layout.systems[0].testedChannels);
+    // The amplitude's read-back ends in its unit, which the analysis does not read.
+    out = fmt::sprintf("SIGNAL_TYPE SINE %s %s %f %d\n", read[0], read[1].substr(0, read[1].find('P')), impedance,
+                       FirstBoxChannels());
     return true;
 }
 
@@ -644,43 +642,16 @@ bool TestBoxChain::SetPulse(const std::string& width, const std::string& delay, 
                             std::string& out)
 {
     Status("Setting Pulse Signal on Test System(s)...");
-    std::string widthRead;
-    std::string delayRead;
-    std::string amplitudeRead;
+    std::vector<std::string> read;
     double impedance = 0;
-    const bool set = ForEachBox([&](int box) {
-        std::string osce;
-        std::string func;
-        int error = SetParameter("OSCE 0\r", "OSCE?\r", osce);
-        if (error == 0)
-            error = SetParameter("FUNC 1\r", "FUNC?\r", func);
-        if (error == 0)
-            error = SetParameter("PWID " + width + "\r", "PWID?\r", widthRead);
-        if (error == 0)
-            error = SetParameter("PDEL " + delay + "\r", "PDEL?\r", delayRead);
-        if (error == 0)
-            error = SetParameter("AMPL " + amplitude + "\r", "AMPL?\r", amplitudeRead);
-        if (error == 0)
-            error = QueryFloat("OUTZ?\r", impedance);
-        if (error != 0) {
-            Fail(fmt::sprintf("TEST ABORTED: ERROR WHILE COMMUNICATING WITH TEST SYSTEM %d  %X", box + 1, error),
-                 fmt::sprintf("*** ERROR WHILE COMMUNICATING WITH TEST SYSTEM %d  %X\n", box + 1, error));
-            return false;
-        }
-        if (HexOf(osce) != 0 || HexOf(func) != 1) {
-            Fail(fmt::sprintf("TEST ABORTED: UNABLE TO ENABLE TEST SYSTEM %d PULSE GENERATOR  %X %X", box + 1,
-                              HexOf(osce), HexOf(func)),
-                 fmt::sprintf("*** UNABLE TO ENABLE TEST SYSTEM %d PULSE GENERATOR  %X %X\n", box + 1, HexOf(osce),
-                              HexOf(func)));
-            return false;
-        }
-        return true;
-    });
-    if (!set)
+    if (!SetOscillator(true,
+                       {{"PWID " + width + "\r", "PWID?\r"},
+                        {"PDEL " + delay + "\r", "PDEL?\r"},
+                        {"AMPL " + amplitude + "\r", "AMPL?\r"}},
+                       read, impedance))
         return false;
-    out = fmt::sprintf("SIGNAL_TYPE PULSE %s %s %s %f %d\n", widthRead, delayRead,
-                       amplitudeRead.substr(0, amplitudeRead.find('P')), impedance,
-                       m_layout.systems.empty() ? 0 : m_layout.systems[0].testedChannels);
+    out = fmt::sprintf("SIGNAL_TYPE PULSE %s %s %s %f %d\n", read[0], read[1], read[2].substr(0, read[2].find('P')),
+                       impedance, FirstBoxChannels());
     return true;
 }
 

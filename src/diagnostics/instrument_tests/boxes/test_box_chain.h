@@ -111,6 +111,10 @@ private:
     bool Search();
     // Reaches every box in turn, from the first, and runs `each` for it; false when it or a pass-through failed.
     bool ForEachBox(const std::function<bool(int box)>& each);
+    // Every box's oscillator for a sine, or its pulse generator, with the settings (command and query) that follow.
+    bool SetOscillator(bool pulse, const std::vector<std::pair<std::string, std::string>>& settings,
+                       std::vector<std::string>& readBacks, double& impedance);
+    int FirstBoxChannels() const;
     bool AtLeast(int box, double version) const { return m_boxes[box].version + 0.005 >= version; }
     void Fail(const std::string& box, const std::string& log) const;
     void Status(const std::string& text) const;
