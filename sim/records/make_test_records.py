@@ -52,6 +52,14 @@ FAULTS = {
 }
 
 
+def acquisition_high_passes(frequencies):
+    """The response of the two first-order high-pass sections in front of every channel: the input's coupling of
+    0.1 s and the converter's high-pass filter, its corner 0.6 Hz (0.9 Hz at intervals below 25 us)."""
+    coupling = 1j * 2 * np.pi * frequencies * 0.1
+    converter = 1j * frequencies / (0.9 if INTERVAL_US < 25 else 0.6)
+    return coupling / (1 + coupling) * converter / (1 + converter)
+
+
 def seg2_strings(entries):
     """A string sub-block: each entry a 16-bit offset to the next and a zero-terminated text, then a zero offset."""
     block = b""
@@ -238,11 +246,12 @@ class Records:
 
     def pulses(self):
         """A pulse as the recorder sees it: its spectrum ends below the Nyquist frequency, as the anti-alias filter
-        leaves it, so that a delay of a fraction of a sample is in the samples."""
+        leaves it, so that a delay of a fraction of a sample is in the samples; and it has passed the input's
+        coupling and the converter's high-pass filter, whose phase lags the fine timing takes back out."""
         frequencies = np.fft.rfftfreq(SAMPLES, 1 / RATE)
         sigma = PULSE_WIDTH_US * 1e-6 / 1.67
         cut = np.sin(np.clip((0.475 * RATE - frequencies) / (0.075 * RATE), 0, 1) * np.pi / 2) ** 2
-        shape = np.exp(-((2 * np.pi * frequencies * sigma) ** 2) / 2) * cut
+        shape = np.exp(-((2 * np.pi * frequencies * sigma) ** 2) / 2) * cut * acquisition_high_passes(frequencies)
 
         def pulse(delay_s):
             return np.fft.irfft(shape * np.exp(-2j * np.pi * frequencies * delay_s), SAMPLES)

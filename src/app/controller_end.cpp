@@ -12,7 +12,7 @@
 #include "core/error_log.h"
 #include "core/folders.h"
 #include "devices/serial_devices.h"
-#include "diagnostics/system_report.h"
+#include "diagnostics/system_report/system_report.h"
 #include "dialogs/devices/keypad_hook.h"
 #include "dialogs/network/network_commands.h"
 #include "dialogs/storage/drive_config_dlg.h"

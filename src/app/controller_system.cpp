@@ -14,7 +14,7 @@
 #include "core/program_version.h"
 #include "devices/serial_devices.h"
 #include "diagnostics/instrument/analysis/test_analysis.h"
-#include "diagnostics/system_report.h"
+#include "diagnostics/system_report/system_report.h"
 #include "dialogs/devices/keypad_hook.h"
 #include "dialogs/devices/serial_setup.h"
 #include "dialogs/storage/drive_config_dlg.h"

@@ -94,8 +94,6 @@ enum class CommandId {
     DataFilteringScript = 32964,
     RollRightUp = 115,
     RollLeftDown = 116,
-    RollForward = 465,
-    RollBackward = 464,
     VelocityAnalysis = 32832,
     HotKeysDescription = 32926,
 

@@ -35,8 +35,3 @@ bool PostFrameDialog(std::function<int()> run)
 {
     return PostToFrame(FrameMsg::RunDialog{std::move(run)});
 }
-
-bool SendFrameRequest(std::string statusFile)
-{
-    return SendToFrame(FrameMsg::TomographyEnded{std::move(statusFile)}).value_or(0) != 0;
-}

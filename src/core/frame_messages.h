@@ -80,13 +80,6 @@ struct TapeStatus {
     int number = 0;
 };
 
-// Board commands that the GUI thread sends for a receive thread, which could not wait for their answers itself.
-struct ProcessAllDataDone {
-    bool unstack = false;
-};
-struct StartEnablingMasterTriggerOut {};
-struct GiveMeDataAgain {};
-
 // Answered with 1 when the last shot is to be unstacked. An automatic one only tells the operator so.
 struct AskUnstack {
     bool automatic = false;
@@ -98,15 +91,8 @@ struct ShowBoardStatus {
     int board;
 };
 
-// Answered with 1 when the status file reports success.
-struct TomographyEnded {
-    std::string statusFile;
-};
-
 // The shot, the spectra and the noise window.
 struct PrintDataWindows {};
-
-struct LayOutBars {};
 
 // Builds and runs a modal dialog on the GUI thread; answered with what it returns.
 struct RunDialog {
@@ -123,13 +109,10 @@ struct Close {};
 
 } // namespace FrameMsg
 
-using FrameMessage =
-    std::variant<FrameMsg::RecordReady, FrameMsg::LogLine, FrameMsg::LogUpdate, FrameMsg::LogPrint,
-                 FrameMsg::ErrorLogLine, FrameMsg::ShowBox, FrameMsg::AlarmWarning, FrameMsg::Sound,
-                 FrameMsg::TapeStatus, FrameMsg::ProcessAllDataDone, FrameMsg::StartEnablingMasterTriggerOut,
-                 FrameMsg::GiveMeDataAgain, FrameMsg::AskUnstack, FrameMsg::ShowBoardStatus, FrameMsg::TomographyEnded,
-                 FrameMsg::PrintDataWindows, FrameMsg::LayOutBars, FrameMsg::RunDialog, FrameMsg::Command,
-                 FrameMsg::Close>;
+using FrameMessage = std::variant<FrameMsg::RecordReady, FrameMsg::LogLine, FrameMsg::LogUpdate, FrameMsg::LogPrint,
+                                  FrameMsg::ErrorLogLine, FrameMsg::ShowBox, FrameMsg::AlarmWarning, FrameMsg::Sound,
+                                  FrameMsg::TapeStatus, FrameMsg::AskUnstack, FrameMsg::ShowBoardStatus,
+                                  FrameMsg::PrintDataWindows, FrameMsg::RunDialog, FrameMsg::Command, FrameMsg::Close>;
 
 Mailbox<FrameMessage>& FrameMailbox();
 
@@ -141,5 +124,3 @@ bool PostFrameCommand(CommandId id);
 bool SendFrameCommand(CommandId id);
 bool PostPlaySound(SoundCommand command);
 bool PostFrameDialog(std::function<int()> run);
-// Reports the end of a tomography run; true when the frame finds that it succeeded.
-bool SendFrameRequest(std::string statusFile);

@@ -205,11 +205,15 @@ TEST(ShotView, ContextMenuOffersTheAmplitudeUnderThePointerAsASpikeThresholdWith
     p.m_iAcqCorrelationType = CorrelationType::None;
     shot.params.Publish();
     shot.Show(0);
-    ASSERT_TRUE(Eventually([&] { return shot.window->RenderCount() > 0 && shot.window->HasRecord(); }));
-    const QPoint overATrace(shot.view->width() / 2, shot.view->height() / 2);
-    ASSERT_EQ(shot.window->Send(WindowMsg::PointerMoved{overATrace}), 0);
+    // The read-out waits for the record to be drawn under the pointer, however late a loaded machine draws it.
+    const auto pointed = [&] {
+        const QPoint overATrace(shot.view->width() / 2, shot.view->height() / 2);
+        return shot.window->RenderCount() > 0 && shot.window->HasRecord() &&
+               shot.window->Send(WindowMsg::PointerMoved{overATrace}) == 0 && shot.window->LastReadout();
+    };
+    ASSERT_TRUE(Eventually(pointed)) << "the read-out is found without the tool tips";
     const auto readout = shot.window->LastReadout();
-    ASSERT_TRUE(readout) << "the read-out is found without the tool tips";
+    ASSERT_TRUE(readout);
     EXPECT_EQ(shot.view->ReadoutPoint(), QPoint(-1, -1)) << "but not shown";
 
     p.m_SpikeA.m_SpikeParam[2].m_iSpikeChannel = readout->channel;

@@ -118,9 +118,10 @@ TEST(WindowScreenshots, EveryWindowAtTheSmallestScreen)
                            "trigger_window", "gather_window",        "spectra_window"};
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
         auto& frame = dynamic_cast<DisplayFrame&>(*windows.Frame(kinds[i]));
+        // Counted before the frame grows: its thread may draw the new size before this thread looks.
+        const int renders = frame.Window()->RenderCount();
         frame.showMaximized();
         area.setActiveSubWindow(&frame);
-        const int renders = frame.Window()->RenderCount();
         ASSERT_TRUE(Eventually([&] {
             return frame.Window()->RenderCount() > renders &&
                    frame.View()->PicturesShown() >= frame.Window()->RenderCount();

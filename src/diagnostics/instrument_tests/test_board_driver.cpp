@@ -132,6 +132,23 @@ bool CTestBoardDriver::SetPulseSignal(std::string_view line, std::string& out)
     return true;
 }
 
+bool CTestBoardDriver::SetBounceSignal(std::string_view line, std::string& out)
+{
+    SetStatusText("Setting Bounce Signal on Test System(s)...");
+    const std::vector<std::string> words = ScriptWords(line);
+    // The drive in mV; half a volt when the line gives none.
+    const float amplitude = words.size() > 2 ? Number(words[2]) : 500;
+    m_block.signalType = TestBoardBlock::kBounce;
+    m_block.amplitude = amplitude / 1000;
+    m_block.sweep1 = 0;
+    m_signalOn = true;
+    // This driver runs only when every unit has its oscillator board: the analysis fits with the boards' drive. It
+    // reads the amplitude from the word before that flag, so a line without one gets the boards' own.
+    out = words.size() > 2 ? WithEnd(line) : fmt::sprintf("SIGNAL_TYPE BOUNCE %g\n", amplitude);
+    out.insert(out.size() - 1, " 1");
+    return true;
+}
+
 bool CTestBoardDriver::SetDrivenChannels(std::string_view line, std::string& out)
 {
     SetStatusText("Setting Driven Channels on Test Boards...");

@@ -21,6 +21,8 @@ protected:
     bool SetAcqParms(std::string_view line, std::string& out) override;
     bool SetSineSignal(std::string_view line, std::string& out) override;
     bool SetPulseSignal(std::string_view line, std::string& out) override;
+    // Drives every line through its geophone and lets go at the trigger.
+    bool SetBounceSignal(std::string_view line, std::string& out) override;
     bool SetDrivenChannels(std::string_view line, std::string& out) override;
     bool AcquireTestRecord(std::string_view line, std::string& out) override;
     bool SetTerminationFlag(std::string_view line, std::string& out) override;

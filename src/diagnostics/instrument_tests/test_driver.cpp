@@ -2,6 +2,7 @@
 
 #include "core/file_helpers.h"
 #include "core/folders.h"
+#include "core/frame_messages.h"
 #include "core/messages.h"
 #include "diagnostics/instrument/script/channel_list.h"
 #include "diagnostics/instrument/script/filter_name.h"
@@ -395,6 +396,8 @@ bool CTestDriver::PrepareSeismographs()
         SetTestValues(params, m_stackLimit);
         params.BuildDeadChannelList();
     });
+    // The log printer stops printing as the survey log grows, and takes the survey's switch again at the end.
+    PostToFrame(FrameMsg::LogPrint{LogPrintCommand::ApplyLivePrint});
     m_host.RefreshParameterDisplay();
     TestBoards& boards = m_host.Boards();
     if (!boards.SetAutoSave())
@@ -603,6 +606,7 @@ void CTestDriver::RestoreSettings()
         params.SetFilter1Index(m_saved->m_nFilt1Ndx, config);
         params.SetFilter2Index(m_saved->m_nFilt2Ndx, config);
     });
+    PostToFrame(FrameMsg::LogPrint{LogPrintCommand::ApplyLivePrint});
     TestBoards& boards = m_host.Boards();
     const auto report = [this](bool sent, std::string_view what) {
         if (!sent)

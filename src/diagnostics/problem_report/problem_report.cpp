@@ -5,7 +5,7 @@
 #include "core/folders.h"
 #include "core/os_version.h"
 #include "core/program_version.h"
-#include "diagnostics/system_report.h"
+#include "diagnostics/system_report/system_report.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 #include "network/slave_driver.h"

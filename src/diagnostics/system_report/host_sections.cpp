@@ -1,8 +1,8 @@
 #include "core/drive_info.h"
 #include "core/os_version.h"
 #include "core/program_version.h"
-#include "diagnostics/system_report.h"
 #include "diagnostics/system_report/section.h"
+#include "diagnostics/system_report/system_report.h"
 #include "platform/drives.h"
 #include "platform/home.h"
 

@@ -1,5 +1,5 @@
-#include "diagnostics/system_report.h"
 #include "diagnostics/system_report/section.h"
+#include "diagnostics/system_report/system_report.h"
 #include "platform/qt_text.h"
 
 #include <QNetworkInterface>

@@ -59,7 +59,7 @@ Frame DrawFrame(QPainter& painter, const QRect& area, const std::string& title, 
     painter.drawRect(f.x0, f.y0, f.w, f.h);
 
     const double vStep = TickStep(vertical.low, vertical.high);
-    int lastLabel = std::numeric_limits<int>::min();
+    int lastLabel = std::numeric_limits<int>::min() / 2;
     for (double v = vStep * std::trunc(vertical.low / vStep); v < std::trunc(vertical.high); v += vStep) {
         if (v < vertical.low)
             continue;

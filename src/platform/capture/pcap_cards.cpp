@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -43,7 +44,8 @@ public:
 
     std::optional<CaptureError> Send(std::span<const std::uint8_t> frame) override
     {
-        // The handle's error text belongs to the reading thread.
+        // The handle's error text belongs to the reading thread, but the library writes a failed send's text there too.
+        const std::scoped_lock lock(m_errorText);
         if (pcap_sendpacket(m_handle.get(), frame.data(), static_cast<int>(frame.size())) != 0)
             return SystemError();
         return std::nullopt;
@@ -62,8 +64,10 @@ public:
             (**reinterpret_cast<const FrameHandler**>(user))({bytes, header->caplen});
         };
         const FrameHandler* user = &handler;
-        if (pcap_dispatch(m_handle.get(), kFramesPerRead, deliver, reinterpret_cast<u_char*>(&user)) < 0)
+        if (pcap_dispatch(m_handle.get(), kFramesPerRead, deliver, reinterpret_cast<u_char*>(&user)) < 0) {
+            const std::scoped_lock lock(m_errorText);
             return LastError();
+        }
         return std::nullopt;
     }
 
@@ -78,6 +82,7 @@ private:
     }
 
     PcapHandle m_handle;
+    std::mutex m_errorText; // the handle's error buffer, which a failing send writes while the reader may read it
     WakeUp m_wakeUp;
 };
 

@@ -10,6 +10,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,7 +20,6 @@ QMdiArea& Area(CLogDoc& doc)
     return doc.Frame().Area();
 }
 
-// Tiles side by side or one above the other, as QMdiArea only tiles in a grid.
 QList<QMdiSubWindow*> ShownWindows(QMdiArea& area)
 {
     QList<QMdiSubWindow*> shown;
@@ -30,6 +31,8 @@ QList<QMdiSubWindow*> ShownWindows(QMdiArea& area)
     return shown;
 }
 
+// Side by side (vertically) or one above the other. Four windows or more go into as many bands as the square root of
+// their number, so that none becomes a strip on a small screen: eight windows tiled side by side make two rows of four.
 void Tile(QMdiArea& area, bool horizontally)
 {
     const QList<QMdiSubWindow*> shown = ShownWindows(area);
@@ -37,14 +40,22 @@ void Tile(QMdiArea& area, bool horizontally)
         return;
     const QRect space = area.viewport()->rect();
     const int count = static_cast<int>(shown.size());
-    for (int i = 0; i < count; ++i) {
-        if (horizontally) {
-            const int height = space.height() / count;
-            shown[i]->setGeometry(0, i * height, space.width(), height);
-        } else {
-            const int width = space.width() / count;
-            shown[i]->setGeometry(i * width, 0, width, space.height());
+    const int bands = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(count))));
+    // Along the bands, and across them.
+    const int along = horizontally ? space.height() : space.width();
+    const int across = horizontally ? space.width() : space.height();
+    int placed = 0;
+    for (int band = 0; band < bands; ++band) {
+        const int inBand = (count - placed) / (bands - band);
+        const int bandStart = band * across / bands;
+        const int bandEnd = (band + 1) * across / bands;
+        for (int i = 0; i < inBand; ++i) {
+            const int start = i * along / inBand;
+            const int end = (i + 1) * along / inBand;
+            shown[placed + i]->setGeometry(horizontally ? QRect(bandStart, start, bandEnd - bandStart, end - start)
+                                                        : QRect(start, bandStart, end - start, bandEnd - bandStart));
         }
+        placed += inBand;
     }
 }
 

@@ -676,7 +676,6 @@ int CMainFrame::Handle(FrameMessage& message)
                 QTimer::singleShot(0, this, [this] { close(); });
                 return 0;
             },
-            [](auto&) { return 0; },
         },
         message);
 }

@@ -114,6 +114,7 @@ private:
         int useNewParam;
     };
 
+    // Every message has its case here: one that nobody handles does not compile.
     int Handle(FrameMessage& message);
     int ShowBox(const FrameMsg::ShowBox& box);
     int ShowWarning(const FrameMsg::AlarmWarning& warning);

@@ -215,10 +215,6 @@ const std::vector<MenuPopup>& MainMenuLayout()
              Item(CommandId::DataFilteringScript, "&Advanced Data Filtering/Script"),
              Item(CommandId::RollRightUp, "Roll &Right/Up\tCTRL+END"),
              Item(CommandId::RollLeftDown, "Roll &Left/Down\tCTRL+HOME"),
-             Item(CommandId::RollForward,
-                  "Roll &Forward   (Geophone, Shot location will roll by their specified parameters (+/- increment)"),
-             Item(CommandId::RollBackward, "Roll &Backward  (Geophone, Shot location will roll in opposite direction "
-                                           "of their specified  parameters (+/- increment)"),
              Item(CommandId::VelocityAnalysis, "Velocity Analysis"),
              Separator(),
              Item(CommandId::HotKeysDescription, "Hot &Keys Description"),
@@ -434,9 +430,6 @@ std::optional<std::string> LiveMenuText(CommandId id, const CLogDoc& survey)
 bool IsMenuItemRemoved(CommandId id, const CLogDoc& survey)
 {
     switch (id) {
-    // These two roll commands do nothing in this system.
-    case CommandId::RollForward:
-    case CommandId::RollBackward: return true;
     case CommandId::SpecifyChannels:
     case CommandId::ReadDiskAndStack:
     case CommandId::DataFilteringScript:

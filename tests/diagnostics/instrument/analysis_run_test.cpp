@@ -80,8 +80,9 @@ TEST_F(AnalysisFixture, EachFaultFailsItsTestByChannelAndTheMeasuresAreRight)
 
     const auto timing = Rows(report, "CHAN   PEAK LOCATION   TIMING ERROR");
     ASSERT_EQ(timing.size(), kTestChannels);
+    // The pulse has passed the channels' high-pass sections: the fine timing must take their phase out whole.
     for (const auto& [channel, row] : timing)
-        EXPECT_NEAR(Number(row[1]), channel == 6 ? 10.0 : 0.0, 1.0) << channel;
+        EXPECT_NEAR(Number(row[1]), channel == 6 ? 10.0 : 0.0, 0.1) << channel;
     EXPECT_TRUE(Marked(timing.at(6)[1]));
 
     const double corner = expected["low_cut"].toObject()["corner_hz"].toDouble();
@@ -227,6 +228,83 @@ TEST_F(AnalysisFixture, AFailedLineSkipsOnlyTheRestOfItsTest)
     ASSERT_EQ(std::sscanf(dump->c_str() + line, "%f %f %f", &frequency, &re, &im), 3);
     EXPECT_NEAR(std::hypot(re, im), 100.0, 0.1);
     EXPECT_TRUE(AllElementsFree());
+}
+
+TEST_F(AnalysisFixture, ALineShortOfItsValuesSkipsItsTestWithItsMessage)
+{
+    Generate();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ANALYSIS TIMING", "*** INVALID ANALYSIS TIMING LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS GAIN 1", "*** INVALID ANALYSIS GAIN LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS NOTCH 60 -3 12 -10", "*** INVALID ANALYSIS NOTCH LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS NOISE 3 0.3", "*** INVALID ANALYSIS NOISE LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS DUMP_FFT 3", "*** INVALID ANALYSIS DUMP_FFT LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT", "*** INVALID ANALYSIS DSP_COEF LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"SIGNAL_TYPE SINE 31.25", "*** INVALID SIGNAL_TYPE LINE IN ANALYSIS SCRIPT FILE\n"},
+    };
+    std::string script = "TITLE SHORT LINES\n";
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        script +=
+            fmt::format("TEST {} Short\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\n{}\n"
+                        "ANALYSIS GAIN 0 1e30\nREM\n",
+                        i + 1, cases[i].first);
+    ASSERT_TRUE(WriteWholeFile(Results() / "short.txt", AsBytes(script)));
+    run.scriptPath = "C:\\QV\\TestResults\\short.txt";
+    ASSERT_TRUE(Analyse());
+
+    const std::vector<std::string> log = frame.LogLines();
+    for (const auto& [line, message] : cases)
+        EXPECT_THAT(log, testing::Contains(message)) << line;
+    // The GAIN line after each short one, which would fail every channel, is skipped with its test.
+    const std::string report = Report("LONG.RPT");
+    EXPECT_THAT(report, ContainsRegex(fmt::format("TEST RESULT +{} TEST\\(S\\) SKIPPED\n", cases.size())));
+    EXPECT_EQ(report.find("GAIN ACCURACY SPECIFICATION"), std::string::npos);
+    EXPECT_TRUE(AllElementsFree());
+}
+
+TEST_F(AnalysisFixture, ALineTestJudgesTheShareOfFailedChannels)
+{
+    // The worst table fails two of the record's 48 active channels (harmonic distortion: 7, and 11 of zeros).
+    Generate();
+    run.lineTest = true;
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0, "ALL TESTS COMPLETED."},
+        {5, "OVERALL PASS (LESS THAN 5.0% CHANNELS FAILED)"},
+        {4, "OVERALL FAILURE (MORE THAN 4.0% CHANNELS FAILED)"},
+    };
+    for (const auto& [threshold, text] : cases) {
+        params.m_CableParams.m_AcceptancePercent = threshold;
+        ASSERT_TRUE(Analyse());
+        EXPECT_THAT(Report("LONGLN.RPT"), HasSubstr(text + "\n")) << threshold;
+        EXPECT_THAT(frame.Boxes(), testing::Contains("TEST RESULT: " + text)) << threshold;
+    }
+}
+
+TEST_F(AnalysisFixture, EachTableListsItsOwnWorstChannels)
+{
+    // Every channel fails a limit of 0. Against 100 mV channel 5 is worst (2 %) and 6 next (about 0); against
+    // 101 mV both lie 0.99 % off, and a list left from the first table would keep 6 at its old value.
+    Generate();
+    const std::string script = "TITLE WORST\nTEST 1 Worst lists\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL 5 6\n"
+                               "FILE 1\nANALYSIS DO_FFT\nANALYSIS GAIN 0 1e30 1\nANALYSIS GAIN 0 1e30 1.01\nREM\n";
+    ASSERT_TRUE(WriteWholeFile(Results() / "worst.txt", AsBytes(script)));
+    run.scriptPath = "C:\\QV\\TestResults\\worst.txt";
+    ASSERT_TRUE(Analyse());
+
+    const std::string shortReport = Report("SHORT.RPT");
+    const auto second = shortReport.rfind("FAILED CHANNEL(S):\n");
+    ASSERT_NE(second, std::string::npos);
+    std::istringstream lines(shortReport.substr(second));
+    std::string line;
+    std::getline(lines, line);
+    std::map<int, float> listed;
+    int channel = 0;
+    float value = 0;
+    while (std::getline(lines, line) && std::sscanf(line.c_str(), "%d %f", &channel, &value) == 2)
+        listed[channel] = value;
+    ASSERT_EQ(listed.size(), 2u) << shortReport;
+    EXPECT_NEAR(listed.at(5), 100 / 101.0f, 0.01f) << shortReport;
+    EXPECT_NEAR(listed.at(6), -100 / 101.0f, 0.01f) << shortReport;
 }
 
 TEST_F(AnalysisFixture, SegDAndSegYRecordsMeasureAsSeg2Ones)

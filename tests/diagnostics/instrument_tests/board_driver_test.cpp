@@ -206,6 +206,9 @@ TEST_F(RunTest, SignalStepsFillTheBlock)
         {"SIGNAL_TYPE SINE 50 200 2", {.signalType = 14, .amplitude = 0.2f, .frequency = 50}},
         {"SIGNAL_TYPE PULSE 500", {.signalType = 4, .amplitude = 0.5f, .startAtTrigger = 1}}, // at 250 us
         {"SIGNAL_TYPE SINE 50 200 0\nSIGNAL_TYPE NONE", {}},
+        {"DRIVE OUT ALL\nSIGNAL_TYPE BOUNCE 1000",
+         {.outputDriveMask = 15, .signalType = 11, .amplitude = 1.0f, .outputDrive = 1}},
+        {"SIGNAL_TYPE BOUNCE", {.signalType = 11, .amplitude = 0.5f}},
     };
     for (const Case& test : cases) {
         auto driver = MakeDriver(WriteScript("Blocks\nTEST 1\nINTERNAL\n" + test.lines + "\n"));
@@ -213,6 +216,8 @@ TEST_F(RunTest, SignalStepsFillTheBlock)
         EXPECT_EQ(driver->LiveBlock(), test.block) << test.lines;
         driver->EndTest();
     }
+    // The analysis learns the drive, and that the oscillator boards gave it.
+    EXPECT_THAT(AnalysisScript(), HasSubstr("\nSIGNAL_TYPE BOUNCE 500 1\n"));
 }
 
 TEST(PulseSignalType, FollowsTheSampleInterval)
@@ -274,4 +279,23 @@ TEST_F(RunTest, TheSurveysDeadChannelsAreNotTestedUnlessForced)
         driver->EndTest();
         EXPECT_EQ(Modes(*host.live.Snapshot()), "DDDD.DDDDDDDDDDDDDDDDDDD") << list;
     }
+}
+
+// The survey's log prints as it grows: the frame's printer is told to take the switch when the run turns it off, and
+// again when the end turns it back on.
+TEST_F(RunTest, TheLogPrinterStopsForTheRunAndPrintsAgainAfterIt)
+{
+    host.ChangeParams([](CParams& params) { params.m_bAutoPrintLog = true; });
+    const auto told = [this] {
+        return std::ranges::count_if(frame.All<FrameMsg::LogPrint>(), [](const FrameMsg::LogPrint& print) {
+            return print.command == LogPrintCommand::ApplyLivePrint;
+        });
+    };
+    auto driver = MakeDriver(WriteScript(Script("ALL 1-4")));
+    ASSERT_TRUE(driver->RunScript());
+    EXPECT_FALSE(host.live.Snapshot()->m_bAutoPrintLog);
+    EXPECT_EQ(told(), 1);
+    driver->EndTest();
+    EXPECT_TRUE(host.live.Snapshot()->m_bAutoPrintLog);
+    EXPECT_EQ(told(), 2);
 }

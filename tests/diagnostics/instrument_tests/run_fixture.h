@@ -70,7 +70,11 @@ public:
     bool AcquisitionBusy() override { return false; }
     void ClearCurrentRecord() override { ++cleared; }
     void ApplyStorageSettings() override { storage.push_back(live.Snapshot()->m_DiskPath); }
-    void RefreshParameterDisplay() override {}
+    void RefreshParameterDisplay() override
+    {
+        if (onRefresh)
+            onRefresh();
+    }
 
     CInitInfo system;
     LiveParams live;
@@ -78,6 +82,7 @@ public:
     CTestDriver* driver = nullptr;
     bool recordsArrive = true;
     std::function<void()> onShot;
+    std::function<void()> onRefresh;
     int shots = 0;
     int arms = 0;
     int cleared = 0;

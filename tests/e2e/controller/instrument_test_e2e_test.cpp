@@ -30,14 +30,20 @@ std::filesystem::path TestResult(const std::string& name)
 } // namespace
 
 // The internal script of the program folder on three units with oscillator boards: the inputs that it drives record
-// the sine, the others next to nothing, and the survey is as it was afterwards.
+// the sine, the others next to nothing, and the survey is as it was afterwards, its GPS included.
 TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrives)
 {
     SimulatedNetwork network("--boards 3 --test-boards --instant --noise 0");
     Desktop desktop;
     Controller controller(desktop, network);
-    KeptProcess& running = controller.Start();
+    KeptProcess& creating = controller.Start();
     controller.CreateSurvey();
+    controller.Close(creating);
+    ConnectGpsOnCom2(desktop);
+    if (HasFatalFailure())
+        return;
+    KeptProcess& running = controller.Start();
+    controller.WaitUntilReady(2);
 
     desktop.Keys("ctrl+alt+t");
     desktop.Activate("Select Test Script");
@@ -90,6 +96,7 @@ TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrive
     CSeisData shot;
     ASSERT_TRUE(Eventually([&] { return ReadRecordFile(shot, RecordFile(1)); }, 10s));
     EXPECT_LT(Rms(shot.GetTraceData(1)) * shot.GetChannelGainScale(1), driven / 10);
+    EXPECT_THAT(shot.GetSerialString(), HasSubstr("$GPGGA")) << "the GPS feeds the shot after the run";
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }

@@ -1,5 +1,6 @@
-// A survey's worth of shots on two lines whose cables lose frames, with a GPS on the serial input. tools/long-run
-// runs a thousand of them; the tests run LONG_RUN_SHOTS, twenty unless it is set.
+// A day of shots on two lines whose cables lose frames, with a GPS on the serial input, every display window open and
+// the geometry tool bar shown. tools/long-run runs two hundred of them; the tests run LONG_RUN_SHOTS, twenty unless it
+// is set.
 
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
@@ -95,10 +96,12 @@ TEST(LongRun, EveryShotOfTwoLossyLinesIsSavedAsTheBoardsSentItWithItsGpsString)
     controller.Close(creating);
 
     // The GPS on COM2, its sentences matched to shots.
-    StoreSetting("", "SerialInEnable", 1);
-    StoreSetting("", "SerialInPort", 1);
-    KeptProcess& gps = desktop.Start({BuiltProgram("serialsim"), "--gps", "2"});
-    ASSERT_TRUE(Eventually([&] { return gps.Output().find("COM2") != std::string::npos; }, kWaitLimit));
+    ConnectGpsOnCom2(desktop);
+    if (HasFatalFailure())
+        return;
+    // Every display window beside the shot, and the tool bar; the others are shown by default.
+    for (const char* window : {"ShowSpectraWnd", "ShowPilotWnd", "ShowGeometryToolBar"})
+        StoreSetting("", window, 1);
     KeptProcess& running = controller.Start();
     controller.WaitUntilReady(2);
 
@@ -111,6 +114,8 @@ TEST(LongRun, EveryShotOfTwoLossyLinesIsSavedAsTheBoardsSentItWithItsGpsString)
             return;
         if (shot >= settled && (shot - settled) % std::max(1, (shots - settled) / 10) == 0)
             usage.push_back(UsageOf(running.Id()));
+        if (shot == settled)
+            desktop.Screenshot("long_run_every_window");
     }
     usage.push_back(UsageOf(running.Id()));
     for (const Usage& sample : usage)

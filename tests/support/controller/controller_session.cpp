@@ -118,6 +118,14 @@ void StoreSetting(const std::string& key, const std::string& name, const Setting
     ASSERT_TRUE(TheSettings().Set(key, name, value));
 }
 
+void ConnectGpsOnCom2(Desktop& desktop)
+{
+    StoreSetting("", "SerialInEnable", 1);
+    StoreSetting("", "SerialInPort", 1);
+    KeptProcess& gps = desktop.Start({BuiltProgram("serialsim"), "--gps", "2"});
+    ASSERT_TRUE(Eventually([&] { return gps.Output().find("COM2") != std::string::npos; }, kWaitLimit));
+}
+
 KeptProcess& Controller::Start()
 {
     return m_desktop.Start(m_network.Inside({BuiltProgram("QV")}),
@@ -147,7 +155,15 @@ void Controller::WaitUntilReady(int starts, std::chrono::seconds limit)
 
 void Controller::Shoot(int saved, std::chrono::seconds limit)
 {
-    m_desktop.Keys("t");
+    // The controller waits up to 10 s for the last shot to clear the acquisition, which may outlast the SAVED of its
+    // file, and then refuses the trigger without a word: the key is pressed again only once that wait is surely over,
+    // so that no press fires twice.
+    const std::string before = m_network.Command("shots");
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do
+        m_desktop.Keys("t");
+    while (!Eventually([&] { return m_network.Command("shots") != before; }, 12s) &&
+           std::chrono::steady_clock::now() < until);
     if (!Eventually([&] { return SavedLines(SurveyLog()) == saved; }, limit)) {
         const auto screenshot = m_desktop.Screenshot("failed_shot_" + std::to_string(saved));
         FAIL() << "no record " << saved << " saved; see " << screenshot << "\n" << SurveyLog();

@@ -49,6 +49,9 @@ void ExpectRecordOfShot(const std::filesystem::path& file, int shot, const std::
 // controller stores the defaults of everything, so a setting of its own is made after that.
 void StoreSetting(const std::string& key, const std::string& name, const Settings::Value& value);
 
+// A simulated GPS on COM2, the survey's serial input, for the controller's next start.
+void ConnectGpsOnCom2(Desktop& desktop);
+
 // What the sanitizers said on the program's standard error, in the builds that have them.
 void ExpectNoSanitizerReport(const KeptProcess& program);
 

@@ -66,6 +66,8 @@ const std::vector<CTestAnalysis::Keyword>& CTestAnalysis::Keywords()
         {"ANALYSIS PHONE_FIT", &CTestAnalysis::OnPhoneFit},
         {"ANALYSIS LINE_RESISTANCE", &CTestAnalysis::OnLineResistance},
         {"ANALYSIS PHONE_FREQUENCY", &CTestAnalysis::OnPhoneFrequency},
+        {"ANALYSIS IMPEDANCE", &CTestAnalysis::OnImpedance},
+        {"ANALYSIS CABLE_LEAKAGE", &CTestAnalysis::OnCableLeakage},
         {"ANALYSIS DSP_COEF", &CTestAnalysis::OnDspCoef},
         {"ANALYSIS TRIG_TBL", &CTestAnalysis::OnTrigTbl},
         {"LINE_FREQ", &CTestAnalysis::OnLineFreq},
@@ -291,6 +293,7 @@ bool CTestAnalysis::OnDrive(std::string_view line)
     Echo(line);
     const ScriptWords words(line);
     const std::string_view method = words.Word(1);
+    m_bDrivesOutputs = method == "OUT";
     if (method == "DIFF" || method == "IN" || method == "NONE") {
         m_bCommonMode = false;
     } else if (method == "COMMON") {

@@ -20,5 +20,8 @@ private:
     std::vector<std::string_view> m_words;
 };
 
+// A limit this large means that the script sets none.
+inline constexpr double kNoLimit = 1e30;
+
 // The values of an ANALYSIS line, after its first two words; nothing when fewer than `required`.
 std::optional<std::vector<std::string_view>> AnalysisValues(std::string_view line, int required);

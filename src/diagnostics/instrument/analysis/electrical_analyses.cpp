@@ -15,9 +15,6 @@
 
 namespace {
 
-// A limit this large means that the script sets none.
-constexpr double kNoLimit = 1e30;
-
 std::string Spaces(int count)
 {
     return std::string(static_cast<std::size_t>(count), ' ');

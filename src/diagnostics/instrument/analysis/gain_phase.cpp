@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kNoLimit = 1e30;
 constexpr double kDegreesPerRadian = 57.29578;
 
 float WrapDegrees(float phase)

@@ -221,6 +221,20 @@ private:
     void WriteFitRow(int channel, std::span<const FitColumn> columns, std::span<const double> values, bool lowerLimit,
                      std::string_view trailer, FitTable& table);
 
+    // The lines' impedance and leakage at the test sine (line_analyses.cpp).
+    bool OnImpedance(std::string_view line);
+    void AnalyzeLineImpedance(float frequency, std::span<const FitColumn> columns);
+    bool OnCableLeakage(std::string_view line);
+    struct Tone {
+        double amplitude = 0; // mV
+        double phase = 0;     // degrees
+    };
+    // The strongest line of a trace within 5 % of the frequency.
+    Tone ToneOf(int trace, float frequency);
+    std::vector<double> LeakageAmplitudes(bool debug, double share);
+    void BoardLeakage(std::span<const int> traces, int boardChannels, std::vector<double>& measured,
+                      std::vector<double>& resistance, bool debug);
+
     // The boards' DSP self-tests (dsp_self_tests.cpp).
     bool OnDspCoef(std::string_view line);
     bool OnTrigTbl(std::string_view line);
@@ -253,6 +267,7 @@ private:
     int m_nConnectMode = -1;
     int m_nConnectParity = 0;
     int m_nPhoneMask = 0;
+    bool m_bDrivesOutputs = false; // the last DRIVE line drove the geophones, not the inputs
     std::bitset<kMaxChannels> m_active;
     int m_nFirstChannel = 1;
     int m_nLastChannel = kMaxChannels;
@@ -292,6 +307,9 @@ private:
     MarkMode m_nMarkMode = MarkMode::Limits;
     double m_dOutlierCutoff = 3.0;
     StraightLine m_resistanceLine; // along the spread, from LINE_RESISTANCE
+    std::string m_szAnalysisLine;  // the last IMPEDANCE line, for its table's head
+    // The levels of CABLE_LEAKAGE's reference record, by trace, until its measuring line.
+    std::optional<std::vector<double>> m_leakageReference;
 
     bool m_bInternal = false;
     int m_nInterpolation = -1;

@@ -214,7 +214,7 @@ std::string CTestAnalysis::OverallResult(std::string& boxText) const
         int active = 0;
         if (m_record)
             for (int trace = 0; trace < m_nTraces; ++trace)
-                active += ChannelOf(trace) > 0 && m_active[static_cast<std::size_t>(ChannelOf(trace) - 1)];
+                active += TakesPart(trace, false);
         std::fprintf(stderr, "Max failed %d total %d\n", m_nMaxFailedChannels, active);
         const double threshold = m_params.m_CableParams.m_AcceptancePercent;
         std::string text;

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+// Taller than any screen, and low enough that the rows below the graph still add up: a filter may ask for any height.
+constexpr std::int64_t kTallestGraph = 1 << 24;
+} // namespace
+
 SpreadLayout ComputeSpreadLayout(CGeometrySetting& o, const SpreadLayoutInput& in)
 {
     if (!o.m_bDrawBrenlos) {
@@ -29,7 +34,8 @@ SpreadLayout ComputeSpreadLayout(CGeometrySetting& o, const SpreadLayoutInput& i
         const int t = LH * 3 / 2 + 2;
         l.graphCaption = t;
         const int above = t + std::max(t, s.channel.height() + 1);
-        l.graphHeight = static_cast<int>(std::clamp<std::int64_t>(in.graphHeight, 0, std::max(in.graphLimit, 0)));
+        l.graphHeight = static_cast<int>(
+            std::clamp<std::int64_t>(in.graphHeight, 0, std::clamp<std::int64_t>(in.graphLimit, 0, kTallestGraph)));
         l.graphBand = l.graphHeight > 1 ? above + l.graphHeight : 0;
         if (l.graphBand == 0) {
             l.graphCaption = 0;

@@ -1,4 +1,4 @@
-#include "diagnostics/system_report.h"
+#include "diagnostics/system_report/system_report.h"
 #include "platform/text.h"
 
 #include <unistd.h>
