@@ -3,18 +3,25 @@
 //
 //     serialsim --gps 2 --alarm-box 1        a 5 Hz GPS receiver on COM2 and an alarm box on COM1
 //
-// --gps PORT[,RATE] --counter PORT --alarm-box PORT --event PORT. The ports are written into the settings of
+// --gps PORT[,RATE] --counter PORT --alarm-box PORT --event PORT --test-box PORT[,N]. A chain of N test boxes (1 by
+// default) answers at 2400 baud only, or at the rate of --test-box-rate BAUD; --test-box-fault silent, inconsistent,
+// never-settles or drifts spoils it. On "*TRG" it fires the boards whose control socket BOARDSIM_CONTROL names. The
+// ports are written into the settings of
 // HALVORN_HOME, so start it with the same home as the controller, and before it. It runs until it is interrupted, and
 // says when the alarm box sounds and when an event trigger's byte comes.
 
+#include "sim/boards/program/control_socket.h"
 #include "sim/serial/gps_receiver.h"
 #include "sim/serial/serial_boxes.h"
+#include "sim/serial/test_boxes.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,7 +30,9 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void Usage()
 {
-    std::fputs("usage: serialsim [--gps PORT[,RATE]] [--counter PORT] [--alarm-box PORT] [--event PORT]\n", stderr);
+    std::fputs("usage: serialsim [--gps PORT[,RATE]] [--counter PORT] [--alarm-box PORT] [--event PORT]\n"
+               "                 [--test-box PORT[,N] [--test-box-rate BAUD] [--test-box-fault KIND]]\n",
+               stderr);
     std::exit(2);
 }
 
@@ -35,6 +44,37 @@ int PortOf(const std::string& text)
     return port;
 }
 
+std::optional<sim::TestBoxes::Fault> FaultOf(const std::string& text)
+{
+    using Fault = sim::TestBoxes::Fault;
+    if (text == "silent")
+        return Fault::Silent;
+    if (text == "inconsistent")
+        return Fault::Inconsistent;
+    if (text == "never-settles")
+        return Fault::NeverSettles;
+    if (text == "drifts")
+        return Fault::Drifts;
+    return std::nullopt;
+}
+
+// The boards of `boardsim`, if one runs, take the trigger line of the boxes. Sent from a thread of its own, so that the
+// boxes go on answering meanwhile.
+void FireBoards()
+{
+    const char* control = std::getenv("BOARDSIM_CONTROL");
+    if (!control)
+        return;
+    std::thread([path = std::string(control)] {
+        try {
+            sim::SendControlCommand(path, "trigger");
+        } catch (const std::exception& error) {
+            std::printf("test box: the boards took no trigger: %s\n", error.what());
+            std::fflush(stdout);
+        }
+    }).detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -42,11 +82,23 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<sim::SerialPeer>> devices;
     sim::AlarmBox* alarmBox = nullptr;
     sim::ByteListener* listener = nullptr;
+    sim::TestBoxes::Options boxOptions;
+    std::optional<sim::TestBoxes::Fault> boxFault;
+    int boxPort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc)
             Usage();
         const std::string value = argv[++i];
+        if (option == "--test-box-rate") {
+            boxOptions.baudRate = std::atoi(value.c_str());
+            continue;
+        }
+        if (option == "--test-box-fault") {
+            if (!(boxFault = FaultOf(value)))
+                Usage();
+            continue;
+        }
         const int port = PortOf(value);
         if (option == "--gps") {
             const auto comma = value.find(',');
@@ -59,6 +111,13 @@ int main(int argc, char** argv)
             auto box = std::make_unique<sim::AlarmBox>(15s);
             alarmBox = box.get();
             devices.push_back(std::move(box));
+        } else if (option == "--test-box") {
+            const auto comma = value.find(',');
+            boxOptions.boxes = comma == std::string::npos ? 1 : std::atoi(value.c_str() + comma + 1);
+            if (boxOptions.boxes < 1 || boxOptions.boxes > 8)
+                Usage();
+            boxPort = port;
+            continue;
         } else if (option == "--event") {
             auto events = std::make_unique<sim::ByteListener>();
             listener = events.get();
@@ -68,6 +127,16 @@ int main(int argc, char** argv)
         }
         devices.back()->Wire(port);
         std::printf("COM%d: %s on %s\n", port, option.c_str() + 2, devices.back()->Device().c_str());
+    }
+    if (boxPort != 0) {
+        auto boxes = std::make_unique<sim::TestBoxes>(boxOptions);
+        if (boxFault)
+            boxes->SetFault(*boxFault);
+        boxes->OnTrigger(FireBoards);
+        devices.push_back(std::move(boxes));
+        devices.back()->Wire(boxPort);
+        std::printf("COM%d: %d test box(es) at %d baud on %s\n", boxPort, boxOptions.boxes, boxOptions.baudRate,
+                    devices.back()->Device().c_str());
     }
     if (devices.empty())
         Usage();

@@ -64,6 +64,11 @@ void SerialPeer::Stop()
     m_thread = {};
 }
 
+int SerialPeer::LineRate() const
+{
+    return LineRateOf(m_slave.Get());
+}
+
 void SerialPeer::Run(std::stop_token stop)
 {
     WakeUp wakeUp;

@@ -32,6 +32,10 @@ protected:
     void Start();
     void Stop();
 
+    // The speed, in baud, that the program last set on its side of the line; 0 when it cannot be read. A real line
+    // carries only what both ends agree on, so a peer with a fixed rate hears nothing at any other.
+    int LineRate() const;
+
     // On the peer's thread, for each piece that arrives.
     virtual void Received(std::string_view bytes) = 0;
     // On the peer's thread, after each wait of at most `TickPeriod()`.
@@ -48,6 +52,9 @@ private:
     std::mutex m_sendMutex;
     std::jthread m_thread;
 };
+
+// The speed of a terminal line in baud, however it was set; 0 when it cannot be read.
+int LineRateOf(int descriptor);
 
 // The checksum of an NMEA sentence: the exclusive or of the bytes between '$' and '*'.
 std::string NmeaChecksum(std::string_view body);

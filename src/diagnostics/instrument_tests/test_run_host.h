@@ -45,6 +45,8 @@ public:
     // One shot by hand: arms if needed, waits a second, triggers, and disarms again if it armed. The moment of the
     // trigger, from which the signal's timed changes count; nothing when the boards did not take it.
     virtual std::optional<Clock::time_point> ManualShot() = 0;
+    // Arms the boards for a shot that something else triggers; false when they did not take it.
+    virtual bool Arm() = 0;
     virtual bool IsArmed() = 0;
     virtual bool Disarm() = 0;
     // A shot is under way or the boards are busy with one.

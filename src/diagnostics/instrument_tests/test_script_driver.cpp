@@ -2,6 +2,7 @@
 
 #include "core/message_pump.h"
 #include "core/messages.h"
+#include "diagnostics/instrument_tests/boxes/test_box_driver.h"
 #include "diagnostics/instrument_tests/test_board_driver.h"
 #include "diagnostics/instrument_tests/test_dlg.h"
 #include "widgets/common/progress_dialogs.h"
@@ -14,7 +15,7 @@
 std::unique_ptr<CTestDriver> CTestScriptDriver::MakeDriver(TestRunHost& host, TestRunChoice choice, bool internal)
 {
     if (!internal)
-        return nullptr;
+        return std::make_unique<CTestBoxDriver>(host, std::move(choice));
     return std::make_unique<CTestBoardDriver>(host, std::move(choice));
 }
 
@@ -52,10 +53,6 @@ bool CTestScriptDriver::RunAutoTest(TestRunMode mode)
         return false;
     }
     std::unique_ptr<CTestDriver> driver = MakeDriver(m_surroundings.host, dialog.Choice(), internal);
-    if (!driver) {
-        PostMessageBox("TEST ABORTED: THIS CONTROLLER DRIVES NO EXTERNAL TEST SYSTEMS");
-        return false;
-    }
 
     CProgressDlg progress(m_surroundings.parent);
     progress.SetStopEvent(&driver->AbortEvent());

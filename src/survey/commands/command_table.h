@@ -36,6 +36,13 @@ public:
             refusal = std::move(text);
             return TalksToBoards();
         }
+        // As Guard, but the refusal goes into the survey log rather than into a box that waits for the operator: for
+        // a key that is pressed in a hurry, whose refusal must not pass unseen either.
+        Command& LoggedGuard(std::string text)
+        {
+            logsRefusal = true;
+            return Guard(std::move(text));
+        }
         Command& EnabledWhen(Condition condition)
         {
             enabled = std::move(condition);
@@ -50,6 +57,7 @@ public:
         Handler run;
         bool talksToBoards = false;
         std::optional<std::string> refusal;
+        bool logsRefusal = false;
         Condition enabled;
         Condition checked;
     };

@@ -83,6 +83,16 @@ public:
         });
         return trigger;
     }
+    bool Arm() override
+    {
+        BoardCommands* boards = m_doc.Boards();
+        bool armed = false;
+        OnGui([&] {
+            bool busy = false;
+            armed = boards && boards->Arm(true, busy);
+        });
+        return armed;
+    }
     bool IsArmed() override
     {
         bool armed = false;

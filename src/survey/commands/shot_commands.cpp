@@ -25,7 +25,9 @@ void AddShotCommands(CommandTable& table)
         .Guard("CANNOT CLEAR MEMORY WHILE ACQUIRING OR BUSY")
         .EnabledWhen(HasBoards);
     // A trigger while the boards are busy would be lost anyway, so it is refused without a word.
-    table.Add(CommandId::ManualTrigger, [](CLogDoc& doc) { doc.TriggerManualShot(); }).Guard("").EnabledWhen(HasBoards);
+    table.Add(CommandId::ManualTrigger, [](CLogDoc& doc) { doc.TriggerManualShot(); })
+        .LoggedGuard("*** NO SHOT: THE BOARDS ARE STILL BUSY WITH THE LAST SHOT. PRESS T AGAIN")
+        .EnabledWhen(HasBoards);
     // Sent by the acquisition when the auto-trigger limit is reached.
     table.Add(CommandId::EndAutoTrigger, [](CLogDoc& doc) { doc.EndAutoTriggerMode(); }).TalksToBoards();
     table.Add(CommandId::Save, [](CLogDoc& doc) { SaveCurrentRecord(doc); }).EnabledWhen(HasSaver);

@@ -353,8 +353,11 @@ void CMainFrame::RunCommand(CommandId id)
         m_deferredCommands.push_back(id);
         return;
     }
-    if (command->refusal && !WaitWhileAcquisitionBusy(*command->refusal))
+    if (command->refusal && !WaitWhileAcquisitionBusy(command->logsRefusal ? std::string() : *command->refusal)) {
+        if (command->logsRefusal)
+            FormatLogMessage("%s", *command->refusal);
         return;
+    }
     if (command->talksToBoards)
         ++m_boardCommandsRunning;
     command->run(*m_survey);

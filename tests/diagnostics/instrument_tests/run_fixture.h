@@ -60,6 +60,11 @@ public:
     const CInitInfo& Config() const override { return system; }
     TestBoards& Boards() override { return boards; }
     std::optional<Clock::time_point> ManualShot() override;
+    bool Arm() override
+    {
+        ++arms;
+        return true;
+    }
     bool IsArmed() override { return false; }
     bool Disarm() override { return true; }
     bool AcquisitionBusy() override { return false; }
@@ -79,6 +84,7 @@ public:
     std::function<void()> onShot;
     std::function<void()> onRefresh;
     int shots = 0;
+    int arms = 0;
     int cleared = 0;
     std::vector<std::string> storage;
     std::mutex mutex;

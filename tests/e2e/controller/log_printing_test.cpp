@@ -127,8 +127,10 @@ TEST(Controller, PrintNowGivesTheLogFromItsLastRestartOnThePrinterPort)
         return lines;
     }();
     const std::string printed = printer.ReadUntil([&](const std::string& text) { return text.ends_with(feed); });
-    const std::string expected = PrintFromRestart(SurveyLog()) + feed;
-    EXPECT_EQ(printed, expected);
+    // The log may have grown by a line since the print took it.
+    const std::string body = printed.substr(0, printed.size() - feed.size());
+    EXPECT_THAT(PrintFromRestart(SurveyLog()), testing::StartsWith(body));
+    EXPECT_THAT(body, testing::HasSubstr("Seismic System Running And Ready"));
     EXPECT_THAT(printed, testing::StartsWith("Restarting"));
 
     desktop.Keys("Escape");

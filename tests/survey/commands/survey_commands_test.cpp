@@ -386,3 +386,18 @@ TEST(SerialMenu, TheSerialItemsShowTheirPortsSettings)
     out.m_nParity = 1;
     EXPECT_EQ(LiveMenuText(CommandId::SerialOutput, survey.doc), "&2 Serial Output I/O \tON, COM3,19200,7,Odd,None");
 }
+
+TEST(ManualTrigger, ATriggerThatTheBusyBoardsCannotTakeIsLoggedNotDropped)
+{
+    Survey survey;
+    survey.boards.acquiring = true;
+    survey.frame.RunCommand(CommandId::ManualTrigger);
+    EXPECT_THAT(survey.boards.Take(), testing::Not(testing::Contains("ManualTrigger")));
+    const auto logged = [&] {
+        for (std::size_t line = 0; line < survey.doc.Log().LineCount(); ++line)
+            if (survey.doc.Log().LineText(line).find("NO SHOT: THE BOARDS ARE STILL BUSY") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(Eventually(logged, std::chrono::seconds(5)));
+}

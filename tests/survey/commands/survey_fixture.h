@@ -44,11 +44,13 @@ public:
     bool SetTriggerSensitivity() override { return Sent("SetTriggerSensitivity"); }
     bool SetMasterTrigger() override { return Sent("SetMasterTrigger"); }
     bool SetAutoArm() override { return Sent("SetAutoArm"); }
-    bool IsAcquiring() const override { return false; }
+    bool IsAcquiring() const override { return acquiring; }
     bool IsReady() const override { return true; }
     bool IsNoiseMonitorSettled(bool) const override { return true; }
 
     std::vector<std::string> Take() { return std::exchange(m_sent, {}); }
+
+    bool acquiring = false;
 
 private:
     bool Sent(const char* command)
