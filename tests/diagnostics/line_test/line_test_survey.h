@@ -80,6 +80,7 @@ public:
             onShot();
         return Clock::Now();
     }
+    bool Arm() override { return true; }
     bool IsArmed() override { return false; }
     bool Disarm() override { return true; }
     bool AcquisitionBusy() override { return false; }
