@@ -4,12 +4,14 @@
 //                    file's bytes flushed to the disk, plus 20 ms
 //     start-up       from starting the program on a survey that it reopens to "Seismic System Running And Ready",
 //                    against the waits that the start-up sequence holds on that road, plus 1 s
-//     idle CPU       armed and waiting at 24 channels, noise blocks flowing, against 2 % of one core
+//     idle CPU       armed and waiting at 24 channels, noise blocks flowing, against 2 % of one core; with every
+//                    display window and the geometry tool bar shown, against 3 %
 //     peak memory    the program's peak resident memory after shots at 1056 channels, against 1.25 times the pool,
 //                    the boards' blocks and the noise ring, plus 150 MB
-//     every window   at 1056 channels, shot to disk with every display window shown and the aux window made,
-//                    against 1.1 times the same with the shot window alone shown (a survey makes its other windows
-//                    whether they are shown or not; the display benchmark measures their memory against none)
+//     every window   at 1056 channels, shot to disk with every display window and the geometry tool bar shown and
+//                    the aux window made, against 1.1 times the same with the shot window alone shown (a survey makes
+//                    its other windows whether they are shown or not; the display benchmark measures their memory
+//                    against none)
 
 #include "bench/support/yardstick.h"
 #include "support/controller/controller_session.h"
@@ -210,18 +212,25 @@ double CpuSeconds(int process)
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Every display window and the geometry tool bar shown, or the shot window alone, for the program's next start.
+void ShowWindows(bool every)
+{
+    // The first gather window is always in use.
+    for (const char* window :
+         {"ShowNoiseWnd", "ShowNoiseMonitorWnd", "ShowSpectraWnd", "ShowTriggerWnd", "ShowPilotWnd", "ShowGatherWnd1",
+          "ShowGatherWnd2", "ShowGatherWnd3", "ShowGeometryToolBar"})
+        StoreSetting("", window, every ? 1 : 0);
+    StoreSetting("", "ShowShotWnd", 1);
+    StoreSetting("", "AuxEnable", every ? 1 : 0);
+}
+
 // The best time from the boards' last packet to the file, of the shots after the first, at 1056 channels with the
 // display windows shown or hidden.
 std::optional<double> ShotToDiskWithWindows(bool every)
 {
     Session session(1056);
     session.Program().Close(session.Start(1));
-    // The first gather window is always in use.
-    for (const char* window : {"ShowNoiseWnd", "ShowNoiseMonitorWnd", "ShowSpectraWnd", "ShowTriggerWnd",
-                               "ShowPilotWnd", "ShowGatherWnd1", "ShowGatherWnd2", "ShowGatherWnd3"})
-        StoreSetting("", window, every ? 1 : 0);
-    StoreSetting("", "ShowShotWnd", 1);
-    StoreSetting("", "AuxEnable", every ? 1 : 0);
+    ShowWindows(every);
     KeptProcess& running = session.Start(2);
     session.SetLongRecords();
     FolderWatch watch(TestHome() / "C/1000");
@@ -300,19 +309,39 @@ COMPARISON(StartUp)
     session.Program().Close(running);
 }
 
-COMPARISON(ArmedIdleCpu)
+// The share of one core that the armed, idle program takes over 20 s, after 5 s to settle.
+double IdleShare(KeptProcess& running)
 {
-    Session session(24);
-    KeptProcess& running = session.Start(1);
     std::this_thread::sleep_for(5s);
     const double before = CpuSeconds(running.Id());
     const auto begin = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(20s);
     const double used = CpuSeconds(running.Id()) - before;
-    const double share = used / Seconds(std::chrono::steady_clock::now() - begin).count();
+    return used / Seconds(std::chrono::steady_clock::now() - begin).count();
+}
+
+COMPARISON(ArmedIdleCpu)
+{
+    Session session(24);
+    KeptProcess& running = session.Start(1);
+    const double share = IdleShare(running);
     std::printf("armed and idle at 24 channels: %.2f %% of one core (armed: %s)\n", share * 100,
                 session.Network().Command("get 1 1 armed").c_str());
     ReportRatio(state, "2 % of one core", share, 0.02);
+    session.Program().Close(running);
+}
+
+COMPARISON(ArmedIdleCpuEveryWindow)
+{
+    Session session(24);
+    session.Program().Close(session.Start(1));
+    ShowWindows(true);
+    KeptProcess& running = session.Start(2);
+    const double share = IdleShare(running);
+    std::printf("armed and idle at 24 channels with every window and the tool bar shown: %.2f %% of one core "
+                "(armed: %s)\n",
+                share * 100, session.Network().Command("get 1 1 armed").c_str());
+    ReportRatio(state, "3 % of one core", share, 0.03);
     session.Program().Close(running);
 }
 
