@@ -105,6 +105,8 @@ TEST(NoiseMonitor, EachBlockDrawsItsOwnRowsAndAMissedNoticeOnlyTheNewest)
     ASSERT_TRUE(monitor.Shows(1, 0));
     const int header = monitor.Window().PlotTop();
     ASSERT_GT(header, 0);
+    // A picture of the empty window may still be on show before the block's.
+    ASSERT_TRUE(Eventually([&] { return InkedRows(monitor.View().Picture(), header).first >= 0; }));
     const auto [top, first] = InkedRows(monitor.View().Picture(), header);
     EXPECT_EQ(top, header);
     EXPECT_EQ(first - top, kSamples) << "one row a sample, each trace reaching one row down";
@@ -115,7 +117,8 @@ TEST(NoiseMonitor, EachBlockDrawsItsOwnRowsAndAMissedNoticeOnlyTheNewest)
     const int renders = monitor.Window().RenderCount();
     monitor.Notify(monitor.Store());
     ASSERT_TRUE(monitor.Shows(4, renders));
-    EXPECT_EQ(InkedRows(monitor.View().Picture(), header).second, first + kSamples);
+    EXPECT_TRUE(Eventually([&] { return InkedRows(monitor.View().Picture(), header).second == first + kSamples; }))
+        << InkedRows(monitor.View().Picture(), header).second;
 
     // A repaint after a resize draws what the window showed, not more.
     const int resized = monitor.Window().RenderCount();
