@@ -1,7 +1,7 @@
 #include "app/app_commands.h"
 
 #include "app/run_history.h"
-#include "core/registry.h"
+#include "core/settings/registry.h"
 #include "dialogs/devices/device_commands.h"
 #include "dialogs/devices/trigger_options_dlg.h"
 #include "dialogs/display/display_menu.h"

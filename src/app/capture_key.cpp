@@ -1,8 +1,8 @@
 #include "app/capture_key.h"
 
-#include "core/archive_files.h"
-#include "core/error_log.h"
-#include "core/registry.h"
+#include "core/files/archive_files.h"
+#include "core/logging/error_log.h"
+#include "core/settings/registry.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/command_line.h"
+#include "core/settings/command_line.h"
 #include "model/params/side_logs.h"
 #include "model/record/data_element_pool.h"
 #include "platform/clock.h"

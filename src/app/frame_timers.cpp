@@ -1,6 +1,6 @@
 #include "app/frame_timers.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "network/slave_driver.h"
 #include "storage/media/media_manager.h"

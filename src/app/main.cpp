@@ -1,5 +1,5 @@
 #include "app/controller_app.h"
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "widgets/application_look.h"
 #include "widgets/message_dialog.h"
 

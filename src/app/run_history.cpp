@@ -1,8 +1,8 @@
 #include "app/run_history.h"
 
-#include "core/error_log.h"
-#include "core/program_version.h"
-#include "core/registry.h"
+#include "core/logging/error_log.h"
+#include "core/settings/registry.h"
+#include "core/system/program_version.h"
 
 StoredRun ReadStoredRun()
 {

@@ -1,6 +1,6 @@
 #include "app/shot_services.h"
 
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "devices/serial_devices.h"
 #include "diagnostics/instrument_tests/test_driver.h"
 #include "model/config/init_info.h"

@@ -3,7 +3,7 @@
 // One controller at a time on a computer. The first holds a lock and, while its main window lives, answers on a local
 // socket: a later start asks it to come forward, or with the exit option to close.
 
-#include "core/program_locks.h"
+#include "core/files/program_locks.h"
 #include "platform/file_lock.h"
 
 #include <QObject>

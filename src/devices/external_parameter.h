@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/config_file.h"
+#include "core/settings/config_file.h"
 
 #include <ctime>
 #include <map>

@@ -1,6 +1,6 @@
 #include "devices/serial_devices.h"
 
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "model/params/live_params.h"
 #include "platform/drives.h"
 

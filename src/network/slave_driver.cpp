@@ -1,9 +1,9 @@
 #include "network/slave_driver.h"
 
-#include "core/error_log.h"
-#include "core/folders.h"
-#include "core/frame_messages.h"
-#include "core/log_file.h"
+#include "core/files/folders.h"
+#include "core/logging/error_log.h"
+#include "core/logging/log_file.h"
+#include "core/operator/frame_messages.h"
 #include "model/config/init_info.h"
 #include "network/startup/program_upload.h"
 

@@ -1,7 +1,7 @@
 // A script in the configuration store: "P.m_sName", "P<Size>", and for command i its keys under "P<i>" and its class
 // in "P<i><Object>".
 
-#include "core/ini_store.h"
+#include "core/settings/ini_store.h"
 #include "processing/cmd_script.h"
 
 #include <fmt/printf.h>

@@ -1,6 +1,6 @@
 #include "processing/generic_cmd.h"
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "processing/commands/correlation_filter.h"
 #include "processing/commands/frequency_filters.h"
 #include "processing/commands/noise_suppression_filter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/set_if_changed.h"
+#include "core/util/set_if_changed.h"
 #include "platform/archive.h"
 #include "processing/parameters.h"
 

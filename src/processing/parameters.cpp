@@ -1,6 +1,6 @@
 #include "processing/parameters.h"
 
-#include "core/ini_store.h"
+#include "core/settings/ini_store.h"
 #include "platform/archive.h"
 #include "processing/channel_select.h"
 

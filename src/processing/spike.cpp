@@ -1,6 +1,6 @@
 #include "processing/spike.h"
 
-#include "core/ini_store.h"
+#include "core/settings/ini_store.h"
 #include "processing/parameters.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "survey/current_record.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "display/display_windows.h"
 #include "model/params/live_params.h"
 #include "model/shot/record_setup.h"

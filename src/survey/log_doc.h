@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "model/record/data_element_pool.h"
 #include "survey/log/survey_log.h"
 #include "survey/services.h"

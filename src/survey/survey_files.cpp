@@ -1,6 +1,6 @@
 #include "survey/survey_files.h"
 
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "platform/file.h"
 
 #include <fmt/printf.h>

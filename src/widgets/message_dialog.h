@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/box_style.h"
+#include "core/operator/box_style.h"
 #include "widgets/zov_dialog.h"
 
 // The program's message box. Its buttons are named "ok", "middle" and "cancel" by their places. An answer of Cancel

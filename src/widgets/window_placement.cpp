@@ -1,6 +1,6 @@
 #include "widgets/window_placement.h"
 
-#include "core/registry.h"
+#include "core/settings/registry.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
-#include "core/archive_files.h"
-#include "core/error_log.h"
-#include "core/file_helpers.h"
-#include "core/folders.h"
-#include "core/log_file.h"
+#include "core/files/archive_files.h"
+#include "core/files/file_helpers.h"
+#include "core/files/folders.h"
+#include "core/logging/error_log.h"
+#include "core/logging/log_file.h"
 #include "platform/drives.h"
 #include "platform/text.h"
 

@@ -1,6 +1,6 @@
-#include "core/messages.h"
+#include "core/operator/messages.h"
 
-#include "core/error_log.h"
+#include "core/logging/error_log.h"
 #include "platform/drives.h"
 #include "platform/event.h"
 #include "platform/file.h"

@@ -1,9 +1,9 @@
-#include "core/debug_console.h"
-#include "core/debug_switches.h"
-#include "core/file_helpers.h"
-#include "core/folders.h"
-#include "core/hidden_modes.h"
-#include "core/registry.h"
+#include "core/files/file_helpers.h"
+#include "core/files/folders.h"
+#include "core/logging/debug_console.h"
+#include "core/logging/debug_switches.h"
+#include "core/settings/hidden_modes.h"
+#include "core/settings/registry.h"
 #include "support/frame/fake_frame.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "core/frame_messages.h"
+#include "core/operator/frame_messages.h"
 #include "display/display_windows.h"
 #include "display/framework/display_frame.h"
 #include "display/noise/noise_plot.h"

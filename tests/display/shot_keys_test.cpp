@@ -1,4 +1,4 @@
-#include "core/command_id.h"
+#include "core/operator/command_id.h"
 #include "display/display_windows.h"
 #include "display/framework/display_frame.h"
 #include "display/shot/shot_settings.h"

@@ -1,4 +1,4 @@
-#include "core/log_file.h"
+#include "core/logging/log_file.h"
 #include "network/boards/board_records.h"
 #include "network/protocol/receive_ports.h"
 #include "platform/drives.h"

@@ -1,4 +1,4 @@
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "devices/alarms/quillane_alarm.h"
 #include "devices/serial/serial_ports.h"
 #include "model/config/init_info.h"

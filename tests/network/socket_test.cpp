@@ -1,4 +1,4 @@
-#include "core/log_file.h"
+#include "core/logging/log_file.h"
 #include "network/socket/line_socket.h"
 #include "support/harness/tools.h"
 #include "support/network/fake_cards.h"

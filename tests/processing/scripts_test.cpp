@@ -1,5 +1,5 @@
-#include "core/ini_store.h"
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
+#include "core/settings/ini_store.h"
 #include "processing/commands/correlation_filter.h"
 #include "processing/commands/frequency_filters.h"
 #include "processing/commands/noise_suppression_filter.h"

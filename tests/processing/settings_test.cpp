@@ -1,4 +1,4 @@
-#include "core/ini_store.h"
+#include "core/settings/ini_store.h"
 #include "processing/channel_select.h"
 #include "processing/correlation.h"
 #include "processing/spike.h"

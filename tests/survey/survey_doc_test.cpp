@@ -1,4 +1,4 @@
-#include "core/registry.h"
+#include "core/settings/registry.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"

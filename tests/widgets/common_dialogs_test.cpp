@@ -1,4 +1,4 @@
-#include "core/error_log.h"
+#include "core/logging/error_log.h"
 #include "platform/drives.h"
 #include "platform/event.h"
 #include "support/dialogs/dialog_driver.h"

@@ -1,4 +1,4 @@
-#include "core/registry.h"
+#include "core/settings/registry.h"
 #include "support/dialogs/dialog_driver.h"
 #include "widgets/controls/editable_list.h"
 #include "widgets/controls/status_controls.h"

@@ -6,7 +6,7 @@
 // prints "ours SECONDS BYTES": the shortest time from a shot's first header to its record in the shot window, and the
 // bytes of that record; then "yardstick SECONDS": the loop's time for as many bytes.
 
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tick_timer.h"
+#include "core/util/tick_timer.h"
 
 #include <array>
 #include <mutex>

@@ -1,9 +1,9 @@
 #include "devices/debugger/serial_debugger.h"
 
-#include "core/folders.h"
-#include "core/hidden_modes.h"
-#include "core/messages.h"
-#include "core/registry.h"
+#include "core/files/folders.h"
+#include "core/operator/messages.h"
+#include "core/settings/hidden_modes.h"
+#include "core/settings/registry.h"
 #include "devices/debugger/test_sentences.h"
 #include "devices/serial/serial.h"
 #include "platform/drives.h"

@@ -1,6 +1,6 @@
 #include "devices/serial/serial_ports.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/groups/trigger_params.h"
 #include "model/record/record_header.h"

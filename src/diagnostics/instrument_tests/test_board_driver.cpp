@@ -1,6 +1,6 @@
 #include "diagnostics/instrument_tests/test_board_driver.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 
 #include <fmt/printf.h>

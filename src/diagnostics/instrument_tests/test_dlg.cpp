@@ -1,7 +1,7 @@
 #include "diagnostics/instrument_tests/test_dlg.h"
 
-#include "core/folders.h"
-#include "core/messages.h"
+#include "core/files/folders.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "platform/qt_text.h"
 

@@ -1,9 +1,9 @@
 #include "diagnostics/instrument_tests/test_driver.h"
 
-#include "core/file_helpers.h"
-#include "core/folders.h"
-#include "core/frame_messages.h"
-#include "core/messages.h"
+#include "core/files/file_helpers.h"
+#include "core/files/folders.h"
+#include "core/operator/frame_messages.h"
+#include "core/operator/messages.h"
 #include "diagnostics/instrument/script/channel_list.h"
 #include "diagnostics/instrument/script/filter_name.h"
 #include "diagnostics/instrument_tests/run_settings.h"

@@ -1,7 +1,7 @@
 #include "diagnostics/instrument_tests/test_script_driver.h"
 
-#include "core/message_pump.h"
-#include "core/messages.h"
+#include "core/operator/message_pump.h"
+#include "core/operator/messages.h"
 #include "diagnostics/instrument_tests/boxes/test_box_driver.h"
 #include "diagnostics/instrument_tests/test_board_driver.h"
 #include "diagnostics/instrument_tests/test_dlg.h"

@@ -1,6 +1,6 @@
 #include "diagnostics/problem_report/mail.h"
 
-#include "core/registry.h"
+#include "core/settings/registry.h"
 #include "platform/process.h"
 
 #include <QStandardPaths>

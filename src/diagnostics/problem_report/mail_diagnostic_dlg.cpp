@@ -1,6 +1,6 @@
 #include "diagnostics/problem_report/mail_diagnostic_dlg.h"
 
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "platform/text.h"

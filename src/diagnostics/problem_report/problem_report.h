@@ -3,7 +3,7 @@
 // What a problem report holds: who reports it, the controller's and the computer's state in a diagnostic file, and the
 // files that support needs beside it.
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "diagnostics/problem_report/user_info.h"
 
 #include <string>

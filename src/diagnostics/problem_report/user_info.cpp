@@ -1,6 +1,6 @@
 #include "diagnostics/problem_report/user_info.h"
 
-#include "core/registry.h"
+#include "core/settings/registry.h"
 #include "platform/settings.h"
 
 const std::array<UserInfoField, 13> kUserInfoFields{{

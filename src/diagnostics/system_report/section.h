@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "platform/text.h"
 
 #include <fstream>

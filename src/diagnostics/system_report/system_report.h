@@ -4,7 +4,7 @@
 // software. Each function writes one titled section, one call of `write` for each line, which ends in `end`. A line
 // for which the system has no answer is left out. The mouse and display sections belong on the GUI thread.
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 
 // False when the version cannot be read.
 bool PrintOsVersionInfo(const LineWriter& write, std::string_view end);

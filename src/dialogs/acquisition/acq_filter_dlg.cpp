@@ -1,6 +1,6 @@
 #include "dialogs/acquisition/acq_filter_dlg.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 

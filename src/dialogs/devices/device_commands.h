@@ -5,7 +5,7 @@
 // reconfigure ports, and, for the survey document's commands, saving the parameter files and telling the boards after
 // an accepted dialog.
 
-#include "core/command_id.h"
+#include "core/operator/command_id.h"
 #include "dialogs/devices/test_signal_dlg.h"
 
 #include <functional>

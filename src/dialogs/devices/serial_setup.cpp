@@ -1,6 +1,6 @@
 #include "dialogs/devices/serial_setup.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "devices/serial_devices.h"
 #include "devices/strings/string_parsing.h"
 #include "model/config/init_info.h"

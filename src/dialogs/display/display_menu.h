@@ -9,7 +9,7 @@
 //             RunDisplayDialogCommand(id, host);
 //         });
 
-#include "core/command_id.h"
+#include "core/operator/command_id.h"
 #include "dialogs/display/display_dialog_host.h"
 
 #include <span>

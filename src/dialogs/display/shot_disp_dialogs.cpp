@@ -1,7 +1,7 @@
 #include "dialogs/display/shot_disp_dialogs.h"
 
-#include "core/hidden_modes.h"
-#include "core/registry.h"
+#include "core/settings/hidden_modes.h"
+#include "core/settings/registry.h"
 #include "dialogs/display/trace_select_dlg.h"
 #include "model/params/params.h"
 

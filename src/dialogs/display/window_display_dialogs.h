@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/frame_messages.h"
+#include "core/operator/frame_messages.h"
 #include "dialogs/display/window_settings_dlg.h"
 
 // The noise window's settings: the RMS window, the hydrophone sensitivity, the scale and the peak noise threshold.

@@ -1,6 +1,6 @@
 #include "dialogs/network/about_dlg.h"
 
-#include "core/program_version.h"
+#include "core/system/program_version.h"
 #include "dialogs/network/screen_text.h"
 #include "network/slave_driver.h"
 

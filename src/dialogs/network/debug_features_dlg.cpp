@@ -1,7 +1,7 @@
 #include "dialogs/network/debug_features_dlg.h"
 
-#include "core/debug_console.h"
-#include "core/debug_switches.h"
+#include "core/logging/debug_console.h"
+#include "core/logging/debug_switches.h"
 #include "platform/qt_text.h"
 
 #include <QContextMenuEvent>

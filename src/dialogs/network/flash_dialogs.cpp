@@ -1,7 +1,7 @@
 #include "dialogs/network/flash_dialogs.h"
 
-#include "core/folders.h"
-#include "core/registry.h"
+#include "core/files/folders.h"
+#include "core/settings/registry.h"
 #include "network/slave_driver.h"
 #include "platform/bytes.h"
 #include "platform/drives.h"

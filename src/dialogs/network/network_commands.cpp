@@ -1,6 +1,6 @@
 #include "dialogs/network/network_commands.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "dialogs/network/about_dlg.h"
 #include "dialogs/network/debug_features_dlg.h"
 #include "dialogs/network/debugger_dlg.h"

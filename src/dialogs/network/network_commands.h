@@ -4,7 +4,7 @@
 // the guards; these functions own the dialogs. Each modeless dialog exists once: asked for again, it comes to the
 // front. Close them all with CloseNetworkDialogs before the driver goes.
 
-#include "core/command_id.h"
+#include "core/operator/command_id.h"
 #include "network/status/board_selection.h"
 
 #include <functional>

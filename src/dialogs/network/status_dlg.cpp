@@ -1,6 +1,6 @@
 #include "dialogs/network/status_dlg.h"
 
-#include "core/hidden_modes.h"
+#include "core/settings/hidden_modes.h"
 #include "dialogs/network/board_marker.h"
 #include "dialogs/network/screen_text.h"
 #include "network/slave_driver.h"

@@ -1,6 +1,6 @@
 #include "dialogs/processing/qc_correlate_dlg.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "dialogs/acquisition/multi_spike_channel_dlg.h"
 #include "model/params/params.h"
 #include "widgets/message_dialog.h"

@@ -1,6 +1,6 @@
 #include "dialogs/storage/disk_drive_switch_dlg.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "platform/drives.h"
 #include "widgets/message_dialog.h"
 

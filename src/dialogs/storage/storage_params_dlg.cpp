@@ -1,6 +1,6 @@
 #include "dialogs/storage/storage_params_dlg.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "dialogs/storage/disk_drive_switch_dlg.h"
 #include "model/config/init_info.h"
 #include "platform/drives.h"

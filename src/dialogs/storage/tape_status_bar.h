@@ -3,7 +3,7 @@
 // The bar of the main frame that shows the four tape drive slots and the files being written. The storage threads
 // never touch it: they post FrameMsg::TapeStatus to the frame, which hands each message to Apply on the GUI thread.
 
-#include "core/frame_messages.h"
+#include "core/operator/frame_messages.h"
 
 #include <QWidget>
 #include <array>

@@ -1,6 +1,6 @@
 #include "display/framework/print_job.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/params/records/printer_setup.h"
 #include "platform/clock.h"
 #include "platform/process.h"

@@ -1,7 +1,7 @@
 #include "display/framework/view_menus.h"
 
-#include "core/frame_messages.h"
-#include "core/messages.h"
+#include "core/operator/frame_messages.h"
+#include "core/operator/messages.h"
 #include "display/framework/print_job.h"
 #include "model/params/live_params.h"
 #include "widgets/common/printer_choice.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/command_id.h"
+#include "core/operator/command_id.h"
 
 #include <functional>
 #include <string>

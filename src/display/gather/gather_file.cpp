@@ -1,6 +1,6 @@
 #include "display/gather/gather_file.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
 

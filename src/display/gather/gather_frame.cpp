@@ -1,6 +1,6 @@
 #include "display/gather/gather_frame.h"
 
-#include "core/frame_messages.h"
+#include "core/operator/frame_messages.h"
 #include "display/framework/display_frame.h"
 #include "display/framework/menu_view.h"
 #include "display/framework/view_menus.h"

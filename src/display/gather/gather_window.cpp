@@ -1,6 +1,6 @@
 #include "display/gather/gather_window.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "display/framework/display_view.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"

@@ -1,6 +1,6 @@
 #include "display/noise/noise_plot.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "display/plot/annotation.h"
 #include "model/params/params.h"
 #include "model/record/seis_data.h"

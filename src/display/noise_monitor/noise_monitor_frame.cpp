@@ -1,6 +1,6 @@
 #include "display/noise_monitor/noise_monitor_frame.h"
 
-#include "core/frame_messages.h"
+#include "core/operator/frame_messages.h"
 #include "display/framework/display_frame.h"
 #include "display/framework/view_menus.h"
 #include "display/noise_monitor/noise_monitor_window.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/set_if_changed.h"
+#include "core/util/set_if_changed.h"
 #include "model/record/trace_type_disp.h"
 
 #include <array>

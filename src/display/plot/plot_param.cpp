@@ -1,6 +1,6 @@
 #include "display/plot/plot_param.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "display/plot/plot_disp.h"
 #include "model/record/seis_data.h"
 

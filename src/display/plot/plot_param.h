@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/set_if_changed.h"
+#include "core/util/set_if_changed.h"
 #include "model/record/record_types.h"
 #include "numeric/recursive_filter.h"
 #include "processing/cmd_script.h"

@@ -3,7 +3,7 @@
 // What the menus and hot keys do to the shot window without a dialog. Each changes the parameter set on the GUI
 // thread and tells the window; without a shot window only the parameter set changes.
 
-#include "core/command_id.h"
+#include "core/operator/command_id.h"
 
 #include <span>
 

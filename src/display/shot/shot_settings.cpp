@@ -1,6 +1,6 @@
 #include "display/shot/shot_settings.h"
 
-#include "core/command_id.h"
+#include "core/operator/command_id.h"
 #include "model/params/params.h"
 #include "model/record/seis_data.h"
 

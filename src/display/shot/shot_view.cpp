@@ -1,7 +1,7 @@
 #include "display/shot/shot_view.h"
 
-#include "core/frame_messages.h"
-#include "core/messages.h"
+#include "core/operator/frame_messages.h"
+#include "core/operator/messages.h"
 #include "display/framework/view_menus.h"
 #include "display/shot/shot_settings.h"
 #include "display/shot/shot_window.h"

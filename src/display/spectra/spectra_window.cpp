@@ -1,6 +1,6 @@
 #include "display/spectra/spectra_window.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "display/framework/display_view.h"
 #include "model/params/live_params.h"
 #include "platform/drives.h"

@@ -1,6 +1,6 @@
 #include "display/trigger/trigger_file.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/params/params.h"
 #include "model/record/seis_data.h"
 #include "platform/bytes.h"

@@ -1,6 +1,6 @@
 #include "display/trigger/trigger_window.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "display/framework/display_view.h"
 #include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"

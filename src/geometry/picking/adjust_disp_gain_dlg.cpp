@@ -1,6 +1,6 @@
 #include "geometry/picking/adjust_disp_gain_dlg.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "display/shot/shot_plot.h"
 #include "geometry/picking/first_break_picker.h"
 #include "geometry/refraction/pick_files.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tick_timer.h"
+#include "core/util/tick_timer.h"
 #include "display/display_commands.h"
 #include "geometry/picking/pick_record.h"
 #include "model/params/records/disp_params.h"

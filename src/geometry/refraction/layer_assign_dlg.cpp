@@ -1,6 +1,6 @@
 #include "geometry/refraction/layer_assign_dlg.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "platform/file.h"
 #include "widgets/message_dialog.h"
 

@@ -1,6 +1,6 @@
 #include "geometry/refraction/tomography_input.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "geometry/refraction/pick_files.h"
 #include "platform/drives.h"
 #include "platform/file.h"

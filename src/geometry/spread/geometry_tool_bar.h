@@ -3,7 +3,7 @@
 // The bar at the bottom of the frame that holds the spread display under a strip with its zoom list and scroll bar.
 // It docks at the bottom or floats.
 
-#include "core/command_id.h"
+#include "core/operator/command_id.h"
 #include "geometry/spread/geometry_static.h"
 
 #include <QDockWidget>

@@ -3,7 +3,7 @@
 // What the spread display reads of the survey and asks of it. The survey provides it; the display knows nothing else
 // of the survey, the boards or the frame.
 
-#include "core/command_id.h"
+#include "core/operator/command_id.h"
 #include "network/status/board_status.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 // The context menus of the spread display: which one the point under the mouse opens, and what each holds.
 
-#include "core/command_id.h"
+#include "core/operator/command_id.h"
 
 #include <optional>
 #include <string>

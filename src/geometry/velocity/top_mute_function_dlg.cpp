@@ -1,6 +1,6 @@
 #include "geometry/velocity/top_mute_function_dlg.h"
 
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "geometry/velocity/velocity_files.h"
 
 namespace {

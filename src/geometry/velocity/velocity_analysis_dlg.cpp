@@ -1,6 +1,6 @@
 #include "geometry/velocity/velocity_analysis_dlg.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "geometry/velocity/top_mute_function_dlg.h"
 #include "geometry/velocity/velocity_plot.h"
 #include "model/params/params.h"

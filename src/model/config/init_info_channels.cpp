@@ -1,5 +1,5 @@
 // The numbering and mapping of the configuration's channels, and the filters that they can record through.
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The configuration as readable lines, for the system log and the system information report. People search their
 // logs for these texts, so they keep their spelling.
-#include "core/folders.h"
-#include "core/line_writer.h"
+#include "core/files/folders.h"
+#include "core/logging/line_writer.h"
 #include "model/config/init_info.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Reading and storing the configuration: windows, serial ports, network and layout.
-#include "core/file_helpers.h"
-#include "core/folders.h"
-#include "core/registry.h"
+#include "core/files/file_helpers.h"
+#include "core/files/folders.h"
+#include "core/settings/registry.h"
 #include "model/config/init_info.h"
 #include "model/config/settings_exchange.h"
 #include "platform/clock.h"

@@ -1,5 +1,5 @@
 // The tape drive slots of the configuration.
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/config/settings_exchange.h"
 

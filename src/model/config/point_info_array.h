@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/object_array.h"
+#include "core/operator/object_array.h"
 #include "model/config/seismic_object.h"
 
 class CPointInfoArray : public CMyObjectArray<CPointInfo> {

@@ -1,7 +1,7 @@
 #include "model/config/settings_exchange.h"
 
-#include "core/messages.h"
-#include "core/registry.h"
+#include "core/operator/messages.h"
+#include "core/settings/registry.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "model/params/channel_list.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/limits.h"
 #include "platform/text.h"
 

@@ -1,8 +1,8 @@
 #include "model/params/params.h"
 
-#include "core/file_helpers.h"
-#include "core/folders.h"
-#include "core/messages.h"
+#include "core/files/file_helpers.h"
+#include "core/files/folders.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/channel_list.h"
 #include "platform/drives.h"

@@ -1,7 +1,7 @@
 // A parameter file may come from another system, or be wrong. This makes a loaded set fit the system that runs.
 
-#include "core/file_helpers.h"
-#include "core/messages.h"
+#include "core/files/file_helpers.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 

@@ -1,7 +1,7 @@
 #include "model/params/params_file.h"
 
-#include "core/folders.h"
-#include "core/messages.h"
+#include "core/files/folders.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "platform/archive.h"
 #include "platform/drives.h"

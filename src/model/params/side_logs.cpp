@@ -1,6 +1,6 @@
 #include "model/params/side_logs.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 
 void SideLog::Open(std::string_view storedPath, File::Mode mode)
 {

@@ -1,6 +1,6 @@
 #include "model/record/data_element_pool.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 
 #include <utility>
 

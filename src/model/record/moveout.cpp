@@ -1,6 +1,6 @@
 // A record's velocity function and its normal-moveout correction.
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/record/seis_data.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "model/record/seis_data.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 
 #include <fmt/printf.h>
 

@@ -1,6 +1,6 @@
 #include "model/record/trace_type_disp.h"
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "model/record/record_types.h"
 #include "platform/archive.h"
 #include "processing/parameters.h"

@@ -1,7 +1,7 @@
 #include "model/shot/noise_report.h"
 
-#include "core/file_helpers.h"
-#include "core/messages.h"
+#include "core/files/file_helpers.h"
+#include "core/operator/messages.h"
 #include "model/params/params.h"
 #include "model/record/seis_data.h"
 #include "numeric/recursive_filter.h"

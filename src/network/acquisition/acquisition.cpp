@@ -1,6 +1,6 @@
 #include "network/acquisition/acquisition.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/completion/shot_hand_off.h"

@@ -1,6 +1,6 @@
 #include "network/boards/board_power.h"
 
-#include "core/debug_console.h"
+#include "core/logging/debug_console.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "network/boards/status_commands.h"
 
-#include "core/tick_timer.h"
+#include "core/util/tick_timer.h"
 
 // A command, and the words that the protocol log has for it.
 struct StatusCommands::Question {

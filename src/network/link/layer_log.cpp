@@ -1,6 +1,6 @@
 #include "network/link/layer_log.h"
 
-#include "core/log_file.h"
+#include "core/logging/log_file.h"
 
 TraceTargets LayerLog::TargetsOf(LogClass lineClass) const
 {

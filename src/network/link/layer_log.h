@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/debug_switches.h"
+#include "core/logging/debug_switches.h"
 
 #include <fmt/printf.h>
 

@@ -1,6 +1,6 @@
 #include "network/protocol/packet_trace.h"
 
-#include "core/log_file.h"
+#include "core/logging/log_file.h"
 #include "network/link/ethernet_nic.h"
 #include "network/protocol/vq_commands.h"
 #include "network/socket/socket_header.h"

@@ -4,7 +4,7 @@
 // log or onto the debug console, as the debug switches choose frame by frame. With every switch off, the normal case,
 // a frame costs only the test of the switches.
 
-#include "core/debug_switches.h"
+#include "core/logging/debug_switches.h"
 #include "model/limits.h"
 #include "network/link/link_context.h"
 #include "platform/bytes.h"

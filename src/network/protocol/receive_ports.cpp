@@ -1,6 +1,6 @@
 #include "network/protocol/receive_ports.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/limits.h"
 #include "network/socket/line_socket.h"
 #include "platform/process.h"

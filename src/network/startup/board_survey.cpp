@@ -1,6 +1,6 @@
 #include "network/startup/board_survey.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 
 namespace {

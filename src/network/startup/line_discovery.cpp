@@ -1,6 +1,6 @@
 #include "network/startup/line_discovery.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "network/link/net_adapter.h"
 #include "network/socket/line_socket.h"
 #include "network/startup/family_wording.h"

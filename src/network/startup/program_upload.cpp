@@ -1,7 +1,7 @@
 #include "network/startup/program_upload.h"
 
-#include "core/debug_console.h"
-#include "core/messages.h"
+#include "core/logging/debug_console.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "network/startup/program_image.h"
 #include "platform/drives.h"

@@ -1,6 +1,6 @@
 #include "network/startup/system_layout.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "network/startup/family_wording.h"
 
 namespace {

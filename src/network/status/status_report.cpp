@@ -1,6 +1,6 @@
 #include "network/status/status_report.h"
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 #include "network/boards/board_records.h"

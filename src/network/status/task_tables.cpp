@@ -1,7 +1,7 @@
 #include "network/status/task_tables.h"
 
-#include "core/line_writer.h"
-#include "core/registry.h"
+#include "core/logging/line_writer.h"
+#include "core/settings/registry.h"
 
 #include <numeric>
 

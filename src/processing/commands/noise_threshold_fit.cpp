@@ -1,6 +1,6 @@
 // Fits the noise suppression filter's threshold to the levels of a recorded shot, and prepares their graph.
 
-#include "core/frame_messages.h"
+#include "core/operator/frame_messages.h"
 #include "numeric/l1_fit.h"
 #include "processing/commands/noise_suppression_filter.h"
 #include "processing/processing_block.h"

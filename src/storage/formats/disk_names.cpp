@@ -1,7 +1,7 @@
 #include "storage/formats/disk_names.h"
 
-#include "core/file_helpers.h"
-#include "core/messages.h"
+#include "core/files/file_helpers.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "platform/text.h"
 #include "storage/formats/record_files.h"

@@ -1,6 +1,6 @@
 #include "storage/formats/reading.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/limits.h"
 
 #include <fmt/printf.h>

@@ -1,6 +1,6 @@
 #include "storage/formats/record_files.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "platform/drives.h"
 #include "platform/text.h"
 #include "storage/formats/disk_names.h"

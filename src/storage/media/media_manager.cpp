@@ -1,7 +1,7 @@
 #include "storage/media/media_manager.h"
 
-#include "core/folders.h"
-#include "core/messages.h"
+#include "core/files/folders.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"

@@ -5,7 +5,7 @@
 // tape are jobs in a ring, held in their data elements while enough elements are free and spilled to disk files
 // beyond that, so that the acquisition never waits for a tape.
 
-#include "core/tick_timer.h"
+#include "core/util/tick_timer.h"
 #include "model/record/data_element_pool.h"
 #include "storage/media/disk_writer.h"
 #include "storage/media/save_queue.h"

@@ -1,7 +1,7 @@
 #include "storage/media/tape_drive.h"
 
-#include "core/frame_messages.h"
-#include "core/messages.h"
+#include "core/operator/frame_messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"

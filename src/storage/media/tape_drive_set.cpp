@@ -1,6 +1,6 @@
 #include "storage/media/tape_drive_set.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/groups/switched_alarm.h"
 #include "model/params/live_params.h"

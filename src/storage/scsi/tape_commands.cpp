@@ -1,6 +1,6 @@
 #include "storage/scsi/tape_commands.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "platform/scsi.h"
 #include "storage/scsi/scsi_device.h"
 

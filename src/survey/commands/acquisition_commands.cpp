@@ -1,6 +1,6 @@
 #include "survey/commands/acquisition_commands.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "dialogs/acquisition/acq_correlation_dlg.h"
 #include "dialogs/acquisition/acq_filter_dlg.h"
 #include "dialogs/acquisition/acq_stack_dlg.h"

@@ -1,6 +1,6 @@
 #include "survey/commands/channel_commands.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "dialogs/acquisition/preamp_gain_dlg.h"
 #include "dialogs/display/taper_dlg.h"
 #include "geometry/layout/channel_remap.h"

@@ -1,6 +1,6 @@
 #include "survey/commands/geometry_commands.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "geometry/marine/marine_geometry_dlg.h"
 #include "geometry/positions.h"
 #include "geometry/setup/crosswell_dlg.h"

@@ -1,7 +1,7 @@
 #include "survey/commands/instrument_commands.h"
 
-#include "core/frame_messages.h"
-#include "core/messages.h"
+#include "core/operator/frame_messages.h"
+#include "core/operator/messages.h"
 #include "diagnostics/instrument_tests/test_run_host.h"
 #include "diagnostics/instrument_tests/test_script_driver.h"
 #include "diagnostics/line_test/line_test_dlg.h"

@@ -2,8 +2,8 @@
 
 #include "dialogs/display/window_display_dialogs.h"
 
-#include "core/file_helpers.h"
-#include "core/folders.h"
+#include "core/files/file_helpers.h"
+#include "core/files/folders.h"
 #include "dialogs/acquisition/resolution_dlg.h"
 #include "dialogs/display/spread_name_dlg.h"
 #include "dialogs/display/window_display_dialogs.h"

@@ -1,8 +1,8 @@
 #include "survey/commands/record_reading.h"
 
-#include "core/file_helpers.h"
-#include "core/frame_messages.h"
-#include "core/messages.h"
+#include "core/files/file_helpers.h"
+#include "core/operator/frame_messages.h"
+#include "core/operator/messages.h"
 #include "dialogs/storage/drive_config_dlg.h"
 #include "model/params/params.h"
 #include "network/acquisition/delivery/window_mailboxes.h"

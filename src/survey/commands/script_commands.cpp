@@ -1,6 +1,6 @@
 #include "survey/commands/script_commands.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "dialogs/processing/processing_dialogs.h"
 #include "dialogs/processing/qc_correlate_dlg.h"
 #include "display/display_windows.h"

@@ -1,7 +1,7 @@
 // The commands of the spread display's context menus and of its bar: on the unit, the channel or the selection that
 // the operator right-clicked, on the shot, the PC and the threshold graph, and the bar's zoom, docking and dialogs.
 
-#include "core/hidden_modes.h"
+#include "core/settings/hidden_modes.h"
 #include "dialogs/network/network_commands.h"
 #include "geometry/spread/geometry_tool_bar.h"
 #include "geometry/spread/spread_dialogs.h"

@@ -1,6 +1,6 @@
 #include "survey/commands/storage_commands.h"
 
-#include "core/registry.h"
+#include "core/settings/registry.h"
 #include "dialogs/storage/storage_params_dlg.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"

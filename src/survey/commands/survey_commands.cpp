@@ -1,6 +1,6 @@
 #include "survey/commands/survey_commands.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "dialogs/survey/survey_dialogs.h"
 #include "display/display_windows.h"
 #include "model/params/params.h"

@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/params/params.h"
 #include "survey/commands/topics.h"
 #include "survey/frame/frame_sounds.h"

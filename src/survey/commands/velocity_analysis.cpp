@@ -1,6 +1,6 @@
 #include "survey/commands/velocity_analysis.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "geometry/velocity/velocity_analysis_dlg.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"

@@ -1,7 +1,7 @@
 #include "survey/dialogs/new_log_dialog.h"
 
-#include "core/file_helpers.h"
-#include "core/messages.h"
+#include "core/files/file_helpers.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "survey/survey_files.h"
 #include "widgets/message_dialog.h"

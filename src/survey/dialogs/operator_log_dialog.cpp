@@ -1,7 +1,7 @@
 #include "survey/dialogs/operator_log_dialog.h"
 
-#include "core/folders.h"
-#include "core/messages.h"
+#include "core/files/folders.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 

@@ -1,6 +1,6 @@
 #include "survey/frame/frame_sounds.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "platform/process.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "survey/frame/main_frame.h"
 
-#include "core/error_log.h"
-#include "core/messages.h"
-#include "core/program_version.h"
-#include "core/registry.h"
+#include "core/logging/error_log.h"
+#include "core/operator/messages.h"
+#include "core/settings/registry.h"
+#include "core/system/program_version.h"
 #include "dialogs/network/network_commands.h"
 #include "dialogs/processing/processing_dialogs.h"
 #include "dialogs/storage/tape_status_bar.h"

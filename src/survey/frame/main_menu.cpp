@@ -1,6 +1,6 @@
 #include "survey/frame/main_menu.h"
 
-#include "core/program_version.h"
+#include "core/system/program_version.h"
 #include "dialogs/devices/serial_setup.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"

@@ -1,7 +1,7 @@
 #include "survey/log/log_printer.h"
 
-#include "core/error_log.h"
-#include "core/messages.h"
+#include "core/logging/error_log.h"
+#include "core/operator/messages.h"
 #include "display/framework/print_job.h"
 #include "platform/process.h"
 #include "platform/serial_line.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/frame_messages.h"
+#include "core/operator/frame_messages.h"
 #include "model/params/records/printer_setup.h"
 #include "platform/descriptor.h"
 

@@ -1,6 +1,6 @@
 #include "survey/log/setup_writers.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 #include "platform/drives.h"

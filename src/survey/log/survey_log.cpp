@@ -1,7 +1,7 @@
 #include "survey/log/survey_log.h"
 
-#include "core/error_log.h"
-#include "core/messages.h"
+#include "core/logging/error_log.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 
 #include <fmt/printf.h>

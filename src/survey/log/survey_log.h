@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/alarm_code.h"
+#include "core/operator/alarm_code.h"
 #include "platform/file.h"
 
 #include <deque>

@@ -1,6 +1,6 @@
 #include "tape/dialogs/export_dlg.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 
 #include <QFileDialog>

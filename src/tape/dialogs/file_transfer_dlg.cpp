@@ -1,6 +1,6 @@
 #include "tape/dialogs/file_transfer_dlg.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "platform/text.h"
 #include "storage/formats/record_files.h"

@@ -1,6 +1,6 @@
 #include "tape/drives/tape_manager.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "platform/clock.h"
 #include "platform/scsi.h"
 

@@ -1,7 +1,7 @@
 #include "tape/frame/tape_app.h"
 
-#include "core/messages.h"
-#include "core/program_locks.h"
+#include "core/files/program_locks.h"
+#include "core/operator/messages.h"
 #include "platform/file_lock.h"
 #include "tape/drives/tape_manager.h"
 #include "tape/frame/tape_frame.h"

@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "platform/event.h"
 #include "platform/text.h"

@@ -4,7 +4,7 @@
 // worker's read, write or transfer. Other threads reach the operator through FrameMailbox(), which the window serves
 // while it lives.
 
-#include "core/frame_messages.h"
+#include "core/operator/frame_messages.h"
 #include "tape/document/tape_doc.h"
 #include "tape/export/text_export.h"
 #include "tape/transfer/file_transfer.h"

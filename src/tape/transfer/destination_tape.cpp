@@ -1,6 +1,6 @@
 #include "tape/transfer/destination_tape.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "tape/drives/tape_manager.h"
 
 #include <fmt/printf.h>

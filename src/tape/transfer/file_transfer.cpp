@@ -1,6 +1,6 @@
 #include "tape/transfer/file_transfer.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "platform/event.h"
 #include "storage/formats/record_files.h"

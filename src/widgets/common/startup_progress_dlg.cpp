@@ -1,7 +1,7 @@
 #include "widgets/common/startup_progress_dlg.h"
 
-#include "core/error_log.h"
-#include "core/messages.h"
+#include "core/logging/error_log.h"
+#include "core/operator/messages.h"
 #include "platform/qt_text.h"
 #include "widgets/common/progress_dialogs.h"
 #include "widgets/drawing/fonts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/progress_sink.h"
+#include "core/operator/progress_sink.h"
 #include "widgets/zov_dialog.h"
 
 #include <atomic>

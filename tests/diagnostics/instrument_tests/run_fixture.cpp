@@ -1,6 +1,6 @@
 #include "run_fixture.h"
 
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "platform/drives.h"
 
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "core/folders.h"
-#include "core/registry.h"
+#include "core/files/folders.h"
+#include "core/settings/registry.h"
 #include "diagnostics/problem_report/mail.h"
 #include "diagnostics/problem_report/mail_diagnostic_dlg.h"
 #include "platform/drives.h"

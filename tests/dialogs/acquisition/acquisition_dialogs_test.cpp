@@ -1,4 +1,4 @@
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "dialogs/acquisition/acq_correlation_dlg.h"
 #include "dialogs/acquisition/acq_filter_dlg.h"
 #include "dialogs/acquisition/acq_stack_dlg.h"

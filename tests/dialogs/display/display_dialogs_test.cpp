@@ -1,5 +1,5 @@
-#include "core/hidden_modes.h"
-#include "core/registry.h"
+#include "core/settings/hidden_modes.h"
+#include "core/settings/registry.h"
 #include "dialogs/display/display_menu.h"
 #include "dialogs/display/shot_disp_dialogs.h"
 #include "dialogs/display/shot_display_filter_dlg.h"

@@ -1,5 +1,5 @@
-#include "core/debug_switches.h"
-#include "core/registry.h"
+#include "core/logging/debug_switches.h"
+#include "core/settings/registry.h"
 #include "dialogs/network/debug_features_dlg.h"
 #include "support/dialogs/dialog_driver.h"
 

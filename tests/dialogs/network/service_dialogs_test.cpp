@@ -1,6 +1,6 @@
 // The dialogs with which the network is tuned, the boards' loader updated and a board's memory read.
 
-#include "core/registry.h"
+#include "core/settings/registry.h"
 #include "dialogs/network/debugger_dlg.h"
 #include "dialogs/network/flash_dialogs.h"
 #include "dialogs/network/network_commands.h"

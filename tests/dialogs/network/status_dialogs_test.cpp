@@ -1,6 +1,6 @@
 // The dialogs that show the boards' status, counters and versions, on simulated boards.
 
-#include "core/hidden_modes.h"
+#include "core/settings/hidden_modes.h"
 #include "dialogs/network/about_dlg.h"
 #include "dialogs/network/board_marker.h"
 #include "dialogs/network/net_stat_dlg.h"

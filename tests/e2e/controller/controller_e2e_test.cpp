@@ -1,4 +1,4 @@
-#include "core/hidden_modes.h"
+#include "core/settings/hidden_modes.h"
 #include "platform/file_lock.h"
 #include "platform/text.h"
 #include "support/controller/controller_session.h"

@@ -1,4 +1,4 @@
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "platform/drives.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"

@@ -1,4 +1,4 @@
-#include "core/program_locks.h"
+#include "core/files/program_locks.h"
 #include "platform/drives.h"
 #include "platform/file_lock.h"
 #include "platform/settings.h"

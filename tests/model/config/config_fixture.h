@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 
 // A configuration, the boxes that it shows, and a tape bus with an operator.

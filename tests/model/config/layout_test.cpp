@@ -1,5 +1,5 @@
 #include "config_fixture.h"
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 
 namespace {
 

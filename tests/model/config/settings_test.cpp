@@ -1,5 +1,5 @@
 #include "config_fixture.h"
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "platform/settings.h"

@@ -1,7 +1,7 @@
 #include "model/params/params_file.h"
 
-#include "core/file_helpers.h"
-#include "core/folders.h"
+#include "core/files/file_helpers.h"
+#include "core/files/folders.h"
 #include "params_fixture.h"
 #include "params_layout.h"
 #include "platform/drives.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 #include "support/frame/fake_frame.h"

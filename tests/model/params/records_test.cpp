@@ -1,5 +1,5 @@
-#include "core/hidden_modes.h"
-#include "core/ini_store.h"
+#include "core/settings/hidden_modes.h"
+#include "core/settings/ini_store.h"
 #include "model/params/params.h"
 #include "model/params/side_logs.h"
 #include "platform/drives.h"

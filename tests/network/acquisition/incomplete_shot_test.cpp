@@ -1,6 +1,6 @@
 #include "acquisition_rig.h"
 
-#include "core/error_log.h"
+#include "core/logging/error_log.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "support/harness/tools.h"

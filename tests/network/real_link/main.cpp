@@ -4,8 +4,8 @@
 //
 //     bring_up PROGRAM CLOCK-SPEED [BOARD PORT]
 
-#include "core/folders.h"
-#include "core/hidden_modes.h"
+#include "core/files/folders.h"
+#include "core/settings/hidden_modes.h"
 #include "model/config/init_info.h"
 #include "network/slave_driver.h"
 #include "platform/drives.h"

@@ -1,4 +1,4 @@
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "platform/drives.h"

@@ -11,7 +11,7 @@
 //     EXPECT_TRUE(ui.Ok());
 //     ui.Screenshot("taper");
 
-#include "core/box_style.h"
+#include "core/operator/box_style.h"
 
 #include <QDialog>
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/frame_messages.h"
+#include "core/operator/frame_messages.h"
 
 #include <deque>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/progress_sink.h"
+#include "core/operator/progress_sink.h"
 
 #include <algorithm>
 #include <atomic>

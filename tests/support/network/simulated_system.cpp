@@ -1,6 +1,6 @@
 #include "support/network/simulated_system.h"
 
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "sim/boards/stand_in_program.h"

@@ -1,4 +1,4 @@
-#include "core/registry.h"
+#include "core/settings/registry.h"
 #include "dialogs/processing/processing_dialogs.h"
 #include "display/display_windows.h"
 #include "processing/commands/frequency_filters.h"

@@ -1,4 +1,4 @@
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "survey/commands/acquisition_commands.h"
 #include "survey/commands/channel_commands.h"
 #include "survey/commands/geometry_commands.h"

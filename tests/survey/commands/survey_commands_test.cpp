@@ -1,6 +1,6 @@
 #include "survey/commands/survey_commands.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "display/display_windows.h"
 #include "platform/drives.h"
 #include "platform/text.h"

@@ -1,7 +1,7 @@
 // The analysis script's language, and its commands that measure nothing.
 
-#include "core/file_helpers.h"
-#include "core/messages.h"
+#include "core/files/file_helpers.h"
+#include "core/operator/messages.h"
 #include "diagnostics/instrument/analysis/analysis_words.h"
 #include "diagnostics/instrument/analysis/test_analysis.h"
 #include "diagnostics/instrument/script/channel_list.h"

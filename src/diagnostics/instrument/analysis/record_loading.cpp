@@ -1,6 +1,6 @@
 // The FILE line: loads a test record and describes it in the long report.
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "diagnostics/instrument/analysis/analysis_words.h"
 #include "diagnostics/instrument/analysis/test_analysis.h"
 #include "model/config/init_info.h"

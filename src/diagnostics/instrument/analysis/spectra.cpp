@@ -1,6 +1,6 @@
 // The spectra of a test record: DO_FFT, DO_WINDOWFFT and DUMP_FFT, and the peak searches of the measurements.
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "diagnostics/instrument/analysis/analysis_words.h"
 #include "diagnostics/instrument/analysis/test_analysis.h"
 #include "numeric/fft.h"

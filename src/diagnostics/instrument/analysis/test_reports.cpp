@@ -1,7 +1,7 @@
 // The run of an analysis, and the report lines that all its commands share.
 
-#include "core/file_helpers.h"
-#include "core/messages.h"
+#include "core/files/file_helpers.h"
+#include "core/operator/messages.h"
 #include "diagnostics/instrument/analysis/test_analysis.h"
 #include "diagnostics/instrument/reports/report_files.h"
 #include "model/config/init_info.h"

@@ -1,6 +1,6 @@
 #include "diagnostics/instrument/reports/report_files.h"
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "diagnostics/instrument/reports/csv_report_converter.h"
 #include "platform/file.h"
 #include "platform/text.h"

@@ -1,6 +1,6 @@
 #include "diagnostics/instrument/reports/report_lines.h"
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 
 #include <algorithm>
 #include <cmath>

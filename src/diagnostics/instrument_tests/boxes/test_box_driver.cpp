@@ -1,6 +1,6 @@
 #include "diagnostics/instrument_tests/boxes/test_box_driver.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "diagnostics/instrument/script/channel_list.h"
 #include "model/config/init_info.h"
 

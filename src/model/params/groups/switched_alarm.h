@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/params/groups/alarm_params.h"
 
 // Raises an alarm on the outputs that the survey has switched on for it.

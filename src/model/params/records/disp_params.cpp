@@ -1,6 +1,6 @@
 #include "model/params/records/disp_params.h"
 
-#include "core/ini_store.h"
+#include "core/settings/ini_store.h"
 #include "model/params/records/enum_as_int.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "model/params/records/geometry_setting.h"
 
-#include "core/hidden_modes.h"
+#include "core/settings/hidden_modes.h"
 #include "model/params/records/enum_as_int.h"
 #include "platform/archive.h"
 #include "processing/parameters.h"

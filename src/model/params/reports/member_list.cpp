@@ -1,6 +1,6 @@
 // Every member of the parameter set by its name, for the diagnostic logs and the problem report.
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 #include "model/params/params.h"
 #include "platform/text.h"
 

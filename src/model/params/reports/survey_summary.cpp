@@ -1,8 +1,8 @@
 // The survey's settings in words, for the diagnostic logs and the problem report.
 
-#include "core/drive_info.h"
-#include "core/file_helpers.h"
-#include "core/line_writer.h"
+#include "core/files/drive_info.h"
+#include "core/files/file_helpers.h"
+#include "core/logging/line_writer.h"
 #include "model/config/init_info.h"
 #include "model/params/channel_list.h"
 #include "model/params/params.h"

@@ -1,5 +1,5 @@
-#include "core/frame_messages.h"
-#include "core/messages.h"
+#include "core/operator/frame_messages.h"
+#include "core/operator/messages.h"
 #include "model/params/params.h"
 #include "model/record/seis_data.h"
 #include "network/acquisition/assembly/shot_assembly.h"

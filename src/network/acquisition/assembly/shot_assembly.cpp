@@ -1,8 +1,8 @@
 #include "network/acquisition/assembly/shot_assembly.h"
 
-#include "core/error_log.h"
-#include "core/frame_messages.h"
-#include "core/messages.h"
+#include "core/logging/error_log.h"
+#include "core/operator/frame_messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/record/seis_data.h"

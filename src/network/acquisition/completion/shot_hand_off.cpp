@@ -1,7 +1,7 @@
 #include "network/acquisition/completion/shot_hand_off.h"
 
-#include "core/frame_messages.h"
-#include "core/messages.h"
+#include "core/operator/frame_messages.h"
+#include "core/operator/messages.h"
 #include "devices/external_parameter.h"
 #include "devices/strings/string_parsing.h"
 #include "model/config/init_info.h"

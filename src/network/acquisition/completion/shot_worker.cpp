@@ -1,8 +1,8 @@
 #include "network/acquisition/completion/shot_worker.h"
 
-#include "core/error_log.h"
-#include "core/messages.h"
-#include "core/string_helpers.h"
+#include "core/logging/error_log.h"
+#include "core/operator/messages.h"
+#include "core/util/string_helpers.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/completion/shot_hand_off.h"

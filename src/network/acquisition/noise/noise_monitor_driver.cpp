@@ -1,6 +1,6 @@
 #include "network/acquisition/noise/noise_monitor_driver.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/shot_port/shot_state.h"

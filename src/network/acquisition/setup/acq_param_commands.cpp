@@ -1,7 +1,7 @@
 #include "network/acquisition/setup/acq_param_commands.h"
 
-#include "core/error_log.h"
-#include "core/messages.h"
+#include "core/logging/error_log.h"
+#include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/shot_port/trigger_log.h"

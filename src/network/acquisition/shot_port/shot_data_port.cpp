@@ -1,8 +1,8 @@
 #include "network/acquisition/shot_port/shot_data_port.h"
 
-#include "core/frame_messages.h"
-#include "core/messages.h"
-#include "core/string_helpers.h"
+#include "core/operator/frame_messages.h"
+#include "core/operator/messages.h"
+#include "core/util/string_helpers.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "network/acquisition/noise/noise_monitor_driver.h"

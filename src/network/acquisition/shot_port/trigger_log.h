@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/debug_switches.h"
-#include "core/error_log.h"
+#include "core/logging/debug_switches.h"
+#include "core/logging/error_log.h"
 
 // A time-stamped line of error.log, under one of the trigger switches.
 template <class... Args>

@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "model/limits.h"
 #include "storage/formats/samples/sample_conversion.h"
 #include "storage/formats/segd/segd.h"

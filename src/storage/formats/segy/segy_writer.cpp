@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "platform/text.h"
 #include "storage/formats/samples/sample_conversion.h"

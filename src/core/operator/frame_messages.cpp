@@ -1,4 +1,4 @@
-#include "core/frame_messages.h"
+#include "core/operator/frame_messages.h"
 
 Mailbox<FrameMessage>& FrameMailbox()
 {

@@ -3,7 +3,7 @@
 // The diagnostic log of the whole run, a file in the Diagnostic folder. Any thread may write. The writers give false
 // when the line is lost.
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "core/drive_info.h"
+#include "core/files/drive_info.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "platform/drives.h"
 
 #include <linux/magic.h>

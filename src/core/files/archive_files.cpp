@@ -1,6 +1,6 @@
-#include "core/archive_files.h"
+#include "core/files/archive_files.h"
 
-#include "core/folders.h"
+#include "core/files/folders.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/text.h"

@@ -2,9 +2,9 @@
 
 // Texts for the operator, from any thread. A format is printf's; a text from outside goes in through "%s".
 
-#include "core/alarm_code.h"
-#include "core/box_style.h"
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
+#include "core/operator/alarm_code.h"
+#include "core/operator/box_style.h"
 
 // A longer text is cut; a longer formatted one becomes kFormatError.
 inline constexpr std::size_t kMaxMessageLength = 511;

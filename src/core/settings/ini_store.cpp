@@ -1,4 +1,4 @@
-#include "core/ini_store.h"
+#include "core/settings/ini_store.h"
 
 #include "platform/text.h"
 

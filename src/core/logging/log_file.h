@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/debug_console.h"
+#include "core/logging/debug_console.h"
 #include "platform/file.h"
 
 #include <mutex>

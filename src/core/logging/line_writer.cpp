@@ -1,4 +1,4 @@
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 
 std::optional<std::string> TryFormatArgs(std::size_t limit, const char* format, fmt::printf_args arguments)
 {

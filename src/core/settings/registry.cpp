@@ -1,7 +1,7 @@
-#include "core/registry.h"
+#include "core/settings/registry.h"
 
-#include "core/folders.h"
-#include "core/messages.h"
+#include "core/files/folders.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 

@@ -1,6 +1,6 @@
-#include "core/log_file.h"
+#include "core/logging/log_file.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 
 #include <atomic>
 

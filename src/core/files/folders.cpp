@@ -1,7 +1,7 @@
-#include "core/folders.h"
+#include "core/files/folders.h"
 
-#include "core/file_helpers.h"
-#include "core/registry.h"
+#include "core/files/file_helpers.h"
+#include "core/settings/registry.h"
 #include "platform/drives.h"
 #include "platform/home.h"
 

@@ -1,7 +1,7 @@
-#include "core/messages.h"
+#include "core/operator/messages.h"
 
-#include "core/error_log.h"
-#include "core/frame_messages.h"
+#include "core/logging/error_log.h"
+#include "core/operator/frame_messages.h"
 #include "platform/text.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 // The debug console is the terminal that the program was started from. Nothing is printed while it is closed.
 
-#include "core/line_writer.h"
+#include "core/logging/line_writer.h"
 
 // Of a formatted text for the console or a log file.
 inline constexpr std::size_t kMaxDebugText = 1500;

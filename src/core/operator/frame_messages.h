@@ -3,9 +3,9 @@
 // What any thread may ask of the main frame. The frame opens FrameMailbox() on the GUI thread; before that and after
 // it has closed, a post gives false and a send gives nothing. core/messages.h has the everyday senders.
 
-#include "core/alarm_code.h"
-#include "core/box_style.h"
-#include "core/command_id.h"
+#include "core/operator/alarm_code.h"
+#include "core/operator/box_style.h"
+#include "core/operator/command_id.h"
 #include "platform/mailbox.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/command_line.h"
+#include "core/settings/command_line.h"
 
 #include "platform/text.h"
 

@@ -1,11 +1,11 @@
-#include "core/error_log.h"
+#include "core/logging/error_log.h"
 
-#include "core/archive_files.h"
-#include "core/debug_console.h"
-#include "core/file_helpers.h"
-#include "core/folders.h"
-#include "core/os_version.h"
-#include "core/program_version.h"
+#include "core/files/archive_files.h"
+#include "core/files/file_helpers.h"
+#include "core/files/folders.h"
+#include "core/logging/debug_console.h"
+#include "core/system/os_version.h"
+#include "core/system/program_version.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "core/object_array.h"
+#include "core/operator/object_array.h"
 
-#include "core/messages.h"
+#include "core/operator/messages.h"
 
 void ReportArrayLoadFailure(ArchiveError& error)
 {

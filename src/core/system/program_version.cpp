@@ -1,4 +1,4 @@
-#include "core/program_version.h"
+#include "core/system/program_version.h"
 
 #include "platform/clock.h"
 #include "platform/home.h"

@@ -1,4 +1,4 @@
-#include "core/config_file.h"
+#include "core/settings/config_file.h"
 
 #include "platform/drives.h"
 #include "platform/file.h"

@@ -1,4 +1,4 @@
-#include "core/debug_console.h"
+#include "core/logging/debug_console.h"
 
 #include "platform/clock.h"
 #include "platform/text.h"

@@ -1,4 +1,4 @@
-#include "core/message_pump.h"
+#include "core/operator/message_pump.h"
 
 #include <QCoreApplication>
 #include <QThread>

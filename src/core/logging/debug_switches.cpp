@@ -1,8 +1,8 @@
-#include "core/debug_switches.h"
+#include "core/logging/debug_switches.h"
 
-#include "core/debug_console.h"
-#include "core/hidden_modes.h"
-#include "core/registry.h"
+#include "core/logging/debug_console.h"
+#include "core/settings/hidden_modes.h"
+#include "core/settings/registry.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "core/os_version.h"
+#include "core/system/os_version.h"
 
 #include "platform/text.h"
 

@@ -1,4 +1,4 @@
-#include "core/debug_switches.h"
+#include "core/logging/debug_switches.h"
 
 // The names, texts and defaults of the three tables of switches.
 

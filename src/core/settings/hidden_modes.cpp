@@ -1,6 +1,6 @@
-#include "core/hidden_modes.h"
+#include "core/settings/hidden_modes.h"
 
-#include "core/registry.h"
+#include "core/settings/registry.h"
 
 namespace {
 
