@@ -302,6 +302,26 @@ bool CTestDriver::SetActiveChannels(std::string_view line, std::string& out)
     return true;
 }
 
+bool CTestDriver::RestoreChannelModes()
+{
+    const int count = ChannelCount();
+    m_host.ChangeParams([&](CParams& params) {
+        for (int channel = 0; channel < count && channel < kMaxChannels; ++channel)
+            params.m_iChanlMode[channel] = m_saved->m_iChanlMode[channel];
+        params.BuildDeadChannelList();
+    });
+    if (!m_host.Boards().SetActiveChanls())
+        return Fail("TEST ABORTED: CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)",
+                    "*** CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)\n");
+    return true;
+}
+
+void CTestDriver::WriteAnalysis(std::string_view text)
+{
+    m_analysis << text;
+    m_analysis.flush();
+}
+
 bool CTestDriver::SetAcqParms(std::string_view line, std::string& out)
 {
     SetStatusText("Setting Acquisition Params on Seismograph(s)...");
@@ -525,6 +545,10 @@ bool CTestDriver::RunScript()
 
     if (!RunSelectedTests(script))
         return false;
+    if (!m_aborted && !FinishTests()) {
+        Log("*** AUTO TEST ABORTED\n");
+        return false;
+    }
     if (m_aborted) {
         Log("!!! AUTO TEST ABORTED BY USER !!!\n");
         return true;

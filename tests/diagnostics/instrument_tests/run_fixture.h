@@ -54,6 +54,8 @@ private:
 class FakeHost final : public TestRunHost {
 public:
     FakeHost();
+    // A line of this many boards of 8 channels.
+    void Resize(int boards);
 
     void ChangeParams(const std::function<void(CParams&)>& change) override;
     ParamsSnapshot Params() const override { return live.Snapshot(); }
