@@ -167,6 +167,18 @@ TEST_F(BoxAcquisitionTest, BoardByBoardStacksEachTestableGroupAloneAndSavesAfter
     driver->EndTest();
 }
 
+// A group that cannot be selected stops the run; it does not count as the last one done.
+TEST_F(BoxAcquisitionTest, AFailedGroupSelectionStopsTheRunWithoutATrigger)
+{
+    host.boards.failing.insert("SetFreezeChanls");
+    auto driver = MakeBoxDriver(Script("DRIVE DIFF ALL\nACQ_MODE 1 B\nFILE 2\nANALYSIS GAIN\n"));
+    EXPECT_FALSE(driver->RunScript());
+    EXPECT_THAT(frame.Boxes(), Contains("TEST ABORTED: CANNOT SET FREEZE CHANNELS ON SEISMOGRAPH(S)"));
+    EXPECT_EQ(triggers, 0);
+    host.boards.failing.clear();
+    driver->EndTest();
+}
+
 // Two rack-mount boxes of 11 groups: the first drives channels 1-132, the second 133-144.
 class ChainAcquisitionTest : public BoxAcquisitionTest {
 protected:
