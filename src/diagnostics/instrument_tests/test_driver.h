@@ -143,6 +143,8 @@ private:
     struct DispatchEntry;
     bool PrepareSeismographs();
     bool PrepareTestStorage();
+    // False after telling the operator, whose message begins with `failure`.
+    bool RewindTapes(TestTapes& tapes, std::string_view failure);
     bool DeleteOldTestFiles();
     bool RunSelectedTests(ScriptReader& script);
     bool RunTest(ScriptReader& script, const ScriptTest& test);

@@ -1,6 +1,12 @@
 #include "box_run_fixture.h"
+#include "diagnostics/instrument_tests/test_tapes.h"
 #include "platform/drives.h"
+#include "sim/tape/tape_drive_sim.h"
 #include "storage/formats/record_files.h"
+#include "storage/media/media_manager.h"
+#include "storage/media/tape_drive_set.h"
+#include "support/harness/test_home.h"
+#include "support/harness/tools.h"
 #include "support/records/test_records.h"
 
 #include <cmath>
@@ -11,6 +17,7 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::Not;
+using testing::Pair;
 
 namespace {
 
@@ -252,19 +259,35 @@ protected:
         if (!params->m_bAutoSave)
             return;
         const int number = params->m_nNextFileNum.Get();
-        const float amplitude = drifting ? 130 : 100;
-        auto record = MakeTestRecord(4, 256, 250'000, [amplitude](int, int sample) {
-            return static_cast<float>(amplitude * std::sin(0.2 * sample));
-        });
-        record->m_fileType = params->m_fileType;
-        record->m_SegY.newFile = params->m_bDoSegYReelHeader.Get();
-        const WriteResult written =
-            SaveToDisk(*record, params->m_DiskPath, number, segY, {.startSegYFile = params->m_bDoSegYReelHeader.Get()});
-        EXPECT_TRUE(written.Ok());
+        Save(*params, number, drifting ? 130 : 100);
         host.ChangeParams([number](CParams& change) {
             change.m_nNextFileNum = number + 1;
             change.m_bDoSegYReelHeader = false;
         });
+    }
+
+    // To the disk folder of the run, as the disk writer does.
+    virtual void Save(const CParams& params, int number, float amplitude)
+    {
+        const WriteResult written = SaveToDisk(*Signal(params, amplitude), params.m_DiskPath, number, segY,
+                                               {.startSegYFile = params.m_bDoSegYReelHeader.Get()});
+        EXPECT_TRUE(written.Ok());
+    }
+
+    static std::unique_ptr<CSeisData> Signal(const CParams& params, float amplitude)
+    {
+        auto record = MakeTestRecord(4, 256, 250'000, [amplitude](int, int sample) {
+            return static_cast<float>(amplitude * std::sin(0.2 * sample));
+        });
+        record->m_fileType = params.m_fileType;
+        record->m_SegY.newFile = params.m_bDoSegYReelHeader.Get();
+        return record;
+    }
+
+    static float Peak(const CSeisData& record)
+    {
+        const std::vector<float> trace = TraceOf(record, 0);
+        return std::abs(*std::ranges::max_element(trace, {}, [](float v) { return std::abs(v); }));
     }
 
     SegYDiskState segY;
@@ -289,9 +312,7 @@ TEST_P(RetakeTest, ASpoiledRecordIsTakenAgainAndOneFileOfItsNumberKeepsTheSteady
         CSeisData record;
         record.m_fileType = c.type;
         ASSERT_EQ(ReadFromDisk(record, (ResolvePath(CTestDriver::TestResultsFolder()) / files[0]).string()), kIoOk);
-        const std::vector<float> trace = TraceOf(record, 0);
-        const float peak = *std::ranges::max_element(trace, {}, [](float v) { return std::abs(v); });
-        EXPECT_NEAR(std::abs(peak), 100, 1);
+        EXPECT_NEAR(Peak(record), 100, 1);
     }
     EXPECT_EQ(host.live.Snapshot()->m_nNextFileNum.Get(), 4);
     driver->EndTest();
@@ -308,5 +329,143 @@ INSTANTIATE_TEST_SUITE_P(Formats, RetakeTest,
                              return fmt::format("{}Stack{}Shot{}", format, info.param.stackLimit,
                                                 info.param.spoiledShot);
                          });
+
+// One tape drive behind the media manager, to which the run's records go.
+struct TapeRig {
+    explicit TapeRig(FakeHost& host)
+    {
+        host.system.m_Tape.m_nDrives = 1;
+        host.system.m_Tape.m_Slots[0] = {0, 0, 100, "HALVORN", "FILE"};
+        EXPECT_TRUE(pool.CreateElements(12, 1024, 24));
+        std::array<std::unique_ptr<CScsiDevice>, TapeDriveSet::kSlots> devices;
+        devices[0] = std::make_unique<CScsiDevice>(std::make_unique<TapeCable>(drive), 0, 0);
+        auto owned = std::make_unique<TapeDriveSet>(std::move(devices), host.live, host.system);
+        set = owned.get();
+        media = std::make_unique<CMediaManager>(pool, host.live, host.system, std::move(owned));
+        EXPECT_TRUE(media->Init());
+        // What the survey hands the media manager for the run.
+        media->SetSaveToDisk(false);
+        media->SetSaveToTape(true);
+        tapes.emplace(*set, [this] { return media->GetPendingJobCount(); });
+        host.tapes = &*tapes;
+        host.ChangeParams([](CParams& params) {
+            params.m_bSaveToTape = true;
+            params.m_bSaveToDisk = false;
+        });
+    }
+
+    SimulatedTapeDrive drive{TestHome() / "tape.bin"};
+    DataElementPool pool;
+    TapeDriveSet* set = nullptr;
+    std::unique_ptr<CMediaManager> media;
+    std::optional<DriveSetTestTapes> tapes;
+};
+
+// Two records, of which one is spoiled: the first file on the tape, or the one behind a good record.
+class TapeRetakeTest : public RetakeTest {
+protected:
+    ~TapeRetakeTest() override { host.tapes = nullptr; }
+
+    void Save(const CParams& params, int number, float amplitude) override
+    {
+        RecordHold element = rig.pool.AllocateDataElement(InUse::kTapeSaver);
+        ASSERT_TRUE(element);
+        const std::unique_ptr<CSeisData> signal = Signal(params, amplitude);
+        CSeisData& record = *element;
+        ASSERT_TRUE(record.Create(signal->m_nSamples, signal->m_nChannels));
+        record.m_nChannels = signal->m_nChannels;
+        record.m_nSamples = signal->m_nSamples;
+        record.m_nSampleIntervalNs = signal->m_nSampleIntervalNs;
+        record.UpdateSpectrumLayout();
+        record.SetDataState(DataState::Unsaved);
+        for (int trace = 0; trace < record.m_nChannels; ++trace) {
+            record.m_ChannelFlags[trace] = signal->m_ChannelFlags[trace];
+            record.m_StackCounts[trace] = 1;
+            record.m_PreampGainsDb[trace] = 24;
+            std::ranges::copy(signal->GetTraceData(trace), record.GetTraceData(trace).begin());
+        }
+        record.m_fileType = params.m_fileType;
+        record.m_nFileNumber = number;
+        record.m_SegY.newFile = params.m_bDoSegYReelHeader.Get();
+        rig.media->SaveRecord(std::move(element), number);
+    }
+
+    // The file numbers on the tape, in order, with the peak of each record's first trace.
+    std::vector<std::pair<int, int>> OnTape()
+    {
+        EXPECT_TRUE(Eventually([&] { return rig.media->GetPendingJobCount() == 0; }));
+        EXPECT_EQ(rig.set->RewindTape(), kIoOk);
+        std::vector<std::pair<int, int>> files;
+        for (int i = 0; i < 5; ++i) {
+            CSeisData record;
+            record.m_fileType = GetParam().type;
+            if (rig.set->ReadTapeFileRelative(record, 0, {}) != kIoOk)
+                break;
+            files.emplace_back(record.m_nFileNumber, static_cast<int>(std::lround(Peak(record))));
+        }
+        return files;
+    }
+
+    TapeRig rig{host};
+};
+
+TEST_P(TapeRetakeTest, ASpoiledRecordOnTapeIsWrittenOverAndTheGoodOneBeforeItStays)
+{
+    const RetakeCase& c = GetParam();
+    if (c.spoiledShot == 1)
+        boxes.SetFault(sim::TestBoxes::Fault::Drifts);
+    auto driver = MakeBoxDriver(Script("DRIVE DIFF ODD\nFILE 2\nANALYSIS GAIN\nFILE 3\nANALYSIS GAIN\n"));
+    ASSERT_TRUE(driver->RunScript()) << testing::PrintToString(frame.Boxes());
+    EXPECT_THAT(Log(), Contains("TEST DATA SAVED TO TAPE\n"));
+    EXPECT_EQ(triggers, 3);
+    EXPECT_THAT(OnTape(), ElementsAre(Pair(2, 100), Pair(3, 100)));
+    // The tape stays in the drive.
+    frame.Answer({BoxAnswer::No, BoxAnswer::Yes});
+    driver->EndTest();
+    EXPECT_TRUE(rig.drive.HasTape());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TapeRetakeTest,
+                         testing::Values(RetakeCase{FileType::Seg2, 1, 1}, RetakeCase{FileType::Seg2, 1, 2},
+                                         RetakeCase{FileType::SegD, 1, 2}, RetakeCase{FileType::SegY, 1, 1},
+                                         RetakeCase{FileType::SegY, 1, 2}),
+                         [](const testing::TestParamInfo<RetakeCase>& info) {
+                             const char* format = info.param.type == FileType::Seg2   ? "Seg2"
+                                                  : info.param.type == FileType::SegD ? "SegD"
+                                                                                      : "SegY";
+                             return fmt::format("{}Shot{}", format, info.param.spoiledShot);
+                         });
+
+// A drive without a tape: the operator takes the disk instead, or gives up the run.
+class TapeStorageTest : public BoxAcquisitionTest {
+protected:
+    ~TapeStorageTest() override { host.tapes = nullptr; }
+
+    TapeRig rig{host};
+};
+
+TEST_F(TapeStorageTest, ADriveThatIsNotReadyGivesWayToTheDiskOrEndsTheRun)
+{
+    rig.drive.RemoveTape();
+    const std::string folder = CTestDriver::TestResultsFolder();
+    frame.Answer({BoxAnswer::Ignore});
+    auto driver = MakeBoxDriver(Script(""));
+    ASSERT_TRUE(driver->RunScript()) << testing::PrintToString(frame.Boxes());
+    EXPECT_THAT(frame.Boxes(), Contains("WARNING: TAPE DRIVE IS NOT READY - IGNORE WILL SELECT SAVE TO DISK"));
+    EXPECT_THAT(Log(), Contains(fmt::format("*** TAPE DRIVE NOT READY - TEST DATA SAVED TO DISK ({})\n", folder)));
+    EXPECT_TRUE(host.live.Snapshot()->m_bSaveToDisk);
+    EXPECT_FALSE(host.live.Snapshot()->m_bSaveToTape);
+    EXPECT_EQ(host.live.Snapshot()->m_DiskPath, folder);
+    driver->EndTest();
+    EXPECT_TRUE(host.live.Snapshot()->m_bSaveToTape) << "the survey's tape switch is given back";
+
+    frame.Clear();
+    frame.Answer({BoxAnswer::Abort});
+    driver = MakeBoxDriver(Script(""));
+    EXPECT_FALSE(driver->RunScript());
+    EXPECT_TRUE(driver->IsAborted());
+    EXPECT_THAT(Log(), Contains("!!! AUTO TEST ABORTED BY USER !!!\n"));
+    driver->EndTest();
+}
 
 } // namespace

@@ -77,6 +77,7 @@ public:
         if (onRefresh)
             onRefresh();
     }
+    TestTapes* Tapes() override { return tapes; }
 
     CInitInfo system;
     LiveParams live;
@@ -85,6 +86,7 @@ public:
     bool recordsArrive = true;
     std::function<void()> onShot;
     std::function<void()> onRefresh;
+    TestTapes* tapes = nullptr;
     int shots = 0;
     int arms = 0;
     int cleared = 0;

@@ -14,6 +14,8 @@ constexpr auto kStabilizeTime = 300s;
 constexpr int kMaxTriggerRetries = 10;
 // GAIN and PHASE lines of one test that the extra test of a chain repeats; further ones are not.
 constexpr std::size_t kMostRemembered = 5;
+// How long a record may take to reach the tape.
+constexpr auto kTapeWait = 60s;
 constexpr std::string_view kInvalidSignalBox = "TEST ABORTED: INVALID SIGNAL_TYPE LINE \nIN TEST SCRIPT FILE";
 constexpr std::string_view kInvalidSignalLog = "*** INVALID SIGNAL_TYPE LINE IN TEST SCRIPT FILE\n";
 
@@ -221,8 +223,7 @@ bool CTestBoxDriver::AcquireRecord(std::string_view analysis)
         const bool saved = shots + 1 >= m_stackLimit && IsLastUnit();
         if (saved && !SaveNextShot())
             return false;
-        const std::vector<std::filesystem::path> before =
-            saved ? RecordFilesOfNumber() : std::vector<std::filesystem::path>{};
+        const StoredCopies before = saved ? Stored() : StoredCopies{};
 
         const Shot shot = TriggerShot();
         if (shot == Shot::Failed)
@@ -249,8 +250,8 @@ bool CTestBoxDriver::AcquireRecord(std::string_view analysis)
             if (!m_chain->ReadStatuses(statuses))
                 return false;
             if (std::ranges::any_of(statuses, [&](unsigned status) { return (status & mask) > threshold; })) {
-                if (saved)
-                    RemoveSpoiledRecord(before);
+                if (saved && !RemoveSpoiledRecord(before))
+                    return false;
                 stabilize = true;
                 continue;
             }
@@ -369,20 +370,42 @@ std::vector<std::filesystem::path> CTestBoxDriver::RecordFilesOfNumber() const
     return files;
 }
 
-void CTestBoxDriver::RemoveSpoiledRecord(const std::vector<std::filesystem::path>& before)
+CTestBoxDriver::StoredCopies CTestBoxDriver::Stored()
 {
+    TestTapes* tapes = m_host.Params()->m_bSaveToTape ? m_host.Tapes() : nullptr;
+    // Records before this one are on the tape first, so that the count tells of this one alone.
+    const Clock::time_point giveUp = Clock::Now() + kTapeWait;
+    while (tapes && tapes->IsBusy() && Clock::Now() < giveUp)
+        Clock::Sleep(100ms);
+    return {.files = RecordFilesOfNumber(), .tapeFiles = tapes ? tapes->FilesWritten() : 0};
+}
+
+bool CTestBoxDriver::RemoveSpoiledRecord(const StoredCopies& before)
+{
+    const ParamsSnapshot params = m_host.Params();
     // Only what this shot wrote goes: a record of the same number that was there before is a good one.
-    if (m_host.Params()->m_bSaveToDisk) {
+    if (params->m_bSaveToDisk) {
         std::error_code error;
         for (const std::filesystem::path& file : RecordFilesOfNumber())
-            if (!std::ranges::binary_search(before, file))
+            if (!std::ranges::binary_search(before.files, file))
                 std::filesystem::remove(file, error);
+    }
+    // The tape may still be writing the record; once it is there, the retake goes over it. A record that did not
+    // reach the tape leaves the tape where it is.
+    if (TestTapes* tapes = params->m_bSaveToTape ? m_host.Tapes() : nullptr) {
+        const Clock::time_point giveUp = Clock::Now() + kTapeWait;
+        while (tapes->IsBusy() && Clock::Now() < giveUp)
+            Clock::Sleep(100ms);
+        if (tapes->FilesWritten() > before.tapeFiles && !tapes->BackOverLastFile())
+            return Fail("TEST ABORTED: UNABLE TO MOVE THE TAPE BACK OVER A SPOILED RECORD",
+                        "*** UNABLE TO MOVE THE TAPE BACK OVER A SPOILED RECORD\n");
     }
     const int fileNumber = m_fileNumber;
     m_host.ChangeParams([fileNumber](CParams& params) {
         params.m_nNextFileNum = fileNumber;
         params.m_bDoSegYReelHeader = true;
     });
+    return true;
 }
 
 int CTestBoxDriver::NextTestableGroup(int previous) const

@@ -37,8 +37,15 @@ private:
     bool IsLastUnit() const;
     bool SaveNextShot();
     bool SetAutoSave(bool on, std::string_view box, std::string_view log);
-    // A saved record that the boxes spoiled goes, and its number is taken again.
-    void RemoveSpoiledRecord(const std::vector<std::filesystem::path>& before);
+    // What holds the records before a shot that is saved: the files of its number, and the files on tape.
+    struct StoredCopies {
+        std::vector<std::filesystem::path> files;
+        int tapeFiles = 0;
+    };
+    StoredCopies Stored();
+    // A saved record that the boxes spoiled goes, and its number is taken again. False when the tape could not be
+    // moved back over it.
+    bool RemoveSpoiledRecord(const StoredCopies& before);
     std::vector<std::filesystem::path> RecordFilesOfNumber() const;
 
     // The next group of 12 channels or box, after `previous` (-1 for the first), is driven alone, and the boards
