@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/boards/options.h"
+#include "sim/boards/physics/bounce.h"
 
 #include <array>
 
@@ -8,6 +9,12 @@ namespace sim {
 
 // The jumper that says where a board sits in its unit.
 enum Position : int { kMiddleBoard, kLastBoard, kFirstBoard, kOnlyBoard };
+
+// What hangs on one input, as the bounce and the phone test find it.
+struct InputLine {
+    LineUnderTest line;
+    double noiseMillivolts = 0.01; // of the line; without any, a bounce would read as clipped
+};
 
 // What a board is made of and what ails it. A test may change any of it at any time; a reset changes none of it.
 struct Traits {
@@ -35,6 +42,7 @@ struct Traits {
     int traceLength = 0;   // what it cuts or pads its traces to; 0 for their true length
     int statusWord = 0;    // 99999997 and 99999998 mean "no data", and it then sends none
     float noise = -1;      // RMS of its channels' noise in counts; below 0, the site's
+    std::array<InputLine, kBoardChannels> lines{}; // its geophones and their cables
 };
 
 // Where a board is. Lines and boards count from 1.

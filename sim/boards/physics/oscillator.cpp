@@ -122,4 +122,13 @@ double Oscillator::Millivolts(int channel, double seconds) const
     return Waveform(setting, fromArrival ? seconds - since : seconds);
 }
 
+std::optional<double> Oscillator::BounceVolts(int channel) const
+{
+    const OscillatorSetting& setting = m_before;
+    const bool drivesLine = setting.outputs >> (channel % 4) & 1;
+    if (setting.type != OscillatorSetting::kDcLevel || !drivesLine || Connects(channel))
+        return std::nullopt;
+    return setting.volts;
+}
+
 } // namespace sim

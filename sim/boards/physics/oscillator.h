@@ -13,6 +13,7 @@ namespace sim {
 
 // The block as the board reads it; its own reading of the layout, apart from the controller's.
 struct OscillatorSetting {
+    // A DC level on the inputs it connects, and the bounce drive on the lines it drives out.
     enum Type : std::int32_t { kNone = 0, kFirstPulse = 1, kLastPulse = 10, kDcLevel = 11, kSine = 12, kLastSine = 15 };
 
     std::uint32_t outputs = 0; // the board drives the line's outputs instead of its own inputs
@@ -41,6 +42,9 @@ public:
     bool Connects(int channel) const;
     // What the input sees, in millivolts, `seconds` after the trigger.
     double Millivolts(int channel, double seconds) const;
+    // The drive in volts that held the line of an input for its bounce until the trigger let it go; none when the
+    // setting at the trigger does not drive it. Bit j of the output mask drives the lines of inputs j and j + 4.
+    std::optional<double> BounceVolts(int channel) const;
 
 private:
     struct Change {
