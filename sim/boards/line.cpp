@@ -24,10 +24,10 @@ Line::Line(int number, const Options& options, int firstGeophone, TriggerWire& t
         const int count = repeater ? 1 : unit;
         for (int index = 0; index < count; ++index) {
             Traits traits{.channels = repeater ? 0 : kBoardChannels,
-                                .position = PositionInUnit(index, count),
-                                .repeater = repeater,
-                                .testBoard = options.testBoards && !repeater,
-                                .smallMemory = options.smallMemory};
+                          .position = PositionInUnit(index, count),
+                          .repeater = repeater,
+                          .testBoard = options.testBoards && !repeater,
+                          .smallMemory = options.smallMemory};
             for (InputLine& input : traits.lines)
                 input.line.phone = options.geophone;
             const Place place{number, static_cast<int>(boards.size()) + 1, firstGeophone};

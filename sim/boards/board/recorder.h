@@ -52,8 +52,8 @@ public:
 
 private:
     std::vector<int> RecordedChannels() const;
-    Channel DigitiseChannel(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator,
-                            bool phoneTest, int channel) const;
+    Channel DigitiseChannel(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator, bool phoneTest,
+                            int channel) const;
     Trace Bounce(const Site& site, int channel, double volts) const;
     void AddToStack();
 
