@@ -13,7 +13,7 @@ enum Position : int { kMiddleBoard, kLastBoard, kFirstBoard, kOnlyBoard };
 // What hangs on one input, as the bounce and the phone test find it.
 struct InputLine {
     LineUnderTest line;
-    double noiseMillivolts = 0.01; // of the line; without any, a bounce would read as clipped
+    double noiseMillivolts = 0.01; // RMS of what the line picks up itself
 };
 
 // What a board is made of and what ails it. A test may change any of it at any time; a reset changes none of it.
