@@ -89,6 +89,23 @@ Trace Recorder::Bounce(const Site& site, int channel, double volts) const
     return BounceTrace({.drive = volts}, input.line, recording, line.Next());
 }
 
+Trace Recorder::DrivenLine(const Site& site, const Oscillator& oscillator, int channel) const
+{
+    const Window window = Listening();
+    const InputLine& input = m_traits.lines[static_cast<std::size_t>(channel)];
+    const BounceCircuit circuit;
+    const Oscillator::Share share = [&](double hertz, bool reference) {
+        return reference ? std::complex<double>(circuit.OpenVolts() / circuit.drive)
+                         : DrivenShare(circuit, input.line, hertz);
+    };
+    Random noise{site.seed, m_shot, m_place.firstGeophone + channel, 1};
+    Trace trace(window.length);
+    for (int i = 0; i < window.length; ++i)
+        trace[i] = static_cast<float>(oscillator.DrivenMillivolts(channel, window.delay + i / window.rate, share) +
+                                      input.noiseMillivolts * noise.Normal());
+    return trace;
+}
+
 Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator,
                                             bool phoneTest, int channel) const
 {
@@ -108,6 +125,8 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
             trace[i] = static_cast<float>(oscillator->Millivolts(channel, window.delay + i / window.rate));
     } else if (const std::optional<double> volts = BounceVolts(oscillator, phoneTest, channel)) {
         trace = Bounce(site, channel, *volts);
+    } else if (oscillator && oscillator->DrivesOut(channel)) {
+        trace = DrivenLine(site, *oscillator, channel);
     } else {
         trace = atSource ? wavefield.AtSource() : wavefield.AtGeophone(geophone);
     }

@@ -55,6 +55,7 @@ private:
     Channel DigitiseChannel(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator, bool phoneTest,
                             int channel) const;
     Trace Bounce(const Site& site, int channel, double volts) const;
+    Trace DrivenLine(const Site& site, const Oscillator& oscillator, int channel) const;
     void AddToStack();
 
     Place m_place;

@@ -7,6 +7,8 @@
 #include "sim/boards/physics/geophone.h"
 #include "sim/boards/physics/signals.h"
 
+#include <complex>
+
 namespace sim {
 
 // The drive reaches the line through two dividers, Ra over Rb and Rc over Rd. Ohms and volts.
@@ -57,5 +59,11 @@ struct BounceTruth {
     double sensitivity = 0;
 };
 BounceTruth ExpectedBounce(const BounceCircuit& circuit, const LineUnderTest& line);
+
+// A line driven by a steady sine through the same dividers: its impedance in ohms (what hangs on it, with the coil's
+// motion as seen at its terminals, its insulation and, on an open line, its capacitance), and what share of the
+// drive's open-circuit voltage it keeps at its input. A dead line keeps nothing.
+std::complex<double> LineImpedance(const LineUnderTest& line, double hertz);
+std::complex<double> DrivenShare(const BounceCircuit& circuit, const LineUnderTest& line, double hertz);
 
 } // namespace sim

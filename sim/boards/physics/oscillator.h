@@ -7,6 +7,8 @@
 #include "sim/boards/link/wire.h"
 #include "sim/boards/options.h"
 
+#include <complex>
+#include <functional>
 #include <vector>
 
 namespace sim {
@@ -46,6 +48,13 @@ public:
     // setting at the trigger does not drive it. Bit j of the output mask drives the lines of inputs j and j + 4.
     std::optional<double> BounceVolts(int channel) const;
 
+    // A sine that drives lines out reaches the inputs that the block leaves on their lines: through its line where
+    // the output mask drives it, and as the drive itself, the board's reference, where it does not. `share` gives
+    // the part of the drive's amplitude that the input keeps at a frequency, for a reference or for its line.
+    using Share = std::function<std::complex<double>(double hertz, bool reference)>;
+    bool DrivesOut(int channel) const;
+    double DrivenMillivolts(int channel, double seconds, const Share& share) const;
+
 private:
     struct Change {
         double seconds; // after the trigger; negative before it
@@ -53,6 +62,7 @@ private:
     };
 
     const OscillatorSetting& At(double seconds, double* since) const;
+    static double SignalTime(const OscillatorSetting& setting, double seconds, double since);
 
     OscillatorSetting m_before; // at the trigger
     Time m_trigger{};
