@@ -101,8 +101,9 @@ const std::string_view kOptionsHelp = R"(  --lines N           lines that are al
   --test-boards       every unit carries an oscillator board
   --instant           a record and the trigger hold-off take no time
   --no-noise-monitor  no noise blocks between shots
-  --geophone F,D,R,S,M  on every input: natural frequency (Hz), open damping, coil resistance (ohm), sensitivity
-                      (V/(cm/s)) and moving mass (g) (10,0.6,375,0.28,11)
+  --geophone F,D,R,S,M
+                      the geophone on every input: natural frequency (Hz), open damping, coil resistance (ohm),
+                      sensitivity (V/(cm/s)) and moving mass (g) (10,0.6,375,0.28,11)
 )";
 
 std::optional<SignalKind> SignalKindNamed(std::string_view name)
