@@ -180,6 +180,7 @@ bool ControllerApp::CreateServices()
             .boards = [this] { return m_acquisition ? &m_acquisition->Commands() : nullptr; },
             .analyse = [this](TestAnalysisDriver& driver) { return AnalyseTestRun(driver); },
             .running = [this](CTestDriver* driver) { m_runningTest->Set(driver); },
+            .bounceRunning = [this](bool running) { m_runningTest->SetBounceTest(running); },
             .configureTestBoxPort = [this](QWidget* parent) { ConfigureTestBoxSerial(*m_devices, parent); },
         });
     AddDeviceCommands(m_frame->Commands(), *m_devices, [this]() -> TestBoardSender {

@@ -7,6 +7,7 @@
 #include "network/acquisition/delivery/shot_peripherals.h"
 #include "survey/services.h"
 
+#include <atomic>
 #include <mutex>
 
 class Acquisition;
@@ -77,9 +78,14 @@ public:
     bool IsRunning() const;
     void RecordArrived();
 
+    // The interactive bounce test, whose records no other window shows.
+    void SetBounceTest(bool running) { m_bounceTest = running; }
+    bool IsBounceTestRunning() const { return m_bounceTest; }
+
 private:
     mutable std::mutex m_mutex;
     CTestDriver* m_driver = nullptr;
+    std::atomic<bool> m_bounceTest = false;
 };
 
 // The serial devices, the tape and the alarm watchdog, as the shot sees them.
@@ -94,6 +100,7 @@ public:
     void WriteSerialOutput(std::string_view text) override;
     TapePosition CurrentTape() const override;
     bool TestRunning() const override { return m_test && m_test->IsRunning(); }
+    bool BoxOrBounceTestRunning() const override { return m_test && m_test->IsBounceTestRunning(); }
     void TestRecordTaken() override
     {
         if (m_test)

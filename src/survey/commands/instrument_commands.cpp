@@ -13,6 +13,7 @@
 #include "model/config/init_info.h"
 #include "network/acquisition/setup/acq_param_commands.h"
 #include "network/slave_driver.h"
+#include "survey/commands/geophone_commands.h"
 #include "survey/commands/setting_sequence.h"
 #include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
@@ -138,14 +139,33 @@ private:
 
 bool AllUnitsHaveTestBoards(const CInitInfo& config)
 {
-    std::vector<BoardInfo> boards;
-    for (int line = 0; line < config.GetNumLines(); ++line) {
-        const CBrenloSegment& segment = config.m_Lines[line];
-        for (int board = 0; board < segment.m_nNumQuarvels; ++board)
-            if (segment.m_Boards[board].m_nChannels > 0)
-                boards.push_back(segment.m_Boards[board].m_BoardInfo);
-    }
-    return GetTestBoardPresence(boards) == TestBoardPresence::All;
+    return TestBoardPresenceOf(config) == TestBoardPresence::All;
+}
+
+bool BoardsFound(CLogDoc& doc)
+{
+    return !doc.GetServices().run.noBoards && doc.Config().GetTotalChannels() > 0;
+}
+
+// The run itself, once the boards are disarmed and the operator has agreed to lose what their memory holds.
+void StartTestRun(CLogDoc& doc, AcqParamCommands& boards, const InstrumentTestLinks& links, TestRunMode mode)
+{
+    doc.GetServices().driver.WaitForCommandLock();
+    doc.Params().BuildDeadChannelList();
+    doc.PublishParams();
+    const CInitInfo& config = doc.Config();
+    SurveyTestHost host(doc, boards);
+    CTestScriptDriver driver({
+        .host = host,
+        .parent = &doc.Frame(),
+        .boardsFound = BoardsFound(doc),
+        .allUnitsHaveTestBoards = [&config] { return AllUnitsHaveTestBoards(config); },
+        .analyse = links.analyse,
+        .configureTestBoxPort = links.configureTestBoxPort,
+        .openCableParameters = [&doc](QWidget* parent) { OpenCableParameters(doc, parent); },
+        .running = links.running,
+    });
+    driver.RunAutoTest(mode);
 }
 
 void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunMode mode)
@@ -158,22 +178,7 @@ void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunM
     const DisarmedScope disarmed(doc);
     if (!ConfirmMemoryClear(doc))
         return;
-    doc.GetServices().driver.WaitForCommandLock();
-    doc.Params().BuildDeadChannelList();
-    doc.PublishParams();
-    const CInitInfo& config = doc.Config();
-    const bool boardsFound = !doc.GetServices().run.noBoards && config.GetTotalChannels() > 0;
-    SurveyTestHost host(doc, *boards);
-    CTestScriptDriver driver({
-        .host = host,
-        .parent = &doc.Frame(),
-        .boardsFound = boardsFound,
-        .allUnitsHaveTestBoards = [&config] { return AllUnitsHaveTestBoards(config); },
-        .analyse = links.analyse,
-        .configureTestBoxPort = links.configureTestBoxPort,
-        .running = links.running,
-    });
-    driver.RunAutoTest(mode);
+    StartTestRun(doc, *boards, links, mode);
 }
 
 } // namespace
@@ -247,4 +252,15 @@ void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links)
                      RunInstrumentTests(doc, links, TestRunMode::Instrument);
                  })
             .TalksToBoards();
+    table
+        .Add(CommandId::RunGeophoneTests,
+             [links](CLogDoc& doc) {
+                 RunGeophoneTests(
+                     doc, {
+                              .boardsConnected = [&] { return links.boards && links.boards() && BoardsFound(doc); },
+                              .scripted = [&](TestRunMode mode) { StartTestRun(doc, *links.boards(), links, mode); },
+                              .interactive = [&] { RunInteractiveGeophoneTest(doc, links); },
+                          });
+             })
+        .Guard("CANNOT RUN GEOPHONE TEST WHILE ACQUIRING OR BUSY");
 }

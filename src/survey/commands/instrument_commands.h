@@ -18,6 +18,8 @@ struct InstrumentTestLinks {
     std::function<bool(TestAnalysisDriver&)> analyse;
     // The driver of the run under way, null once it is over: the records that arrive go to its new-data event.
     std::function<void(CTestDriver*)> running;
+    // Told while the interactive bounce test runs, and when it has ended.
+    std::function<void(bool running)> bounceRunning;
     std::function<void(QWidget* parent)> configureTestBoxPort;
 };
 
