@@ -180,8 +180,8 @@ bool ControllerApp::CreateServices()
             .boards = [this] { return m_acquisition ? &m_acquisition->Commands() : nullptr; },
             .analyse = [this](TestAnalysisDriver& driver) { return AnalyseTestRun(driver); },
             .running = [this](CTestDriver* driver) { m_runningTest->Set(driver); },
-            .bounceRunning = [this](bool running) { m_runningTest->SetBounceTest(running); },
             .configureTestBoxPort = [this](QWidget* parent) { ConfigureTestBoxSerial(*m_devices, parent); },
+            .bounceRunning = [this](bool running) { m_peripherals->SetBounceTestRunning(running); },
         });
     AddDeviceCommands(m_frame->Commands(), *m_devices, [this]() -> TestBoardSender {
         if (!m_acquisition)

@@ -78,14 +78,9 @@ public:
     bool IsRunning() const;
     void RecordArrived();
 
-    // The interactive bounce test, whose records no other window shows.
-    void SetBounceTest(bool running) { m_bounceTest = running; }
-    bool IsBounceTestRunning() const { return m_bounceTest; }
-
 private:
     mutable std::mutex m_mutex;
     CTestDriver* m_driver = nullptr;
-    std::atomic<bool> m_bounceTest = false;
 };
 
 // The serial devices, the tape and the alarm watchdog, as the shot sees them.
@@ -100,7 +95,8 @@ public:
     void WriteSerialOutput(std::string_view text) override;
     TapePosition CurrentTape() const override;
     bool TestRunning() const override { return m_test && m_test->IsRunning(); }
-    bool BoxOrBounceTestRunning() const override { return m_test && m_test->IsBounceTestRunning(); }
+    bool BoxOrBounceTestRunning() const override { return m_bounceTest.load(); }
+    void SetBounceTestRunning(bool running) { m_bounceTest = running; }
     void TestRecordTaken() override
     {
         if (m_test)
@@ -119,5 +115,6 @@ public:
 private:
     SerialDevices& m_devices;
     RunningTest* m_test = nullptr;
+    std::atomic<bool> m_bounceTest = false;
     const CMediaManager* m_media;
 };

@@ -18,9 +18,9 @@ struct InstrumentTestLinks {
     std::function<bool(TestAnalysisDriver&)> analyse;
     // The driver of the run under way, null once it is over: the records that arrive go to its new-data event.
     std::function<void(CTestDriver*)> running;
-    // Told while the interactive bounce test runs, and when it has ended.
-    std::function<void(bool running)> bounceRunning;
     std::function<void(QWidget* parent)> configureTestBoxPort;
+    // The interactive bounce test starts (true) and ends taking records.
+    std::function<void(bool running)> bounceRunning = {};
 };
 
 void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links);
