@@ -142,32 +142,6 @@ bool AllUnitsHaveTestBoards(const CInitInfo& config)
     return TestBoardPresenceOf(config) == TestBoardPresence::All;
 }
 
-bool BoardsFound(CLogDoc& doc)
-{
-    return !doc.GetServices().run.noBoards && doc.Config().GetTotalChannels() > 0;
-}
-
-// The run itself, once the boards are disarmed and the operator has agreed to lose what their memory holds.
-void StartTestRun(CLogDoc& doc, AcqParamCommands& boards, const InstrumentTestLinks& links, TestRunMode mode)
-{
-    doc.GetServices().driver.WaitForCommandLock();
-    doc.Params().BuildDeadChannelList();
-    doc.PublishParams();
-    const CInitInfo& config = doc.Config();
-    SurveyTestHost host(doc, boards);
-    CTestScriptDriver driver({
-        .host = host,
-        .parent = &doc.Frame(),
-        .boardsFound = BoardsFound(doc),
-        .allUnitsHaveTestBoards = [&config] { return AllUnitsHaveTestBoards(config); },
-        .analyse = links.analyse,
-        .configureTestBoxPort = links.configureTestBoxPort,
-        .openCableParameters = [&doc](QWidget* parent) { OpenCableParameters(doc, parent); },
-        .running = links.running,
-    });
-    driver.RunAutoTest(mode);
-}
-
 void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunMode mode)
 {
     AcqParamCommands* boards = links.boards ? links.boards() : nullptr;
@@ -178,7 +152,23 @@ void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunM
     const DisarmedScope disarmed(doc);
     if (!ConfirmMemoryClear(doc))
         return;
-    StartTestRun(doc, *boards, links, mode);
+    doc.GetServices().driver.WaitForCommandLock();
+    doc.Params().BuildDeadChannelList();
+    doc.PublishParams();
+    const CInitInfo& config = doc.Config();
+    const bool boardsFound = !doc.GetServices().run.noBoards && config.GetTotalChannels() > 0;
+    SurveyTestHost host(doc, *boards);
+    CTestScriptDriver driver({
+        .host = host,
+        .parent = &doc.Frame(),
+        .boardsFound = boardsFound,
+        .allUnitsHaveTestBoards = [&config] { return AllUnitsHaveTestBoards(config); },
+        .analyse = links.analyse,
+        .configureTestBoxPort = links.configureTestBoxPort,
+        .openCableParameters = [&doc](QWidget* parent) { OpenCableParameters(doc, parent); },
+        .running = links.running,
+    });
+    driver.RunAutoTest(mode);
 }
 
 } // namespace
@@ -255,12 +245,17 @@ void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links)
     table
         .Add(CommandId::RunGeophoneTests,
              [links](CLogDoc& doc) {
-                 RunGeophoneTests(
-                     doc, {
-                              .boardsConnected = [&] { return links.boards && links.boards() && BoardsFound(doc); },
-                              .scripted = [&](TestRunMode mode) { StartTestRun(doc, *links.boards(), links, mode); },
-                              .interactive = [&] { RunInteractiveGeophoneTest(doc, links); },
-                          });
+                 RunGeophoneTests(doc, {
+                                           .boardsConnected =
+                                               [&] {
+                                                   return links.boards && links.boards() &&
+                                                          !doc.GetServices().run.noBoards &&
+                                                          doc.Config().GetTotalChannels() > 0;
+                                               },
+                                           // Its own disarming and memory question find nothing left to do.
+                                           .scripted = [&](TestRunMode mode) { RunInstrumentTests(doc, links, mode); },
+                                           .interactive = [&] { RunInteractiveGeophoneTest(doc, links); },
+                                       });
              })
         .Guard("CANNOT RUN GEOPHONE TEST WHILE ACQUIRING OR BUSY");
 }
