@@ -44,7 +44,8 @@ void OpenTestSelection(Desktop& desktop)
 
 } // namespace
 
-// The basic scripted test lists the bounce script alone; its run ends in the line test reports of every channel.
+// The basic scripted test lists the bounce script alone; its run ends in the line test reports of every channel. The
+// cable parameters can be edited on the way.
 TEST(GeophoneTests, TheBasicScriptedTestRunsTheBounceScriptToItsReport)
 {
     SimulatedNetwork network("--boards 3 --test-boards --instant");
@@ -55,7 +56,14 @@ TEST(GeophoneTests, TheBasicScriptedTestRunsTheBounceScriptToItsReport)
 
     OpenTestSelection(desktop);
     desktop.Screenshot("start_line_test_in_qv");
-    desktop.Keys("Down Return");
+    // The cable parameters are a tab away from the choice.
+    desktop.Keys("Tab space");
+    desktop.Activate("Geophone and cable parameters");
+    desktop.Screenshot("cable_parameters_in_qv");
+    desktop.Keys("Escape");
+    desktop.WaitUntilClosed("Geophone and cable parameters");
+    desktop.Activate("Start line test");
+    desktop.Keys("shift+Tab Down Return");
     desktop.Activate("Select Test Script");
     desktop.Screenshot("select_bounce_script");
     desktop.Keys("Return");
