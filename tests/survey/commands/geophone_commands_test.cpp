@@ -5,6 +5,8 @@
 
 #include "survey_fixture.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <optional>
 
 using testing::ElementsAre;
@@ -228,4 +230,23 @@ TEST(GeophoneTests, ACableSetLoadedFromTheSelectionIsTheOneTheRunReads)
     ASSERT_TRUE(survey.reached);
     EXPECT_EQ(survey.reached->publishedCable, "GS-40 ") << "the name keeps the blank before its file comment";
     EXPECT_EQ(survey.Params().m_CableParams.m_FileName, "gs40.cbl");
+}
+
+// The interactive test has the whole area for its window; the operator's window gets its size back afterwards.
+TEST(GeophoneTests, TheInteractiveTestMaximisesTheActiveWindowForItsTime)
+{
+    GeophoneSurvey survey;
+    survey.frame.show();
+    QMdiSubWindow* window = survey.frame.Area().addSubWindow(new QWidget);
+    window->showNormal();
+    survey.frame.Area().setActiveSubWindow(window);
+    ASSERT_EQ(survey.frame.Area().activeSubWindow(), window);
+    bool maximisedDuringTheTest = false;
+    GeophoneTestRuns runs = survey.Runs();
+    runs.interactive = [&] { maximisedDuringTheTest = window->isMaximized(); };
+    ModalWindows windows;
+    Choose(windows, "Start basic interactive test");
+    RunGeophoneTests(survey.doc, runs);
+    EXPECT_TRUE(maximisedDuringTheTest);
+    EXPECT_FALSE(window->isMaximized());
 }
