@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -26,6 +27,17 @@ double Number(std::string_view word)
 {
     const std::string text(word);
     return std::strtod(text.c_str(), nullptr);
+}
+
+// A bounce that holds the converter at its limit up to the record's last sample: its plateau never ends, so there is
+// nothing after it to fit. Such a line takes the whole drive, as an open one does.
+bool ClippedToTheEnd(std::span<const float> values, int onset, int minLength, float tolerance)
+{
+    int run = 0;
+    for (int i = static_cast<int>(values.size()) - 1; i > onset && std::abs(values[i] - values[i - 1]) <= tolerance;
+         --i)
+        ++run;
+    return run > minLength && values.back() != 0;
 }
 
 } // namespace
@@ -117,14 +129,24 @@ BounceFitResult FitBounceRecord(std::span<const BounceInput> traces, int samples
             const auto values = trace.samples.first(std::min<std::size_t>(samples, trace.samples.size()));
             out.outcome = BounceOutcome::NoOnset;
             const auto onset = LargestDrop(values);
-            if (!onset || *onset > 2 * static_cast<int>(values.size()) / 3)
+            // A line that shows no release says nothing of itself: it fails as one that could not be fitted.
+            if (!onset || *onset > 2 * static_cast<int>(values.size()) / 3) {
+                failed += fitting;
                 continue;
+            }
 
             int offset = fitStart;
             const auto plateau = FindFlatRunEnd(values, *onset, clipLength, 1e-5f, 0.05f);
             out.clipped = plateau.has_value();
             if (plateau)
                 offset = std::max(offset, *plateau - *onset);
+            if (!plateau && ClippedToTheEnd(values, *onset, clipLength, 1e-5f)) {
+                out.clipped = true;
+                out.outcome = BounceOutcome::Open;
+                out.totalRes = std::numeric_limits<double>::infinity();
+                failed += fitting;
+                continue;
+            }
 
             out.outcome = BounceOutcome::NotEstimated;
             const BounceData data{.samples = values,
