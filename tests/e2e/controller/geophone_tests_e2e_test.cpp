@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <map>
 #include <regex>
 #include <set>
 #include <thread>
@@ -149,6 +150,54 @@ TEST(GeophoneTests, TheBasicScriptedTestRunsTheBounceScriptToItsVerdict)
         controller.Close(running);
         ExpectNoSanitizerReport(running);
     }
+}
+
+// The line script, from the advanced scripted test, on a spread of 750 ohm lines: the impedance tests flag the line
+// whose geophone is a 900 ohm resistor, and the leakage test the one that leaks 3 kohm to the ground; nothing else.
+TEST(GeophoneTests, TheLineScriptFlagsEachBadLineByItsOwnTest)
+{
+    const PlantedLine leaking{1, 3, "ground 3000"}, resistor{2, 5, "resistor 900"};
+    SimulatedNetwork network("--boards 3 --test-boards --instant --geophone 14,0.6,375,0.21,11");
+    for (const PlantedLine& line : {leaking, resistor})
+        network.Command(fmt::format("channel 1 {} {} {}", line.board, line.input, line.what));
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+
+    OpenTestSelection(desktop);
+    desktop.Keys("Down Down Return");
+    desktop.Activate("Select Test Script");
+    // The bounce script comes first, the line script second.
+    desktop.Keys("Down");
+    desktop.Screenshot("select_line_script");
+    desktop.Keys("Return");
+    if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 180s))
+        FAIL() << "the run did not end; see " << desktop.Screenshot("line_run") << "\n" << SurveyLog();
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("space");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
+        << SurveyLog();
+
+    // The channels that each test of the short report names as failed.
+    const std::string report = ReadFile(TestResult("SHORTLN.RPT"));
+    std::map<std::string, std::set<int>> named;
+    std::string test;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("TEST ") && !line.starts_with("TEST RESULT"))
+            named[test = line];
+        else if (!test.empty())
+            named[test].merge(NamedChannels(line));
+    }
+    EXPECT_THAT(named, testing::ElementsAre(
+                           testing::Pair("TEST 1 LINE IMPEDANCE OF EVEN CHANNELS", std::set<int>{}),
+                           testing::Pair("TEST 2 LINE IMPEDANCE OF ODD CHANNELS", std::set<int>{resistor.Channel()}),
+                           testing::Pair("TEST 3 CABLE LEAKAGE", std::set<int>{leaking.Channel()})))
+        << report;
+    EXPECT_THAT(report, HasSubstr("LINE LEAKAGE SPECIFICATION ( >      2.0 MOHM )")) << report;
+    controller.Close(running);
+    ExpectNoSanitizerReport(running);
 }
 
 // The basic interactive test of a survey in the line test mode opens the line test over its window, and its report
