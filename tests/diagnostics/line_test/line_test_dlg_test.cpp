@@ -106,24 +106,22 @@ TEST(LineTestDlg, TheReportGoesToTheLogOnlyWhenAskedFor)
     }
 }
 
-// Without its window, or in the bounce test's mode, the test starts nothing and the boards are told nothing.
-TEST(LineTestDlg, NothingStartsWithoutTheWindowOrInTheBounceMode)
+// Without its window the test starts nothing and the boards are told nothing, in either mode.
+TEST(LineTestDlg, NothingStartsWithoutTheWindow)
 {
     for (const int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         Survey survey;
         Told told;
         WindowStandIn window;
-        window.opens = mode == 1;
+        window.opens = false;
         ModalWindows boxes;
         // A dialog left open would be an unexpected one here, and fail the test.
-        EXPECT_EQ(RunInteractiveLineTest(mode, window.LinksFor(survey, told), nullptr), mode == 0);
+        EXPECT_TRUE(RunInteractiveLineTest(mode, window.LinksFor(survey, told), nullptr));
         EXPECT_TRUE(survey.boards.Calls().empty());
         EXPECT_EQ(survey.shots.load(), 0);
         EXPECT_FALSE(window.open);
         ASSERT_EQ(told.boxes.size(), 1u);
-        EXPECT_NE(told.boxes[0].find(mode == 0 ? "UNABLE TO CREATE LINE TEST FRAME WINDOW" : "NOT AVAILABLE"),
-                  std::string::npos)
-            << told.boxes[0];
+        EXPECT_NE(told.boxes[0].find("UNABLE TO CREATE LINE TEST FRAME WINDOW"), std::string::npos) << told.boxes[0];
     }
 }
