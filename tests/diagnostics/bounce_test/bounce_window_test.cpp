@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QTest>
 #include <QTreeWidget>
 #include <atomic>
 #include <fstream>
@@ -155,9 +156,12 @@ TEST(BounceTestWindow, FitsTheRoutedRecordsAndShowsTheirStatistics)
     ASSERT_NE(odd, lines.end());
     EXPECT_EQ((*odd)[15], '*') << *odd << " the 10 Hz geophone fails its frequency";
 
-    using To = DisplayCmd::ScrollTraces::To;
-    for (int step = 0; step < kOddChannel - 1; ++step)
-        desk.windows.Post(WindowKind::LineTest, DisplayCmd::ScrollTraces{To::Forward});
+    // The arrow keys of the view move the read-out.
+    auto* view = desk.area.findChild<QWidget*>("bounceTestView");
+    ASSERT_NE(view, nullptr);
+    for (int step = 0; step < kOddChannel; ++step)
+        QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Left);
     std::string status;
     EXPECT_TRUE(Eventually([&] {
         desk.Window().Visit([&](CPlotLineRudTest& plot) { status = plot.StatusText(); });
