@@ -42,9 +42,10 @@ std::variant<BounceRecordPlan, std::string> PlanBounceRecord(const CParams& para
                             "SAMPLE INTERVALS",
                             intervalUs);
     const double asked = seconds / (intervalUs * 1e-6);
-    if (!(asked >= 1) || asked > config.m_nBaseLen)
-        return fmt::sprintf("TEST ABORTED: BOUNCE TEST RECORD LENGTH %d \nEXCEEDS BASE LENGTH %d OF SAMPLES",
-                            std::isfinite(asked) ? static_cast<int>(asked) : 0, config.m_nBaseLen);
+    const int samples = asked >= 1 && asked < 1e9 ? static_cast<int>(asked) : 0;
+    if (samples < 1 || samples > config.m_nBaseLen)
+        return fmt::sprintf("TEST ABORTED: BOUNCE TEST RECORD LENGTH %d \nEXCEEDS BASE LENGTH %d OF SAMPLES", samples,
+                            config.m_nBaseLen);
     const double intervalNs = params.GetSampleIntervalNsForIndex(*index);
     BounceRecordPlan plan;
     plan.sampleRateIndex = *index;

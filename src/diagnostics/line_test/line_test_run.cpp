@@ -202,8 +202,9 @@ void LineTestRun::BounceLoop(std::stop_token stop)
     }
     std::string boardByBoard = "No", low, high;
     cable.GetText("bounceboardbyboard", boardByBoard, low, high);
-    if (boardByBoard == "Yes" || boardByBoard == "YES" || boardByBoard == "yes")
-        Fail("BOARD BY BOARD BOUNCE IS NOT AVAILABLE: ALL BOARDS BOUNCE AT ONCE");
+    if ((boardByBoard == "Yes" || boardByBoard == "YES" || boardByBoard == "yes") && m_services.notify)
+        m_services.notify("BOARD BY BOARD BOUNCE IS NOT AVAILABLE:\nALL BOARDS BOUNCE AT ONCE",
+                          "*** BOARD BY BOARD BOUNCE NOT AVAILABLE, ALL BOARDS BOUNCE AT ONCE\n");
     const auto processing = std::chrono::milliseconds(static_cast<long long>(std::max(minutes, 0.0) * 60000));
 
     CTestBoardDriver driver(host, TestRunChoice{.mode = TestRunMode::GeophoneBasic});

@@ -151,7 +151,10 @@ TEST(LineTestDlg, TheBounceTestStopsAndStartsOverByItsButton)
 
     SetReportedProgress(40); // a fit under way
     dialog.ShowProgress();
+    dialog.ShowProgress();
     EXPECT_EQ(ui.Text("cancel"), "Stop");
+    EXPECT_EQ(ui.Text("percent"), "40%");
+    ui.Screenshot("bounce_test_dialog");
     ui.Click("cancel");
     EXPECT_EQ(ui.Text("cancel"), "Start over");
     EXPECT_FALSE(ContinueFlag()) << "the fit in hand is asked to stop";
