@@ -1,18 +1,14 @@
 #include "diagnostics/bounce_test/bounce_setup.h"
 
+#include "diagnostics/geophone_select/real_time_test_select.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 
 #include <fmt/printf.h>
 
-#include <array>
 #include <cmath>
 
 namespace {
-
-// The boards' sample intervals, in microseconds, by sample-rate index.
-constexpr std::array<double, 11> kSampleIntervalsUs{20.833, 31.25,  62.5,   125.0,  250.0,  500.0,
-                                                    1000.0, 2000.0, 4000.0, 8000.0, 16000.0};
 
 double CableValue(const CGeophoneAndCable& cable, const char* name, double fallback)
 {
@@ -23,20 +19,13 @@ double CableValue(const CGeophoneAndCable& cable, const char* name, double fallb
 
 } // namespace
 
-std::optional<int> SampleIntervalIndex(double microseconds)
-{
-    for (std::size_t i = 0; i < kSampleIntervalsUs.size(); ++i)
-        if (kSampleIntervalsUs[i] == microseconds)
-            return static_cast<int>(i);
-    return std::nullopt;
-}
-
 std::variant<BounceRecordPlan, std::string> PlanBounceRecord(const CParams& params, const CInitInfo& config)
 {
     const CGeophoneAndCable& cable = params.m_CableParams;
     const double seconds = CableValue(cable, "bouncereclen", 1);
     const double intervalUs = CableValue(cable, "bouncesample", 250);
-    const std::optional<int> index = SampleIntervalIndex(intervalUs);
+    // Any other interval would record at another rate than the fit reads by.
+    const std::optional<int> index = FindSampleIntervalIndex(intervalUs);
     if (!index)
         return fmt::sprintf("TEST ABORTED: BOUNCE TEST SAMPLE INTERVAL %g us \nIS NOT ONE OF THE SEISMOGRAPHS' "
                             "SAMPLE INTERVALS",

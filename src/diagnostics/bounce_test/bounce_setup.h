@@ -9,9 +9,6 @@
 class CInitInfo;
 class CParams;
 
-// The index of the boards' sample interval that is exactly this many microseconds; nothing for any other.
-std::optional<int> SampleIntervalIndex(double microseconds);
-
 struct BounceRecordPlan {
     int sampleRateIndex = 4;
     double sampleIntervalUs = 250;
