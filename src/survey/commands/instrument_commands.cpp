@@ -293,12 +293,8 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
                              doc.PublishParams();
                          },
                      .folder = CTestDriver::TestResultsFolder(),
-                     .ask =
-                         [&frame](const std::string& question) {
-                             return ShowMessage(&frame, question,
-                                                {BoxButtons::YesNo, BoxIcon::Question, BoxDefault::Second}) ==
-                                    BoxAnswer::Yes;
-                         },
+                     .ask = [&frame](
+                                const std::string& question) { return Confirm(&frame, question, BoxDefault::Second); },
                      .tell = [&frame](const std::string& message) { ShowMessage(&frame, message, BoxIcon::Error); },
                      .view = ViewTextFile},
                     &frame);

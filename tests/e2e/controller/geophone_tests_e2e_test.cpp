@@ -1,13 +1,18 @@
+#include "core/files/archive_files.h"
 #include "core/files/folders.h"
 #include "model/params/params_file.h"
 #include "platform/archive.h"
 #include "platform/drives.h"
 #include "platform/file.h"
+#include "sim/boards/physics/bounce.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 
+#include <cstdio>
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -122,6 +127,125 @@ TEST(GeophoneTests, TheBasicInteractiveTestOpensTheLineTest)
     ASSERT_TRUE(Eventually([] { return SurveyLog().find("REPORT FOR LINE TEST:") != std::string::npos; }, 30s))
         << SurveyLog();
     desktop.WaitUntilClosed("Line Test Window");
+    controller.Close(running);
+    ExpectNoSanitizerReport(running);
+}
+
+namespace {
+
+// The rows of the interactive test's latest CSV file: channel, resistance, reliability, frequency and status.
+struct CsvRow {
+    int channel = 0;
+    double resistance = 0, reliability = 0, frequency = 0;
+    std::string status;
+};
+
+std::vector<CsvRow> LatestGeophoneCsv()
+{
+    const std::vector<std::string> files = ListArchiveFiles("InteractiveTest", "QV_Geophone_", "csv");
+    if (files.empty())
+        return {};
+    std::istringstream in(ReadFile(ResolvePath(MakeParamsFilePath("InteractiveTest")) / files.back()));
+    std::vector<CsvRow> rows;
+    std::string line;
+    std::getline(in, line); // the head
+    while (std::getline(in, line)) {
+        CsvRow row;
+        char status[64] = {};
+        double position = 0;
+        if (std::sscanf(line.c_str(), "%d, %lf, %lf, %lf, %lf, %63[^\n]", &row.channel, &row.resistance,
+                        &row.reliability, &row.frequency, &position, status) == 6) {
+            row.status = status;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+std::vector<std::string> BoardParameters(const SimulatedNetwork& network)
+{
+    std::vector<std::string> blocks;
+    for (int board = 1; board <= 3; ++board)
+        blocks.push_back(network.Command(fmt::format("get 1 {} parameters", board)));
+    return blocks;
+}
+
+} // namespace
+
+// The basic interactive test of a new survey is the bounce test: record after record, every simulated geophone reads
+// as the simulator has it. Its exit shows the statistics, offers the report, and leaves every board's parameters as
+// they were.
+TEST(GeophoneTests, TheBasicInteractiveTestBouncesTheGeophones)
+{
+    // The geophone's moving mass is the cable set's, which the sensitivity is reckoned with.
+    SimulatedNetwork network("--boards 3 --test-boards --instant --geophone 10,0.6,375,0.28,6");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+    const std::vector<std::string> before = BoardParameters(network);
+
+    OpenTestSelection(desktop);
+    desktop.Keys("Return");
+    desktop.WaitForWindow("Line Test Window");
+    desktop.Activate("Line Test");
+    // The first record comes after the boards have settled on the bounce, some 15 s.
+    std::vector<CsvRow> rows;
+    if (!Eventually([&] { return (rows = LatestGeophoneCsv()).size() == 24; }, 120s))
+        FAIL() << "no bounce results; see " << desktop.Screenshot("bounce_test_waiting") << "\n" << SurveyLog();
+    const sim::BounceTruth truth = sim::ExpectedBounce({}, {.phone = {.mass = 6}});
+    for (const CsvRow& row : rows) {
+        EXPECT_EQ(row.status, "GEOPHONE DETECTED") << row.channel;
+        EXPECT_NEAR(row.frequency, truth.frequency, 0.01 * truth.frequency + 0.05) << row.channel;
+        EXPECT_NEAR(row.resistance, truth.resistance, 0.01 * truth.resistance + 0.05) << row.channel;
+    }
+    std::this_thread::sleep_for(2s); // the window's picture of that record reaches the screen
+    desktop.Screenshot("bounce_test_in_qv");
+
+    // Escape stops a fit under way and starts over; between fits it ends the test.
+    desktop.Activate("Line Test");
+    for (int press = 0; press < 3 && !desktop.HasWindow("Interactive bounce test statistics"); ++press) {
+        desktop.Keys("Escape");
+        Eventually([&] { return desktop.HasWindow("Interactive bounce test statistics"); }, 10s);
+    }
+    desktop.Activate("Interactive bounce test statistics");
+    desktop.Screenshot("bounce_statistics_in_qv");
+    // Saved under the cable set's name, and not viewed.
+    desktop.Keys("Tab Tab space");
+    desktop.Activate("Save cable statistics into the file");
+    desktop.Keys("Return");
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("Return");
+    // The save button keeps the focus, so Escape closes the dialog.
+    desktop.Activate("Interactive bounce test statistics");
+    desktop.Keys("Escape");
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("alt+y");
+    ASSERT_TRUE(Eventually(
+        [] { return SurveyLog().find("REPORT FOR GEOPHONE FREQUENCY/DAMPING/RESISTANCE TEST:") != std::string::npos; },
+        30s))
+        << SurveyLog();
+    desktop.WaitUntilClosed("Line Test Window");
+    EXPECT_TRUE(Eventually([] { return SurveyLog().find("Last Interactive Test Saved at") != std::string::npos; }));
+    EXPECT_EQ(BoardParameters(network), before);
+
+    // The statistics: channel, frequency, damping, resistance, sensitivity and reliability, the means of the test.
+    std::istringstream statistics(ReadFile(TestResult("NoNameCable.txt")));
+    std::string line;
+    int channels = 0;
+    while (std::getline(statistics, line)) {
+        int channel = 0;
+        double frequency = 0, damping = 0, resistance = 0, sensitivity = 0, reliability = 0;
+        if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %lf", &channel, &frequency, &damping, &resistance,
+                        &sensitivity, &reliability) != 6)
+            continue;
+        ++channels;
+        EXPECT_NEAR(frequency, truth.frequency, 0.01 * truth.frequency + 0.05) << line;
+        EXPECT_NEAR(damping, truth.damping, 0.01 * truth.damping + 0.005) << line;
+        EXPECT_NEAR(resistance, truth.resistance, 0.01 * truth.resistance + 0.5) << line;
+        EXPECT_NEAR(sensitivity, truth.sensitivity, 0.02 * truth.sensitivity + 0.0005) << line;
+    }
+    EXPECT_EQ(channels, 24);
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }
