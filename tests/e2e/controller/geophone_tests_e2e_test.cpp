@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -162,6 +163,46 @@ std::vector<CsvRow> LatestGeophoneCsv()
     return rows;
 }
 
+struct Phone {
+    double frequency = 0, damping = 0, resistance = 0, sensitivity = 0;
+};
+
+// The interactive test's statistics file: per channel its frequency, damping, resistance and sensitivity.
+std::map<int, Phone> StatisticsFile(const std::filesystem::path& file)
+{
+    std::istringstream in(ReadFile(file));
+    std::map<int, Phone> phones;
+    for (std::string line; std::getline(in, line);) {
+        int channel = 0;
+        Phone p;
+        double reliability = 0;
+        if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %lf", &channel, &p.frequency, &p.damping, &p.resistance,
+                        &p.sensitivity, &reliability) == 6)
+            phones[channel] = p;
+    }
+    return phones;
+}
+
+// The bounce table of the line test's long report: channel, resistance, frequency, damping and sensitivity.
+std::map<int, Phone> BounceReport(const std::filesystem::path& file)
+{
+    std::istringstream in(ReadFile(file));
+    std::map<int, Phone> phones;
+    std::string line;
+    while (std::getline(in, line) && !line.starts_with("Chan    Resistance"))
+        ;
+    std::getline(in, line); // the units
+    while (std::getline(in, line) && line.find_first_not_of(' ') != std::string::npos) {
+        int channel = 0;
+        Phone p;
+        double reliability = 0;
+        if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %lf", &channel, &p.resistance, &p.frequency, &p.damping,
+                        &p.sensitivity, &reliability) == 6)
+            phones[channel] = p;
+    }
+    return phones;
+}
+
 std::vector<std::string> BoardParameters(const SimulatedNetwork& network)
 {
     std::vector<std::string> blocks;
@@ -174,7 +215,7 @@ std::vector<std::string> BoardParameters(const SimulatedNetwork& network)
 
 // The basic interactive test of a new survey is the bounce test: record after record, every simulated geophone reads
 // as the simulator has it. Its exit shows the statistics, offers the report, and leaves every board's parameters as
-// they were.
+// they were; the bounce script then reads the same geophones alike.
 TEST(GeophoneTests, TheBasicInteractiveTestBouncesTheGeophones)
 {
     // The geophone's moving mass is the cable set's, which the sensitivity is reckoned with.
@@ -230,22 +271,37 @@ TEST(GeophoneTests, TheBasicInteractiveTestBouncesTheGeophones)
     EXPECT_EQ(BoardParameters(network), before);
 
     // The statistics: channel, frequency, damping, resistance, sensitivity and reliability, the means of the test.
-    std::istringstream statistics(ReadFile(TestResult("NoNameCable.txt")));
-    std::string line;
-    int channels = 0;
-    while (std::getline(statistics, line)) {
-        int channel = 0;
-        double frequency = 0, damping = 0, resistance = 0, sensitivity = 0, reliability = 0;
-        if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %lf", &channel, &frequency, &damping, &resistance,
-                        &sensitivity, &reliability) != 6)
-            continue;
-        ++channels;
-        EXPECT_NEAR(frequency, truth.frequency, 0.01 * truth.frequency + 0.05) << line;
-        EXPECT_NEAR(damping, truth.damping, 0.01 * truth.damping + 0.005) << line;
-        EXPECT_NEAR(resistance, truth.resistance, 0.01 * truth.resistance + 0.5) << line;
-        EXPECT_NEAR(sensitivity, truth.sensitivity, 0.02 * truth.sensitivity + 0.0005) << line;
+    const std::map<int, Phone> interactive = StatisticsFile(TestResult("NoNameCable.txt"));
+    EXPECT_EQ(interactive.size(), 24u);
+    for (const auto& [channel, phone] : interactive) {
+        EXPECT_NEAR(phone.frequency, truth.frequency, 0.01 * truth.frequency + 0.05) << channel;
+        EXPECT_NEAR(phone.damping, truth.damping, 0.01 * truth.damping + 0.005) << channel;
+        EXPECT_NEAR(phone.resistance, truth.resistance, 0.01 * truth.resistance + 0.5) << channel;
+        EXPECT_NEAR(phone.sensitivity, truth.sensitivity, 0.02 * truth.sensitivity + 0.0005) << channel;
     }
-    EXPECT_EQ(channels, 24);
+
+    // The bounce script on the same geophones reads as the interactive test did.
+    OpenTestSelection(desktop);
+    desktop.Keys("Down Return"); // from the basic interactive test to the basic scripted one
+    desktop.Activate("Select Test Script");
+    desktop.Keys("Return");
+    ASSERT_TRUE(
+        Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 120s))
+        << SurveyLog();
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("space");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s));
+    const std::map<int, Phone> scripted = BounceReport(TestResult("LONGLN.RPT"));
+    EXPECT_EQ(scripted.size(), 24u);
+    for (const auto& [channel, phone] : scripted) {
+        const auto found = interactive.find(channel);
+        ASSERT_NE(found, interactive.end()) << channel;
+        const Phone& other = found->second;
+        EXPECT_NEAR(phone.frequency, other.frequency, 0.01 * other.frequency + 0.05) << channel;
+        EXPECT_NEAR(phone.damping, other.damping, 0.01 * other.damping + 0.005) << channel;
+        EXPECT_NEAR(phone.resistance, other.resistance, 0.01 * other.resistance + 0.5) << channel;
+        EXPECT_NEAR(phone.sensitivity, other.sensitivity, 0.01 * other.sensitivity + 0.0005) << channel;
+    }
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }
