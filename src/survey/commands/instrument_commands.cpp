@@ -6,6 +6,7 @@
 #include "diagnostics/instrument_tests/test_driver.h"
 #include "diagnostics/instrument_tests/test_run_host.h"
 #include "diagnostics/instrument_tests/test_script_driver.h"
+#include "diagnostics/instrument_tests/test_tapes.h"
 #include "diagnostics/line_test/line_test_dlg.h"
 #include "diagnostics/line_test/line_test_frame.h"
 #include "diagnostics/line_test/line_test_window.h"
@@ -53,7 +54,13 @@ private:
 // is carried out on the GUI thread.
 class SurveyTestHost final : public TestRunHost {
 public:
-    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards) : m_doc(doc), m_boards(boards) {}
+    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards) : m_doc(doc), m_boards(boards)
+    {
+        const Services& services = doc.GetServices();
+        if (services.tapes)
+            m_tapes.emplace(*services.tapes,
+                            [saver = services.saver] { return saver ? saver->GetPendingJobCount() : 0; });
+    }
 
     void ChangeParams(const std::function<void(CParams&)>& change) override
     {
@@ -128,6 +135,7 @@ public:
         OnGui([&] { m_doc.ApplyStorageSettings(); });
     }
     void RefreshParameterDisplay() override { PostFrameCommand(CommandId::RedrawGeometry); }
+    TestTapes* Tapes() override { return m_tapes ? &*m_tapes : nullptr; }
 
 private:
     void OnGui(const std::function<void()>& work)
@@ -140,6 +148,7 @@ private:
 
     CLogDoc& m_doc;
     AcquisitionTestBoards m_boards;
+    std::optional<DriveSetTestTapes> m_tapes;
 };
 
 bool AllUnitsHaveTestBoards(const CInitInfo& config)
