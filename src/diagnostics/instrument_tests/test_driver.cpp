@@ -615,6 +615,8 @@ bool CTestDriver::RunScript()
         Log("!!! AUTO TEST ABORTED BY USER !!!\n");
         return true;
     }
+    SetStatusText("Setting Production Mode on Test System(s)...");
+    SetProductionMode();
     m_analysis.close();
     if (!m_analysis) {
         return Fail("AUTO TEST ABORTED: UNABLE TO REOPEN TEST SCRIPT FILE FOR ANALYSIS",

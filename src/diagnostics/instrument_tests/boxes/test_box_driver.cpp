@@ -538,9 +538,15 @@ bool CTestBoxDriver::RunMultiSystemExtraTest()
     return RestoreChannelModes();
 }
 
-void CTestBoxDriver::EndTest()
+void CTestBoxDriver::SetProductionMode()
 {
     if (m_chain)
         m_chain->SetProductionMode();
+}
+
+// A run that ended early leaves the boxes in test mode; one that ran through has given them back already.
+void CTestBoxDriver::EndTest()
+{
+    SetProductionMode();
     CTestDriver::EndTest();
 }
