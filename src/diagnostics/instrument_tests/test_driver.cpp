@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::string_view kInvalidLine = "INVALID  TEST IN SCRIPT FILE";
 
-std::string WithEnd(std::string_view line)
-{
-    std::string text(line);
-    text += '\n';
-    return text;
-}
-
 // The settle time of the boards at a new sample rate, by rate index.
 std::chrono::milliseconds SettleTime(int rateIndex)
 {
@@ -184,7 +177,7 @@ bool CTestDriver::DispatchScriptLine(std::string_view line, std::string& out)
 
 bool CTestDriver::Copy(std::string_view line, std::string& out)
 {
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     return true;
 }
 
@@ -230,7 +223,7 @@ bool CTestDriver::SetBoardByBoard(std::string_view line, std::string& out)
 
 bool CTestDriver::SetDebugDelays(std::string_view line, std::string& out)
 {
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     if (words.size() > 1)
         m_preAcquisitionPauseMs = LeadingNumber(words[1]);
@@ -241,14 +234,14 @@ bool CTestDriver::SetDebugDelays(std::string_view line, std::string& out)
 
 bool CTestDriver::HandleRemark(std::string_view line, std::string& out)
 {
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     return true;
 }
 
 bool CTestDriver::SetFileNumber(std::string_view line, std::string& out)
 {
     SetStatusText("Setting File Number on Seismograph(s)...");
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     if (words.size() < 2)
         return Fail("TEST ABORTED: INVALID FILE LINE IN TEST SCRIPT FILE",
@@ -269,7 +262,7 @@ bool CTestDriver::SetFileNumber(std::string_view line, std::string& out)
 bool CTestDriver::SetActiveChannels(std::string_view line, std::string& out)
 {
     SetStatusText("Setting Active Channels on Seismograph(s)...");
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const bool force = line.find("FORCE") != std::string_view::npos;
     const std::string_view list = line.substr(std::string_view("ACTIVE_CHANNELS").size());
     const std::optional<ChannelList> channels =
@@ -325,7 +318,7 @@ void CTestDriver::WriteAnalysis(std::string_view text)
 bool CTestDriver::SetAcqParms(std::string_view line, std::string& out)
 {
     SetStatusText("Setting Acquisition Params on Seismograph(s)...");
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     const CInitInfo& config = m_host.Config();
     const ParamsSnapshot now = m_host.Params();
