@@ -326,11 +326,13 @@ bool CTestDriver::SetAcqParms(std::string_view line, std::string& out)
     const double intervalUs = words.size() > 1 ? std::atof(words[1].c_str()) : 0;
     const auto intervalNs = static_cast<std::uint32_t>(intervalUs * 1000);
     const auto rate = std::ranges::find(now->m_SampleIntervals, intervalNs);
-    if (words.size() < 6 || rate == now->m_SampleIntervals.end())
+    if (rate == now->m_SampleIntervals.end())
         return Fail("TEST ABORTED: INVALID SAMPLE RATE IN SCRIPT FILE", "*** INVALID SAMPLE RATE IN SCRIPT FILE\n");
     const int rateIndex = static_cast<int>(rate - now->m_SampleIntervals.begin());
 
-    double seconds = std::atof(words[2].c_str());
+    // A word left out counts as 0, as a word without digits does; missing filters are told as such below.
+    const auto word = [&words](std::size_t index) { return index < words.size() ? words[index] : std::string(); };
+    double seconds = std::atof(word(2).c_str());
     if (now->m_iSegDRevision == 0 && seconds < 0.512) {
         seconds = 0.512;
         Log("!!! RECORD LENGTH HAS BEEN INCREASED TO 0.512 SEC FOR SEGD REVISION 0 FORMAT\n");
@@ -344,7 +346,7 @@ bool CTestDriver::SetAcqParms(std::string_view line, std::string& out)
     if (samples <= 0 || !std::has_single_bit(static_cast<unsigned>(samples)))
         return Fail("TEST ABORTED: INVALID RECORD LENGTH IN SCRIPT FILE \n- MUST BE POWER OF 2",
                     "*** INVALID RECORD LENGTH IN SCRIPT FILE - MUST BE POWER OF 2\n");
-    const int delay = LeadingNumber(words[3]);
+    const int delay = LeadingNumber(word(3));
 
     // The filters are named after the delay; the gain, if any, follows them.
     std::vector<std::string> names;
