@@ -184,7 +184,9 @@ bool CPlotLineRudTest::TakeFit(const BounceFitResult& fit)
         case BounceOutcome::Open:
             channel.state = State::Open;
             channel.clipped = result.clipped;
+            // The fit's figure for an open line is its largest residual: shown and written, never averaged.
             channel.value[Index(BounceParam::Resistance)] = result.totalRes;
+            channel.value[Index(BounceParam::Reliability)] = result.fit;
             break;
         case BounceOutcome::Geophone:
             channel.state = State::Geophone;
@@ -427,7 +429,8 @@ std::vector<std::string> CPlotLineRudTest::ReportLines() const
 
 bool CPlotLineRudTest::WriteCsvReport(std::ostream& out) const
 {
-    if (!HasResults())
+    // A record without a geophone has no results of its own: the channels still hold the record before it.
+    if (m_tests == 0 || m_noGeophones)
         return false;
     out << "CHANNEL, RESISTANCE(Ohms), RELIABILITY(%), FREQUENCY(Hz), POSITION(m), STATUS\n";
     for (std::size_t i = 0; i < m_channels.size(); ++i) {

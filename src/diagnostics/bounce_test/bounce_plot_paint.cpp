@@ -126,8 +126,9 @@ std::string CPlotLineRudTest::StatusText() const
         break;
     case State::Open:
         text += "OPEN CHANNEL ";
-        text += m_options.fullDisplay ? fmt::sprintf("R=%.0lf Ohm%c", value(Resistance), mark(Resistance))
-                                      : fmt::sprintf("Resistance=%.0lf Ohm ", value(Resistance));
+        text += m_options.fullDisplay
+                    ? fmt::sprintf("R=%.0lf Ohm%c", value(Resistance), mark(Resistance))
+                    : fmt::sprintf("Resistance=%.0lf Ohm Reliability=%.1lf%% ", value(Resistance), value(Reliability));
         break;
     case State::Geophone:
         if (m_options.fullDisplay) {
