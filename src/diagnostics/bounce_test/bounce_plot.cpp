@@ -195,6 +195,7 @@ bool CPlotLineRudTest::TakeFit(const BounceFitResult& fit)
         }
         channel.everTested = true;
     }
+    UpdateRows();
     Judge();
     for (const Channel& channel : m_channels)
         if (channel.state == State::NotInterpretable)
@@ -275,28 +276,27 @@ std::optional<double> CPlotLineRudTest::Mean(const Channel& channel, BounceParam
     return channel.sum[p] / channel.count[p];
 }
 
-std::vector<int> CPlotLineRudTest::TestedRows() const
+void CPlotLineRudTest::UpdateRows()
 {
-    std::vector<int> rows;
+    m_rows.clear();
     for (const int index : m_order)
         if (m_channels[static_cast<std::size_t>(index)].everTested)
-            rows.push_back(index);
-    return rows;
+            m_rows.push_back(index);
 }
 
 int CPlotLineRudTest::RowCount() const
 {
-    return static_cast<int>(TestedRows().size());
+    return static_cast<int>(m_rows.size());
 }
 
 const CPlotLineRudTest::Channel& CPlotLineRudTest::RowChannel(int row) const
 {
-    return m_channels[static_cast<std::size_t>(TestedRows().at(static_cast<std::size_t>(row)))];
+    return m_channels[static_cast<std::size_t>(m_rows.at(static_cast<std::size_t>(row)))];
 }
 
 std::string CPlotLineRudTest::GetChannelText(int row) const
 {
-    return fmt::sprintf("%d", TestedRows().at(static_cast<std::size_t>(row)) + 1);
+    return fmt::sprintf("%d", m_rows.at(static_cast<std::size_t>(row)) + 1);
 }
 
 std::string CPlotLineRudTest::GetOpenText(int row) const
@@ -332,8 +332,10 @@ std::string CPlotLineRudTest::GetStatText(int row, BounceParam param) const
 void CPlotLineRudTest::SortRows(int key, int counter)
 {
     std::iota(m_order.begin(), m_order.end(), 0);
-    if (key < 1 || key > kBounceParams)
+    if (key < 1 || key > kBounceParams) {
+        UpdateRows();
         return;
+    }
     const auto param = static_cast<BounceParam>(key - 1);
     const bool descending = counter % 2 != 0;
     std::vector<std::optional<double>> means;
@@ -346,6 +348,7 @@ void CPlotLineRudTest::SortRows(int key, int counter)
             return x.has_value() && !y.has_value();
         return descending ? *x > *y : *x < *y;
     });
+    UpdateRows();
 }
 
 void CPlotLineRudTest::WriteReport(std::ostream& out) const
