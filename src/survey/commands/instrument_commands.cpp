@@ -291,6 +291,8 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
                     return;
                 int tests = 0;
                 window->Visit([&](CPlotLineRudTest& plot) { tests = plot.TestCount(); });
+                if (tests == 0)
+                    return; // no geophone fitted yet: no statistics to show
                 BounceWindowStats source(*window);
                 CBounceStatDlg statistics(
                     {.source = source,
