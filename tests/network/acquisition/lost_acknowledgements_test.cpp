@@ -3,6 +3,8 @@
 #include "core/logging/debug_switches.h"
 #include "core/logging/error_log.h"
 #include "network/acquisition/noise/noise_monitor_driver.h"
+#include "network/protocol/vq_commands.h"
+#include "network/socket/socket_header.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 
@@ -24,6 +26,17 @@ std::string ErrorLogText()
 {
     const auto bytes = ReadWholeFile(ResolvePath(GetErrorLogPath())).value_or(Bytes{});
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The controller's frame that tells the boards it is done with their shot.
+bool IsRelease(ByteSpan frame)
+{
+    ByteReader in(frame);
+    in.Skip(16); // addresses and length word
+    ReadSocketHeader(in);
+    const VqHeader header = ReadVqHeader(in);
+    return in.Ok() && header.Group() == VQ_ACQPARAM_PROCESS_ALL_DATA_DONE_CMD.group &&
+           header.sub == VQ_ACQPARAM_PROCESS_ALL_DATA_DONE_CMD.sub;
 }
 
 } // namespace
@@ -65,4 +78,26 @@ TEST(LostAcknowledgements, ABoardsFirstPacketIsTakenAgainOnlyWhenItsLineStartsAf
     ASSERT_TRUE(rig.WaitUntilReady(5s));
     ASSERT_TRUE(rig.Shoot());
     EXPECT_TRUE(rig.shotWindow.WaitFor(3));
+}
+
+// The cable of a single line loses the controller's release of the boards after a shot. Until they hear it the boards
+// hold their record, in case it is asked for again, and the next trigger finds them busy; they only give up after
+// twenty seconds or so. The release is repeated until the boards have it.
+TEST(LostAcknowledgements, ALostReleaseOfTheBoardsIsSentAgain)
+{
+    AcquisitionRig rig("--line 3 --running --instant --signal encoded", 1);
+    ASSERT_TRUE(rig.Start());
+    std::atomic<int> releasesLost = 0;
+    rig.system.cards[0].onSend = [&, deliver = rig.system.cards[0].onSend](ByteSpan frame) {
+        if (IsRelease(frame) && releasesLost < 1) {
+            ++releasesLost;
+            return;
+        }
+        deliver(frame);
+    };
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.shotWindow.WaitFor(1));
+    EXPECT_EQ(releasesLost, 1);
+    // Well within the controller's wait for busy boards.
+    EXPECT_TRUE(rig.WaitUntilReady(5s));
 }
