@@ -4,6 +4,7 @@
 #include "core/operator/messages.h"
 #include "diagnostics/instrument_tests/test_run_host.h"
 #include "diagnostics/instrument_tests/test_script_driver.h"
+#include "diagnostics/instrument_tests/test_tapes.h"
 #include "diagnostics/line_test/line_test_dlg.h"
 #include "diagnostics/line_test/line_test_frame.h"
 #include "diagnostics/line_test/line_test_window.h"
@@ -13,6 +14,7 @@
 #include "model/config/init_info.h"
 #include "network/acquisition/setup/acq_param_commands.h"
 #include "network/slave_driver.h"
+#include "survey/commands/geophone_commands.h"
 #include "survey/commands/setting_sequence.h"
 #include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
@@ -47,7 +49,13 @@ private:
 // is carried out on the GUI thread.
 class SurveyTestHost final : public TestRunHost {
 public:
-    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards) : m_doc(doc), m_boards(boards) {}
+    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards) : m_doc(doc), m_boards(boards)
+    {
+        const Services& services = doc.GetServices();
+        if (services.tapes)
+            m_tapes.emplace(*services.tapes,
+                            [saver = services.saver] { return saver ? saver->GetPendingJobCount() : 0; });
+    }
 
     void ChangeParams(const std::function<void(CParams&)>& change) override
     {
@@ -122,6 +130,7 @@ public:
         OnGui([&] { m_doc.ApplyStorageSettings(); });
     }
     void RefreshParameterDisplay() override { PostFrameCommand(CommandId::RedrawGeometry); }
+    TestTapes* Tapes() override { return m_tapes ? &*m_tapes : nullptr; }
 
 private:
     void OnGui(const std::function<void()>& work)
@@ -134,18 +143,12 @@ private:
 
     CLogDoc& m_doc;
     AcquisitionTestBoards m_boards;
+    std::optional<DriveSetTestTapes> m_tapes;
 };
 
 bool AllUnitsHaveTestBoards(const CInitInfo& config)
 {
-    std::vector<BoardInfo> boards;
-    for (int line = 0; line < config.GetNumLines(); ++line) {
-        const CBrenloSegment& segment = config.m_Lines[line];
-        for (int board = 0; board < segment.m_nNumQuarvels; ++board)
-            if (segment.m_Boards[board].m_nChannels > 0)
-                boards.push_back(segment.m_Boards[board].m_BoardInfo);
-    }
-    return GetTestBoardPresence(boards) == TestBoardPresence::All;
+    return TestBoardPresenceOf(config) == TestBoardPresence::All;
 }
 
 void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunMode mode)
@@ -171,6 +174,7 @@ void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunM
         .allUnitsHaveTestBoards = [&config] { return AllUnitsHaveTestBoards(config); },
         .analyse = links.analyse,
         .configureTestBoxPort = links.configureTestBoxPort,
+        .openCableParameters = [&doc](QWidget* parent) { OpenCableParameters(doc, parent); },
         .running = links.running,
     });
     driver.RunAutoTest(mode);
@@ -247,4 +251,20 @@ void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links)
                      RunInstrumentTests(doc, links, TestRunMode::Instrument);
                  })
             .TalksToBoards();
+    table
+        .Add(CommandId::RunGeophoneTests,
+             [links](CLogDoc& doc) {
+                 RunGeophoneTests(doc, {
+                                           .boardsConnected =
+                                               [&] {
+                                                   return links.boards && links.boards() &&
+                                                          !doc.GetServices().run.noBoards &&
+                                                          doc.Config().GetTotalChannels() > 0;
+                                               },
+                                           // Its own disarming and memory question find nothing left to do.
+                                           .scripted = [&](TestRunMode mode) { RunInstrumentTests(doc, links, mode); },
+                                           .interactive = [&] { RunInteractiveGeophoneTest(doc, links); },
+                                       });
+             })
+        .Guard("CANNOT RUN GEOPHONE TEST WHILE ACQUIRING OR BUSY");
 }
