@@ -635,6 +635,8 @@ void CTestDriver::RestoreSettings()
 void CTestDriver::EndTest()
 {
     m_analysis.close();
+    // The relays go back to the word that the boards keep outside the tests.
+    m_host.Boards().RestoreTestRelay();
     if (m_armed) {
         if (!m_host.Disarm())
             Fail("CANNOT DISARM SEISMOGRAPH(S)", "*** CANNOT DISARM SEISMOGRAPH(S)\n");

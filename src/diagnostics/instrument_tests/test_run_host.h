@@ -30,6 +30,9 @@ public:
     virtual bool SetFreezeChanls() = 0;
     // To every board of every line.
     virtual bool SetTestBoardParam(ByteSpan block) = 0;
+    // The termination relays: a word for this step, and the word that the boards keep for production.
+    virtual bool SetTestRelay(std::uint32_t word) = 0;
+    virtual bool RestoreTestRelay() = 0;
 };
 
 class TestRunHost {

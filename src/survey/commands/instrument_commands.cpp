@@ -38,6 +38,8 @@ public:
     bool SetNoiseSuppression() override { return m_commands.SetNoiseSuppression(); }
     bool SetFreezeChanls() override { return m_commands.SetFreezeChanls(); }
     bool SetTestBoardParam(ByteSpan block) override { return m_commands.SetTestBoardParam(block, -1, -1); }
+    bool SetTestRelay(std::uint32_t word) override { return m_commands.SetTestRelay(word); }
+    bool RestoreTestRelay() override { return m_commands.ToggleTestRelay(false); }
 
 private:
     AcqParamCommands& m_commands;

@@ -73,6 +73,23 @@ TEST_F(BoxRunTest, AScriptDrivesTheOddLinesTriggersThroughTheBoxAndGivesItBackTo
     EXPECT_TRUE(std::filesystem::exists(TestHome() / "script.tst"));
 }
 
+// A drive that ends in TERM terminates, on the boards, the channels of the first box that it leaves undriven; any
+// other drive terminates none. The run's end gives the boards back the word that they keep.
+TEST_F(BoxRunTest, ADriveEndingInTermTerminatesTheUndrivenChannelsOfTheFirstBox)
+{
+    const std::string script = "Checks\nTEST 1 RELAYS\nDRIVE DIFF ALL TERM\nDRIVE DIFF ODD TERM\n"
+                               "DRIVE DIFF ALL 1-12 TERM\nDRIVE COMMON EVEN 1-4 TERM\nDRIVE DIFF ODD\n";
+    auto driver = MakeBoxDriver(script);
+    ASSERT_TRUE(driver->RunScript()) << (frame.Boxes().empty() ? "" : frame.Boxes().front());
+    // The 24 channels of the spread are the first box's.
+    EXPECT_THAT(host.boards.relayWords, testing::ElementsAre(0U, 0xAAAAAAU, 0xFFF000U, 0xFFFFF5U, 0U));
+    driver->EndTest();
+    const std::vector<std::string> calls = host.boards.Calls();
+    const auto restored = std::ranges::find(calls, "RestoreTestRelay");
+    ASSERT_NE(restored, calls.end());
+    EXPECT_EQ(std::find(restored, calls.end(), "SetTestRelay"), calls.end());
+}
+
 // The boxes stop answering consistently just before the drive is set: the run stops there, takes no record, and the
 // end gives the boxes back to production mode.
 TEST_F(BoxRunTest, AFailedDriveSettingStopsTheRunAndTheEndStillRestoresProductionMode)

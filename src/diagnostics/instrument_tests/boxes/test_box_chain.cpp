@@ -675,6 +675,15 @@ unsigned TestBoxChain::DriveWord(int box, const ChannelFlags& driven) const
     return word;
 }
 
+std::uint32_t TestBoxChain::TerminationWord(const ChannelFlags& driven) const
+{
+    std::uint32_t word = 0;
+    for (int channel = 0; channel < std::min(FirstBoxChannels(), 32); ++channel)
+        if (!driven[static_cast<std::size_t>(channel)])
+            word |= 1U << channel;
+    return word;
+}
+
 bool TestBoxChain::SetDrive(int mode, const ChannelFlags& driven)
 {
     Status("Setting Driven Channels on Test System(s)...");

@@ -57,6 +57,9 @@ public:
     bool SetDrive(int mode, const ChannelFlags& driven);
     // The word of CDRV for box k: two bits for each of its groups, the odd and the even lines.
     unsigned DriveWord(int box, const ChannelFlags& driven) const;
+    // The boards' termination relays for a drive that ends in TERM: a bit for each channel of the first box, as far as
+    // the word reaches, that is tested but not driven.
+    std::uint32_t TerminationWord(const ChannelFlags& driven) const;
 
     // Every box, from first to last, settles: its status bits under `mask` stay the same over two polls and are at
     // most `threshold`. False when one does not within `patience`, or sees its oscillator outside its limits.

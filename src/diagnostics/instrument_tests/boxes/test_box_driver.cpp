@@ -86,6 +86,8 @@ bool CTestBoxDriver::SetDrivenChannels(std::string_view line, std::string& out)
         ParseChannelList(list.substr(std::min(list.find_first_not_of(" \t"), list.size())));
     if (!driven)
         return Fail("TEST ABORTED: ERROR IN SETTING DRIVEN CHANNELS", "*** ERROR IN SETTING DRIVEN CHANNELS\n");
+    // The channels that are left undriven are terminated on the boards, or none are.
+    m_host.Boards().SetTestRelay(driven->rest.starts_with("TERM") ? m_chain->TerminationWord(driven->channels) : 0);
     return m_chain->SetDrive(mode, driven->channels);
 }
 
