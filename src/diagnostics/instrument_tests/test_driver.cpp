@@ -60,6 +60,12 @@ void CTestDriver::WithProgress(const std::function<void(CProgressDlg&)>& action)
         action(*m_progress);
 }
 
+void CTestDriver::DropSavedEventTrigger()
+{
+    if (m_saved && m_saved->m_triggerMode == TriggerMode::AdvancedSelf)
+        m_saved->m_triggerMode = TriggerMode::Standard;
+}
+
 bool CTestDriver::PollAbort()
 {
     if (m_abort.IsSet()) {

@@ -3,6 +3,7 @@
 // What a test run needs of the survey and the main frame. The survey serves it on the GUI thread; the auto-test thread
 // calls it and waits for each answer, so the calls must not be made while the GUI thread waits for that thread.
 
+#include "devices/serial/serial_ports.h"
 #include "model/params/live_params.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
@@ -60,4 +61,8 @@ public:
     virtual void ApplyStorageSettings() = 0;
     // The frame shows the parameters in force (its command 32924).
     virtual void RefreshParameterDisplay() = 0;
+    // The serial input and output and the event trigger give up their ports for the test boxes, and get them back
+    // when the run ends; the uses whose port did not open again are given.
+    virtual void TakeSerialPorts() = 0;
+    virtual TakenPorts GiveBackSerialPorts() = 0;
 };

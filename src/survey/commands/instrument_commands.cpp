@@ -49,7 +49,9 @@ private:
 // is carried out on the GUI thread.
 class SurveyTestHost final : public TestRunHost {
 public:
-    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards) : m_doc(doc), m_boards(boards) {}
+    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards, SerialPorts* ports)
+        : m_doc(doc), m_boards(boards), m_ports(ports)
+    {}
 
     void ChangeParams(const std::function<void(CParams&)>& change) override
     {
@@ -124,6 +126,22 @@ public:
         OnGui([&] { m_doc.ApplyStorageSettings(); });
     }
     void RefreshParameterDisplay() override { PostFrameCommand(CommandId::RedrawGeometry); }
+    void TakeSerialPorts() override
+    {
+        OnGui([&] {
+            if (m_ports)
+                m_taken = m_ports->TakeAll();
+        });
+    }
+    TakenPorts GiveBackSerialPorts() override
+    {
+        TakenPorts failed;
+        OnGui([&] {
+            if (m_ports)
+                failed = m_ports->GiveBack(std::exchange(m_taken, {}));
+        });
+        return failed;
+    }
 
 private:
     void OnGui(const std::function<void()>& work)
@@ -136,6 +154,8 @@ private:
 
     CLogDoc& m_doc;
     AcquisitionTestBoards m_boards;
+    SerialPorts* m_ports;
+    TakenPorts m_taken; // on the GUI thread
 };
 
 bool AllUnitsHaveTestBoards(const CInitInfo& config)
@@ -165,7 +185,7 @@ void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunM
     doc.PublishParams();
     const CInitInfo& config = doc.Config();
     const bool boardsFound = !doc.GetServices().run.noBoards && config.GetTotalChannels() > 0;
-    SurveyTestHost host(doc, *boards);
+    SurveyTestHost host(doc, *boards, links.serialPorts);
     CTestScriptDriver driver({
         .host = host,
         .parent = &doc.Frame(),
@@ -190,7 +210,7 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
     }
     const DisarmedScope disarmed(doc);
     doc.GetServices().driver.WaitForCommandLock();
-    SurveyTestHost host(doc, *boards);
+    SurveyTestHost host(doc, *boards, links.serialPorts);
     const int channels = std::max(doc.Config().GetTotalChannels(), 0);
     CMainFrame& frame = doc.Frame();
     CLineTestDlg::Links dialog{

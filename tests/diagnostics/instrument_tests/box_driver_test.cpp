@@ -90,6 +90,24 @@ TEST_F(BoxRunTest, ADriveEndingInTermTerminatesTheUndrivenChannelsOfTheFirstBox)
     EXPECT_EQ(std::find(restored, calls.end(), "SetTestRelay"), calls.end());
 }
 
+// The run has the serial ports to itself from the search for the boxes to its end, which gives them back once. The
+// event trigger that finds its port taken afterwards is switched off, with a word to the operator.
+TEST_F(BoxRunTest, TheSerialPortsAreTakenForTheRunAndGivenBackOnce)
+{
+    host.ChangeParams([](CParams& params) { params.m_triggerMode = TriggerMode::AdvancedSelf; });
+    host.portsNotReopened = {.eventTrigger = true};
+    auto driver = MakeBoxDriver("Checks\nTEST 1 DRIVE\nDRIVE DIFF ODD\n");
+    ASSERT_TRUE(driver->RunScript());
+    EXPECT_EQ(host.portsTaken, 1);
+    EXPECT_EQ(host.portsGivenBack, 0);
+    driver->EndTest();
+    driver->EndTest();
+    EXPECT_EQ(host.portsGivenBack, 1);
+    EXPECT_THAT(frame.Boxes(), testing::ElementsAre("TEST ABORTED: UNABLE TO REOPEN COMMUNICATION PORT \nFOR EVENT "
+                                                    "TRIGGER SERIAL OUTPUT"));
+    EXPECT_EQ(host.live.Snapshot()->m_triggerMode, TriggerMode::Standard);
+}
+
 // The boxes stop answering consistently just before the drive is set: the run stops there, takes no record, and the
 // end gives the boxes back to production mode.
 TEST_F(BoxRunTest, AFailedDriveSettingStopsTheRunAndTheEndStillRestoresProductionMode)

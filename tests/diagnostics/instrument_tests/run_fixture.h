@@ -78,6 +78,12 @@ public:
         if (onRefresh)
             onRefresh();
     }
+    void TakeSerialPorts() override { ++portsTaken; }
+    TakenPorts GiveBackSerialPorts() override
+    {
+        ++portsGivenBack;
+        return portsNotReopened;
+    }
 
     CInitInfo system;
     LiveParams live;
@@ -89,6 +95,9 @@ public:
     int shots = 0;
     int arms = 0;
     int cleared = 0;
+    int portsTaken = 0;
+    int portsGivenBack = 0;
+    TakenPorts portsNotReopened;
     std::vector<std::string> storage;
     std::mutex mutex;
 };

@@ -26,6 +26,8 @@ public:
     bool SetNoiseSuppression() override { return Note("SetNoiseSuppression"); }
     bool SetFreezeChanls() override { return Note("SetFreezeChanls"); }
     bool SetTestBoardParam(ByteSpan) override { return Note("SetTestBoardParam"); }
+    bool SetTestRelay(std::uint32_t) override { return Note("SetTestRelay"); }
+    bool RestoreTestRelay() override { return Note("RestoreTestRelay"); }
 
     std::vector<std::string> Calls()
     {
@@ -87,6 +89,8 @@ public:
     void ClearCurrentRecord() override {}
     void ApplyStorageSettings() override {}
     void RefreshParameterDisplay() override {}
+    void TakeSerialPorts() override {}
+    TakenPorts GiveBackSerialPorts() override { return {}; }
 
     CInitInfo system;
     LiveParams live;

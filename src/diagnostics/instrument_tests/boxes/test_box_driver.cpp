@@ -31,6 +31,9 @@ bool CTestBoxDriver::InitTestSystems()
 {
     if (m_choice.lastTestOnly)
         return true;
+    // The box port may be the port of the serial strings or of the event trigger, which give theirs up for the run.
+    m_host.TakeSerialPorts();
+    m_portsTaken = true;
     m_chain = std::make_unique<TestBoxChain>(
         m_host.Config().m_nSerialTBPort,
         BoxReports{.fail = [this](std::string_view box, std::string_view log) { Fail(box, log); },
@@ -160,9 +163,28 @@ bool CTestBoxDriver::AcquireShot(std::string_view analysis)
     }
 }
 
+void CTestBoxDriver::GiveBackSerialPorts()
+{
+    if (!std::exchange(m_portsTaken, false))
+        return;
+    const TakenPorts failed = m_host.GiveBackSerialPorts();
+    constexpr std::string_view kStringsLog = "*** UNABLE TO REOPEN COMMUNICATION PORT FOR SERIAL STRING INPUT/OUTPUT\n";
+    if (failed.input)
+        Fail("TEST ABORTED: UNABLE TO REOPEN COMMUNICATION PORT \nFOR SERIAL INPUT STRING INPUT/OUTPUT", kStringsLog);
+    if (failed.output)
+        Fail("TEST ABORTED: UNABLE TO REOPEN COMMUNICATION PORT \nFOR SERIAL OUTPUT STRING INPUT/OUTPUT", kStringsLog);
+    if (failed.eventTrigger) {
+        Fail("TEST ABORTED: UNABLE TO REOPEN COMMUNICATION PORT \nFOR EVENT TRIGGER SERIAL OUTPUT",
+             "*** UNABLE TO REOPEN COMMUNICATION PORT FOR EVENT TRIGGER SERIAL OUTPUT\n");
+        DropSavedEventTrigger();
+    }
+}
+
 void CTestBoxDriver::EndTest()
 {
     if (m_chain)
         m_chain->SetProductionMode();
+    m_chain.reset();
+    GiveBackSerialPorts();
     CTestDriver::EndTest();
 }

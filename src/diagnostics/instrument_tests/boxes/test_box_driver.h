@@ -25,6 +25,10 @@ private:
     // The boxes settle, then trigger; false after a failure. Gives true after an abort too.
     bool AcquireShot(std::string_view analysis);
 
+    // The other uses of the serial ports get theirs back, after the boxes have let go of theirs.
+    void GiveBackSerialPorts();
+
     std::unique_ptr<TestBoxChain> m_chain;
     bool m_signalOn = false;
+    bool m_portsTaken = false;
 };
