@@ -5,9 +5,9 @@
 //
 // --gps PORT[,RATE] --counter PORT --alarm-box PORT --event PORT --test-box PORT[,N]. A chain of N test boxes (1 by
 // default) answers at 2400 baud only, or at the rate of --test-box-rate BAUD; --test-box-fault silent, inconsistent,
-// never-settles or drifts spoils it. On "*TRG" it fires the boards whose control socket BOARDSIM_CONTROL names. The
-// ports are written into the settings of
-// HALVORN_HOME, so start it with the same home as the controller, and before it. It runs until it is interrupted, and
+// never-settles or drifts spoils it. It tells the boards whose control socket BOARDSIM_CONTROL names what it feeds into
+// the spread, and fires them on "*TRG". The ports are written into the settings of HALVORN_HOME, so start it with the
+// same home as the controller, and before it. It runs until it is interrupted, and
 // says when the alarm box sounds and when an event trigger's byte comes.
 
 #include "sim/boards/program/control_socket.h"
@@ -15,10 +15,13 @@
 #include "sim/serial/serial_boxes.h"
 #include "sim/serial/test_boxes.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -58,27 +61,54 @@ std::optional<sim::TestBoxes::Fault> FaultOf(const std::string& text)
     return std::nullopt;
 }
 
-// The boards of `boardsim`, if one runs, take the trigger line of the boxes. Sent from a thread of its own, so that the
-// boxes go on answering meanwhile.
-void FireBoards()
-{
-    const char* control = std::getenv("BOARDSIM_CONTROL");
-    if (!control)
-        return;
-    std::thread([path = std::string(control)] {
-        try {
-            sim::SendControlCommand(path, "trigger");
-        } catch (const std::exception& error) {
-            std::printf("test box: the boards took no trigger: %s\n", error.what());
-            std::fflush(stdout);
+// The boards of `boardsim`, if one runs, hear what the test boxes feed into the spread, and take the boxes' trigger
+// line. The commands go in their order from a thread of their own, so that the boxes go on answering meanwhile.
+class BoardLink {
+public:
+    BoardLink() : m_thread([this](std::stop_token stop) { Run(stop); }) {}
+
+    void Send(std::vector<std::string> commands)
+    {
+        if (!std::getenv("BOARDSIM_CONTROL"))
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_queue.insert(m_queue.end(), std::make_move_iterator(commands.begin()),
+                       std::make_move_iterator(commands.end()));
+        m_queued.notify_one();
+    }
+
+private:
+    void Run(std::stop_token stop)
+    {
+        const std::string path = std::getenv("BOARDSIM_CONTROL") ? std::getenv("BOARDSIM_CONTROL") : "";
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            if (!m_queued.wait(lock, stop, [this] { return !m_queue.empty(); }))
+                return;
+            const std::string command = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            try {
+                sim::SendControlCommand(path, command);
+            } catch (const std::exception& error) {
+                std::printf("test box: the boards took no %s\n", error.what());
+                std::fflush(stdout);
+            }
         }
-    }).detach();
-}
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_queued;
+    std::deque<std::string> m_queue;
+    std::jthread m_thread;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Before the devices, which use it until they are gone.
+    BoardLink boards;
     std::vector<std::unique_ptr<sim::SerialPeer>> devices;
     sim::AlarmBox* alarmBox = nullptr;
     sim::ByteListener* listener = nullptr;
@@ -132,7 +162,8 @@ int main(int argc, char** argv)
         auto boxes = std::make_unique<sim::TestBoxes>(boxOptions);
         if (boxFault)
             boxes->SetFault(*boxFault);
-        boxes->OnTrigger(FireBoards);
+        boxes->OnSpreadChange([&boards](std::vector<std::string> commands) { boards.Send(std::move(commands)); });
+        boxes->OnTrigger([&boards] { boards.Send({"trigger"}); });
         devices.push_back(std::move(boxes));
         devices.back()->Wire(boxPort);
         std::printf("COM%d: %d test box(es) at %d baud on %s\n", boxPort, boxOptions.boxes, boxOptions.baudRate,
