@@ -5,10 +5,10 @@
 //
 // --gps PORT[,RATE] --counter PORT --alarm-box PORT --event PORT --test-box PORT[,N]. A chain of N test boxes (1 by
 // default) answers at 2400 baud only, or at the rate of --test-box-rate BAUD; --test-box-fault silent, inconsistent,
-// never-settles or drifts spoils it. It tells the boards whose control socket BOARDSIM_CONTROL names what it feeds into
-// the spread, and fires them on "*TRG". The ports are written into the settings of HALVORN_HOME, so start it with the
-// same home as the controller, and before it. It runs until it is interrupted, and
-// says when the alarm box sounds and when an event trigger's byte comes.
+// never-settles, drifts or refuses-tsrc spoils it. It tells the boards whose control socket BOARDSIM_CONTROL names what
+// it feeds into the spread, and fires them on "*TRG". The ports are written into the settings of HALVORN_HOME, so start
+// it with the same home as the controller, and before it. It runs until it is interrupted, and says when the alarm box
+// sounds, when an event trigger's byte comes, and when a test box changes its id or its mode.
 
 #include "sim/boards/program/control_socket.h"
 #include "sim/serial/gps_receiver.h"
@@ -58,6 +58,8 @@ std::optional<sim::TestBoxes::Fault> FaultOf(const std::string& text)
         return Fault::NeverSettles;
     if (text == "drifts")
         return Fault::Drifts;
+    if (text == "refuses-tsrc")
+        return Fault::RefusesTestSource;
     return std::nullopt;
 }
 
@@ -158,8 +160,10 @@ int main(int argc, char** argv)
         devices.back()->Wire(port);
         std::printf("COM%d: %s on %s\n", port, option.c_str() + 2, devices.back()->Device().c_str());
     }
+    sim::TestBoxes* testBoxes = nullptr;
     if (boxPort != 0) {
         auto boxes = std::make_unique<sim::TestBoxes>(boxOptions);
+        testBoxes = boxes.get();
         if (boxFault)
             boxes->SetFault(*boxFault);
         boxes->OnSpreadChange([&boards](std::vector<std::string> commands) { boards.Send(std::move(commands)); });
@@ -177,6 +181,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, [](int) { g_stop = 1; });
     bool sounding = false;
     std::size_t events = 0;
+    std::vector<std::pair<int, int>> boxStates(static_cast<std::size_t>(boxOptions.boxes), {0xFF, 1});
     while (!g_stop) {
         std::this_thread::sleep_for(100ms);
         if (alarmBox && alarmBox->IsSounding() != sounding) {
@@ -186,6 +191,14 @@ int main(int argc, char** argv)
         if (listener && listener->Bytes().size() != events) {
             events = listener->Bytes().size();
             std::printf("event trigger: %zu bytes\n", events);
+        }
+        for (int box = 0; testBoxes && box < boxOptions.boxes; ++box) {
+            const sim::TestBoxes::Box state = testBoxes->State(box);
+            auto& told = boxStates[static_cast<std::size_t>(box)];
+            if (told != std::pair{state.id, state.prod}) {
+                told = {state.id, state.prod};
+                std::printf("test box %d: id %02X, production mode %d\n", box + 1, state.id, state.prod);
+            }
         }
         std::fflush(stdout);
     }

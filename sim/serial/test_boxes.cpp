@@ -136,6 +136,8 @@ unsigned TestBoxes::Status(const Box& box, Clock::time_point now) const
         status |= 0x40;
     if (now < box.triggeredUntil)
         status |= 0x10;
+    if (box.rejected)
+        status |= 0x10080;
     if (box.oscillator == 1) {
         if (m_fault == Fault::NeverSettles || now < box.driftUntil)
             status |= 0x03;
@@ -232,6 +234,9 @@ void TestBoxes::Obey(const std::string& command)
             trigger();
         return;
     } else if (word.back() != '?') {
+        box.rejected = m_fault == Fault::RefusesTestSource && word == "TSRC";
+        if (box.rejected)
+            return;
         if (word == "CDRV") {
             set(box.drive);
         } else if (const auto number = kNumbers.find(word); number != kNumbers.end()) {

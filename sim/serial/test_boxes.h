@@ -19,10 +19,11 @@ class TestBoxes : public SerialPeer {
 public:
     enum class Fault {
         None,
-        Silent,       // no box answers anything
-        Inconsistent, // no two replies but status words are alike
-        NeverSettles, // the oscillators stay off by 3
-        Drifts,       // each oscillator moves off by 3 during the record that follows a trigger
+        Silent,            // no box answers anything
+        Inconsistent,      // no two replies but status words are alike
+        NeverSettles,      // the oscillators stay off by 3
+        Drifts,            // each oscillator moves off by 3 during the record that follows a trigger
+        RefusesTestSource, // rejects "TSRC", until its next setting
     };
 
     struct Options {
@@ -52,6 +53,7 @@ public:
         Clock::time_point settledAt{};
         Clock::time_point triggeredUntil{};
         Clock::time_point driftUntil{};
+        bool rejected = false; // its last setting
     };
 
     explicit TestBoxes(Options options);
