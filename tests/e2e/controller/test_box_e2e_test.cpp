@@ -77,20 +77,25 @@ protected:
         desktop.Keys("Return");
     }
 
-    // The run is over once the operator has read what it tells at its end.
-    void WaitForTheEnd(const std::string& last)
+    // The run is over once the operator has read what it tells. Gives the number of boxes that it showed.
+    int WaitForTheEnd(const std::string& last)
     {
+        const auto boxShown = [&] { return std::ranges::count(desktop.Captions(), "QV") > 0; };
+        int boxes = 0;
         const bool ended = Eventually(
             [&] {
-                if (std::ranges::count(desktop.Captions(), "QV") > 0) {
+                if (boxShown()) {
+                    desktop.Screenshot("test_box_message_" + std::to_string(++boxes));
                     ActivateExactly(desktop, "QV");
                     desktop.Keys("space");
+                    Eventually([&] { return !boxShown(); }, 10s);
                 }
                 return LogHas(last);
             },
             240s);
         if (!ended)
-            FAIL() << "the run did not end; see " << desktop.Screenshot("test_box_run") << "\n" << SurveyLog();
+            ADD_FAILURE() << "the run did not end; see " << desktop.Screenshot("test_box_run") << "\n" << SurveyLog();
+        return boxes;
     }
 
     // However the run ended, the system is as the run found it: the boxes in production mode with no id, the survey's
@@ -145,8 +150,9 @@ TEST_F(TestBoxRun, TheExternalScriptRecordsTheBoxesSineOnTheChannelsItDrives)
     if (HasFatalFailure())
         return;
     StartExternalScript();
-    WaitForTheEnd("!!! AUTO TEST ENDS !!!");
+    EXPECT_EQ(WaitForTheEnd("!!! AUTO TEST ENDS !!!"), 1) << "the verdict, and nothing else";
     const std::string log = SurveyLog();
+    EXPECT_THAT(log, Not(HasSubstr("*** "))) << "no failure";
     EXPECT_THAT(log, HasSubstr("!!! 2 TEST SYSTEM(S) FOUND"));
     EXPECT_THAT(log, HasSubstr("!!! DATA ACQUISITION COMPLETE !!!"));
     // 144 channels, of which the first box holds 132.
@@ -188,11 +194,14 @@ TEST_P(CancelledBoxRun, GivesEverythingBack)
     if (HasFatalFailure())
         return;
     StartExternalScript();
-    ASSERT_TRUE(Eventually([] { return LogHas("TEST 2 GAIN AND PHASE"); }, 180s)) << SurveyLog();
+    ASSERT_TRUE(Eventually([] { return LogHas("TEST 2 GAIN AND PHASE"); }, 180s))
+        << desktop.Screenshot("test_box_second_test") << " " << testing::PrintToString(desktop.Captions()) << "\n"
+        << SurveyLog() << serial->Output();
     std::this_thread::sleep_for(GetParam().wait);
     desktop.Activate("TEST 2 GAIN AND PHASE");
     desktop.Keys("Escape");
-    WaitForTheEnd("!!! AUTO TEST ABORTED BY USER !!!");
+    EXPECT_EQ(WaitForTheEnd("!!! AUTO TEST ABORTED BY USER !!!"), 0);
+    EXPECT_THAT(SurveyLog(), Not(HasSubstr("*** "))) << "no failure";
     EXPECT_THAT(SurveyLog(), Not(HasSubstr("!!! DATA ACQUISITION COMPLETE !!!")));
     EXPECT_TRUE(std::filesystem::exists(TestResult("1.dat")));
     EXPECT_FALSE(std::filesystem::exists(TestResult("2.dat")));
@@ -211,7 +220,7 @@ TEST_F(TestBoxRun, ABoxThatRefusesItsTestSourceStopsTheRunAndEverythingIsGivenBa
     if (HasFatalFailure())
         return;
     StartExternalScript();
-    WaitForTheEnd("*** AUTO TEST ABORTED");
+    EXPECT_EQ(WaitForTheEnd("*** AUTO TEST ABORTED"), 1) << "the refusal, and nothing else";
     const std::string log = SurveyLog();
     EXPECT_THAT(log, HasSubstr("*** TEST SYSTEM REJECTS TSRC 0"));
     EXPECT_THAT(log, Not(HasSubstr("TEST 1 NOISE")));

@@ -619,6 +619,19 @@ bool TestBoxChain::SetOscillator(bool pulse, const std::vector<std::pair<std::st
     });
 }
 
+void TestBoxChain::SwitchOscillatorsOff()
+{
+    ForEachBox([&](int box) {
+        std::string reply;
+        if (SetParameter("OSCE 0\r", "OSCE?\r", reply) != 0 || HexOf(reply) != 0) {
+            const std::string text =
+                fmt::sprintf("WARNING: UNABLE TO TURN OFF TEST OSCILLATOR %d FOR NOISE TEST", box + 1);
+            Fail(text, "*** " + text + "\n");
+        }
+        return true;
+    });
+}
+
 int TestBoxChain::FirstBoxChannels() const
 {
     return m_layout.systems.empty() ? 0 : m_layout.systems[0].testedChannels;

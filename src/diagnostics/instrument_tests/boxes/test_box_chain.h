@@ -53,6 +53,8 @@ public:
     // analysis.
     bool SetSine(const std::string& frequency, const std::string& amplitude, std::string& out);
     bool SetPulse(const std::string& width, const std::string& delay, const std::string& amplitude, std::string& out);
+    // Every box's oscillator off, for a noise record. A box that keeps its own on is only reported.
+    void SwitchOscillatorsOff();
     // Drives the listed channels, in differential (mode 0) or common mode (1).
     bool SetDrive(int mode, const ChannelFlags& driven);
     // The word of CDRV for box k: two bits for each of its groups, the odd and the even lines.

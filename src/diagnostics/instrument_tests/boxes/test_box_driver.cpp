@@ -104,16 +104,7 @@ bool CTestBoxDriver::AcquireTestRecord(std::string_view line, std::string& out)
         name.starts_with("TRIG_TBL"))
         return true;
     if (name == "NOISE") {
-        for (int box = 0; box < m_chain->BoxCount(); ++box) {
-            std::string reply;
-            if (m_chain->SetParameter("OSCE 0\r", "OSCE?\r", reply) != 0 || LeadingNumber(reply) != 0) {
-                const std::string text =
-                    fmt::sprintf("WARNING: UNABLE TO TURN OFF TEST OSCILLATOR %d FOR NOISE TEST", box + 1);
-                Fail(text, "*** " + text + "\n");
-            }
-            if (box + 1 < m_chain->BoxCount())
-                m_chain->SetPassThrough(box);
-        }
+        m_chain->SwitchOscillatorsOff();
         m_signalOn = false;
     }
     m_newData.Reset();
