@@ -182,6 +182,7 @@ bool ControllerApp::CreateServices()
             .running = [this](CTestDriver* driver) { m_runningTest->Set(driver); },
             .configureTestBoxPort = [this](QWidget* parent) { ConfigureTestBoxSerial(*m_devices, parent); },
             .serialPorts = &m_devices->Ports(),
+            .bounceRunning = [this](bool running) { m_peripherals->SetBounceTestRunning(running); },
         });
     AddDeviceCommands(m_frame->Commands(), *m_devices, [this]() -> TestBoardSender {
         if (!m_acquisition)

@@ -22,6 +22,8 @@ struct InstrumentTestLinks {
     std::function<void(QWidget* parent)> configureTestBoxPort;
     // The controller's serial ports, which a run of the test boxes takes for itself; null without them.
     SerialPorts* serialPorts = nullptr;
+    // The interactive bounce test starts (true) and ends taking records.
+    std::function<void(bool running)> bounceRunning = {};
 };
 
 void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links);
