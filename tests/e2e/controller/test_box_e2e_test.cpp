@@ -220,9 +220,11 @@ TEST_F(TestBoxRun, ABoxThatRefusesItsTestSourceStopsTheRunAndEverythingIsGivenBa
     if (HasFatalFailure())
         return;
     StartExternalScript();
-    EXPECT_EQ(WaitForTheEnd("*** AUTO TEST ABORTED"), 1) << "the refusal, and nothing else";
+    // The box's refusal, and the box that it leaves behind in the initialisation.
+    EXPECT_EQ(WaitForTheEnd("*** AUTO TEST ABORTED"), 2);
     const std::string log = SurveyLog();
     EXPECT_THAT(log, HasSubstr("*** TEST SYSTEM REJECTS TSRC 0"));
+    EXPECT_THAT(log, HasSubstr("*** ERROR WHILE COMMUNICATING WITH TEST SYSTEM 1   10080"));
     EXPECT_THAT(log, Not(HasSubstr("TEST 1 NOISE")));
     ExpectEverythingGivenBack();
 }
