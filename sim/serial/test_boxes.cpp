@@ -76,12 +76,15 @@ std::vector<std::string> TestBoxes::SpreadCommands(const std::vector<Box>& boxes
             continue;
         }
         commands.push_back(fmt::sprintf("box %d %d all quiet", first, last));
+        // A box that takes its drive from outside drives the first box's signal, while that box shares it.
+        const Box& source = box.driveSource == 0 && boxes.front().external == 1 ? boxes.front() : box;
         std::string signal;
-        if (box.function == 1)
-            signal = fmt::sprintf("pulse %g %g %g", std::atof(box.amplitude.c_str()), std::atof(box.width.c_str()),
-                                  std::atof(box.delay.c_str()));
-        else if (box.oscillator == 1)
-            signal = fmt::sprintf("sine %g %g", std::atof(box.amplitude.c_str()), std::atof(box.frequency.c_str()));
+        if (source.function == 1)
+            signal = fmt::sprintf("pulse %g %g %g", std::atof(source.amplitude.c_str()),
+                                  std::atof(source.width.c_str()), std::atof(source.delay.c_str()));
+        else if (source.oscillator == 1)
+            signal =
+                fmt::sprintf("sine %g %g", std::atof(source.amplitude.c_str()), std::atof(source.frequency.c_str()));
         else
             continue;
         if (box.mode == 1)

@@ -70,7 +70,8 @@ public:
 
     // The spread's cables run through the boxes: group g of box k holds the spread's channels from
     // (k × groups + g) × 12 + 1 on, its odd lines the odd ones. In test mode a box feeds its signal into the lines that
-    // it drives, and nothing into the others; in production mode it lets the geophones through.
+    // it drives, and nothing into the others, or the first box's signal when it takes its drive from the first box's;
+    // in production mode it lets the geophones through.
     static std::vector<std::string> SpreadCommands(const std::vector<Box>& boxes, int groupsPerBox);
 
 protected:

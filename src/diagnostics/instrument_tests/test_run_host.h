@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class CInitInfo;
 
@@ -34,6 +35,26 @@ public:
     // The termination relays: a word for this step, and the word that the boards keep for production.
     virtual bool SetTestRelay(std::uint32_t word) = 0;
     virtual bool RestoreTestRelay() = 0;
+};
+
+// The survey's tape drives, as a run stores its records on them: the chosen drive, or in dual mode the pair.
+class TestTapes {
+public:
+    virtual ~TestTapes() = default;
+
+    virtual bool IsDualMode() const = 0;
+    // The drives could take a file now; when none is chosen, one that could be is chosen.
+    virtual bool IsReady() = 0;
+    virtual bool Rewind() = 0;
+    // Asks the operator for a blank tape until the drives take one; false when none came.
+    virtual bool PromptForTape(const std::function<void(const std::string&)>& status) = 0;
+    // Records wait for the tape, or one is being written.
+    virtual bool IsBusy() = 0;
+    // Files written on tape since the program started.
+    virtual int FilesWritten() const = 0;
+    // The tapes stand where the file written last began, so that the next write goes over it.
+    virtual bool BackOverLastFile() = 0;
+    virtual void Eject() = 0;
 };
 
 class TestRunHost {
@@ -65,4 +86,6 @@ public:
     // when the run ends; the uses whose port did not open again are given.
     virtual void TakeSerialPorts() = 0;
     virtual TakenPorts GiveBackSerialPorts() = 0;
+    // Null without tape support.
+    virtual TestTapes* Tapes() { return nullptr; }
 };

@@ -4,6 +4,7 @@
 #include "core/operator/messages.h"
 #include "diagnostics/instrument_tests/test_run_host.h"
 #include "diagnostics/instrument_tests/test_script_driver.h"
+#include "diagnostics/instrument_tests/test_tapes.h"
 #include "diagnostics/line_test/line_test_dlg.h"
 #include "diagnostics/line_test/line_test_frame.h"
 #include "diagnostics/line_test/line_test_window.h"
@@ -52,7 +53,12 @@ class SurveyTestHost final : public TestRunHost {
 public:
     SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards, SerialPorts* ports)
         : m_doc(doc), m_boards(boards), m_ports(ports)
-    {}
+    {
+        const Services& services = doc.GetServices();
+        if (services.tapes)
+            m_tapes.emplace(*services.tapes,
+                            [saver = services.saver] { return saver ? saver->GetPendingJobCount() : 0; });
+    }
 
     void ChangeParams(const std::function<void(CParams&)>& change) override
     {
@@ -143,6 +149,7 @@ public:
         });
         return failed;
     }
+    TestTapes* Tapes() override { return m_tapes ? &*m_tapes : nullptr; }
 
 private:
     void OnGui(const std::function<void()>& work)
@@ -157,6 +164,7 @@ private:
     AcquisitionTestBoards m_boards;
     SerialPorts* m_ports;
     TakenPorts m_taken; // on the GUI thread
+    std::optional<DriveSetTestTapes> m_tapes;
 };
 
 bool AllUnitsHaveTestBoards(const CInitInfo& config)

@@ -7,7 +7,12 @@
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+
+#include <map>
+#include <regex>
+#include <set>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -42,52 +47,155 @@ void OpenTestSelection(Desktop& desktop)
     desktop.Activate("Start line test");
 }
 
+// What hangs on one input of a board of line 1, and the channel that the controller gives it.
+struct PlantedLine {
+    int board;
+    int input;
+    std::string what;
+    int Channel() const { return (board - 1) * 8 + input; }
+};
+
+// A geophone that meets the installed cable set's bounce limits: 320 ohm, 14 Hz, damping 0.5 and 0.5 V/(cm/s) as a
+// bounce sees it, 6 g.
+constexpr char kSpreadGeophone[] = "14,0.25,320,0.509,6";
+
+// The channel numbers that open the rows of the short report's lists of failed channels.
+std::set<int> NamedChannels(const std::string& report)
+{
+    std::set<int> named;
+    const std::regex row(R"(^ +(\d+) +\S.*$)");
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        if (std::smatch match; std::regex_match(line, match, row))
+            named.insert(std::stoi(match[1].str()));
+    return named;
+}
+
 } // namespace
 
-// The basic scripted test lists the bounce script alone; its run ends in the line test reports of every channel. The
-// cable parameters can be edited on the way.
-TEST(GeophoneTests, TheBasicScriptedTestRunsTheBounceScriptToItsReport)
+// The basic scripted test lists the bounce script alone, and its run ends in the line test reports of every channel:
+// the short report names the bad lines, and the verdict weighs their share against the installed 10 %. The cable
+// parameters can be edited on the way.
+TEST(GeophoneTests, TheBasicScriptedTestRunsTheBounceScriptToItsVerdict)
 {
-    SimulatedNetwork network("--boards 3 --test-boards --instant");
+    // Its swing stays within the converter's range at the installed 1 V (a 0.509 V/(cm/s) one would clip).
+    const PlantedLine tenHertz{3, 4, "geophone 10,0.25,320,0.4,6"};
+    struct Case {
+        std::vector<PlantedLine> lines;
+        std::string verdict;
+    };
+    const std::vector<Case> cases = {
+        // 4 of 24 channels: an open line, one clipped by its 8 kohm, a dead one and a 10 Hz geophone.
+        {{{1, 3, "open"}, {2, 2, "resistor 8000"}, {2, 7, "dead"}, tenHertz},
+         "OVERALL FAILURE \\(MORE THAN 10\\.0% CHANNELS FAILED\\)\n"},
+        // 1 of 24.
+        {{tenHertz}, "OVERALL PASS \\(LESS THAN 10\\.0% CHANNELS FAILED\\)\n"},
+    };
+    for (const Case& planted : cases) {
+        SCOPED_TRACE(planted.verdict);
+        SimulatedNetwork network(std::string("--boards 3 --test-boards --instant --geophone ") + kSpreadGeophone);
+        std::set<int> bad;
+        for (const PlantedLine& line : planted.lines) {
+            network.Command(fmt::format("channel 1 {} {} {}", line.board, line.input, line.what));
+            bad.insert(line.Channel());
+        }
+        Desktop desktop;
+        Controller controller(desktop, network);
+        KeptProcess& running = controller.Start();
+        const bool first = &planted == &cases.front();
+        if (first)
+            controller.CreateSurvey();
+        else
+            controller.WaitUntilReady(2);
+
+        OpenTestSelection(desktop);
+        if (first) {
+            desktop.Screenshot("start_line_test_in_qv");
+            // The cable parameters are a tab away from the choice.
+            desktop.Keys("Tab space");
+            desktop.Activate("Geophone and cable parameters");
+            desktop.Screenshot("cable_parameters_in_qv");
+            desktop.Keys("Escape");
+            desktop.WaitUntilClosed("Geophone and cable parameters");
+            desktop.Activate("Start line test");
+            desktop.Keys("shift+Tab");
+        }
+        desktop.Keys("Down Return");
+        desktop.Activate("Select Test Script");
+        desktop.Screenshot("select_bounce_script");
+        // The survey log goes on from the run before.
+        const std::size_t from = SurveyLog().size();
+        const auto logged = [from](std::string_view text) {
+            return Eventually([&] { return SurveyLog().find(text, from) != std::string::npos; }, 120s);
+        };
+        desktop.Keys("Return");
+        if (!logged("!!! DATA ACQUISITION COMPLETE !!!"))
+            FAIL() << "the run did not end; see " << desktop.Screenshot("bounce_run") << "\n" << SurveyLog();
+        ActivateExactly(desktop, "QV", 60s);
+        desktop.Screenshot("bounce_run_verdict");
+        desktop.Keys("space");
+        ASSERT_TRUE(logged("!!! AUTO TEST ENDS !!!")) << SurveyLog();
+
+        EXPECT_THAT(SurveyLog().substr(from), HasSubstr("TEST 1 GEOPHONE BOUNCE"));
+        EXPECT_THAT(ReadFile(TestResult("analys.txt")), HasSubstr("ANALYSIS BOUNCEFIT"));
+        // The cable set's limits reached the fit, which judged every channel of the record.
+        const std::string longReport = ReadFile(TestResult("LONGLN.RPT"));
+        EXPECT_THAT(longReport, HasSubstr("Sampling Rate:    250 usec   Record Length:  1.024 sec   Delay: -200 msec"));
+        EXPECT_THAT(longReport, HasSubstr("ANALYSIS BOUNCEFIT 14 OUTLIERS 10 3 2.5 288 352 12.6 15.4"));
+        const std::string report = ReadFile(TestResult("SHORTLN.RPT"));
+        EXPECT_THAT(report, HasSubstr("TOTAL 24 OUT OF 24 CHANNELS TESTED")) << report;
+        EXPECT_THAT(report, HasSubstr("NATURAL FREQUENCY SPECIFICATION (    14.0+/-     1.4 Hz )")) << report;
+        EXPECT_EQ(NamedChannels(report), bad) << report;
+        EXPECT_THAT(report, testing::ContainsRegex("TEST RESULT +" + planted.verdict)) << report;
+        controller.Close(running);
+        ExpectNoSanitizerReport(running);
+    }
+}
+
+// The line script, from the advanced scripted test, on a spread of 750 ohm lines: the impedance tests flag the line
+// whose geophone is a 900 ohm resistor, and the leakage test the one that leaks 3 kohm to the ground; nothing else.
+TEST(GeophoneTests, TheLineScriptFlagsEachBadLineByItsOwnTest)
+{
+    const PlantedLine leaking{1, 3, "ground 3000"}, resistor{2, 5, "resistor 900"};
+    SimulatedNetwork network("--boards 3 --test-boards --instant --geophone 14,0.6,375,0.21,11");
+    for (const PlantedLine& line : {leaking, resistor})
+        network.Command(fmt::format("channel 1 {} {} {}", line.board, line.input, line.what));
     Desktop desktop;
     Controller controller(desktop, network);
     KeptProcess& running = controller.Start();
     controller.CreateSurvey();
 
     OpenTestSelection(desktop);
-    desktop.Screenshot("start_line_test_in_qv");
-    // The cable parameters are a tab away from the choice.
-    desktop.Keys("Tab space");
-    desktop.Activate("Geophone and cable parameters");
-    desktop.Screenshot("cable_parameters_in_qv");
-    desktop.Keys("Escape");
-    desktop.WaitUntilClosed("Geophone and cable parameters");
-    desktop.Activate("Start line test");
-    desktop.Keys("shift+Tab Down Return");
+    desktop.Keys("Down Down Return");
     desktop.Activate("Select Test Script");
-    desktop.Screenshot("select_bounce_script");
+    // The bounce script comes first, the line script second.
+    desktop.Keys("Down");
+    desktop.Screenshot("select_line_script");
     desktop.Keys("Return");
-    if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 120s))
-        FAIL() << "the run did not end; see " << desktop.Screenshot("bounce_run") << "\n" << SurveyLog();
+    if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 180s))
+        FAIL() << "the run did not end; see " << desktop.Screenshot("line_run") << "\n" << SurveyLog();
     ActivateExactly(desktop, "QV", 60s);
-    desktop.Screenshot("bounce_run_verdict");
     desktop.Keys("space");
     ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
         << SurveyLog();
 
-    const std::string log = SurveyLog();
-    EXPECT_THAT(log, HasSubstr("TEST 1 GEOPHONE BOUNCE"));
-    EXPECT_THAT(ReadFile(TestResult("analys.txt")), HasSubstr("ANALYSIS BOUNCEFIT"));
-    // The line test reports: the cable set's limits reached the fit, which judged every channel of the record. The
-    // verdicts themselves are the analysis's; here the boards' bounce is whatever their oscillators give.
-    const std::string longReport = ReadFile(TestResult("LONGLN.RPT"));
-    EXPECT_THAT(longReport, HasSubstr("Sampling Rate:    250 usec   Record Length:  1.024 sec   Delay: -200 msec"));
-    EXPECT_THAT(longReport, HasSubstr("ANALYSIS BOUNCEFIT 14 OUTLIERS 10 3 2.5 288 352 12.6 15.4"));
-    EXPECT_THAT(longReport, HasSubstr("\n 24 ")) << "a row for the last channel";
+    // The channels that each test of the short report names as failed.
     const std::string report = ReadFile(TestResult("SHORTLN.RPT"));
-    EXPECT_THAT(report, HasSubstr("TOTAL 24 OUT OF 24 CHANNELS TESTED")) << report;
-    EXPECT_THAT(report, HasSubstr("NATURAL FREQUENCY SPECIFICATION (    14.0+/-     1.4 Hz )")) << report;
-    EXPECT_THAT(report, HasSubstr("TEST RESULT")) << report;
+    std::map<std::string, std::set<int>> named;
+    std::string test;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("TEST ") && !line.starts_with("TEST RESULT"))
+            named[test = line];
+        else if (!test.empty())
+            named[test].merge(NamedChannels(line));
+    }
+    EXPECT_THAT(named, testing::ElementsAre(
+                           testing::Pair("TEST 1 LINE IMPEDANCE OF EVEN CHANNELS", std::set<int>{}),
+                           testing::Pair("TEST 2 LINE IMPEDANCE OF ODD CHANNELS", std::set<int>{resistor.Channel()}),
+                           testing::Pair("TEST 3 CABLE LEAKAGE", std::set<int>{leaking.Channel()})))
+        << report;
+    EXPECT_THAT(report, HasSubstr("LINE LEAKAGE SPECIFICATION ( >      2.0 MOHM )")) << report;
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }

@@ -67,6 +67,28 @@ TEST(TestBoxSignal, TheDrivenLinesOfABoxInTestModeHearItsSignalInsteadOfTheirGeo
     EXPECT_EQ(Record({production}), earth);
 }
 
+// Box 2 takes its drive from the first box's signal while the first box shares it, and its own otherwise.
+TEST(TestBoxSignal, ABoxOnTheSharedSignalDrivesTheFirstBoxsSignal)
+{
+    const double counts = 100 / MillivoltsPerCount(2) / std::numbers::sqrt2;
+    TestBoxes::Box first = SineBox(0);
+    TestBoxes::Box second = SineBox(0x1);
+    second.oscillator = 0;
+    second.driveSource = 0;
+    // The second box holds the spread's channels from 61 on: line 1's eighth board, and beyond.
+    const auto channel61 = [&] {
+        Bench bench("--noise 0 --boards 8");
+        bench.SetUp();
+        for (const std::string& command : TestBoxes::SpreadCommands({first, second}, 5))
+            RunControlCommand(bench.system, command);
+        bench.Shoot();
+        return Rms(bench.Channel(5, 512, 1, 8));
+    };
+    EXPECT_EQ(channel61(), 0) << "each box its own signal, and the second has none";
+    first.external = 1;
+    EXPECT_NEAR(channel61(), counts, counts * 0.01);
+}
+
 TEST(TestBoxSignal, APulseComesAtItsDelayAndLastsItsWidth)
 {
     TestBoxes::Box box = SineBox(0x2);

@@ -62,13 +62,24 @@ public:
     // The boards' termination relays for a drive that ends in TERM: a bit for each channel of the first box, as far as
     // the word reaches, that is tested but not driven.
     std::uint32_t TerminationWord(const ChannelFlags& driven) const;
+    // The word of the last drive setting for box k, with every group but the spread's `spreadGroup` (counted from 0)
+    // left undriven: 0 when another box drives that group.
+    unsigned GroupDriveWord(int box, int spreadGroup) const;
+    // The last drive setting's word for box k.
+    unsigned DrivenWord(int box) const { return DriveWord(box, m_driven); }
+    // Each box drives what `word` gives for it, checked by reading it back; false after a failure.
+    bool SetDriveWords(const std::function<unsigned(int box)>& word);
+    // The first box's oscillator feeds the drive lines of every box, or each box its own again.
+    bool SetSharedSignal(bool on);
 
     // Every box, from first to last, settles: its status bits under `mask` stay the same over two polls and are at
     // most `threshold`. False when one does not within `patience`, or sees its oscillator outside its limits.
     bool Stabilize(unsigned mask, unsigned threshold, bool signalOn, Clock::duration patience,
                    const std::function<bool()>& aborted);
-    // The first box's status word now, in `status`.
+    // The status word of box k, which the chain reaches now.
     int ReadStatus(int box, unsigned& status);
+    // Every box's status word now, first to last; false after a failure.
+    bool ReadStatuses(std::vector<unsigned>& statuses);
     // The trigger, through the first box; false when it did not trigger.
     bool Trigger();
 
@@ -136,4 +147,5 @@ private:
     int m_groupsPerBox = 5;
     // For each box, the spread's 12-channel group that each of its groups drives, or -1.
     std::vector<std::vector<int>> m_groupMap;
+    ChannelFlags m_driven; // by the last drive setting
 };
