@@ -25,7 +25,14 @@ public:
     bool SetTriggerSensitivity() override { return Note("SetTriggerSensitivity"); }
     bool SetNoiseSuppression() override { return Note("SetNoiseSuppression"); }
     bool SetFreezeChanls() override { return Note("SetFreezeChanls"); }
-    bool SetTestBoardParam(ByteSpan) override { return Note("SetTestBoardParam"); }
+    bool SetTestBoardParam(ByteSpan block) override
+    {
+        {
+            const std::scoped_lock lock(mutex);
+            blocks.emplace_back(block.begin(), block.end());
+        }
+        return Note("SetTestBoardParam");
+    }
     bool SetTestRelay(std::uint32_t) override { return Note("SetTestRelay"); }
     bool RestoreTestRelay() override { return Note("RestoreTestRelay"); }
 
@@ -33,6 +40,11 @@ public:
     {
         const std::scoped_lock lock(mutex);
         return calls;
+    }
+    std::vector<Bytes> Blocks()
+    {
+        const std::scoped_lock lock(mutex);
+        return blocks;
     }
     std::function<void(const std::string&)> onCall;
     std::set<std::string> failing;
@@ -50,6 +62,7 @@ private:
     }
     std::mutex mutex;
     std::vector<std::string> calls;
+    std::vector<Bytes> blocks; // every test-board block, as sent
 };
 
 class Survey final : public TestRunHost {

@@ -1,8 +1,10 @@
+#include "core/files/archive_files.h"
 #include "core/files/folders.h"
 #include "model/params/params_file.h"
 #include "platform/archive.h"
 #include "platform/drives.h"
 #include "platform/file.h"
+#include "sim/boards/physics/bounce.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
@@ -10,9 +12,11 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -230,6 +234,180 @@ TEST(GeophoneTests, TheBasicInteractiveTestOpensTheLineTest)
     ASSERT_TRUE(Eventually([] { return SurveyLog().find("REPORT FOR LINE TEST:") != std::string::npos; }, 30s))
         << SurveyLog();
     desktop.WaitUntilClosed("Line Test Window");
+    controller.Close(running);
+    ExpectNoSanitizerReport(running);
+}
+
+namespace {
+
+// The rows of the interactive test's latest CSV file: channel, resistance, reliability, frequency and status.
+struct CsvRow {
+    int channel = 0;
+    double resistance = 0, reliability = 0, frequency = 0;
+    std::string status;
+};
+
+std::vector<CsvRow> LatestGeophoneCsv()
+{
+    const std::vector<std::string> files = ListArchiveFiles("InteractiveTest", "QV_Geophone_", "csv");
+    if (files.empty())
+        return {};
+    std::istringstream in(ReadFile(ResolvePath(MakeParamsFilePath("InteractiveTest")) / files.back()));
+    std::vector<CsvRow> rows;
+    std::string line;
+    std::getline(in, line); // the head
+    while (std::getline(in, line)) {
+        CsvRow row;
+        char status[64] = {};
+        double position = 0;
+        if (std::sscanf(line.c_str(), "%d, %lf, %lf, %lf, %lf, %63[^\n]", &row.channel, &row.resistance,
+                        &row.reliability, &row.frequency, &position, status) == 6) {
+            row.status = status;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+struct Phone {
+    double frequency = 0, damping = 0, resistance = 0, sensitivity = 0;
+};
+
+// The interactive test's statistics file: per channel its frequency, damping, resistance and sensitivity.
+std::map<int, Phone> StatisticsFile(const std::filesystem::path& file)
+{
+    std::istringstream in(ReadFile(file));
+    std::map<int, Phone> phones;
+    for (std::string line; std::getline(in, line);) {
+        int channel = 0;
+        Phone p;
+        double reliability = 0;
+        if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %lf", &channel, &p.frequency, &p.damping, &p.resistance,
+                        &p.sensitivity, &reliability) == 6)
+            phones[channel] = p;
+    }
+    return phones;
+}
+
+// The bounce table of the line test's long report: channel, resistance, frequency, damping and sensitivity.
+std::map<int, Phone> BounceReport(const std::filesystem::path& file)
+{
+    std::istringstream in(ReadFile(file));
+    std::map<int, Phone> phones;
+    std::string line;
+    while (std::getline(in, line) && !line.starts_with("Chan    Resistance"))
+        ;
+    std::getline(in, line); // the units
+    while (std::getline(in, line) && line.find_first_not_of(' ') != std::string::npos) {
+        int channel = 0;
+        Phone p;
+        double reliability = 0;
+        if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %lf", &channel, &p.resistance, &p.frequency, &p.damping,
+                        &p.sensitivity, &reliability) == 6)
+            phones[channel] = p;
+    }
+    return phones;
+}
+
+std::vector<std::string> BoardParameters(const SimulatedNetwork& network)
+{
+    std::vector<std::string> blocks;
+    for (int board = 1; board <= 3; ++board)
+        blocks.push_back(network.Command(fmt::format("get 1 {} parameters", board)));
+    return blocks;
+}
+
+} // namespace
+
+// The basic interactive test of a new survey is the bounce test: record after record, every simulated geophone reads
+// as the simulator has it. Its exit shows the statistics, offers the report, and leaves every board's parameters as
+// they were; the bounce script then reads the same geophones alike.
+TEST(GeophoneTests, TheBasicInteractiveTestBouncesTheGeophones)
+{
+    // The geophone's moving mass is the cable set's, which the sensitivity is reckoned with.
+    SimulatedNetwork network("--boards 3 --test-boards --instant --geophone 10,0.6,375,0.28,6");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+    const std::vector<std::string> before = BoardParameters(network);
+
+    OpenTestSelection(desktop);
+    desktop.Keys("Return");
+    desktop.WaitForWindow("Line Test Window");
+    desktop.Activate("Line Test");
+    // The first record comes after the boards have settled on the bounce, some 15 s.
+    std::vector<CsvRow> rows;
+    if (!Eventually([&] { return (rows = LatestGeophoneCsv()).size() == 24; }, 120s))
+        FAIL() << "no bounce results; see " << desktop.Screenshot("bounce_test_waiting") << "\n" << SurveyLog();
+    const sim::BounceTruth truth = sim::ExpectedBounce({}, {.phone = {.mass = 6}});
+    for (const CsvRow& row : rows) {
+        EXPECT_EQ(row.status, "GEOPHONE DETECTED") << row.channel;
+        EXPECT_NEAR(row.frequency, truth.frequency, 0.01 * truth.frequency + 0.05) << row.channel;
+        EXPECT_NEAR(row.resistance, truth.resistance, 0.01 * truth.resistance + 0.05) << row.channel;
+    }
+    std::this_thread::sleep_for(2s); // the window's picture of that record reaches the screen
+    desktop.Screenshot("bounce_test_in_qv");
+
+    // Escape stops a fit under way and starts over; between fits it ends the test.
+    desktop.Activate("Line Test");
+    for (int press = 0; press < 3 && !desktop.HasWindow("Interactive bounce test statistics"); ++press) {
+        desktop.Keys("Escape");
+        Eventually([&] { return desktop.HasWindow("Interactive bounce test statistics"); }, 10s);
+    }
+    desktop.Activate("Interactive bounce test statistics");
+    desktop.Screenshot("bounce_statistics_in_qv");
+    // Saved under the cable set's name, and not viewed.
+    desktop.Keys("Tab Tab space");
+    desktop.Activate("Save cable statistics into the file");
+    desktop.Keys("Return");
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("Return");
+    // The save button keeps the focus, so Escape closes the dialog.
+    desktop.Activate("Interactive bounce test statistics");
+    desktop.Keys("Escape");
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("alt+y");
+    ASSERT_TRUE(Eventually(
+        [] { return SurveyLog().find("REPORT FOR GEOPHONE FREQUENCY/DAMPING/RESISTANCE TEST:") != std::string::npos; },
+        30s))
+        << SurveyLog();
+    desktop.WaitUntilClosed("Line Test Window");
+    EXPECT_TRUE(Eventually([] { return SurveyLog().find("Last Interactive Test Saved at") != std::string::npos; }));
+    EXPECT_EQ(BoardParameters(network), before);
+
+    // The statistics: channel, frequency, damping, resistance, sensitivity and reliability, the means of the test.
+    const std::map<int, Phone> interactive = StatisticsFile(TestResult("NoNameCable.txt"));
+    EXPECT_EQ(interactive.size(), 24u);
+    for (const auto& [channel, phone] : interactive) {
+        EXPECT_NEAR(phone.frequency, truth.frequency, 0.01 * truth.frequency + 0.05) << channel;
+        EXPECT_NEAR(phone.damping, truth.damping, 0.01 * truth.damping + 0.005) << channel;
+        EXPECT_NEAR(phone.resistance, truth.resistance, 0.01 * truth.resistance + 0.5) << channel;
+        EXPECT_NEAR(phone.sensitivity, truth.sensitivity, 0.02 * truth.sensitivity + 0.0005) << channel;
+    }
+
+    // The bounce script on the same geophones reads as the interactive test did.
+    OpenTestSelection(desktop);
+    desktop.Keys("Down Return"); // from the basic interactive test to the basic scripted one
+    desktop.Activate("Select Test Script");
+    desktop.Keys("Return");
+    ASSERT_TRUE(
+        Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 120s))
+        << SurveyLog();
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("space");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s));
+    const std::map<int, Phone> scripted = BounceReport(TestResult("LONGLN.RPT"));
+    EXPECT_EQ(scripted.size(), 24u);
+    for (const auto& [channel, phone] : scripted) {
+        const auto found = interactive.find(channel);
+        ASSERT_NE(found, interactive.end()) << channel;
+        const Phone& other = found->second;
+        EXPECT_NEAR(phone.frequency, other.frequency, 0.01 * other.frequency + 0.05) << channel;
+        EXPECT_NEAR(phone.damping, other.damping, 0.01 * other.damping + 0.005) << channel;
+        EXPECT_NEAR(phone.resistance, other.resistance, 0.01 * other.resistance + 0.5) << channel;
+        EXPECT_NEAR(phone.sensitivity, other.sensitivity, 0.01 * other.sensitivity + 0.0005) << channel;
+    }
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }
