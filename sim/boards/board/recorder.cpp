@@ -133,6 +133,7 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
 
     const int geophone = m_place.firstGeophone + channel;
     const bool atSource = m_settings.pilot[channel] || m_settings.whacker[channel];
+    const auto box = site.boxSignals ? site.boxSignals->find(geophone) : BoxSignals::const_iterator();
     if (oscillator && oscillator->Connects(channel)) {
         const Window window = Listening();
         trace.resize(window.length);
@@ -144,6 +145,11 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
         trace = Bounce(site, channel, *volts);
     } else if (oscillator && oscillator->DrivesOut(channel)) {
         trace = DrivenLine(site, *oscillator, channel);
+    } else if (site.boxSignals && box != site.boxSignals->end()) {
+        const Window window = Listening();
+        trace.resize(window.length);
+        for (int i = 0; i < window.length; ++i)
+            trace[i] = static_cast<float>(box->second.Millivolts(window.delay + i / window.rate));
     } else {
         trace = atSource ? wavefield.AtSource() : wavefield.AtGeophone(geophone);
     }

@@ -61,6 +61,14 @@ bool FakeBoards::SetTestBoardParam(ByteSpan bytes)
     return !refused;
 }
 
+bool FakeBoards::SetTestRelay(std::uint32_t word)
+{
+    const std::lock_guard lock(mutex);
+    relayWords.push_back(word);
+    m_calls.push_back("SetTestRelay");
+    return true;
+}
+
 std::vector<SentBlock> FakeBoards::Blocks()
 {
     const std::lock_guard lock(mutex);

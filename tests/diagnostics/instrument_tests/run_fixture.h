@@ -33,6 +33,8 @@ public:
     bool SetNoiseSuppression() override { return Note("SetNoiseSuppression"); }
     bool SetFreezeChanls() override { return Note("SetFreezeChanls"); }
     bool SetTestBoardParam(ByteSpan block) override;
+    bool SetTestRelay(std::uint32_t word) override;
+    bool RestoreTestRelay() override { return Note("RestoreTestRelay"); }
 
     std::vector<SentBlock> Blocks();
     std::vector<std::string> Calls();
@@ -43,6 +45,7 @@ public:
     std::optional<Clock::time_point> trigger;
     std::function<std::string()> activeChannels; // what the boards were told at each SetActiveChanls
     std::vector<std::string> activeSent;
+    std::vector<std::uint32_t> relayWords;
 
 private:
     bool Note(const std::string& call);
@@ -77,6 +80,12 @@ public:
         if (onRefresh)
             onRefresh();
     }
+    void TakeSerialPorts() override { ++portsTaken; }
+    TakenPorts GiveBackSerialPorts() override
+    {
+        ++portsGivenBack;
+        return portsNotReopened;
+    }
     TestTapes* Tapes() override { return tapes; }
 
     CInitInfo system;
@@ -90,6 +99,9 @@ public:
     int shots = 0;
     int arms = 0;
     int cleared = 0;
+    int portsTaken = 0;
+    int portsGivenBack = 0;
+    TakenPorts portsNotReopened;
     std::vector<std::string> storage;
     std::mutex mutex;
 };

@@ -33,6 +33,8 @@ public:
         }
         return Note("SetTestBoardParam");
     }
+    bool SetTestRelay(std::uint32_t) override { return Note("SetTestRelay"); }
+    bool RestoreTestRelay() override { return Note("RestoreTestRelay"); }
 
     std::vector<std::string> Calls()
     {
@@ -100,6 +102,8 @@ public:
     void ClearCurrentRecord() override {}
     void ApplyStorageSettings() override {}
     void RefreshParameterDisplay() override {}
+    void TakeSerialPorts() override {}
+    TakenPorts GiveBackSerialPorts() override { return {}; }
 
     CInitInfo system;
     LiveParams live;
