@@ -1,5 +1,6 @@
 #include "acquisition_rig.h"
 
+#include "core/logging/error_log.h"
 #include "network/acquisition/completion/shot_hand_off.h"
 #include "network/acquisition/completion/shot_worker.h"
 #include "network/acquisition/delivery/record_routing.h"
@@ -8,6 +9,9 @@
 #include "network/acquisition/shot_port/shot_state.h"
 #include "network/acquisition/shot_port/transfer_store.h"
 
+#include "platform/clock.h"
+#include "platform/drives.h"
+#include "platform/file.h"
 #include "support/harness/tools.h"
 
 #include <gmock/gmock.h>
@@ -135,6 +139,35 @@ TEST_P(SyncErrorTest, MakesARecordOutsideATestOnly)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SyncErrorTest, Values(false, true),
                          [](const auto& info) { return info.param ? "InATest" : "OutsideATest"; });
+
+// A board that stays silent through a test gives up the shot at once: no request to send again, no record, no bad
+// shot, and the noise monitor is no longer waiting for that shot. The test triggers again.
+class TestTimeOutTest : public ShotWorkerTest, public WithParamInterface<bool> {};
+
+TEST_P(TestTimeOutTest, DropsTheShotAtTheFirstTimeOut)
+{
+    const bool boardsSentData = GetParam();
+    Clock::SetSpeed(10);
+    peripherals.testRunning = true;
+    noise.SetState(NoiseMonitorState::Acquiring);
+    ASSERT_TRUE(worker.Start());
+    Answer(0, 100.0f, 0, boardsSentData);
+    Answer(1, 100.0f, 0, boardsSentData);
+    const std::string line = "** INCOMPLETE DATA ON FILE 1 - TIMEOUT ERROR ON ACTION_PENDING IN TEST MODE\n";
+    EXPECT_TRUE(Eventually([&] { return std::ranges::count(frame.LogLines(), line) == 1; }, std::chrono::seconds(10)))
+        << PrintToString(frame.LogLines());
+    worker.Stop();
+    const std::string errors = ReadTextFile(ResolvePath(GetErrorLogPath())).value_or("");
+    EXPECT_THAT(errors, HasSubstr("*** INCOMPLETE DATA ON FILE 1 - TIMEOUT ERROR ON ACTION_PENDING IN TEST MODE\n"));
+    EXPECT_THAT(errors, Not(HasSubstr("ONE MORE TIME")));
+    EXPECT_EQ(peripherals.shots, 0) << "shots handed over";
+    EXPECT_EQ(peripherals.badShots, 0);
+    EXPECT_FALSE(store.HasShotFiles(0, 1));
+    EXPECT_EQ(noise.State(), NoiseMonitorState::Idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TestTimeOutTest, Values(true, false),
+                         [](const auto& info) { return info.param ? "BoardsSentData" : "NoBoardSentData"; });
 
 // A board asked to send again may still be sending when the shot is made; its trigger for the next shot drops that.
 TEST_F(ShotWorkerTest, WhatABoardSentBeforeItsTriggerIsNoPartOfTheNextShot)

@@ -236,10 +236,10 @@ void ShotWorker::Deliver(int fileNumber, bool incomplete)
 
 // A test record is made of every board or not at all: the test takes it again when no record comes. The boards that
 // sent their part are done with it.
-void ShotWorker::DropTestShot(int fileNumber)
+void ShotWorker::DropTestShot(int fileNumber, const char* errorLine, const char* surveyLine)
 {
-    AppendErrorLogLine("*** INCOMPLETE DATA ON FILE %d - SYNC ERROR IN TEST MODE", fileNumber);
-    FormatLogMessage("** INCOMPLETE DATA ON FILE %d - SYNC ERROR IN TEST MODE \n", fileNumber);
+    AppendErrorLogLine(errorLine, fileNumber);
+    FormatLogMessage(surveyLine, fileNumber);
     m_links.store.DropShotsBefore(fileNumber + 1);
     m_links.commands.ProcessAllDataDone(0);
     AfterIncompleteShot();
@@ -305,7 +305,8 @@ void ShotWorker::Run(std::stop_token stop)
                 break;
             case Action::SyncError:
                 if (m_links.peripherals.TestRunning()) {
-                    DropTestShot(fileNumber);
+                    DropTestShot(fileNumber, "*** INCOMPLETE DATA ON FILE %d - SYNC ERROR IN TEST MODE",
+                                 "** INCOMPLETE DATA ON FILE %d - SYNC ERROR IN TEST MODE \n");
                 } else if (newData) {
                     AppendErrorLogLine("*** INCOMPLETE DATA ON FILE %d - SYNC ERROR", fileNumber);
                     FormatLogMessage("** INCOMPLETE DATA ON FILE %d - SYNC ERROR \n", fileNumber);
@@ -325,6 +326,15 @@ void ShotWorker::Run(std::stop_token stop)
                 if (next == 1u) {
                     abort("*** ACQUISITION ABORTED ON FILE %d - TIMEOUT ERROR",
                           "** ACQUISITION ABORTED ON FILE %d - TIMEOUT ERROR ", fileNumber);
+                    looking = false;
+                    break;
+                }
+                // A test does not wait for a silent board a second time: it triggers again.
+                if (m_links.peripherals.TestRunning()) {
+                    EndShot();
+                    DropTestShot(fileNumber,
+                                 "*** INCOMPLETE DATA ON FILE %d - TIMEOUT ERROR ON ACTION_PENDING IN TEST MODE",
+                                 "** INCOMPLETE DATA ON FILE %d - TIMEOUT ERROR ON ACTION_PENDING IN TEST MODE\n");
                     looking = false;
                     break;
                 }

@@ -58,7 +58,7 @@ private:
     void Deliver(int fileNumber, bool incomplete);
     void CountBadShot(int fileNumber);
     void AfterIncompleteShot();
-    void DropTestShot(int fileNumber);
+    void DropTestShot(int fileNumber, const char* errorLine, const char* surveyLine);
     void AskAgain();
     bool DropResentCopy(int unit);
     Clock::duration PendingTimeout() const;
