@@ -55,6 +55,20 @@ TEST_F(BoxRunTest, ADriveEndingInTermTerminatesTheUndrivenChannelsOfTheFirstBox)
     EXPECT_EQ(std::find(restored, calls.end(), "SetTestRelay"), calls.end());
 }
 
+// Boards that refuse the relay word stop the run at that drive, before the boxes are set to it or a record is taken.
+TEST_F(BoxRunTest, ARefusedRelayWordStopsTheRun)
+{
+    host.boards.failing = {"SetTestRelay"};
+    const std::string script = "Checks\nTEST 1 GAIN\nDEBUG 0 0\nDRIVE DIFF ODD TERM\nANALYSIS GAIN\n";
+    auto driver = MakeBoxDriver(script);
+    EXPECT_FALSE(driver->RunScript());
+    EXPECT_THAT(frame.Boxes(), testing::ElementsAre("TEST ABORTED: CANNOT SET TEST RELAYS ON SEISMOGRAPH(S)"));
+    EXPECT_EQ(boxes.State(0).drive, 0U);
+    EXPECT_EQ(triggers, 0);
+    driver->EndTest();
+    EXPECT_EQ(boxes.State(0).prod, 1);
+}
+
 // The run has the serial ports to itself from the search for the boxes to its end, which gives them back once. The
 // event trigger that finds its port taken afterwards is switched off, with a word to the operator.
 TEST_F(BoxRunTest, TheSerialPortsAreTakenForTheRunAndGivenBackOnce)

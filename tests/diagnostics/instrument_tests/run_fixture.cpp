@@ -66,7 +66,7 @@ bool FakeBoards::SetTestRelay(std::uint32_t word)
     const std::lock_guard lock(mutex);
     relayWords.push_back(word);
     m_calls.push_back("SetTestRelay");
-    return true;
+    return !failing.contains("SetTestRelay");
 }
 
 std::vector<SentBlock> FakeBoards::Blocks()

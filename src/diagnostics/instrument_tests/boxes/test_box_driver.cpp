@@ -87,8 +87,12 @@ bool CTestBoxDriver::SetDrivenChannels(std::string_view line, std::string& out)
         ParseChannelList(list.substr(std::min(list.find_first_not_of(" \t"), list.size())));
     if (!driven)
         return Fail("TEST ABORTED: ERROR IN SETTING DRIVEN CHANNELS", "*** ERROR IN SETTING DRIVEN CHANNELS\n");
-    // The channels that are left undriven are terminated on the boards, or none are.
-    m_host.Boards().SetTestRelay(driven->rest.starts_with("TERM") ? m_chain->TerminationWord(driven->channels) : 0);
+    // The channels that are left undriven are terminated on the boards, or none are. Records taken with the relays
+    // of the last drive would be analysed as this one's.
+    if (!m_host.Boards().SetTestRelay(driven->rest.starts_with("TERM") ? m_chain->TerminationWord(driven->channels)
+                                                                       : 0))
+        return Fail("TEST ABORTED: CANNOT SET TEST RELAYS ON SEISMOGRAPH(S)",
+                    "*** CANNOT SET TEST RELAYS ON SEISMOGRAPH(S)\n");
     return m_chain->SetDrive(mode, driven->channels);
 }
 
