@@ -31,6 +31,10 @@ public:
     virtual bool SetFreezeChanls() = 0;
     // To every board of every line.
     virtual bool SetTestBoardParam(ByteSpan block) = 0;
+    // To one board: its line and its place on the line, both from 0.
+    virtual bool SetTestBoardParamTo(ByteSpan block, int line, int board) = 0;
+    // Switches one board's lines into the phone test, or out of it.
+    virtual bool SetPhoneTest(bool on, int line, int board) = 0;
 };
 
 // The survey's tape drives, as a run stores its records on them: the chosen drive, or in dual mode the pair.

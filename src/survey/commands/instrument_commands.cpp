@@ -45,6 +45,14 @@ public:
     bool SetNoiseSuppression() override { return m_commands.SetNoiseSuppression(); }
     bool SetFreezeChanls() override { return m_commands.SetFreezeChanls(); }
     bool SetTestBoardParam(ByteSpan block) override { return m_commands.SetTestBoardParam(block, -1, -1); }
+    bool SetTestBoardParamTo(ByteSpan block, int line, int board) override
+    {
+        return m_commands.SetTestBoardParam(block, line, board);
+    }
+    bool SetPhoneTest(bool on, int line, int board) override
+    {
+        return on ? m_commands.RunLineTest(line, board) : m_commands.StopLineTest(line, board);
+    }
 
 private:
     AcqParamCommands& m_commands;

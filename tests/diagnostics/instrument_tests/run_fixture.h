@@ -33,6 +33,9 @@ public:
     bool SetNoiseSuppression() override { return Note("SetNoiseSuppression"); }
     bool SetFreezeChanls() override { return Note("SetFreezeChanls"); }
     bool SetTestBoardParam(ByteSpan block) override;
+    // Noted as "SetTestBoardParamTo line board"; the block goes with the others.
+    bool SetTestBoardParamTo(ByteSpan block, int line, int board) override;
+    bool SetPhoneTest(bool on, int line, int board) override;
 
     std::vector<SentBlock> Blocks();
     std::vector<std::string> Calls();
@@ -43,9 +46,12 @@ public:
     std::optional<Clock::time_point> trigger;
     std::function<std::string()> activeChannels; // what the boards were told at each SetActiveChanls
     std::vector<std::string> activeSent;
+    // Each block as the boards take it: to one board, or with line and board -1 to every board.
+    std::function<void(const TestBoardBlock&, int line, int board)> onBlock;
 
 private:
     bool Note(const std::string& call);
+    bool Take(ByteSpan bytes);
 
     std::vector<std::string> m_calls;
     std::vector<SentBlock> m_blocks;
