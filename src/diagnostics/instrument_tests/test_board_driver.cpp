@@ -408,7 +408,8 @@ bool CTestBoardDriver::AcquireBoardByBoard(bool wait)
         params.m_bStackPilot = params.m_bAutoUnstack = false;
     });
     bool result = true;
-    if (!commands.SetAcqs() || !commands.SetAutoArm() || !commands.SetAutoSave()) {
+    // The stack limit goes with the auto save.
+    if (!commands.SetAutoArm() || !commands.SetAutoSave()) {
         result = Fail("TEST ABORTED: UNABLE TO SET SEISMOGRAPH(S) FOR BOARD BY BOARD ACQUISITION",
                       "*** TEST ABORTED: UNABLE TO SET SEISMOGRAPH(S) FOR BOARD BY BOARD ACQUISITION\n");
     }
@@ -465,8 +466,7 @@ bool CTestBoardDriver::ShootBoardByBoard(const std::vector<Board>& boards, std::
         if (!paused)
             return true;
         if (m_host.Params()->m_iStackCount.Get() == before && retries < kMaxBoardRetries) {
-            Log(fmt::sprintf("*** BOARD %d OF LINE %d DID NOT STACK, RETRY %d\n", board.board + 1, board.line + 1,
-                             static_cast<int>(++retries)));
+            ++retries;
             continue;
         }
         retries = 0;
@@ -504,7 +504,6 @@ bool CTestBoardDriver::RestoreStackSettings()
     commands.ClearAcqMemory();
     Clock::Sleep(kMemorySettle);
     m_host.ChangeParams([&saved](CParams& params) { saved->GiveBack(params); });
-    restored = report(commands.SetAcqs(), "CANNOT SET OLD ACQUISITION PARAMETERS") && restored;
     restored = report(commands.SetAutoSave(), "UNABLE TO RESET SEISMOGRAPH(S) AUTO SAVE") && restored;
     restored = report(commands.SetAutoArm(), "CANNOT SET AUTO ARM BACK ON SEISMOGRAPH(S)") && restored;
     restored = report(commands.SetFreezeChanls(), "CANNOT SET FREEZE CHANNEL BACK ON SEISMOGRAPH(S)") && restored;

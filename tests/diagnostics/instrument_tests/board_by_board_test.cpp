@@ -172,7 +172,7 @@ TEST_F(StackingBoardsTest, EachBoardsChannelsHoldTheirOwnShotAndTheStackingIsGiv
     // The boards were told after the last shot.
     std::vector<std::string> calls = host.boards.Calls();
     calls.erase(calls.begin(), std::find(calls.rbegin(), calls.rend(), "ClearAcqMemory").base());
-    EXPECT_THAT(calls, IsSupersetOf({"SetAcqs", "SetAutoSave", "SetAutoArm", "SetFreezeChanls"}));
+    EXPECT_THAT(calls, IsSupersetOf({"SetAutoSave", "SetAutoArm", "SetFreezeChanls"}));
     // The next ANALYSIS takes its record at once again.
     EXPECT_FALSE(driver->BoardByBoardOn());
 }

@@ -38,6 +38,21 @@ std::filesystem::path TestResult(const std::string& name)
     return ResolvePath(MakeParamsFilePath("TestResults")) / name;
 }
 
+// In a new survey, the script that sorts third in the selection runs to its end and its verdict is read.
+void RunOwnScript(Desktop& desktop, Controller& controller, std::chrono::seconds acquisition)
+{
+    controller.CreateSurvey();
+    desktop.Keys("ctrl+alt+t");
+    desktop.Activate("Select Test Script");
+    desktop.Keys("Down Down Return");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; },
+                           acquisition))
+        << SurveyLog();
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("space");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s));
+}
+
 } // namespace
 
 // The internal script of the program folder on three units with oscillator boards: the inputs that it drives record
@@ -127,16 +142,9 @@ TEST(InstrumentTests, TimedChangesSwitchTheSignalWhereTheScriptSays)
     Desktop desktop;
     Controller controller(desktop, network);
     KeptProcess& running = controller.Start();
-    controller.CreateSurvey();
-    desktop.Keys("ctrl+alt+t");
-    desktop.Activate("Select Test Script");
-    desktop.Keys("Down Down Return");
-    ASSERT_TRUE(
-        Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 120s))
-        << SurveyLog();
-    ActivateExactly(desktop, "QV", 60s);
-    desktop.Keys("space");
-    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s));
+    RunOwnScript(desktop, controller, 120s);
+    if (HasFatalFailure())
+        return;
 
     CSeisData record;
     ASSERT_TRUE(ReadRecordFile(record, TestResult("1.dat")));
@@ -169,16 +177,9 @@ TEST(InstrumentTests, BoardByBoardEachBoardsChannelsHoldOnlyTheirOwnShot)
     Desktop desktop;
     Controller controller(desktop, network);
     KeptProcess& running = controller.Start();
-    controller.CreateSurvey();
-    desktop.Keys("ctrl+alt+t");
-    desktop.Activate("Select Test Script");
-    desktop.Keys("Down Down Return");
-    ASSERT_TRUE(
-        Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 180s))
-        << SurveyLog();
-    ActivateExactly(desktop, "QV", 60s);
-    desktop.Keys("space");
-    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s));
+    RunOwnScript(desktop, controller, 180s);
+    if (HasFatalFailure())
+        return;
     EXPECT_THAT(SurveyLog(), Not(HasSubstr("NEW DATA TIME OUT")));
 
     CSeisData record;
