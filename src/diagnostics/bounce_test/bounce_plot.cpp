@@ -184,7 +184,9 @@ bool CPlotLineRudTest::TakeFit(const BounceFitResult& fit)
         case BounceOutcome::Open:
             channel.state = State::Open;
             channel.clipped = result.clipped;
+            // The fit's figure for an open line is its largest residual: shown and written, never averaged.
             channel.value[Index(BounceParam::Resistance)] = result.totalRes;
+            channel.value[Index(BounceParam::Reliability)] = result.fit;
             break;
         case BounceOutcome::Geophone:
             channel.state = State::Geophone;
@@ -193,6 +195,7 @@ bool CPlotLineRudTest::TakeFit(const BounceFitResult& fit)
         }
         channel.everTested = true;
     }
+    UpdateRows();
     Judge();
     for (const Channel& channel : m_channels)
         if (channel.state == State::NotInterpretable)
@@ -273,28 +276,27 @@ std::optional<double> CPlotLineRudTest::Mean(const Channel& channel, BounceParam
     return channel.sum[p] / channel.count[p];
 }
 
-std::vector<int> CPlotLineRudTest::TestedRows() const
+void CPlotLineRudTest::UpdateRows()
 {
-    std::vector<int> rows;
+    m_rows.clear();
     for (const int index : m_order)
         if (m_channels[static_cast<std::size_t>(index)].everTested)
-            rows.push_back(index);
-    return rows;
+            m_rows.push_back(index);
 }
 
 int CPlotLineRudTest::RowCount() const
 {
-    return static_cast<int>(TestedRows().size());
+    return static_cast<int>(m_rows.size());
 }
 
 const CPlotLineRudTest::Channel& CPlotLineRudTest::RowChannel(int row) const
 {
-    return m_channels[static_cast<std::size_t>(TestedRows().at(static_cast<std::size_t>(row)))];
+    return m_channels[static_cast<std::size_t>(m_rows.at(static_cast<std::size_t>(row)))];
 }
 
 std::string CPlotLineRudTest::GetChannelText(int row) const
 {
-    return fmt::sprintf("%d", TestedRows().at(static_cast<std::size_t>(row)) + 1);
+    return fmt::sprintf("%d", m_rows.at(static_cast<std::size_t>(row)) + 1);
 }
 
 std::string CPlotLineRudTest::GetOpenText(int row) const
@@ -330,8 +332,10 @@ std::string CPlotLineRudTest::GetStatText(int row, BounceParam param) const
 void CPlotLineRudTest::SortRows(int key, int counter)
 {
     std::iota(m_order.begin(), m_order.end(), 0);
-    if (key < 1 || key > kBounceParams)
+    if (key < 1 || key > kBounceParams) {
+        UpdateRows();
         return;
+    }
     const auto param = static_cast<BounceParam>(key - 1);
     const bool descending = counter % 2 != 0;
     std::vector<std::optional<double>> means;
@@ -344,6 +348,7 @@ void CPlotLineRudTest::SortRows(int key, int counter)
             return x.has_value() && !y.has_value();
         return descending ? *x > *y : *x < *y;
     });
+    UpdateRows();
 }
 
 void CPlotLineRudTest::WriteReport(std::ostream& out) const
@@ -427,7 +432,8 @@ std::vector<std::string> CPlotLineRudTest::ReportLines() const
 
 bool CPlotLineRudTest::WriteCsvReport(std::ostream& out) const
 {
-    if (!HasResults())
+    // A record without a geophone has no results of its own: the channels still hold the record before it.
+    if (m_tests == 0 || m_noGeophones)
         return false;
     out << "CHANNEL, RESISTANCE(Ohms), RELIABILITY(%), FREQUENCY(Hz), POSITION(m), STATUS\n";
     for (std::size_t i = 0; i < m_channels.size(); ++i) {

@@ -108,7 +108,7 @@ private:
     static constexpr std::size_t Index(BounceParam p) { return static_cast<std::size_t>(p); }
     std::optional<double> Mean(const Channel& channel, BounceParam param) const;
     const Channel& RowChannel(int row) const;
-    std::vector<int> TestedRows() const;
+    void UpdateRows();
     void Judge();
     void UpdateReferences();
 
@@ -117,6 +117,7 @@ private:
     BounceLimits m_limits;
     std::vector<Channel> m_channels;
     std::vector<int> m_order; // display row to channel index
+    std::vector<int> m_rows;  // the channels tested so far, in display order
     std::array<std::string, kBounceParams> m_resultText;
     std::array<Reference, kBounceParams> m_reference;
     double m_trendSlope = 0, m_trendIntercept = 0;

@@ -126,8 +126,9 @@ std::string CPlotLineRudTest::StatusText() const
         break;
     case State::Open:
         text += "OPEN CHANNEL ";
-        text += m_options.fullDisplay ? fmt::sprintf("R=%.0lf Ohm%c", value(Resistance), mark(Resistance))
-                                      : fmt::sprintf("Resistance=%.0lf Ohm ", value(Resistance));
+        text += m_options.fullDisplay
+                    ? fmt::sprintf("R=%.0lf Ohm%c", value(Resistance), mark(Resistance))
+                    : fmt::sprintf("Resistance=%.0lf Ohm Reliability=%.1lf%% ", value(Resistance), value(Reliability));
         break;
     case State::Geophone:
         if (m_options.fullDisplay) {
@@ -217,15 +218,21 @@ bool CPlotLineRudTest::Draw(QPainter& painter, const QRect& rect) const
             const QString s = QString::fromStdString(text);
             painter.drawText(QPointF(left - 3 - metrics.horizontalAdvance(s), at), s);
         };
-        label(scale.top, area.top() + ascent);
-        label(scale.bottom, area.bottom() - 2);
-        label(scale.middle, referenceY + ascent / 2.0);
+        // A band too low for its three labels keeps the reference's, and its caption is cut to its height.
+        if (area.height() >= 3 * lineHeight) {
+            label(scale.top, area.top() + ascent);
+            label(scale.bottom, area.bottom() - 2);
+        }
+        if (area.height() >= lineHeight)
+            label(scale.middle, referenceY + ascent / 2.0);
         painter.save();
         painter.setFont(captionFont);
         painter.translate(lineHeight * 0.8, area.center().y());
         painter.rotate(-90);
-        const QString caption(band.caption);
-        painter.drawText(QPointF(-QFontMetrics(captionFont).horizontalAdvance(caption) / 2.0, 0), caption);
+        const QFontMetrics captionMetrics(captionFont, painter.device());
+        const QString caption =
+            captionMetrics.elidedText(band.caption, Qt::ElideRight, static_cast<int>(area.height()));
+        painter.drawText(QPointF(-captionMetrics.horizontalAdvance(caption) / 2.0, 0), caption);
         painter.restore();
         if (m_noGeophones)
             continue;

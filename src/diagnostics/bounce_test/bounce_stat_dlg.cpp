@@ -7,10 +7,13 @@
 #include "widgets/common/file_dialogs.h"
 #include "widgets/form/fields.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTreeWidget>
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -102,7 +105,12 @@ CBounceStatDlg::CBounceStatDlg(Links links, QWidget* parent)
         m_list->setColumnWidth(static_cast<int>(c), width);
         total += width;
     }
-    m_list->setMinimumSize(std::min(total + 24, 900), 20 * m_list->fontMetrics().height());
+    // All columns and twenty rows where the screen has room; the list scrolls on a smaller one, so that the name, the
+    // buttons and OK stay on it.
+    const QRect screen = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const int rowHeight = m_list->fontMetrics().height();
+    m_list->setMinimumSize(std::clamp(screen.width() - 6 * rowHeight, 10 * rowHeight, total + 24),
+                           std::clamp(screen.height() - 14 * rowHeight, 4 * rowHeight, 20 * rowHeight));
     QObject::connect(header, &QHeaderView::sectionClicked, m_list, [this](int column) { ClickColumn(column); });
     form.Add("statistics", m_list);
     Form& bottom = form.Row();

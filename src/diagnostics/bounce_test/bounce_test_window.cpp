@@ -110,10 +110,12 @@ bool BounceWindowStats::WriteReport(std::ostream& out)
     return written;
 }
 
-bool WriteGeophoneCsv(const CPlotLineRudTest& plot, std::string& stored)
+bool WriteGeophoneCsv(const CPlotLineRudTest& plot, GeophoneCsv& csv)
 {
-    if (stored.empty())
-        stored = MakeArchiveFileName("InteractiveTest", "QV_Geophone_", "csv", kCsvFilesKept);
-    std::ofstream out(ResolvePath(stored), std::ios::trunc);
-    return out && plot.WriteCsvReport(out) && out.flush();
+    if (csv.name.empty())
+        csv.name = MakeArchiveFileName("InteractiveTest", "QV_Geophone_", "csv", kCsvFilesKept);
+    std::ofstream out(ResolvePath(csv.name), std::ios::trunc);
+    const bool written = out && plot.WriteCsvReport(out) && out.flush();
+    csv.written = csv.written || written;
+    return written;
 }

@@ -70,6 +70,10 @@ private:
     BounceTestWindow& m_window;
 };
 
-// The file of the latest record's results, rewritten after every record, in the folder of the interactive tests. The
-// name is made on the first write of a run and kept in `stored`. False when it could not be written.
-bool WriteGeophoneCsv(const CPlotLineRudTest& plot, std::string& stored);
+// The file of the latest record's results, rewritten after every record, in the folder of the interactive tests.
+struct GeophoneCsv {
+    std::string name;     // made on the first record of a run
+    bool written = false; // some record of the run has been written into it
+};
+// False when the record's results could not be written.
+bool WriteGeophoneCsv(const CPlotLineRudTest& plot, GeophoneCsv& csv);

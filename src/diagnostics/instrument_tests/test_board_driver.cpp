@@ -33,13 +33,6 @@ float Number(const std::string& word)
     return static_cast<float>(std::atof(word.c_str()));
 }
 
-std::string WithEnd(std::string_view line)
-{
-    std::string text(line);
-    text += '\n';
-    return text;
-}
-
 } // namespace
 
 struct CTestBoardDriver::StackSettings {
@@ -194,7 +187,7 @@ bool CTestBoardDriver::SetBounceSignal(std::string_view line, std::string& out)
     m_signalOn = true;
     // This driver runs only when every unit has its oscillator board: the analysis fits with the boards' drive. It
     // reads the amplitude from the word before that flag, so a line without one gets the boards' own.
-    out = words.size() > 2 ? WithEnd(line) : fmt::sprintf("SIGNAL_TYPE BOUNCE %g\n", amplitude);
+    out = words.size() > 2 ? WithLineEnd(line) : fmt::sprintf("SIGNAL_TYPE BOUNCE %g\n", amplitude);
     out.insert(out.size() - 1, " 1");
     return true;
 }
@@ -229,7 +222,7 @@ CTestBoardDriver::BounceShot CTestBoardDriver::AcquireBounceRecord(bool boardByB
 bool CTestBoardDriver::SetDrivenChannels(std::string_view line, std::string& out)
 {
     SetStatusText("Setting Driven Channels on Test Boards...");
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     const std::string_view how = words.size() > 1 ? std::string_view(words[1]) : std::string_view();
     const std::string_view which = words.size() > 2 ? std::string_view(words[2]) : std::string_view();
@@ -279,7 +272,7 @@ bool CTestBoardDriver::SetDrivenChannels(std::string_view line, std::string& out
 
 bool CTestBoardDriver::SetTerminationFlag(std::string_view line, std::string& out)
 {
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     m_block.driveMask = words.size() > 1 ? LeadingNumber(words[1]) : 0;
     return true;
@@ -287,7 +280,7 @@ bool CTestBoardDriver::SetTerminationFlag(std::string_view line, std::string& ou
 
 bool CTestBoardDriver::SetAdcHighPassFilter(std::string_view line, std::string& out)
 {
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     const bool on = words.size() > 1 && (words[1].starts_with("ON") || words[1].starts_with("on"));
     m_host.ChangeParams([on](CParams& params) { params.m_bUseADC_HPFilter = on; });
@@ -299,7 +292,7 @@ bool CTestBoardDriver::SetAdcHighPassFilter(std::string_view line, std::string& 
 
 bool CTestBoardDriver::SetConnectInput(std::string_view line, std::string& out)
 {
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     const std::string_view how = words.size() > 1 ? std::string_view(words[1]) : std::string_view();
     if (how == "EXTERNAL") {
@@ -554,7 +547,7 @@ bool CTestBoardDriver::RestoreBoardTestModes()
 
 bool CTestBoardDriver::AcquireTestRecord(std::string_view line, std::string& out)
 {
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     const std::string_view name = words.size() > 1 ? std::string_view(words[1]) : std::string_view();
     if (m_boardByBoard)

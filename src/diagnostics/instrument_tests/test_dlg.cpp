@@ -51,8 +51,9 @@ CTestDlg::CTestDlg(TestRunMode mode, std::function<void(QWidget*)> configureTest
     QObject::connect(m_scriptList, &QListWidget::currentRowChanged, this, [this](int) { BuildTestList(); });
 }
 
-bool CTestDlg::FindScripts()
+CTestDlg::Found CTestDlg::FindScripts()
 {
+    bool anyScript = false;
     const std::filesystem::path folder = ResolvePath(MakeProgramFilePath("MW"));
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -60,20 +61,24 @@ bool CTestDlg::FindScripts()
         std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
         if (extension != ".tst" || !entry.is_regular_file() || m_scripts.size() == kMaxScriptTests)
             continue;
+        anyScript = true;
         if (!ScriptSuitsMode(entry.path(), m_mode))
             continue;
         if (const std::optional<std::string> title = ReadScriptTitle(entry.path()))
             m_scripts.push_back({*title, entry.path()});
     }
     std::ranges::sort(m_scripts, {}, &Script::title);
-    return !m_scripts.empty();
+    return !m_scripts.empty() ? Found::Some : anyScript ? Found::NoneForMode : Found::NoScripts;
 }
 
 bool CTestDlg::Run()
 {
-    if (!FindScripts()) {
+    switch (FindScripts()) {
+    case Found::NoScripts: PostMessageBox("NO TEST SCRIPT FILES FOUND"); return false;
+    case Found::NoneForMode:
         PostMessageBox("THERE ARE NO SCRIPT FILES AVAILABLE FOR THIS TEST.\nPLEASE CHECK YOUR INSTALLATION");
         return false;
+    case Found::Some: break;
     }
     for (const Script& script : m_scripts)
         m_scriptList->addItem(ToQString(script.title));

@@ -34,7 +34,8 @@ private:
         std::filesystem::path path;
     };
 
-    bool FindScripts();
+    enum class Found { NoScripts, NoneForMode, Some };
+    Found FindScripts();
     void BuildTestList();
     void OnLastTestOnly();
 

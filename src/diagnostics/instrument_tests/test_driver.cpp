@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::string_view kInvalidLine = "INVALID  TEST IN SCRIPT FILE";
 
-std::string WithEnd(std::string_view line)
-{
-    std::string text(line);
-    text += '\n';
-    return text;
-}
-
 // The settle time of the boards at a new sample rate, by rate index.
 std::chrono::milliseconds SettleTime(int rateIndex)
 {
@@ -184,7 +177,7 @@ bool CTestDriver::DispatchScriptLine(std::string_view line, std::string& out)
 
 bool CTestDriver::Copy(std::string_view line, std::string& out)
 {
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     return true;
 }
 
@@ -230,7 +223,7 @@ bool CTestDriver::SetBoardByBoard(std::string_view line, std::string& out)
 
 bool CTestDriver::SetDebugDelays(std::string_view line, std::string& out)
 {
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     if (words.size() > 1)
         m_preAcquisitionPauseMs = LeadingNumber(words[1]);
@@ -241,14 +234,14 @@ bool CTestDriver::SetDebugDelays(std::string_view line, std::string& out)
 
 bool CTestDriver::HandleRemark(std::string_view line, std::string& out)
 {
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     return true;
 }
 
 bool CTestDriver::SetFileNumber(std::string_view line, std::string& out)
 {
     SetStatusText("Setting File Number on Seismograph(s)...");
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     if (words.size() < 2)
         return Fail("TEST ABORTED: INVALID FILE LINE IN TEST SCRIPT FILE",
@@ -269,7 +262,7 @@ bool CTestDriver::SetFileNumber(std::string_view line, std::string& out)
 bool CTestDriver::SetActiveChannels(std::string_view line, std::string& out)
 {
     SetStatusText("Setting Active Channels on Seismograph(s)...");
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const bool force = line.find("FORCE") != std::string_view::npos;
     const std::string_view list = line.substr(std::string_view("ACTIVE_CHANNELS").size());
     const std::optional<ChannelList> channels =
@@ -325,7 +318,7 @@ void CTestDriver::WriteAnalysis(std::string_view text)
 bool CTestDriver::SetAcqParms(std::string_view line, std::string& out)
 {
     SetStatusText("Setting Acquisition Params on Seismograph(s)...");
-    out = WithEnd(line);
+    out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     const CInitInfo& config = m_host.Config();
     const ParamsSnapshot now = m_host.Params();
@@ -333,11 +326,13 @@ bool CTestDriver::SetAcqParms(std::string_view line, std::string& out)
     const double intervalUs = words.size() > 1 ? std::atof(words[1].c_str()) : 0;
     const auto intervalNs = static_cast<std::uint32_t>(intervalUs * 1000);
     const auto rate = std::ranges::find(now->m_SampleIntervals, intervalNs);
-    if (words.size() < 6 || rate == now->m_SampleIntervals.end())
+    if (rate == now->m_SampleIntervals.end())
         return Fail("TEST ABORTED: INVALID SAMPLE RATE IN SCRIPT FILE", "*** INVALID SAMPLE RATE IN SCRIPT FILE\n");
     const int rateIndex = static_cast<int>(rate - now->m_SampleIntervals.begin());
 
-    double seconds = std::atof(words[2].c_str());
+    // A word left out counts as 0, as a word without digits does; missing filters are told as such below.
+    const auto word = [&words](std::size_t index) { return index < words.size() ? words[index] : std::string(); };
+    double seconds = std::atof(word(2).c_str());
     if (now->m_iSegDRevision == 0 && seconds < 0.512) {
         seconds = 0.512;
         Log("!!! RECORD LENGTH HAS BEEN INCREASED TO 0.512 SEC FOR SEGD REVISION 0 FORMAT\n");
@@ -351,7 +346,7 @@ bool CTestDriver::SetAcqParms(std::string_view line, std::string& out)
     if (samples <= 0 || !std::has_single_bit(static_cast<unsigned>(samples)))
         return Fail("TEST ABORTED: INVALID RECORD LENGTH IN SCRIPT FILE \n- MUST BE POWER OF 2",
                     "*** INVALID RECORD LENGTH IN SCRIPT FILE - MUST BE POWER OF 2\n");
-    const int delay = LeadingNumber(words[3]);
+    const int delay = LeadingNumber(word(3));
 
     // The filters are named after the delay; the gain, if any, follows them.
     std::vector<std::string> names;
@@ -615,6 +610,8 @@ bool CTestDriver::RunScript()
         Log("!!! AUTO TEST ABORTED BY USER !!!\n");
         return true;
     }
+    SetStatusText("Setting Production Mode on Test System(s)...");
+    SetProductionMode();
     m_analysis.close();
     if (!m_analysis) {
         return Fail("AUTO TEST ABORTED: UNABLE TO REOPEN TEST SCRIPT FILE FOR ANALYSIS",

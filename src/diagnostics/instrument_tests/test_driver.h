@@ -91,6 +91,8 @@ protected:
     virtual void StartTest();
     // After the last test; false ends the run as a failed step does.
     virtual bool FinishTests() { return true; }
+    // Once the script has run to its end: the signal sources go back to their everyday work before the analysis.
+    virtual void SetProductionMode() {}
 
     // Steps common to both sources.
     bool Copy(std::string_view line, std::string& out);

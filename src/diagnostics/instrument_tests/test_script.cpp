@@ -102,6 +102,14 @@ std::vector<std::string> ScriptWords(std::string_view line)
     return words;
 }
 
+std::string WithLineEnd(std::string_view line)
+{
+    std::string text(line);
+    if (text.empty() || text.back() != '\n')
+        text += '\n';
+    return text;
+}
+
 int LeadingNumber(std::string_view word)
 {
     int number = 0;

@@ -57,3 +57,5 @@ bool ScriptSuitsMode(const std::filesystem::path& path, TestRunMode mode);
 std::vector<std::string> ScriptWords(std::string_view line);
 // The leading decimal digits of a word as a number; 0 when there are none.
 int LeadingNumber(std::string_view word);
+// A step's line as the analysis script takes it: ending in a line end.
+std::string WithLineEnd(std::string_view line);

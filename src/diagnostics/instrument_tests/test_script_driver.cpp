@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 std::unique_ptr<CTestDriver> CTestScriptDriver::MakeDriver(TestRunHost& host, TestRunChoice choice, bool internal)
@@ -62,20 +63,30 @@ bool CTestScriptDriver::RunAutoTest(TestRunMode mode)
         m_surroundings.running(driver.get());
 
     std::atomic<bool> finished = false;
-    std::jthread thread([&] {
-        // The thread starts once the dialog is open, so that its first texts reach it.
-        while (!CProgressDlg::WithOpenDialog([](CProgressDlg&) {})) {
-            if (driver->PollAbort())
-                break;
-            Clock::Sleep(10ms);
-        }
-        if (!driver->IsAborted())
-            StartToRun(*driver, m_surroundings.analyse);
-        else
-            driver->EndTest();
-        finished = true;
-        progress.PostClose();
-    });
+    std::jthread thread;
+    try {
+        thread = std::jthread([&] {
+            // The thread starts once the dialog is open, so that its first texts reach it.
+            while (!CProgressDlg::WithOpenDialog([](CProgressDlg&) {})) {
+                if (driver->PollAbort())
+                    break;
+                Clock::Sleep(10ms);
+            }
+            if (!driver->IsAborted())
+                StartToRun(*driver, m_surroundings.analyse);
+            else
+                driver->EndTest();
+            finished = true;
+            progress.PostClose();
+        });
+    } catch (const std::system_error&) {
+        // Nothing of the survey has changed yet: the run's set-up is the thread's first step.
+        driver->SetProgressDialog(nullptr);
+        if (m_surroundings.running)
+            m_surroundings.running(nullptr);
+        PostMessageBox("UNABLE TO START AUTO TEST THREAD");
+        return false;
+    }
     progress.exec();
 
     // The operator may have closed the dialog while the thread still runs: it is told to stop, and served meanwhile,

@@ -98,10 +98,11 @@ bool LineTestRun::SetTestParameters()
 {
     TestRunHost& host = m_services.host;
     host.ChangeParams([&](CParams& params) { SetLineTestValues(params, host.Config(), m_bounce); });
+    m_gainsChanged = host.Params()->m_iGainNdx != m_saved->m_iGainNdx;
     TestBoards& boards = host.Boards();
     if (!boards.SetAcqs())
         return Fail("CANNOT SET ACQUISITION PARAMETERS FOR LINE TEST");
-    if (!boards.SetPreampGains())
+    if (m_gainsChanged && !boards.SetPreampGains())
         return Fail("CANNOT SET PREAMP GAINS FOR LINE TEST");
     if (m_saved->m_bNoiseSuppression && !boards.SetNoiseSuppression())
         return Fail("CANNOT SET NOISE SUPPRESSION OFF FOR LINE TEST");
@@ -176,7 +177,8 @@ void LineTestRun::Restore()
             m_services.notify(fmt::sprintf("TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
     };
     report(boards.SetAcqs(), "CANNOT SET OLD ACQUISITION PARAMETERS");
-    report(boards.SetPreampGains(), "CANNOT SET OLD PREAMP GAINS FOR LINE TEST");
+    if (m_gainsChanged)
+        report(boards.SetPreampGains(), "CANNOT SET OLD PREAMP GAINS FOR LINE TEST");
     if (saved.m_bNoiseSuppression)
         report(boards.SetNoiseSuppression(), "CANNOT SET NOISE SUPPRESSION ON");
     if (!saved.m_bAutoArm)

@@ -73,6 +73,7 @@ private:
 
     Services m_services;
     std::optional<CParams> m_saved;
+    bool m_gainsChanged = false; // the test's gains differ from the survey's: both go to the boards
     std::optional<BounceRecordPlan> m_bounce;
     Event m_processed;
     Event m_stopped{Event::Mode::Manual};

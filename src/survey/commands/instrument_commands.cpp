@@ -199,7 +199,7 @@ namespace {
 
 // The window of the interactive test's mode, made by the display windows as the line test's kind.
 DisplayWindows::FrameMaker InteractiveTestWindow(CLogDoc& doc, int channels, std::function<void()> processed,
-                                                 std::shared_ptr<std::string> csvFile)
+                                                 std::shared_ptr<GeophoneCsv> csvFile)
 {
     if (doc.Params().m_iGeophoneTestSel != LineTestRun::kBounceTestMode)
         return [channels, processed](LiveParams& params, const DisplayFrameLinks& windowLinks, QWidget* parent) {
@@ -248,7 +248,7 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
     const int channels = std::max(doc.Config().GetTotalChannels(), 0);
     const bool bounce = doc.Params().m_iGeophoneTestSel == LineTestRun::kBounceTestMode;
     CMainFrame& frame = doc.Frame();
-    auto csvFile = std::make_shared<std::string>();
+    auto csvFile = std::make_shared<GeophoneCsv>();
     CLineTestDlg::Links dialog{
         .run = {.host = host,
                 .phoneTest =
@@ -299,6 +299,8 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
                     return;
                 int tests = 0;
                 window->Visit([&](CPlotLineRudTest& plot) { tests = plot.TestCount(); });
+                if (tests == 0)
+                    return; // no geophone fitted yet: no statistics to show
                 BounceWindowStats source(*window);
                 CBounceStatDlg statistics(
                     {.source = source,
@@ -319,8 +321,8 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
             },
     };
     RunInteractiveLineTest(doc.Params().m_iGeophoneTestSel, std::move(dialog), &frame);
-    if (!csvFile->empty())
-        PostLogLine(fmt::sprintf("Last Interactive Test Saved at %s\n", *csvFile));
+    if (csvFile->written && !csvFile->name.empty())
+        PostLogLine(fmt::sprintf("Last Interactive Test Saved at %s\n", csvFile->name));
 }
 
 void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links)

@@ -12,6 +12,14 @@ using testing::HasSubstr;
 
 constexpr int kChannels = 8;
 
+// An open line whose fit left the given largest residual.
+ChannelFit OpenFit(int channel, double resistance, double residual)
+{
+    ChannelFit fit = OtherFit(channel, BounceOutcome::Open, false, resistance);
+    fit.fit = residual;
+    return fit;
+}
+
 // Two records: channel 1 a sound geophone twice, channel 2 a 10 Hz one and then not interpretable, 3 and 4 open
 // lines (4 clipped), 5 never interpretable, 6 not in the test. Channels 7 and 8 are not in the record.
 struct TwoRecords {
@@ -23,10 +31,9 @@ struct TwoRecords {
             FitOf({GeophoneFit({1, 98, 14, 0.6, 1000, 0.4}), GeophoneFit({2, 97, 10, 0.7, 1100, 0.4}),
                    OtherFit(3, BounceOutcome::Open, false, 1e6), OtherFit(4, BounceOutcome::Open, true, 2e6),
                    OtherFit(5, BounceOutcome::NotEstimated), OtherFit(6, BounceOutcome::Skipped)})));
-        EXPECT_TRUE(
-            plot.TakeFit(FitOf({GeophoneFit({1, 96, 16, 0.7, 1200, 0.4}), OtherFit(2, BounceOutcome::NoSpec),
-                                OtherFit(3, BounceOutcome::Open, false, 3e6),
-                                OtherFit(4, BounceOutcome::Open, true, 2e6), OtherFit(5, BounceOutcome::NoOnset)})));
+        EXPECT_TRUE(plot.TakeFit(
+            FitOf({GeophoneFit({1, 96, 16, 0.7, 1200, 0.4}), OtherFit(2, BounceOutcome::NoSpec), OpenFit(3, 3e6, 12.5),
+                   OtherFit(4, BounceOutcome::Open, true, 2e6), OtherFit(5, BounceOutcome::NoOnset)})));
     }
 };
 
@@ -56,6 +63,9 @@ TEST(BouncePlot, KeepsTheMeansOfWhatEachRecordFitted)
     EXPECT_EQ(plot.ResultText(Frequency), "FAILED");
     EXPECT_EQ(plot.ResultText(Damping), "PASSED");
     EXPECT_THAT(plot.StatusText(), HasSubstr("Total tests 2, Test displayed 2, ch#1: Resistance=1200 Ohm"));
+    run.plot.MoveCursor(2);
+    EXPECT_EQ(plot.StatusText(),
+              "Total tests 2, Test displayed 2, ch#3: OPEN CHANNEL Resistance=3000000 Ohm Reliability=12.5% ");
 }
 
 // A stopped fit changes nothing; a spread without a geophone is said and leaves the statistics; the next record goes
@@ -75,6 +85,9 @@ TEST(BouncePlot, AStopOrASpreadWithoutGeophonesLeavesTheStatistics)
                                    BounceFitResult::Ending::NoGeophones)));
     EXPECT_EQ(plot.StatusText(), "CAN NOT DETECT ANY GEOPHONES!");
     EXPECT_EQ(ReportOf(plot), before);
+    std::ostringstream csv;
+    EXPECT_FALSE(plot.WriteCsvReport(csv)) << "the CSV holds this record's results, and it has none";
+    EXPECT_EQ(csv.str(), "");
 
     EXPECT_TRUE(plot.TakeFit(FitOf({GeophoneFit({1, 98, 14, 0.6, 1100, 0.4})})));
     EXPECT_EQ(plot.TestCount(), 3);
@@ -142,7 +155,7 @@ TEST(BouncePlot, WritesTheStatisticsTheCsvAndTheReport)
     EXPECT_EQ(csv.str(), "CHANNEL, RESISTANCE(Ohms), RELIABILITY(%), FREQUENCY(Hz), POSITION(m), STATUS\n"
                          "1, 1200.0, 96.0, 16.0, 5.00, GEOPHONE DETECTED\n"
                          "2, 0.0, 0.0, 0.0, 0.00, CAN NOT INTERPRET CHANNEL\n"
-                         "3, 3000000.0, 0.0, 0.0, 0.00, OPEN CHANNEL\n"
+                         "3, 3000000.0, 12.5, 0.0, 0.00, OPEN CHANNEL\n"
                          "4, 2000000.0, 0.0, 0.0, 0.00, CLIPPED\n"
                          "5, 0.0, 0.0, 0.0, 0.00, CAN NOT INTERPRET CHANNEL\n");
     EXPECT_FALSE(CPlotLineRudTest(4, TestOptions(), kFitLine).WriteCsvReport(csv)) << "nothing before a record";

@@ -224,6 +224,29 @@ TEST(BounceStatDlg, SortsByTheClickedColumnInTurn)
 
 // "Save into file..." writes the statistics under a plain name of the folder and offers the viewer; a save that
 // fails is said, leaves the file that was there and the cable set's name.
+// The CSV is rewritten with each record's results; the run counts as saved only once a record was written into it.
+TEST(BounceTestWindow, TheGeophoneCsvHoldsTheLatestRecordAndSaysWhetherItWasWritten)
+{
+    CPlotLineRudTest plot(2, TestOptions(), kFitLine);
+    GeophoneCsv csv;
+    EXPECT_FALSE(WriteGeophoneCsv(plot, csv)) << "nothing before a record";
+    ASSERT_FALSE(csv.name.empty());
+    EXPECT_FALSE(csv.written);
+
+    ASSERT_TRUE(plot.TakeFit(FitOf({GeophoneFit({1, 98, 14, 0.6, 1000, 0.3})})));
+    EXPECT_TRUE(WriteGeophoneCsv(plot, csv));
+    EXPECT_TRUE(csv.written);
+    EXPECT_THAT(Contents(ResolvePath(csv.name)),
+                testing::HasSubstr("1, 1000.0, 98.0, 14.0, 5.00, GEOPHONE DETECTED\n"));
+
+    const std::string name = csv.name;
+    ASSERT_TRUE(plot.TakeFit(FitOf({OtherFit(1, BounceOutcome::Open)}, BounceFitResult::Ending::NoGeophones)));
+    EXPECT_FALSE(WriteGeophoneCsv(plot, csv));
+    EXPECT_EQ(csv.name, name) << "one file a run";
+    EXPECT_TRUE(csv.written);
+    EXPECT_EQ(Contents(ResolvePath(csv.name)), "") << "no geophone detected in this record";
+}
+
 TEST(BounceStatDlg, SavesTheStatisticsOrSaysWhyNot)
 {
     EXPECT_EQ(PlainFileName("Spread A"), "Spread A");

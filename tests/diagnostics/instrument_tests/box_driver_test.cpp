@@ -21,8 +21,9 @@ TEST_F(BoxRunTest, AScriptDrivesTheOddLinesTriggersThroughTheBoxAndGivesItBackTo
     ASSERT_TRUE(driver->RunScript()) << (frame.Boxes().empty() ? "" : frame.Boxes().front());
     EXPECT_EQ(triggers, 1);
     EXPECT_EQ(host.shots, 0) << "the box triggers, not a manual shot";
-    EXPECT_EQ(boxes.State(0).id, 1);
-    EXPECT_EQ(boxes.State(0).prod, 0);
+    // Once the script has run through, the boxes are back in production mode before the analysis starts.
+    EXPECT_EQ(boxes.State(0).prod, 1);
+    EXPECT_EQ(boxes.State(0).id, 0xFF);
     // Two groups of 12 hold the 24 channels; their odd lines are driven.
     EXPECT_EQ(boxes.State(0).drive, 0x5U);
     EXPECT_EQ(boxes.State(0).frequency, "30.27");

@@ -1,7 +1,12 @@
 #include "diagnostics/instrument_tests/test_dlg.h"
+#include "platform/qt_text.h"
 #include "support/dialogs/dialog_driver.h"
+#include "support/frame/fake_frame.h"
 #include "support/harness/test_home.h"
+#include "widgets/common/progress_dialogs.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <cstdlib>
 #include <fstream>
@@ -54,7 +59,8 @@ TEST_F(TestDlgTest, OffersTheScriptsOfTheModeByTitleAndHandsOverTheChoice)
         ui.Screenshot("select_test_script_dialog");
         EXPECT_TRUE(ui.Ok());
     });
-    CTestDlg dialog(TestRunMode::Instrument, {});
+    // As in the program, where the test box port can be set up from here.
+    CTestDlg dialog(TestRunMode::Instrument, [](QWidget*) {});
     ASSERT_TRUE(dialog.Run());
     EXPECT_TRUE(dialog.IsInternal());
     const TestRunChoice choice = dialog.Choice();
@@ -76,10 +82,18 @@ TEST_F(TestDlgTest, NoTestSelectedStartsNoRun)
     EXPECT_FALSE(dialog.Run());
 }
 
+// No script suits the basic geophone mode here; without any script at all the operator is told so instead.
 TEST_F(TestDlgTest, AModeWithoutScriptsOpensNoDialog)
 {
-    CTestDlg dialog(TestRunMode::GeophoneBasic, {});
-    EXPECT_FALSE(dialog.Run());
+    FakeFrame frame;
+    CTestDlg forMode(TestRunMode::GeophoneBasic, {});
+    EXPECT_FALSE(forMode.Run());
+    std::filesystem::remove_all(TestHome() / "program/MW");
+    CTestDlg none(TestRunMode::Instrument, {});
+    EXPECT_FALSE(none.Run());
+    EXPECT_THAT(frame.Boxes(),
+                ElementsAre("THERE ARE NO SCRIPT FILES AVAILABLE FOR THIS TEST.\nPLEASE CHECK YOUR INSTALLATION",
+                            "NO TEST SCRIPT FILES FOUND"));
 }
 
 // The geophone and line scripts read their limits from the cable set, which the operator may edit before the run; the
@@ -107,4 +121,25 @@ TEST_F(TestDlgTest, TheGeophoneModesOfferTheCableParameterEditor)
             mode, [](QWidget*) {}, [&](QWidget* parent) { editorParent = parent; });
         EXPECT_FALSE(dialog.Run());
     }
+}
+
+// The run writes its steps into the progress box, some of them on two lines, under a caption that names the test. The
+// longest of them must show whole, also at twice the scale.
+TEST(TestRunProgress, TheLongestStepTextsShowWhole)
+{
+    CProgressDlg dialog;
+    DialogDriver ui(dialog);
+    dialog.SetCaption("TEST 1 GAIN AND PHASE OF ODD CHANNELS");
+    const auto* label = ui.Window().findChild<QLabel*>("text");
+    ASSERT_NE(label, nullptr);
+    for (const std::string text : {"Setting Acquisition Mode on Test System(s) \nand Seismograph(s)...",
+                                   "STACK LIMIT SET TO BE 16 \nACQUIRING DATA SYSTEM BY SYSTEM",
+                                   "Running Extra Test for Multiple Test Systems..."}) {
+        dialog.SetText(text);
+        QApplication::processEvents();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text;
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(ToQString(text.substr(0, text.find('\n')))))
+            << text;
+    }
+    ui.Screenshot("test_run_progress");
 }

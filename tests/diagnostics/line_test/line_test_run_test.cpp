@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The boards take the line test's record while it runs; each record is triggered once the window has answered the
 // last. The exit stops the worker at once, even while it waits for a record that will not come, and the survey's own
 // settings go back.
@@ -43,6 +45,8 @@ TEST(LineTestRun, RunsRecordByRecordAndGivesTheSettingsBackOnExit)
     EXPECT_EQ(told.phoneTest, (std::vector<bool>{true, false}));
     EXPECT_TRUE(told.boxes.empty());
     EXPECT_EQ(survey.shots.load(), 3);
+    EXPECT_EQ(std::ranges::count(survey.boards.Calls(), "SetPreampGains"), 0)
+        << "a survey already at low gain gets no gains, neither at the start nor at the end";
 }
 
 // A board that refuses the set-up ends the test before any record, with the operator told, and the survey's settings
@@ -52,6 +56,7 @@ TEST(LineTestRun, ARefusedSetUpTriggersNothingAndRestores)
     Survey survey;
     Told told;
     survey.boards.failing = {"SetPreampGains"};
+    survey.ChangeParams([](CParams& params) { params.m_iGainNdx[3] = kHighGainNdx; });
     LineTestRun run(ServicesOf(survey, told));
     EXPECT_FALSE(run.Open());
     EXPECT_FALSE(run.IsRunning());
@@ -61,4 +66,7 @@ TEST(LineTestRun, ARefusedSetUpTriggersNothingAndRestores)
     EXPECT_EQ(told.boxes.front(), "LINE TEST ABORTED: CANNOT SET PREAMP GAINS FOR LINE TEST");
     EXPECT_EQ(survey.Params()->m_nRecordLen, 2000);
     EXPECT_EQ(survey.sent.back().m_nRecordLen, 2000);
+    EXPECT_EQ(survey.Params()->m_iGainNdx[3], kHighGainNdx);
+    EXPECT_EQ(std::ranges::count(survey.boards.Calls(), "SetPreampGains"), 2)
+        << "the refused test gains, and then the survey's own gains back";
 }

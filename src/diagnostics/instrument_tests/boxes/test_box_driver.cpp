@@ -19,14 +19,6 @@ constexpr auto kTapeWait = 60s;
 constexpr std::string_view kInvalidSignalBox = "TEST ABORTED: INVALID SIGNAL_TYPE LINE \nIN TEST SCRIPT FILE";
 constexpr std::string_view kInvalidSignalLog = "*** INVALID SIGNAL_TYPE LINE IN TEST SCRIPT FILE\n";
 
-std::string WithLineEnd(std::string_view line)
-{
-    std::string text(line);
-    if (text.empty() || text.back() != '\n')
-        text += '\n';
-    return text;
-}
-
 } // namespace
 
 CTestBoxDriver::CTestBoxDriver(TestRunHost& host, TestRunChoice choice) : CTestDriver(host, std::move(choice)) {}
@@ -538,9 +530,15 @@ bool CTestBoxDriver::RunMultiSystemExtraTest()
     return RestoreChannelModes();
 }
 
-void CTestBoxDriver::EndTest()
+void CTestBoxDriver::SetProductionMode()
 {
     if (m_chain)
         m_chain->SetProductionMode();
+}
+
+// A run that ended early leaves the boxes in test mode; one that ran through has given them back already.
+void CTestBoxDriver::EndTest()
+{
+    SetProductionMode();
     CTestDriver::EndTest();
 }

@@ -24,6 +24,7 @@ protected:
     bool InitTestSystems() override;
     void StartTest() override;
     bool FinishTests() override;
+    void SetProductionMode() override;
 
 private:
     enum class Shot { Data, TimedOut, Aborted, Failed };
