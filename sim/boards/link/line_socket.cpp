@@ -20,6 +20,7 @@ void LineSocket::Outgoing::Restart()
     firstNumber = 1;
     next = sent = 0;
     probing = true;
+    resetDue = true;
     silentRounds = 0;
     roundStart = kNever;
 }
@@ -119,8 +120,10 @@ void LineSocket::FillWindow(std::uint32_t port, Time now)
     for (; out.next < end; ++out.next) {
         const Queued& packet = out.queue[out.next];
         const std::uint32_t number = out.firstNumber + out.next;
-        // A reset is not acknowledged, so it goes with packet 1 every time.
-        if (number == 1)
+        // Once per fresh start: the controller takes a reset for a new stream, so a reset before each repeat of
+        // packet 1 would have it take that packet anew whenever its acknowledgement was lost. A lost reset leaves
+        // packet 1 unacknowledged, and the silence then starts the numbering, and the reset, again.
+        if (number == 1 && std::exchange(out.resetDue, false))
             Transmit(packet.board, port, FrameType::Reset, number, ByteWriter().U32(0).Data());
         Transmit(packet.board, port, FrameType::Data, number, packet.payload);
         out.sent = std::max(out.sent, out.next + 1);

@@ -42,6 +42,7 @@ private:
         std::size_t sent = 0;          // entries that have been on the wire
         bool probing = true;           // one packet at a time, until one is acknowledged
         bool abandoned = false;        // nobody listened; mute until the controller speaks again
+        bool resetDue = true;          // numbering began afresh, and the controller has not been told
         int silentRounds = 0;
         Time roundStart = kNever;
         Time silentSince = kNever;

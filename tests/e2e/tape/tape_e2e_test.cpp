@@ -115,16 +115,22 @@ TEST(TapeProgram, ShowsARecordOfADiskFileAndOfATape)
     desktop.Activate("Display Settings");
     desktop.Screenshot("tape_display_settings");
     desktop.Keys("Escape");
+    desktop.WaitUntilClosed("Display Settings");
+    desktop.Activate("Tape");
 
     desktop.Keys("alt+f s");
     desktop.Activate("Export Data Settings");
     desktop.Screenshot("tape_export");
     desktop.Keys("Escape");
+    desktop.WaitUntilClosed("Export Data Settings");
+    desktop.Activate("Tape");
 
     desktop.Keys("alt+t t");
     desktop.Activate("File Transfer");
     desktop.Screenshot("tape_transfer");
     desktop.Keys("Escape");
+    desktop.WaitUntilClosed("File Transfer");
+    desktop.Activate("Tape");
 
     // Read Tape prepares the drive and senses the tape; file 2 is read and shown.
     const QImage diskRecord = Plot(desktop.Screen());

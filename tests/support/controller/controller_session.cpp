@@ -30,6 +30,9 @@ std::string Trim(std::string text)
 // "File      12 (Stack  1 ...)   96 KBytes SAVED": the file number of each line that tells a record saved on disk.
 const std::regex kSavedLine(R"(File +([0-9]+) [^\n]*KBytes SAVED)");
 
+// The survey log's line for a trigger that found the boards still busy.
+constexpr const char* kBusyRefusal = "THE BOARDS ARE STILL BUSY WITH THE LAST SHOT";
+
 } // namespace
 
 std::string ReadFile(const std::filesystem::path& path)
@@ -155,16 +158,17 @@ void Controller::WaitUntilReady(int starts, std::chrono::seconds limit)
 
 void Controller::Shoot(int saved, std::chrono::seconds limit)
 {
-    // The controller waits up to 10 s for the last shot to clear the acquisition, which may outlast the SAVED of its
-    // file, and then refuses the trigger without a word: the key is pressed again only once that wait is surely over,
-    // so that no press fires twice.
+    // One press fires one shot: the boards are ready for it once the last record is saved, so a press that the
+    // controller refuses as busy is a fault and is never pressed again.
     const std::string before = m_network.Command("shots");
-    const auto until = std::chrono::steady_clock::now() + limit;
-    do
-        m_desktop.Keys("t");
-    while (!Eventually([&] { return m_network.Command("shots") != before; }, 12s) &&
-           std::chrono::steady_clock::now() < until);
-    if (!Eventually([&] { return SavedLines(SurveyLog()) == saved; }, limit)) {
+    const int refusals = Count(SurveyLog(), kBusyRefusal);
+    m_desktop.Keys("t");
+    const bool fired = Eventually(
+        [&] { return m_network.Command("shots") != before || Count(SurveyLog(), kBusyRefusal) > refusals; }, limit);
+    if (Count(SurveyLog(), kBusyRefusal) > refusals) {
+        FAIL() << "the trigger for record " << saved << " was refused as busy\n" << SurveyLog();
+    }
+    if (!fired || !Eventually([&] { return SavedLines(SurveyLog()) == saved; }, limit)) {
         const auto screenshot = m_desktop.Screenshot("failed_shot_" + std::to_string(saved));
         FAIL() << "no record " << saved << " saved; see " << screenshot << "\n" << SurveyLog();
     }

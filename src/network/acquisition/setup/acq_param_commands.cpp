@@ -375,7 +375,11 @@ bool AcqParamCommands::ProcessAllDataDone(int value)
     TriggerLog(DebugTrace::TriggerLevel2, "VQ_ACQPARAM_PROCESS_ALL_DATA_DONE_CMD: Tell Brenlos to resume acquisition");
     const auto lock = m_sender.Lock(VqGroup::AcqParam);
     m_network.Log().Basic("VQ_ACQPARAM_PROCESS_ALL_DATA_DONE_CMD: Tell Brenlos to resume the acquisition\r\n");
-    const bool sent = m_sender.SendCmdToAll(VQ_ACQPARAM_PROCESS_ALL_DATA_DONE_CMD, VqWords(value));
+    // Nothing else ends the boards' hold on their record, and nothing answers this: sent once, a lost frame would keep
+    // the next trigger waiting until the boards give up by themselves. So the socket layer repeats it until each line
+    // has acknowledged it, whatever the acknowledgement switch of the other commands says.
+    const bool sent =
+        m_sender.SendCmdToAll(VQ_ACQPARAM_PROCESS_ALL_DATA_DONE_CMD.WithAck(SocketAck::On), VqWords(value));
     m_network.Log().Write(sent ? LogClass::Basic : LogClass::Error, "%s",
                           sent ? "VQ_ACQPARAM_PROCESS_ALL_DATA_DONE_CMD Succeed\r\n"
                                : "*** VQ_ACQPARAM_PROCESS_ALL_DATA_DONE_CMD Failed\r\n");
