@@ -70,14 +70,16 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
 {
     Channel result{.stackCount = 1, .gain = Gain(m_settings, channel)};
     Trace& trace = result.samples;
-    if (site.kind == SignalKind::Encoded) {
+    // An input that the oscillator board connects hears it instead of its geophone, whatever the geophones send.
+    const bool connected = oscillator && oscillator->Connects(channel);
+    if (site.kind == SignalKind::Encoded && !connected) {
         trace = EncodedTrace(m_place, channel, m_shot, Listening().length);
         return result;
     }
 
     const int geophone = m_place.firstGeophone + channel;
     const bool atSource = m_settings.pilot[channel] || m_settings.whacker[channel];
-    if (oscillator && oscillator->Connects(channel)) {
+    if (connected) {
         const Window window = Listening();
         trace.resize(window.length);
         for (int i = 0; i < window.length; ++i)
