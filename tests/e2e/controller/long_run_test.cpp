@@ -97,11 +97,30 @@ struct Shot {
     int boardsShot = 0;
 };
 
-void ExpectGpsStringOf(int file)
+// What the survey's settings make of a record: its length, sample interval and the gain of each channel.
+struct RecordForm {
+    int samples = 0;
+    double intervalNs = 0;
+    std::vector<float> gains;
+    bool operator==(const RecordForm&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RecordForm& form)
+{
+    return out << form.samples << " samples of " << form.intervalNs << " ns, gains "
+               << testing::PrintToString(form.gains);
+}
+
+// The record has its GPS string, and gives its form.
+RecordForm ExpectGpsStringOf(int file)
 {
     CSeisData record;
-    ASSERT_TRUE(ReadRecordFile(record, RecordFile(file)));
+    EXPECT_TRUE(ReadRecordFile(record, RecordFile(file)));
     EXPECT_THAT(record.GetSerialString(), HasSubstr("$GPGGA")) << "file " << file;
+    RecordForm form{record.m_nSamples, record.GetSampleIntervalNs(), {}};
+    for (int trace = 0; trace < record.m_nChannels; ++trace)
+        form.gains.push_back(record.GetChannelGainScale(trace));
+    return form;
 }
 
 std::filesystem::path ParamsFolderFile(const std::string& name)
@@ -335,11 +354,13 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
     const std::string log = SurveyLog();
     EXPECT_EQ(Count(log, "NOT SAVED"), 0) << log;
     ASSERT_EQ(std::ssize(day.Shots()), shots);
+    // The test run gives the survey back its settings: every record has the form of the first.
+    const RecordForm first = ExpectGpsStringOf(1);
     for (int index = 0; index < shots; ++index) {
         const Shot& shot = day.Shots()[index];
         EXPECT_EQ(shot.file, index + 1) << "the survey's files go on from where they were";
         ExpectRecordOfShot(RecordFile(shot.file), shot.boardsShot, kLines);
-        ExpectGpsStringOf(shot.file);
+        EXPECT_EQ(ExpectGpsStringOf(shot.file), first) << "file " << shot.file;
     }
     EXPECT_FALSE(std::filesystem::exists(RecordFile(shots + 1)));
 
