@@ -1,5 +1,6 @@
 // The bounce fit of a whole record, 1056 channels of 4000 samples, against SciPy's least_squares on the same windows
-// from the same starting values.
+// from the same starting values. "OneCore" fits each channel once on one thread, as SciPy does; the record is the
+// BOUNCEFIT line's two passes on the pool, and its "timeout" the share of the processing time-out it takes.
 
 #include "bench/support/yardstick.h"
 #include "diagnostics/geophone/bounce_fit.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr int kChannels = 1056, kSamples = 4000, kOffset = 30;
 constexpr double kInterval = 250e-6;
+// The cable set's "bouncedprocess", one minute.
+constexpr double kProcessingTimeout = 60;
 
 struct Channel {
     sim::Trace trace;
@@ -67,11 +70,50 @@ void WriteWindows(const std::vector<Channel>& spread, const std::filesystem::pat
     }
 }
 
+// SciPy's time for the record, measured once for every comparison.
+double ScipySeconds(const std::vector<Channel>& spread)
+{
+    static const double seconds = [&] {
+        const std::filesystem::path windows = std::filesystem::temp_directory_path() / "bounce_windows.bin";
+        WriteWindows(spread, windows);
+        const double scipy = PythonSeconds("bench/geophone/scipy_bounce_fit.py", {windows.string()});
+        std::filesystem::remove(windows);
+        return scipy;
+    }();
+    return seconds;
+}
+
+const std::vector<Channel>& TheSpread()
+{
+    static const std::vector<Channel> spread = Spread();
+    return spread;
+}
+
+void FitRecord(benchmark::State& state, int workers)
+{
+    const std::vector<Channel>& spread = TheSpread();
+    std::vector<BounceInput> inputs;
+    for (std::size_t i = 0; i < spread.size(); ++i)
+        inputs.push_back({.samples = spread[i].trace, .channel = static_cast<int>(i) + 1, .active = true});
+    BounceSettings settings{.sampleIntervalUs = kInterval * 1e6, .driveMillivolts = 5000, .workers = workers};
+    settings.line.nominalFrequency = 12;
+    settings.line.fitStartMs = kOffset * kInterval * 1e3;
+    const double ours = BestSeconds(
+        [&] {
+            const BounceFitResult result = FitBounceRecord(inputs, kSamples, settings);
+            if (result.ending != BounceFitResult::Ending::Done)
+                state.SkipWithError("the record was not fitted");
+        },
+        2);
+    ReportRatio(state, "SciPy least_squares", ours, ScipySeconds(spread));
+    state.counters["timeout"] = ours / kProcessingTimeout;
+}
+
 } // namespace
 
-COMPARISON(BounceFit)
+COMPARISON(BounceFitOneCore)
 {
-    const std::vector<Channel> spread = Spread();
+    const std::vector<Channel>& spread = TheSpread();
     const double ours = BestSeconds(
         [&] {
             CGeophoneParams params(true);
@@ -83,9 +125,15 @@ COMPARISON(BounceFit)
             }
         },
         2);
-    const std::filesystem::path windows = std::filesystem::temp_directory_path() / "bounce_windows.bin";
-    WriteWindows(spread, windows);
-    const double scipy = PythonSeconds("bench/geophone/scipy_bounce_fit.py", {windows.string()});
-    std::filesystem::remove(windows);
-    ReportRatio(state, "SciPy least_squares", ours, scipy);
+    ReportRatio(state, "SciPy least_squares", ours, ScipySeconds(spread));
+}
+
+COMPARISON(BounceFitRecord)
+{
+    FitRecord(state, 0);
+}
+
+COMPARISON(BounceFitRecordOneCore)
+{
+    FitRecord(state, 1);
 }

@@ -153,6 +153,51 @@ void SetTrait(Request& request)
         request.NextOf(kTraits));
 }
 
+// What hangs on one input of a board, or on all of them.
+void SetChannel(Request& request)
+{
+    Board& board = request.NextBoard();
+    std::span<InputLine> inputs = board.traits.lines;
+    if (!request.Take("all"))
+        inputs = inputs.subspan(request.Number<std::size_t>(1, inputs.size()) - 1, 1);
+    const std::string_view what = request.Next();
+    const auto fault = [&](LineFault kind) {
+        double ohms = 0;
+        if (kind == LineFault::Leaky || kind == LineFault::Resistor)
+            ohms = request.Number(1.0, 1e12);
+        for (InputLine& input : inputs) {
+            input.line.fault = kind;
+            if (kind == LineFault::Leaky)
+                input.line.leakOhms = ohms;
+            if (kind == LineFault::Resistor)
+                input.line.resistorOhms = ohms;
+        }
+    };
+    if (what == "geophone") {
+        const Geophone phone = ParseGeophone(request.Next());
+        for (InputLine& input : inputs)
+            input.line.phone = phone;
+    } else if (what == "noise") {
+        const double millivolts = request.Number(0.0, 1e4);
+        for (InputLine& input : inputs)
+            input.noiseMillivolts = millivolts;
+    } else if (what == "sound") {
+        fault(LineFault::None);
+        for (InputLine& input : inputs)
+            input.line.leakOhms = LineUnderTest{}.leakOhms;
+    } else if (what == "open") {
+        fault(LineFault::Open);
+    } else if (what == "dead") {
+        fault(LineFault::Dead);
+    } else if (what == "leaky") {
+        fault(LineFault::Leaky);
+    } else if (what == "resistor") {
+        fault(LineFault::Resistor);
+    } else {
+        request.Refuse();
+    }
+}
+
 void AlterParameter(Request& request)
 {
     auto& parameters = request.NextBoard().settings.parameters;
@@ -247,6 +292,7 @@ const std::map<std::string_view, void (*)(Request&)> kOrders{
     {"power-off", ResetBoard<BoardMode::Off>},
     {"set", SetTrait},
     {"parameter", AlterParameter},
+    {"channel", SetChannel},
     {"counter", SetCounter},
 };
 

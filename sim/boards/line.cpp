@@ -23,11 +23,13 @@ Line::Line(int number, const Options& options, int firstGeophone, TriggerWire& t
         const bool repeater = unit == kRepeater;
         const int count = repeater ? 1 : unit;
         for (int index = 0; index < count; ++index) {
-            const Traits traits{.channels = repeater ? 0 : kBoardChannels,
-                                .position = PositionInUnit(index, count),
-                                .repeater = repeater,
-                                .testBoard = options.testBoards && !repeater,
-                                .smallMemory = options.smallMemory};
+            Traits traits{.channels = repeater ? 0 : kBoardChannels,
+                          .position = PositionInUnit(index, count),
+                          .repeater = repeater,
+                          .testBoard = options.testBoards && !repeater,
+                          .smallMemory = options.smallMemory};
+            for (InputLine& input : traits.lines)
+                input.line.phone = options.geophone;
             const Place place{number, static_cast<int>(boards.size()) + 1, firstGeophone};
             boards.emplace_back(place, traits, options.startMode, triggerWire);
             firstGeophone += traits.channels;

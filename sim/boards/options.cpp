@@ -74,6 +74,8 @@ bool ReadSetting(Words& words, Options& options)
         options.instant = true;
     else if (words.Take("--no-noise-monitor"))
         options.noiseMonitor = false;
+    else if (words.Take("--geophone"))
+        options.geophone = ParseGeophone(words.Next());
     else
         return false;
     return true;
@@ -99,6 +101,9 @@ const std::string_view kOptionsHelp = R"(  --lines N           lines that are al
   --test-boards       every unit carries an oscillator board
   --instant           a record and the trigger hold-off take no time
   --no-noise-monitor  no noise blocks between shots
+  --geophone F,D,R,S,M
+                      the geophone on every input: natural frequency (Hz), open damping, coil resistance (ohm),
+                      sensitivity (V/(cm/s)) and moving mass (g) (10,0.6,375,0.28,11)
 )";
 
 std::optional<SignalKind> SignalKindNamed(std::string_view name)
@@ -137,6 +142,21 @@ Options ParseOptions(const std::vector<std::string_view>& list)
         options.lines.assign(lines, UnitsOf(boards, perUnit));
     }
     return options;
+}
+
+Geophone ParseGeophone(std::string_view text)
+{
+    Words words({text});
+    words.Next();
+    const std::vector<std::string_view> values = Split(text, ',');
+    if (values.size() != 5)
+        words.Refuse();
+    const auto value = [&](std::size_t i, double low, double high) { return Words({values[i]}).Number(low, high); };
+    return {.frequency = value(0, 0.1, 1000),
+            .damping = value(1, 0.01, 0.99),
+            .resistance = value(2, 1, 1e6),
+            .sensitivity = value(3, 1e-3, 100),
+            .mass = value(4, 0.1, 1000)};
 }
 
 Options ParseOptions(std::string_view text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/boards/physics/geophone.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,9 +62,13 @@ struct Options {
     bool testBoards = false;  // every unit carries an oscillator board
     bool instant = false;     // a record and the trigger hold-off take no time
     bool noiseMonitor = true;
+    Geophone geophone; // on every input, until the control socket changes one
 };
 
 extern const std::string_view kOptionsHelp;
+
+// F,D,R,S,M, as --geophone takes it. Throws std::invalid_argument.
+Geophone ParseGeophone(std::string_view text);
 
 // From the words of a command line. Throws std::invalid_argument, with a text for the user.
 Options ParseOptions(const std::vector<std::string_view>& words);

@@ -202,7 +202,7 @@ Time ShotCycle::Record(Time now)
         if (!m_wavefield || m_wavefield->Heard() != recorder.Listening())
             m_wavefield.emplace(m_site, recorder.Listening(), m_shots);
         recorder.Digitise(m_site.WithNoise(board.traits.noise), *m_wavefield,
-                          board.traits.testBoard ? &board.oscillator : nullptr);
+                          board.traits.testBoard ? &board.oscillator : nullptr, board.phoneTest);
         return now;
     }
     return ShotPortsAreIdle() ? AskForPilot(now) : kNever;

@@ -7,6 +7,7 @@
 #include "network/acquisition/delivery/shot_peripherals.h"
 #include "survey/services.h"
 
+#include <atomic>
 #include <mutex>
 
 class Acquisition;
@@ -94,6 +95,8 @@ public:
     void WriteSerialOutput(std::string_view text) override;
     TapePosition CurrentTape() const override;
     bool TestRunning() const override { return m_test && m_test->IsRunning(); }
+    bool BoxOrBounceTestRunning() const override { return m_bounceTest.load(); }
+    void SetBounceTestRunning(bool running) { m_bounceTest = running; }
     void TestRecordTaken() override
     {
         if (m_test)
@@ -112,5 +115,6 @@ public:
 private:
     SerialDevices& m_devices;
     RunningTest* m_test = nullptr;
+    std::atomic<bool> m_bounceTest = false;
     const CMediaManager* m_media;
 };

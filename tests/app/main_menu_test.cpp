@@ -15,12 +15,6 @@
 
 namespace {
 
-// The geophone and line tests' item, whose command comes with their run.
-bool IsBeingJoined(CommandId id)
-{
-    return id == CommandId::RunGeophoneTests;
-}
-
 // The commands of the running controller: the survey's topics and those that the application adds once its services
 // exist (as the controller's start-up does).
 std::set<CommandId> ControllerCommands()
@@ -52,7 +46,7 @@ struct Walk {
             if (const auto* item = std::get_if<MenuItem>(&entry)) {
                 ++items;
                 const bool hasCommand = commands.contains(item->id);
-                if (!hasCommand && !IsBeingJoined(item->id))
+                if (!hasCommand)
                     failures.push_back(path + " > " + item->text + ": no command");
             } else if (const auto* popup = std::get_if<MenuPopup>(&entry)) {
                 ++items;

@@ -35,7 +35,7 @@ void Board::Restart(BoardMode newMode)
     recorder.Clear();
     oscillator = {};
     pilot.clear();
-    armed = pilotComplete = triggered = inShot = holding = mustSend = m_commanded = false;
+    armed = pilotComplete = phoneTest = triggered = inShot = holding = mustSend = m_commanded = false;
 }
 
 void Board::CountSent(std::size_t bytes)
@@ -163,7 +163,7 @@ Board::Answer Board::ApplyAcqParam(const Command& command, const Surroundings& s
         break;
     case Code::Calibrate:
     case Code::AutoCalibrate: m_wire.announcementWanted = true; break;
-    case Code::PhoneTest:
+    case Code::PhoneTest: phoneTest = command.Word(0) != 0; break;
     case Code::SetTestRelays: break;
     case Code::TestBoardParameters:
         // Without an oscillator board the block is taken and does nothing.

@@ -76,6 +76,7 @@ public:
     bool armed = false;
     Trace pilot; // as the controller last sent it
     bool pilotComplete = false;
+    bool phoneTest = false; // the line-test state: every line is stepped at the trigger
 
     // Its part in the shot cycle.
     bool triggered = false; // for the shot to come

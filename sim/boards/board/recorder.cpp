@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::size_t kHeaderFixedSize = 212;
 constexpr int kNoiseBlockSamples = 40;
+// The phone test holds every line at the bounce signal's own default drive.
+constexpr double kPhoneTestVolts = 0.5;
 
 Trace EncodedTrace(const Place& place, int channel, int shot, int length)
 {
@@ -24,6 +26,13 @@ void Amplify(Trace& trace, int gain, double noise, Random random)
     const float counts = 1 / MillivoltsPerCount(gain);
     for (float& sample : trace)
         sample = sample * counts + static_cast<float>(noise) * random.Normal();
+}
+
+std::optional<double> BounceVolts(const Oscillator* oscillator, bool phoneTest, int channel)
+{
+    if (const std::optional<double> volts = oscillator ? oscillator->BounceVolts(channel) : std::nullopt)
+        return volts;
+    return phoneTest ? std::optional(kPhoneTestVolts) : std::nullopt;
 }
 
 bool MeansNoData(int statusWord)
@@ -65,8 +74,40 @@ void Recorder::Begin(const Settings& settings, int shot)
     m_stackBefore = m_stack;
 }
 
+Trace Recorder::Bounce(const Site& site, int channel, double volts) const
+{
+    const Window window = Listening();
+    const InputLine& input = m_traits.lines[static_cast<std::size_t>(channel)];
+    // The drive falls at the trigger, somewhere within a sample: the oscillator board does not run on the
+    // converter's clock.
+    Random board{site.seed, m_shot, m_place.line, m_place.board};
+    const BounceRecording recording{.rate = window.rate,
+                                    .length = window.length,
+                                    .release = -window.delay * window.rate + board.Uniform(),
+                                    .noiseMillivolts = input.noiseMillivolts};
+    Random line{site.seed, m_shot, m_place.firstGeophone + channel};
+    return BounceTrace({.drive = volts}, input.line, recording, line.Next());
+}
+
+Trace Recorder::DrivenLine(const Site& site, const Oscillator& oscillator, int channel) const
+{
+    const Window window = Listening();
+    const InputLine& input = m_traits.lines[static_cast<std::size_t>(channel)];
+    const BounceCircuit circuit;
+    const Oscillator::Share share = [&](double hertz, bool reference) {
+        return reference ? std::complex<double>(circuit.OpenVolts() / circuit.drive)
+                         : DrivenShare(circuit, input.line, hertz);
+    };
+    Random noise{site.seed, m_shot, m_place.firstGeophone + channel, 1};
+    Trace trace(window.length);
+    for (int i = 0; i < window.length; ++i)
+        trace[i] = static_cast<float>(oscillator.DrivenMillivolts(channel, window.delay + i / window.rate, share) +
+                                      input.noiseMillivolts * noise.Normal());
+    return trace;
+}
+
 Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator,
-                                            int channel) const
+                                            bool phoneTest, int channel) const
 {
     Channel result{.stackCount = 1, .gain = Gain(m_settings, channel)};
     Trace& trace = result.samples;
@@ -84,6 +125,10 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
         trace.resize(window.length);
         for (int i = 0; i < window.length; ++i)
             trace[i] = static_cast<float>(oscillator->Millivolts(channel, window.delay + i / window.rate));
+    } else if (const std::optional<double> volts = BounceVolts(oscillator, phoneTest, channel)) {
+        trace = Bounce(site, channel, *volts);
+    } else if (oscillator && oscillator->DrivesOut(channel)) {
+        trace = DrivenLine(site, *oscillator, channel);
     } else {
         trace = atSource ? wavefield.AtSource() : wavefield.AtGeophone(geophone);
     }
@@ -98,11 +143,11 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
     return result;
 }
 
-void Recorder::Digitise(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator)
+void Recorder::Digitise(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator, bool phoneTest)
 {
     m_fresh = {};
     for (const int channel : RecordedChannels())
-        m_fresh[channel] = DigitiseChannel(site, wavefield, oscillator, channel);
+        m_fresh[channel] = DigitiseChannel(site, wavefield, oscillator, phoneTest, channel);
     if (m_settings.Stacking() == StackMode::StackThenCorrelate)
         AddToStack();
 }

@@ -26,8 +26,10 @@ public:
 
     // The shot is taken with these settings, whatever the board is told meanwhile.
     void Begin(const Settings& settings, int shot);
-    // The inputs that the oscillator board connects hear it instead of their geophones.
-    void Digitise(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator = nullptr);
+    // The inputs that the oscillator board connects hear it instead of their geophones. The lines that it drives for
+    // the bounce, and in the phone test every line, answer the drive's release at the trigger.
+    void Digitise(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator = nullptr,
+                  bool phoneTest = false);
     bool NeedsPilot() const;
     // What this board has of the pilot; nothing when the pilot comes in elsewhere.
     std::vector<Packet> PilotPackets() const;
@@ -50,8 +52,10 @@ public:
 
 private:
     std::vector<int> RecordedChannels() const;
-    Channel DigitiseChannel(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator,
+    Channel DigitiseChannel(const Site& site, const Wavefield& wavefield, const Oscillator* oscillator, bool phoneTest,
                             int channel) const;
+    Trace Bounce(const Site& site, int channel, double volts) const;
+    Trace DrivenLine(const Site& site, const Oscillator& oscillator, int channel) const;
     void AddToStack();
 
     Place m_place;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/boards/options.h"
+#include "sim/boards/physics/bounce.h"
 
 #include <array>
 
@@ -8,6 +9,12 @@ namespace sim {
 
 // The jumper that says where a board sits in its unit.
 enum Position : int { kMiddleBoard, kLastBoard, kFirstBoard, kOnlyBoard };
+
+// What hangs on one input, as the bounce and the phone test find it.
+struct InputLine {
+    LineUnderTest line;
+    double noiseMillivolts = 0.01; // RMS of what the line picks up itself
+};
 
 // What a board is made of and what ails it. A test may change any of it at any time; a reset changes none of it.
 struct Traits {
@@ -26,15 +33,16 @@ struct Traits {
     int stackUsed = 120; // by its first task; each further one has used one word more
     std::array<std::uint32_t, 7> registers{0x00011800, 0x00000010, 0x00000020, 0x0000813F, 0x00000100, 0xA1, 0xA2};
 
-    bool silent = false;   // hears all and says nothing
-    bool reversed = false; // its two cables are swapped
-    bool busy = false;     // answers arm and disarm with 0
-    bool staysOn = false;  // goes to its loader when told to power down
-    int badChecksums = 0;  // uploads that will fail
-    int withheldShots = 0; // times that it will keep its data to itself
-    int traceLength = 0;   // what it cuts or pads its traces to; 0 for their true length
-    int statusWord = 0;    // 99999997 and 99999998 mean "no data", and it then sends none
-    float noise = -1;      // RMS of its channels' noise in counts; below 0, the site's
+    bool silent = false;                           // hears all and says nothing
+    bool reversed = false;                         // its two cables are swapped
+    bool busy = false;                             // answers arm and disarm with 0
+    bool staysOn = false;                          // goes to its loader when told to power down
+    int badChecksums = 0;                          // uploads that will fail
+    int withheldShots = 0;                         // times that it will keep its data to itself
+    int traceLength = 0;                           // what it cuts or pads its traces to; 0 for their true length
+    int statusWord = 0;                            // 99999997 and 99999998 mean "no data", and it then sends none
+    float noise = -1;                              // RMS of its channels' noise in counts; below 0, the site's
+    std::array<InputLine, kBoardChannels> lines{}; // its geophones and their cables
 };
 
 // Where a board is. Lines and boards count from 1.

@@ -101,6 +101,34 @@ BounceTruth ExpectedBounce(const BounceCircuit& circuit, const LineUnderTest& li
     return truth;
 }
 
+std::complex<double> LineImpedance(const LineUnderTest& line, double hertz)
+{
+    using namespace std::complex_literals;
+    const double omega = 2 * pi * std::max(hertz, 1e-6);
+    std::complex<double> admittance = 1 / line.leakOhms;
+    if (HasPhone(line)) {
+        // The coil's EMF answers its current through the moving mass on its spring and damper.
+        const Geophone& phone = line.phone;
+        const double g = phone.sensitivity * 100, mass = phone.mass / 1000, natural = 2 * pi * phone.frequency;
+        const std::complex<double> mechanical =
+            mass * (1i * omega + 2 * phone.damping * natural + natural * natural / (1i * omega));
+        admittance += 1.0 / (phone.resistance + g * g / mechanical);
+    } else if (line.fault == LineFault::Resistor) {
+        admittance += 1 / line.resistorOhms;
+    } else {
+        admittance += 1i * omega * line.cableFarads;
+    }
+    return 1.0 / admittance;
+}
+
+std::complex<double> DrivenShare(const BounceCircuit& circuit, const LineUnderTest& line, double hertz)
+{
+    if (line.fault == LineFault::Dead)
+        return 0;
+    const std::complex<double> z = LineImpedance(line, hertz);
+    return z / (z + circuit.SourceOhms()) * circuit.OpenVolts() / circuit.drive;
+}
+
 Trace BounceTrace(const BounceCircuit& circuit, const LineUnderTest& line, const BounceRecording& recording,
                   std::uint64_t seed)
 {

@@ -4,7 +4,10 @@
 // and then lets go: its drive falls to 0 V and the dividers stay across the line. The coil swings back and the board
 // records what the line says through its coupling capacitor; the board's input itself draws no current.
 
+#include "sim/boards/physics/geophone.h"
 #include "sim/boards/physics/signals.h"
+
+#include <complex>
 
 namespace sim {
 
@@ -19,14 +22,6 @@ struct BounceCircuit {
 
     double OpenVolts() const;
     double SourceOhms() const;
-};
-
-struct Geophone {
-    double frequency = 10;     // natural, Hz
-    double damping = 0.6;      // of the open coil, a share of critical
-    double resistance = 375;   // of the coil, ohms
-    double sensitivity = 0.28; // open-coil, V/(cm/s)
-    double mass = 11;          // of the moving coil, grams
 };
 
 // What can be wrong with a line: nothing, no geophone at its end, no signal reaching the board, a leak across the
@@ -64,5 +59,11 @@ struct BounceTruth {
     double sensitivity = 0;
 };
 BounceTruth ExpectedBounce(const BounceCircuit& circuit, const LineUnderTest& line);
+
+// A line driven by a steady sine through the same dividers: its impedance in ohms (what hangs on it, with the coil's
+// motion as seen at its terminals, its insulation and, on an open line, its capacitance), and what share of the
+// drive's open-circuit voltage it keeps at its input. A dead line keeps nothing.
+std::complex<double> LineImpedance(const LineUnderTest& line, double hertz);
+std::complex<double> DrivenShare(const BounceCircuit& circuit, const LineUnderTest& line, double hertz);
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/boards/physics/oscillator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -29,6 +30,21 @@ double SweepFrequency(const OscillatorSetting& setting, double seconds)
     return std::min(setting.frequency + up * setting.stepHz, setting.stopFrequency);
 }
 
+bool IsSine(std::int32_t type)
+{
+    return type >= OscillatorSetting::kSine && type <= OscillatorSetting::kLastSine;
+}
+
+double Frequency(const OscillatorSetting& setting, double seconds)
+{
+    return setting.sweep != 0 ? SweepFrequency(setting, std::max(seconds, 0.0)) : setting.frequency;
+}
+
+bool DrivesLinesOut(const OscillatorSetting& setting, int channel)
+{
+    return setting.outputs != 0 && IsSine(setting.type) && !(setting.inputs >> channel & 1);
+}
+
 double Waveform(const OscillatorSetting& setting, double seconds)
 {
     const double millivolts = setting.volts * 1000;
@@ -38,11 +54,8 @@ double Waveform(const OscillatorSetting& setting, double seconds)
     }
     if (setting.type == OscillatorSetting::kDcLevel)
         return millivolts;
-    if (setting.type >= OscillatorSetting::kSine && setting.type <= OscillatorSetting::kLastSine) {
-        const double frequency =
-            setting.sweep != 0 ? SweepFrequency(setting, std::max(seconds, 0.0)) : setting.frequency;
-        return millivolts * std::sin(2 * std::numbers::pi * frequency * seconds);
-    }
+    if (IsSine(setting.type))
+        return millivolts * std::sin(2 * std::numbers::pi * Frequency(setting, seconds) * seconds);
     return 0;
 }
 
@@ -117,9 +130,42 @@ double Oscillator::Millivolts(int channel, double seconds) const
     const OscillatorSetting& setting = At(seconds, &since);
     if (!(setting.inputs >> channel & 1) || !(setting.driven >> channel & 1))
         return 0;
+    return Waveform(setting, SignalTime(setting, seconds, since));
+}
+
+double Oscillator::SignalTime(const OscillatorSetting& setting, double seconds, double since)
+{
     // A signal started by the block itself, not by the trigger, runs from its arrival.
     const bool fromArrival = setting.startNow || (!setting.startAtTrigger && since > 0);
-    return Waveform(setting, fromArrival ? seconds - since : seconds);
+    return fromArrival ? seconds - since : seconds;
+}
+
+bool Oscillator::DrivesOut(int channel) const
+{
+    return DrivesLinesOut(m_before, channel) || std::ranges::any_of(m_changes, [&](const Change& change) {
+               return DrivesLinesOut(change.setting, channel);
+           });
+}
+
+double Oscillator::DrivenMillivolts(int channel, double seconds, const Share& share) const
+{
+    double since = 0;
+    const OscillatorSetting& setting = At(seconds, &since);
+    if (!DrivesLinesOut(setting, channel))
+        return 0;
+    const double t = SignalTime(setting, seconds, since);
+    const double frequency = Frequency(setting, t);
+    const std::complex<double> kept = share(frequency, !(setting.outputs >> (channel % 4) & 1));
+    return setting.volts * 1000 * std::abs(kept) * std::sin(2 * std::numbers::pi * frequency * t + std::arg(kept));
+}
+
+std::optional<double> Oscillator::BounceVolts(int channel) const
+{
+    const OscillatorSetting& setting = m_before;
+    const bool drivesLine = setting.outputs >> (channel % 4) & 1;
+    if (setting.type != OscillatorSetting::kDcLevel || !drivesLine || Connects(channel))
+        return std::nullopt;
+    return setting.volts;
 }
 
 } // namespace sim

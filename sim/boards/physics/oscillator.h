@@ -7,12 +7,15 @@
 #include "sim/boards/link/wire.h"
 #include "sim/boards/options.h"
 
+#include <complex>
+#include <functional>
 #include <vector>
 
 namespace sim {
 
 // The block as the board reads it; its own reading of the layout, apart from the controller's.
 struct OscillatorSetting {
+    // A DC level on the inputs it connects, and the bounce drive on the lines it drives out.
     enum Type : std::int32_t { kNone = 0, kFirstPulse = 1, kLastPulse = 10, kDcLevel = 11, kSine = 12, kLastSine = 15 };
 
     std::uint32_t outputs = 0; // the board drives the line's outputs instead of its own inputs
@@ -41,6 +44,16 @@ public:
     bool Connects(int channel) const;
     // What the input sees, in millivolts, `seconds` after the trigger.
     double Millivolts(int channel, double seconds) const;
+    // The drive in volts that held the line of an input for its bounce until the trigger let it go; none when the
+    // setting at the trigger does not drive it. Bit j of the output mask drives the lines of inputs j and j + 4.
+    std::optional<double> BounceVolts(int channel) const;
+
+    // A sine that drives lines out reaches the inputs that the block leaves on their lines: through its line where
+    // the output mask drives it, and as the drive itself, the board's reference, where it does not. `share` gives
+    // the part of the drive's amplitude that the input keeps at a frequency, for a reference or for its line.
+    using Share = std::function<std::complex<double>(double hertz, bool reference)>;
+    bool DrivesOut(int channel) const;
+    double DrivenMillivolts(int channel, double seconds, const Share& share) const;
 
 private:
     struct Change {
@@ -49,6 +62,7 @@ private:
     };
 
     const OscillatorSetting& At(double seconds, double* since) const;
+    static double SignalTime(const OscillatorSetting& setting, double seconds, double since);
 
     OscillatorSetting m_before; // at the trigger
     Time m_trigger{};

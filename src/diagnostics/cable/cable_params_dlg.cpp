@@ -1,5 +1,6 @@
 #include "diagnostics/cable/cable_params_dlg.h"
 
+#include "core/files/folders.h"
 #include "platform/drives.h"
 #include "widgets/common/file_dialogs.h"
 #include "widgets/controls/editable_list.h"
@@ -184,4 +185,16 @@ void CGeophoneAndCableParamsDlg::OnCancel()
         return;
     }
     CZovDialog::OnCancel();
+}
+
+bool OpenCableParametersDialog(CGeophoneAndCable& live, const std::function<void()>& replaced, QWidget* parent)
+{
+    CGeophoneAndCableParamsDlg dialog(live, MakeParamsFilePath("CableParams"), parent);
+    dialog.DoModal();
+    if (!dialog.LoadedOrSaved())
+        return false;
+    live = dialog.Set();
+    if (replaced)
+        replaced();
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "widgets/common/file_dialogs.h"
 #include "widgets/zov_dialog.h"
 
+#include <functional>
 #include <optional>
 
 class CMyListCtrl2;
@@ -46,3 +47,7 @@ private:
     TextField* m_name = nullptr;
     bool m_loadedOrSaved = false;
 };
+
+// The editor over the survey's live set, in its CableParams folder. Only a file loaded or saved in it makes its set the
+// live one; `replaced` then writes the survey's parameters. True when it did.
+bool OpenCableParametersDialog(CGeophoneAndCable& live, const std::function<void()>& replaced, QWidget* parent);

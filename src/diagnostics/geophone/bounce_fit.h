@@ -72,6 +72,7 @@ struct ChannelFit {
 
     // The fit gave something to report.
     bool Valid() const { return outcome == BounceOutcome::Geophone || outcome == BounceOutcome::Open; }
+    bool operator==(const ChannelFit&) const = default;
 };
 
 struct BounceSettings {
@@ -83,6 +84,9 @@ struct BounceSettings {
     std::function<bool(int percent)> proceed;
     // Told the pass and channel about to be fitted.
     std::function<void(int pass, int channel)> status;
+    // Threads that fit channels at once; 0 for the machine's cores but one. Both callbacks are called on the
+    // calling thread, channel by channel in the record's order, and the results are the same for any number.
+    int workers = 0;
 };
 
 struct BounceFitResult {

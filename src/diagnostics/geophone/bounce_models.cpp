@@ -1,5 +1,6 @@
 #include "diagnostics/geophone/bounce_models.h"
 
+#include <array>
 #include <cmath>
 #include <complex>
 
@@ -44,18 +45,63 @@ double BounceResponse(std::span<const double> p, double t, std::span<double> gra
 void BounceResponseWindow(std::span<const double> p, double first, double step, std::span<double> values,
                           std::span<double> jacobian)
 {
+    // The value and each derivative are sums of the same six terms, e^(-alpha T) cos(omega T) and e^(-alpha T)
+    // sin(omega T), e^(-beta T), and each of those times T, each with a weight that holds over the whole window: the
+    // quotients are taken once, not once a sample.
+    const double a = p[0], b = p[1], alpha = p[2], beta = p[3], omega = p[4];
+    const double ob = omega * beta;
+    const double k = omega * omega - alpha * beta + alpha * alpha;
+    const double d = (beta - alpha) * (beta - alpha) + omega * omega;
+    const double ad = a / d;
+    enum Term { Cos, Sin, Slow, TCos, TSin, TSlow, kTerms };
+    using Weights = std::array<double, kTerms>;
+    // n = ob cos + k sin - ob slow, the numerator of the swing's share, and a / d^2 times a derivative of d.
+    const Weights numerator{ob, k, -ob, 0, 0, 0};
+    const auto share = [&](const Weights& dn, double dd) {
+        Weights w;
+        for (int t = 0; t < kTerms; ++t)
+            w[t] = ad * dn[t] - ad * dd / d * numerator[t];
+        return w;
+    };
+    Weights value;
+    for (int t = 0; t < kTerms; ++t)
+        value[t] = ad * numerator[t];
+    value[Slow] += b;
+    std::array<Weights, 6> gradient{};
+    for (int t = 0; t < kTerms; ++t)
+        gradient[0][t] = numerator[t] / d;
+    gradient[1][Slow] = 1;
+    gradient[2] = share({0, 2 * alpha - beta, 0, -ob, -k, 0}, -2 * (beta - alpha));
+    gradient[3] = share({omega, -alpha, -omega, 0, 0, ob}, 2 * (beta - alpha));
+    gradient[3][TSlow] -= b;
+    gradient[4] = share({beta, 2 * omega, -beta, k, -ob, 0}, 2 * omega);
+    const Weights dnT{-alpha * ob + omega * k, -alpha * k - omega * ob, omega * beta * beta, 0, 0, 0};
+    for (int t = 0; t < kTerms; ++t)
+        gradient[5][t] = -ad * dnT[t];
+    gradient[5][Slow] += b * beta;
+
     // The decaying swing and step move on by the same factors from one sample to the next.
     const double T0 = first - p[5];
-    std::complex<double> swing = std::exp(std::complex<double>(-p[2] * T0, p[4] * T0));
-    const std::complex<double> turn = std::exp(std::complex<double>(-p[2] * step, p[4] * step));
-    double slow = std::exp(-p[3] * T0);
-    const double fade = std::exp(-p[3] * step);
-    const std::size_t n = 6;
+    std::complex<double> swing = std::exp(std::complex<double>(-alpha * T0, omega * T0));
+    const std::complex<double> turn = std::exp(std::complex<double>(-alpha * step, omega * step));
+    double slow = std::exp(-beta * T0);
+    const double fade = std::exp(-beta * step);
+    const bool derivatives = !jacobian.empty();
     for (std::size_t i = 0; i < values.size(); ++i) {
         const double T = T0 + static_cast<double>(i) * step;
-        values[i] = Bounce(p, T, swing.real(), swing.imag(), slow,
-                           jacobian.empty() ? std::span<double>() : jacobian.subspan(i * n, n));
-        swing *= turn;
+        const double fc = swing.real(), fs = swing.imag();
+        const Weights terms{fc, fs, slow, T * fc, T * fs, T * slow};
+        values[i] = value[Cos] * fc + value[Sin] * fs + value[Slow] * slow;
+        if (derivatives) {
+            double* row = &jacobian[i * 6];
+            for (std::size_t j = 0; j < 6; ++j) {
+                double sum = 0;
+                for (int t = 0; t < kTerms; ++t)
+                    sum += gradient[j][t] * terms[t];
+                row[j] = sum;
+            }
+        }
+        swing = {fc * turn.real() - fs * turn.imag(), fc * turn.imag() + fs * turn.real()};
         slow *= fade;
     }
 }

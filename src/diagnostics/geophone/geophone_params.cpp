@@ -83,6 +83,13 @@ std::optional<Swing> SolveThreePoint(double y0, double y10, double t0, double tm
 {
     const double w0 = 2 * pi * nominal * interval;
     double omega = w0 * std::sqrt(1 - damping * damping), alpha = damping * w0;
+    // Each round's values follow from omega alone, so once omega comes back to a value it had, the rounds go round
+    // the same cycle until the last. A round past the repeat makes the one comparison the cycle has not yet made;
+    // after it there is nothing new to find, and the rounds left are spared. The tortoise of Brent's search holds
+    // omega at the last power of two.
+    double tortoise = omega;
+    int power = 1, length = 0;
+    bool repeating = false;
     for (int round = 0; round < 1000; ++round) {
         const double q = y0 / y10 * std::sin(omega * t10) / std::sin(omega * t0);
         if (!(q > 0))
@@ -95,6 +102,13 @@ std::optional<Swing> SolveThreePoint(double y0, double y10, double t0, double tm
         omega = nextOmega, alpha = nextAlpha;
         if (settled)
             return Swing{omega, alpha, 0};
+        if (repeating)
+            break;
+        if (omega == tortoise) {
+            repeating = true;
+        } else if (++length == power) {
+            tortoise = omega, power *= 2, length = 0;
+        }
     }
     return std::nullopt;
 }
@@ -102,29 +116,42 @@ std::optional<Swing> SolveThreePoint(double y0, double y10, double t0, double tm
 // The best of a grid of common geophones through the trough of z, sampled from t0 on.
 Swing DampedSineGrid(std::span<const float> z, double t0, double tmin, double ymin, double interval)
 {
-    Swing best;
-    double bestSum = HUGE_VAL;
-    for (const double frequency : {4.0, 10.0, 14.0, 40.0}) {
-        for (int step = 0; step < 9; ++step) {
+    constexpr std::array kFrequencies{4.0, 10.0, 14.0, 40.0};
+    constexpr int kDampings = 9, kPoints = kFrequencies.size() * kDampings;
+    std::array<Swing, kPoints> grid;
+    // Each point's damped sine sample by sample, as a point turning and shrinking by the same step each time. All
+    // points go through the samples together, which keeps every sum as it would be point by point.
+    alignas(32) std::array<double, kPoints> re, im, turnRe, turnIm, sums{};
+    for (int f = 0; f < static_cast<int>(kFrequencies.size()); ++f) {
+        for (int step = 0; step < kDampings; ++step) {
+            const int g = f * kDampings + step;
             const double damping = 0.35 + 0.05 * step;
-            const double w0 = 2 * pi * frequency * interval;
+            const double w0 = 2 * pi * kFrequencies[f] * interval;
             const double omega = w0 * std::sqrt(1 - damping * damping), alpha = damping * w0;
             const double phase = std::atan(omega / alpha) - omega * tmin;
             const double a = ymin / (std::sin(omega * tmin + phase) * std::exp(-alpha * tmin));
-            // The damped sine sample by sample, as a point turning and shrinking by the same step each time.
-            std::complex<double> swing = a * std::exp(std::complex<double>(-alpha * t0, omega * t0 + phase));
+            const std::complex<double> swing = a * std::exp(std::complex<double>(-alpha * t0, omega * t0 + phase));
             const std::complex<double> turn = std::exp(std::complex<double>(-alpha, omega));
-            double sum = 0;
-            for (const float value : z) {
-                const double e = value - swing.imag();
-                sum += e * e;
-                swing *= turn;
-            }
-            if (sum < bestSum || bestSum == HUGE_VAL)
-                best = {omega, alpha, a}, bestSum = sum;
+            grid[g] = {omega, alpha, a};
+            re[g] = swing.real(), im[g] = swing.imag();
+            turnRe[g] = turn.real(), turnIm[g] = turn.imag();
         }
     }
-    return best;
+    for (const float value : z) {
+        for (int g = 0; g < kPoints; ++g) {
+            const double e = value - im[g];
+            sums[g] += e * e;
+            const double r = re[g] * turnRe[g] - im[g] * turnIm[g];
+            im[g] = re[g] * turnIm[g] + im[g] * turnRe[g];
+            re[g] = r;
+        }
+    }
+    // The first point is always taken; a later one only when it is closer.
+    int best = 0;
+    for (int g = 1; g < kPoints; ++g)
+        if (sums[g] < sums[best])
+            best = g;
+    return grid[best];
 }
 
 bool AllFinite(std::span<const double> values)
@@ -272,10 +299,10 @@ bool CGeophoneParams::EstimateDampedSine()
         }
     }
     if (!swing) {
-        std::vector<float> z(m_end - s0);
-        for (std::size_t i = 0; i < z.size(); ++i)
-            z[i] = static_cast<float>(less(y[s0 + i], t0 + i));
-        swing = DampedSineGrid(z, t0, tmin, yminc, m_sampleInterval);
+        m_scratch.resize(m_end - s0);
+        for (std::size_t i = 0; i < m_scratch.size(); ++i)
+            m_scratch[i] = static_cast<float>(less(y[s0 + i], t0 + i));
+        swing = DampedSineGrid(m_scratch, t0, tmin, yminc, m_sampleInterval);
     }
     m_guess = {swing->a, step.b, swing->alpha, step.beta, swing->omega};
     return AllFinite(m_guess);
@@ -305,11 +332,11 @@ bool CGeophoneParams::EstimateTwoExponentials()
     if (m < s)
         return false;
 
-    std::vector<float> z(m - s);
+    m_scratch.resize(m - s);
     for (int i = 0; i < m - s; ++i)
-        z[i] = static_cast<float>(y[s + i] - slow(s + i));
+        m_scratch[i] = static_cast<float>(y[s + i] - slow(s + i));
     double fastA = 0, a1 = 0;
-    if (const auto fast = FitLogExponential(z, 0, 1)) {
+    if (const auto fast = FitLogExponential(m_scratch, 0, 1)) {
         fastA = fast->amplitude, a1 = -fast->slope;
     } else {
         // Through the window's first sample and the one at m, as they stand above the slow part.
@@ -321,16 +348,53 @@ bool CGeophoneParams::EstimateTwoExponentials()
     return AllFinite(m_guess);
 }
 
+// The fit of a swing over every few samples of its window, for a start closer than the estimates. It finds nearly
+// what the fit over all of them will, for a fraction of the work, and from there that fit mostly settles after its
+// first step. Nothing when the window is too short to thin or the thinned fit does not come closer on the whole
+// window than the estimates do.
+std::optional<BounceParameters> CGeophoneParams::ThinnedFit(std::span<const float> window, const BounceParameters& p)
+{
+    // Sixteen samples a period of the swing as estimated, and at most every sixteenth sample.
+    constexpr double kSamplesPerPeriod = 16;
+    constexpr int kWidest = 16, kFewest = 100;
+    const double period = p[4] > 0 ? 2 * pi / p[4] : 0;
+    const int step = static_cast<int>(std::clamp(period / kSamplesPerPeriod, 1.0, double{kWidest}));
+    if (step < 2 || static_cast<int>(window.size()) / step < kFewest)
+        return std::nullopt;
+    m_thinned.clear();
+    for (std::size_t i = 0; i < window.size(); i += step)
+        m_thinned.push_back(window[i]);
+    BounceParameters thinned = p;
+    const auto offset = static_cast<double>(m_offset);
+    if (!m_solver.Run(BounceResponseWindow, FitWindow{m_thinned, offset, static_cast<double>(step)}, thinned).fitted)
+        return std::nullopt;
+    const FitWindow whole{window, offset, 1};
+    const double closer = m_solver.SumOfSquares(BounceResponseWindow, whole, thinned);
+    if (!(closer <= m_solver.SumOfSquares(BounceResponseWindow, whole, p)))
+        return std::nullopt;
+    return thinned;
+}
+
 bool CGeophoneParams::RunFit()
 {
     const bool phone = m_state == LineState::Geophone;
     const std::span<const float> window = Window();
     const std::size_t n = phone ? 6 : 4;
-    BounceParameters p{m_guess[0], m_guess[1], m_guess[2], m_guess[3], phone ? m_guess[4] : 0, 0};
+    const BounceParameters guess{m_guess[0], m_guess[1], m_guess[2], m_guess[3], phone ? m_guess[4] : 0, 0};
     if (window.size() < n)
         return false;
-    const auto result = m_solver.Run(phone ? BounceResponseWindow : TwoExponentialsWindow,
-                                     FitWindow{window, static_cast<double>(m_offset), 1}, std::span(p).first(n));
+    const FitWindow whole{window, static_cast<double>(m_offset), 1};
+    const auto model = phone ? BounceResponseWindow : TwoExponentialsWindow;
+    BounceParameters p = guess;
+    const auto start = phone ? ThinnedFit(window, guess) : std::nullopt;
+    if (start)
+        p = *start;
+    auto result = m_solver.Run(model, whole, std::span(p).first(n));
+    if (start && !result.fitted) {
+        // What the estimates would have given, had the thinned fit led astray.
+        p = guess;
+        result = m_solver.Run(model, whole, std::span(p).first(n));
+    }
     m_parameters = p;
     m_largestResidual = result.largestResidual;
     if (!result.fitted)

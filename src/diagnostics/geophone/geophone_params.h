@@ -83,10 +83,13 @@ private:
     bool EstimateDampedSine();
     bool EstimateTwoExponentials();
     bool RunFit();
+    std::optional<BounceParameters> ThinnedFit(std::span<const float> window, const BounceParameters& p);
     void FoldSwing(std::span<const float> window);
     void RefitFromOwnStart();
 
     std::vector<float> m_samples; // millivolts
+    std::vector<float> m_scratch; // what is left of the window once a part of the model is taken off
+    std::vector<float> m_thinned; // every few samples of the window
     int m_begin = 0, m_end = 0, m_onset = -1, m_offset = 10;
     double m_sampleInterval = 1, m_nominalFrequency = 0;
     bool m_ready = false;

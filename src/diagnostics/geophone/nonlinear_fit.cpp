@@ -80,3 +80,17 @@ NonlinearFit::Result NonlinearFit::Run(FitModel model, const FitWindow& window, 
     result.largestResidual = static_cast<float>(largest);
     return result;
 }
+
+double NonlinearFit::SumOfSquares(FitModel model, const FitWindow& window, std::span<const double> parameters)
+{
+    const std::size_t m = window.samples.size();
+    Fit(m_values, m);
+    const std::span<double> values = std::span(m_values).first(m);
+    model(parameters, window.first, window.step, values, {});
+    double sum = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double r = window.samples[i] - values[i];
+        sum += r * r;
+    }
+    return sum;
+}

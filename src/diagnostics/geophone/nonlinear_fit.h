@@ -37,6 +37,8 @@ public:
 
     // Refines `parameters` in place. A parameter that turns into no number stops the fit, which then fails.
     Result Run(FitModel model, const FitWindow& window, std::span<double> parameters);
+    // The sum of the squared residuals of the model over the window.
+    double SumOfSquares(FitModel model, const FitWindow& window, std::span<const double> parameters);
 
     Settings settings;
 

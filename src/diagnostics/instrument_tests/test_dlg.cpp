@@ -15,7 +15,8 @@ constexpr std::array<float, 4> kLineFrequencies{16.67f, 50, 60, 0};
 
 } // namespace
 
-CTestDlg::CTestDlg(TestRunMode mode, std::function<void(QWidget*)> configureTestBoxPort, QWidget* parent)
+CTestDlg::CTestDlg(TestRunMode mode, std::function<void(QWidget*)> configureTestBoxPort,
+                   std::function<void(QWidget*)> openCableParameters, QWidget* parent)
     : CZovDialog("Select Test Script", parent), m_mode(mode), m_scriptList(new QListWidget), m_testList(new QListWidget)
 {
     Form& form = Body();
@@ -28,6 +29,9 @@ CTestDlg::CTestDlg(TestRunMode mode, std::function<void(QWidget*)> configureTest
     Form& side = top.Column();
     side.Group("Line Frequency to Be Rejected")
         .Radios("lineFrequency", &m_lineFrequency, {"16.67 Hz", "50 Hz", "60 Hz", "None"});
+    if (mode != TestRunMode::Instrument && openCableParameters)
+        m_cableParameters = &side.Button("cableParameters", "Geophone and cable parameters...",
+                                         [this, openCableParameters] { openCableParameters(this); });
     if (mode == TestRunMode::Instrument && configureTestBoxPort)
         side.Button("testSystemSetup", "&Test System Setup",
                     [this, configureTestBoxPort] { configureTestBoxPort(this); });
@@ -104,6 +108,8 @@ void CTestDlg::OnLastTestOnly()
     const bool changeable = !m_lastTestCheck->Value();
     m_scriptList->setEnabled(changeable);
     m_testList->setEnabled(changeable);
+    if (m_cableParameters)
+        m_cableParameters->Enable(changeable);
 }
 
 void CTestDlg::OnOK()

@@ -12,7 +12,9 @@ class QListWidget;
 
 class CTestDlg : public CZovDialog {
 public:
-    CTestDlg(TestRunMode mode, std::function<void(QWidget*)> configureTestBoxPort, QWidget* parent = nullptr);
+    // The geophone modes offer the cable parameter editor, the instrument tests the test box port.
+    CTestDlg(TestRunMode mode, std::function<void(QWidget*)> configureTestBoxPort,
+             std::function<void(QWidget*)> openCableParameters = {}, QWidget* parent = nullptr);
 
     // Shows the dialog; true when a run is to start with the choice below.
     bool Run();
@@ -45,4 +47,5 @@ private:
     QListWidget* m_testList;
     LabelField* m_total = nullptr;
     CheckField* m_lastTestCheck = nullptr;
+    ButtonField* m_cableParameters = nullptr;
 };

@@ -40,7 +40,8 @@ int CTestScriptDriver::StartToRun(CTestDriver& driver, const std::function<bool(
 
 bool CTestScriptDriver::RunAutoTest(TestRunMode mode)
 {
-    CTestDlg dialog(mode, m_surroundings.configureTestBoxPort, m_surroundings.parent);
+    CTestDlg dialog(mode, m_surroundings.configureTestBoxPort, m_surroundings.openCableParameters,
+                    m_surroundings.parent);
     if (!dialog.Run())
         return false;
     if (!m_surroundings.boardsFound) {

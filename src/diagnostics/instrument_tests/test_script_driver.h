@@ -26,6 +26,8 @@ struct TestRunSurroundings {
     std::function<bool(TestAnalysisDriver&)> analyse;
     // The serial port of the test boxes, from the selection dialog.
     std::function<void(QWidget* parent)> configureTestBoxPort;
+    // The geophone and cable parameter editor, from the selection dialog of the geophone and line tests.
+    std::function<void(QWidget* parent)> openCableParameters;
     // Told, on the GUI thread, while a run is under way, and with null once it is over: the records that arrive are
     // then announced to its new-data event.
     std::function<void(CTestDriver*)> running;

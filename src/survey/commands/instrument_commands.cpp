@@ -13,6 +13,7 @@
 #include "model/config/init_info.h"
 #include "network/acquisition/setup/acq_param_commands.h"
 #include "network/slave_driver.h"
+#include "survey/commands/geophone_commands.h"
 #include "survey/commands/setting_sequence.h"
 #include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
@@ -138,14 +139,7 @@ private:
 
 bool AllUnitsHaveTestBoards(const CInitInfo& config)
 {
-    std::vector<BoardInfo> boards;
-    for (int line = 0; line < config.GetNumLines(); ++line) {
-        const CBrenloSegment& segment = config.m_Lines[line];
-        for (int board = 0; board < segment.m_nNumQuarvels; ++board)
-            if (segment.m_Boards[board].m_nChannels > 0)
-                boards.push_back(segment.m_Boards[board].m_BoardInfo);
-    }
-    return GetTestBoardPresence(boards) == TestBoardPresence::All;
+    return TestBoardPresenceOf(config) == TestBoardPresence::All;
 }
 
 void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunMode mode)
@@ -171,6 +165,7 @@ void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunM
         .allUnitsHaveTestBoards = [&config] { return AllUnitsHaveTestBoards(config); },
         .analyse = links.analyse,
         .configureTestBoxPort = links.configureTestBoxPort,
+        .openCableParameters = [&doc](QWidget* parent) { OpenCableParameters(doc, parent); },
         .running = links.running,
     });
     driver.RunAutoTest(mode);
@@ -247,4 +242,20 @@ void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links)
                      RunInstrumentTests(doc, links, TestRunMode::Instrument);
                  })
             .TalksToBoards();
+    table
+        .Add(CommandId::RunGeophoneTests,
+             [links](CLogDoc& doc) {
+                 RunGeophoneTests(doc, {
+                                           .boardsConnected =
+                                               [&] {
+                                                   return links.boards && links.boards() &&
+                                                          !doc.GetServices().run.noBoards &&
+                                                          doc.Config().GetTotalChannels() > 0;
+                                               },
+                                           // Its own disarming and memory question find nothing left to do.
+                                           .scripted = [&](TestRunMode mode) { RunInstrumentTests(doc, links, mode); },
+                                           .interactive = [&] { RunInteractiveGeophoneTest(doc, links); },
+                                       });
+             })
+        .Guard("CANNOT RUN GEOPHONE TEST WHILE ACQUIRING OR BUSY");
 }

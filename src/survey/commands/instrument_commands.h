@@ -19,6 +19,8 @@ struct InstrumentTestLinks {
     // The driver of the run under way, null once it is over: the records that arrive go to its new-data event.
     std::function<void(CTestDriver*)> running;
     std::function<void(QWidget* parent)> configureTestBoxPort;
+    // The interactive bounce test starts (true) and ends taking records.
+    std::function<void(bool running)> bounceRunning = {};
 };
 
 void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links);

@@ -1,3 +1,4 @@
+#include "core/files/folders.h"
 #include "diagnostics/cable/cable_params_dlg.h"
 #include "platform/drives.h"
 #include "support/dialogs/dialog_driver.h"
@@ -117,4 +118,33 @@ TEST(CableParamsDlg, CancelAfterAnEditAsksFirst)
     ui.Cancel();
     EXPECT_FALSE(ui.IsOpen());
     EXPECT_THAT(ui.TakeMessages(), testing::ElementsAre(testing::HasSubstr("Test parameters have been edited.")));
+}
+
+// The editor works on a copy: only a file loaded in it replaces the survey's set, which is then written with the
+// survey.
+TEST(CableParamsDlg, TheLiveSetTakesOnlyALoadedOrSavedSet)
+{
+    std::filesystem::create_directories(ResolvePath(MakeParamsFilePath("CableParams")));
+    CGeophoneAndCable high = UnlockedSet();
+    high.m_Entries[kFrequencyRow].value = "40";
+    ASSERT_TRUE(high.WriteCableFile(ResolvePath(MakeParamsFilePath("CableParams\\high.cbl"))));
+    for (const bool load : {false, true}) {
+        CGeophoneAndCable live = UnlockedSet();
+        int written = 0;
+        ModalWindows windows;
+        windows.OnDialog([&](DialogDriver& ui) {
+            ASSERT_TRUE(EditCell(ui, kFrequencyRow, 1, "10"));
+            auto& dialog = dynamic_cast<CGeophoneAndCableParamsDlg&>(ui.Window());
+            if (load) {
+                ASSERT_TRUE(dialog.LoadFile(MakeParamsFilePath("CableParams\\high.cbl")));
+            }
+            EXPECT_TRUE(ui.Ok());
+        });
+        EXPECT_EQ(OpenCableParametersDialog(
+                      live, [&] { ++written; }, nullptr),
+                  load);
+        EXPECT_EQ(written, load ? 1 : 0);
+        EXPECT_EQ(live.m_Entries[kFrequencyRow].value, load ? "40" : "14");
+        EXPECT_EQ(live.m_FileName, load ? "high.cbl" : "");
+    }
 }

@@ -109,4 +109,67 @@ TEST(BounceFit, ASpreadWithoutGeophonesAndAStop)
     EXPECT_EQ(FitBounceRecord(phones.Inputs(), 4000, settings).ending, BounceFitResult::Ending::BadInterval);
 }
 
+TEST(BounceFit, AnyNumberOfWorkersGivesTheSerialResultsInOrder)
+{
+    // Geophones that differ, so that a channel fitted from another's state or start would show it, among the troubles.
+    Spread spread;
+    for (int i = 0; i < 24; ++i) {
+        sim::LineUnderTest line{.phone = kPhone};
+        line.phone.frequency = 9 + i % 7;
+        line.phone.resistance = 400 + 90 * i;
+        line.fault = i == 3 ? sim::LineFault::Open : i == 8 ? sim::LineFault::Dead : sim::LineFault::None;
+        spread.Add(line, i != 11);
+    }
+    spread.inputs[14].selected = false;
+    for (float& sample : spread.traces[17])
+        sample = std::max(sample, -350.0f);
+
+    struct Run {
+        BounceFitResult result;
+        std::vector<std::pair<int, int>> told; // pass, channel
+        std::vector<int> percents;
+    };
+    const auto fit = [&](int workers, int stopAt = 0) {
+        Run run;
+        auto settings = Settings();
+        settings.workers = workers;
+        settings.status = [&](int pass, int channel) { run.told.emplace_back(pass, channel); };
+        settings.proceed = [&](int percent) {
+            run.percents.push_back(percent);
+            return stopAt == 0 || static_cast<int>(run.percents.size()) < stopAt;
+        };
+        run.result = FitBounceRecord(spread.Inputs(), 4000, settings);
+        return run;
+    };
+    const Run serial = fit(1);
+    ASSERT_EQ(serial.result.ending, BounceFitResult::Ending::Done);
+    EXPECT_EQ(serial.result.channels[17].outcome, BounceOutcome::Open);
+    EXPECT_EQ(serial.result.channels[14].outcome, BounceOutcome::NotSelected);
+    EXPECT_EQ(serial.told.size(), 2 * 22u) << "both passes tell of each channel they fit";
+    const Run stopped = fit(1, 10);
+    ASSERT_EQ(stopped.result.ending, BounceFitResult::Ending::Stopped);
+    EXPECT_EQ(stopped.percents.size(), 10u);
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(stopped.result.channels[i], serial.result.channels[i]) << i;
+    for (std::size_t i = 9; i < spread.inputs.size(); ++i)
+        EXPECT_EQ(stopped.result.channels[i].outcome, BounceOutcome::Skipped) << "not reached: " << i;
+
+    for (const int workers : {0, 3, 8}) {
+        const Run parallel = fit(workers);
+        EXPECT_EQ(parallel.result.ending, serial.result.ending);
+        EXPECT_EQ(parallel.result.medians, serial.result.medians) << workers;
+        EXPECT_EQ(parallel.result.failedChannels, serial.result.failedChannels);
+        for (std::size_t i = 0; i < spread.inputs.size(); ++i)
+            EXPECT_EQ(parallel.result.channels[i], serial.result.channels[i]) << workers << " workers, trace " << i;
+        EXPECT_EQ(parallel.told, serial.told);
+        EXPECT_EQ(parallel.percents, serial.percents);
+
+        const Run parallelStop = fit(workers, 10);
+        EXPECT_EQ(parallelStop.percents, stopped.percents);
+        for (std::size_t i = 0; i < spread.inputs.size(); ++i)
+            EXPECT_EQ(parallelStop.result.channels[i], stopped.result.channels[i])
+                << workers << " workers, trace " << i;
+    }
+}
+
 } // namespace

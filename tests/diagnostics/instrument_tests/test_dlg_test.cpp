@@ -81,3 +81,30 @@ TEST_F(TestDlgTest, AModeWithoutScriptsOpensNoDialog)
     CTestDlg dialog(TestRunMode::GeophoneBasic, {});
     EXPECT_FALSE(dialog.Run());
 }
+
+// The geophone and line scripts read their limits from the cable set, which the operator may edit before the run; the
+// instrument tests have the test box port in that place instead.
+TEST_F(TestDlgTest, TheGeophoneModesOfferTheCableParameterEditor)
+{
+    for (const TestRunMode mode : {TestRunMode::Instrument, TestRunMode::GeophoneAdvanced}) {
+        const bool geophone = mode != TestRunMode::Instrument;
+        QWidget* editorParent = nullptr;
+        modal.OnDialog([&](DialogDriver& ui) {
+            const auto shown = [&](const char* name) {
+                const auto* button = ui.Window().findChild<QWidget*>(name);
+                return button && button->isVisibleTo(&ui.Window());
+            };
+            EXPECT_EQ(shown("cableParameters"), geophone);
+            EXPECT_EQ(shown("testSystemSetup"), !geophone);
+            if (!geophone)
+                return;
+            ui.Click("cableParameters");
+            EXPECT_EQ(editorParent, &ui.Window());
+            ui.SetChecked("lastTestOnly");
+            EXPECT_FALSE(ui.IsEnabled("cableParameters")) << "the last records are analysed with the set they had";
+        });
+        CTestDlg dialog(
+            mode, [](QWidget*) {}, [&](QWidget* parent) { editorParent = parent; });
+        EXPECT_FALSE(dialog.Run());
+    }
+}

@@ -14,6 +14,7 @@ SeenRecord Copy(const CSeisData& record, int fileNumber)
     for (int trace = 0; trace < record.m_nChannels; ++trace) {
         seen.channelNumbers.push_back(record.m_ChannelNumbers[trace]);
         seen.gainsDb.push_back(record.m_PreampGainsDb[trace]);
+        seen.scales.push_back(record.m_ScaleFactors[trace]);
         const std::span<const float> samples = record.TraceBuffer(trace).first(record.m_nSamples);
         seen.traces.emplace_back(samples.begin(), samples.end());
     }

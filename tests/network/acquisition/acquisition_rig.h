@@ -25,6 +25,7 @@ struct SeenRecord {
     std::map<int, std::string> notes;
     std::vector<int> channelNumbers;
     std::vector<std::vector<float>> traces;
+    std::vector<float> scales; // each trace's counts to millivolts
 };
 
 // Keeps what it is given until told to let go, as a saver that is still writing does.
