@@ -111,9 +111,12 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
 {
     Channel result{.stackCount = 1, .gain = Gain(m_settings, channel)};
     Trace& trace = result.samples;
-    // An input that the oscillator board connects hears it instead of its geophone, whatever the geophones send.
+    // An input that the oscillator board connects hears it instead of its geophone, and a line that a test drives
+    // answers the drive: only an undisturbed input records what the geophones send.
     const bool connected = oscillator && oscillator->Connects(channel);
-    if (site.kind == SignalKind::Encoded && !connected) {
+    const std::optional<double> bounce = connected ? std::nullopt : BounceVolts(oscillator, phoneTest, channel);
+    const bool drivenOut = !connected && !bounce && oscillator && oscillator->DrivesOut(channel);
+    if (site.kind == SignalKind::Encoded && !connected && !bounce && !drivenOut) {
         trace = EncodedTrace(m_place, channel, m_shot, Listening().length);
         return result;
     }
@@ -125,9 +128,9 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
         trace.resize(window.length);
         for (int i = 0; i < window.length; ++i)
             trace[i] = static_cast<float>(oscillator->Millivolts(channel, window.delay + i / window.rate));
-    } else if (const std::optional<double> volts = BounceVolts(oscillator, phoneTest, channel)) {
-        trace = Bounce(site, channel, *volts);
-    } else if (oscillator && oscillator->DrivesOut(channel)) {
+    } else if (bounce) {
+        trace = Bounce(site, channel, *bounce);
+    } else if (drivenOut) {
         trace = DrivenLine(site, *oscillator, channel);
     } else {
         trace = atSource ? wavefield.AtSource() : wavefield.AtGeophone(geophone);

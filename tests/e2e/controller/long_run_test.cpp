@@ -193,6 +193,40 @@ public:
         }
     }
 
+    // System > Test > Run Geophone/Line Tests, the basic scripted test: the oscillator boards bounce every geophone of
+    // both lines, and the line test reports judge each channel.
+    void RunGeophoneTest()
+    {
+        const int runs = Count(SurveyLog(), "!!! AUTO TEST ENDS !!!");
+        const int saved = SavedLines(SurveyLog());
+        m_desktop.Keys("alt+period 3 2");
+        ActivateExactly(m_desktop, "QV");
+        m_desktop.Keys("Return");
+        m_desktop.Activate("Start line test");
+        m_desktop.Keys("Down Return");
+        // The bounce script is the only one of its mode.
+        m_desktop.Activate("Select Test Script");
+        m_desktop.Keys("Return");
+        if (!Eventually([&] { return LogSays("!!! DATA ACQUISITION COMPLETE !!!", runs + 1); }, 180s))
+            FAIL() << "the geophone test did not end; see " << m_desktop.Screenshot("long_run_geophone_test") << "\n"
+                   << SurveyLog();
+        ActivateExactly(m_desktop, "QV", 60s);
+        m_desktop.Keys("space");
+        ASSERT_TRUE(Eventually([&] { return LogSays("!!! AUTO TEST ENDS !!!", runs + 1); }, 60s))
+            << m_desktop.Screenshot("long_run_geophone_test_end");
+        m_desktop.Activate("QV_Survey.0000.log");
+
+        const std::string log = SurveyLog();
+        EXPECT_THAT(log.substr(log.rfind("!!! AUTO TEST BEGINS !!!")), HasSubstr("TEST 1 GEOPHONE BOUNCE"));
+        EXPECT_EQ(SavedLines(log), saved + 1);
+        const std::string report = ReadFile(ParamsFolderFile("TestResults\\SHORTLN.RPT"));
+        EXPECT_THAT(report, HasSubstr("TOTAL " + std::to_string(kChannels) + " OUT OF " + std::to_string(kChannels) +
+                                      " CHANNELS TESTED"))
+            << report;
+        EXPECT_THAT(report, HasSubstr("TEST RESULT")) << report;
+        ExpectGeophonesOfTheBoards(ReadFile(ParamsFolderFile("TestResults\\LONGLN.RPT")));
+    }
+
     // Answers > Pick Breaks on the last shot, and the picks kept in its break file. Gives the file.
     std::filesystem::path PickBreaks()
     {
@@ -238,6 +272,26 @@ public:
     }
 
 private:
+    // The bounce fit's row of each channel, "  7       375         10.0         0.66        0.202          100", gives
+    // the boards' geophones: 375 ohm coils of 10 Hz.
+    static void ExpectGeophonesOfTheBoards(const std::string& longReport)
+    {
+        std::istringstream lines(longReport.substr(longReport.find("Chan    Resistance")));
+        int rows = 0;
+        for (std::string line; std::getline(lines, line) && rows < kChannels;) {
+            std::istringstream row(line);
+            int channel = 0;
+            double ohms = 0, hertz = 0;
+            if (!(row >> channel >> ohms >> hertz))
+                continue;
+            ++rows;
+            EXPECT_EQ(channel, rows) << line;
+            EXPECT_NEAR(ohms, 375, 4) << line;
+            EXPECT_NEAR(hertz, 10, 0.2) << line;
+        }
+        EXPECT_EQ(rows, kChannels) << longReport;
+    }
+
     // The last record of tomvar's Pickfile holds, shot by shot, each pick's place, its observed and calculated time:
     // the observed are the break file's, and the velocities of the model are real ones.
     static void ExpectResultsOfPicks(const std::filesystem::path& breaks, const std::filesystem::path& folder)
@@ -325,6 +379,7 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
     const int settled = std::min(10, std::max(1, shots / 2));
     const int instrumentTestAfter = settled + (shots - settled) / 4;
     const int tomographyAfter = settled + (shots - settled) / 2;
+    const int geophoneTestAfter = settled + 3 * (shots - settled) / 4;
     Day day(desktop, network, controller);
     // Each piece of work starts a new stretch of samples: the first shot after it is looked at too.
     std::vector<std::vector<Usage>> stretches(1);
@@ -332,7 +387,8 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
         day.Shoot();
         if (HasFatalFailure())
             return;
-        const bool afterWork = shot - 1 == instrumentTestAfter || shot - 1 == tomographyAfter;
+        const bool afterWork =
+            shot - 1 == instrumentTestAfter || shot - 1 == tomographyAfter || shot - 1 == geophoneTestAfter;
         if (afterWork)
             stretches.emplace_back();
         if (shot == shots ||
@@ -344,6 +400,8 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
             day.RunInstrumentTest();
         if (shot == tomographyAfter)
             day.RunTomography(day.PickBreaks());
+        if (shot == geophoneTestAfter)
+            day.RunGeophoneTest();
         if (HasFatalFailure())
             return;
     }
