@@ -432,10 +432,10 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
             EXPECT_LE(sample.descriptors, settledUsage.descriptors) << sample;
             least.threads = std::min(least.threads, sample.threads);
             least.descriptors = std::min(least.descriptors, sample.descriptors);
-            // The heap's own slack aside, nothing grows with the shots. The pool keeps room for the test run's
-            // records, eight times as long as the survey's, and the file dialog leaves the toolkit's models: each
-            // stretch is held to its start. The sanitizers keep freed memory aside and shadow it, so their builds
-            // grow all the same.
+            // The heap's own slack aside, nothing grows with the shots. Each piece of work between them leaves the
+            // resident memory higher once, by 4 to 10 MB here, as a test run's records are eight times as long as the
+            // survey's: each stretch is held to its start. The sanitizers keep freed memory aside and shadow it, so
+            // their builds grow all the same.
             if (!kSanitized) {
                 EXPECT_LT(sample.residentKb, stretch.front().residentKb + 16 * 1024) << sample;
             }
