@@ -258,7 +258,12 @@ public:
         std::filesystem::remove(folder / "Velfile", ignored);
         m_desktop.Keys("alt+9 3");
         ActivateExactly(m_desktop, "Open");
-        m_desktop.Type(breaks.string() + "\n");
+        m_desktop.Type(breaks.string());
+        // In the folder of the last choice the name's completion takes the first Enter.
+        for (int press = 0; press < 3 && !m_desktop.HasWindow("Spread Name"); ++press) {
+            m_desktop.Keys("Return");
+            Eventually([&] { return m_desktop.HasWindow("Spread Name"); }, 2s);
+        }
         m_desktop.Activate("Spread Name");
         m_desktop.Keys("Return");
         m_desktop.Activate("Resolution");
