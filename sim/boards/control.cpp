@@ -183,8 +183,14 @@ void SetChannel(Request& request)
             input.noiseMillivolts = millivolts;
     } else if (what == "sound") {
         fault(LineFault::None);
-        for (InputLine& input : inputs)
+        for (InputLine& input : inputs) {
             input.line.leakOhms = LineUnderTest{}.leakOhms;
+            input.line.groundOhms = LineUnderTest{}.groundOhms;
+        }
+    } else if (what == "ground") {
+        const double ohms = request.Number(1.0, 1e12);
+        for (InputLine& input : inputs)
+            input.line.groundOhms = ohms;
     } else if (what == "open") {
         fault(LineFault::Open);
     } else if (what == "dead") {

@@ -94,8 +94,23 @@ Trace Recorder::DrivenLine(const Site& site, const Oscillator& oscillator, int c
     const Window window = Listening();
     const InputLine& input = m_traits.lines[static_cast<std::size_t>(channel)];
     const BounceCircuit circuit;
+    // The leakage drive holds all of the board's lines that it drives together through their common return.
+    std::optional<double> leakage;
+    if (oscillator.DrivesAgainstReturn(channel)) {
+        std::vector<LineUnderTest> lines;
+        std::size_t own = 0;
+        for (int other = 0; other < static_cast<int>(m_traits.lines.size()); ++other) {
+            if (!oscillator.DrivesAgainstReturn(other))
+                continue;
+            if (other == channel)
+                own = lines.size();
+            lines.push_back(m_traits.lines[static_cast<std::size_t>(other)].line);
+        }
+        leakage = LeakageShares(circuit, lines)[own];
+    }
     const Oscillator::Share share = [&](double hertz, bool reference) {
         return reference ? std::complex<double>(circuit.OpenVolts() / circuit.drive)
+               : leakage ? std::complex<double>(*leakage)
                          : DrivenShare(circuit, input.line, hertz);
     };
     Random noise{site.seed, m_shot, m_place.firstGeophone + channel, 1};
@@ -126,8 +141,10 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
     if (connected) {
         const Window window = Listening();
         trace.resize(window.length);
+        const BounceCircuit circuit;
+        const double tapped = oscillator->TapsDrive(channel) ? circuit.OpenVolts() / circuit.drive : 1;
         for (int i = 0; i < window.length; ++i)
-            trace[i] = static_cast<float>(oscillator->Millivolts(channel, window.delay + i / window.rate));
+            trace[i] = static_cast<float>(tapped * oscillator->Millivolts(channel, window.delay + i / window.rate));
     } else if (bounce) {
         trace = Bounce(site, channel, *bounce);
     } else if (drivenOut) {

@@ -129,6 +129,27 @@ std::complex<double> DrivenShare(const BounceCircuit& circuit, const LineUnderTe
     return z / (z + circuit.SourceOhms()) * circuit.OpenVolts() / circuit.drive;
 }
 
+std::vector<double> LeakageShares(const BounceCircuit& circuit, std::span<const LineUnderTest> lines)
+{
+    // Leg one's divider loads each pair as a source of E1 behind Ra, with Rb to the board's ground; the return is
+    // driven from E2 behind Rc, with Rd to the ground, and collects every pair's leak current. With a pair at v and
+    // the return at g: E1 = k v + Ra (v - g) / R, k = 1 + Ra/Rb, and g (1/Rc + 1/Rd) = E2/Rc + mean((v - g)/R), each
+    // input having its own return leg into the common node.
+    const double e1 = circuit.differential ? circuit.drive / 2 : circuit.drive;
+    const double e2 = circuit.differential ? -circuit.drive / 2 : 0;
+    const double k = 1 + circuit.ra / circuit.rb, c = circuit.rd / (circuit.rc + circuit.rd);
+    double w = 0;
+    for (const LineUnderTest& line : lines)
+        w += 1 / (k * line.groundOhms + circuit.ra);
+    w /= std::max<std::size_t>(lines.size(), 1);
+    const double g = c * (e2 + circuit.rc * w * e1) / (1 + c * circuit.rc * k * w);
+    std::vector<double> shares;
+    for (const LineUnderTest& line : lines)
+        shares.push_back(
+            line.fault == LineFault::Dead ? 0 : (e1 - k * g) / (k + circuit.ra / line.groundOhms) / circuit.drive);
+    return shares;
+}
+
 Trace BounceTrace(const BounceCircuit& circuit, const LineUnderTest& line, const BounceRecording& recording,
                   std::uint64_t seed)
 {

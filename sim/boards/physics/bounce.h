@@ -8,6 +8,7 @@
 #include "sim/boards/physics/signals.h"
 
 #include <complex>
+#include <span>
 
 namespace sim {
 
@@ -34,6 +35,7 @@ struct LineUnderTest {
     double leakOhms = 100e6;     // across the pair; a sound cable's insulation
     double resistorOhms = 0;     // for LineFault::Resistor
     double cableFarads = 100e-9; // between the pair; only an open line shows it
+    double groundOhms = 100e6;   // from the pair to the ground; only the leakage drive shows it
 };
 
 struct BounceRecording {
@@ -65,5 +67,9 @@ BounceTruth ExpectedBounce(const BounceCircuit& circuit, const LineUnderTest& li
 // drive's open-circuit voltage it keeps at its input. A dead line keeps nothing.
 std::complex<double> LineImpedance(const LineUnderTest& line, double hertz);
 std::complex<double> DrivenShare(const BounceCircuit& circuit, const LineUnderTest& line, double hertz);
+// The leakage drive of a board's lines: leg one drives each pair (its two wires alike, so no current flows through
+// what hangs across it), leg two the board's common return, the ground to which every pair leaks through its
+// insulation. Each input hears its pair against that return. Gives for each line the part of the drive it hears.
+std::vector<double> LeakageShares(const BounceCircuit& circuit, std::span<const LineUnderTest> lines);
 
 } // namespace sim

@@ -159,6 +159,19 @@ double Oscillator::DrivenMillivolts(int channel, double seconds, const Share& sh
     return setting.volts * 1000 * std::abs(kept) * std::sin(2 * std::numbers::pi * frequency * t + std::arg(kept));
 }
 
+bool Oscillator::DrivesAgainstReturn(int channel) const
+{
+    const OscillatorSetting& setting = m_changes.empty() ? m_before : m_changes.back().setting;
+    return DrivesLinesOut(setting, channel) && (setting.outputs >> (channel % 4) & 1) &&
+           (setting.driven >> channel & 1);
+}
+
+bool Oscillator::TapsDrive(int channel) const
+{
+    const OscillatorSetting& setting = m_changes.empty() ? m_before : m_changes.back().setting;
+    return IsSine(setting.type) && (setting.outputs >> (channel % 4) & 1) && (setting.inputs >> channel & 1);
+}
+
 std::optional<double> Oscillator::BounceVolts(int channel) const
 {
     const OscillatorSetting& setting = m_before;

@@ -54,6 +54,11 @@ public:
     using Share = std::function<std::complex<double>(double hertz, bool reference)>;
     bool DrivesOut(int channel) const;
     double DrivenMillivolts(int channel, double seconds, const Share& share) const;
+    // A sine on a line whose input the drive mask names as well drives the pair against the board's common return,
+    // the leakage drive, rather than across it.
+    bool DrivesAgainstReturn(int channel) const;
+    // An input that the block connects while the sine drives its line out taps the drive behind the dividers.
+    bool TapsDrive(int channel) const;
 
 private:
     struct Change {

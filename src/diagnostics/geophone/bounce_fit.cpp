@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -29,6 +30,17 @@ double Number(std::string_view word)
 {
     const std::string text(word);
     return std::strtod(text.c_str(), nullptr);
+}
+
+// A bounce that holds the converter at its limit up to the record's last sample: its plateau never ends, so there is
+// nothing after it to fit. Such a line takes the whole drive, as an open one does.
+bool ClippedToTheEnd(std::span<const float> values, int onset, int minLength, float tolerance)
+{
+    int run = 0;
+    for (int i = static_cast<int>(values.size()) - 1; i > onset && std::abs(values[i] - values[i - 1]) <= tolerance;
+         --i)
+        ++run;
+    return run > minLength && values.back() != 0;
 }
 
 } // namespace
@@ -96,6 +108,8 @@ TraceFit FitTrace(CGeophoneParams& params, const BounceInput& trace, const FitPl
     TraceFit result;
     const auto values = trace.samples.first(std::min<std::size_t>(plan.samples, trace.samples.size()));
     out.outcome = BounceOutcome::NoOnset;
+    // A line that shows no release says nothing of itself: it fails as one that could not be fitted.
+    result.failed = fitting;
     const auto onset = LargestDrop(values);
     if (!onset || *onset > 2 * static_cast<int>(values.size()) / 3)
         return result;
@@ -105,6 +119,12 @@ TraceFit FitTrace(CGeophoneParams& params, const BounceInput& trace, const FitPl
     out.clipped = plateau.has_value();
     if (plateau)
         offset = std::max(offset, *plateau - *onset);
+    if (!plateau && ClippedToTheEnd(values, *onset, plan.clipLength, 1e-5f)) {
+        out.clipped = true;
+        out.outcome = BounceOutcome::Open;
+        out.totalRes = std::numeric_limits<double>::infinity();
+        return result;
+    }
 
     out.outcome = BounceOutcome::NotEstimated;
     const BounceData data{.samples = values,
@@ -123,7 +143,6 @@ TraceFit FitTrace(CGeophoneParams& params, const BounceInput& trace, const FitPl
             params.SetFixedSolution(std::nullopt);
         fitResult = fitting ? params.EstimateAndFit(out.clipped) : params.Estimate(out.clipped);
     }
-    result.failed = fitting;
     if (fitResult != BounceResult::Done)
         return result;
     const auto state = params.GetState().state;

@@ -100,7 +100,7 @@ struct BounceFitResult {
     std::vector<ChannelFit> channels;            // by trace
     std::optional<std::array<float, 5>> medians; // A, B, alpha, beta, omega over the geophones
     int activeChannels = 0;
-    // Open lines, and channels that could not be fitted: each is a failed channel.
+    // Open lines, and channels that showed no release or could not be fitted: each is a failed channel.
     int failedChannels = 0;
 };
 

@@ -149,6 +149,32 @@ bool CTestBoardDriver::SetBounceSignal(std::string_view line, std::string& out)
     return true;
 }
 
+bool CTestBoardDriver::PrepareBounce(float millivolts, std::function<bool(bool on)> lineTest,
+                                     std::optional<std::chrono::milliseconds> triggerWait)
+{
+    ResetBlock();
+    std::string out;
+    // Every output drives its line, and the inputs record what the lines answer.
+    if (!SetDrivenChannels("DRIVE OUT 15", out) ||
+        !SetBounceSignal(fmt::sprintf("SIGNAL_TYPE BOUNCE %g", millivolts), out))
+        return false;
+    m_lineTest = std::move(lineTest);
+    m_waitForRecord = false;
+    if (triggerWait)
+        m_triggerWaitMs = static_cast<int>(triggerWait->count());
+    return SendBlock(m_block);
+}
+
+CTestBoardDriver::BounceShot CTestBoardDriver::AcquireBounceRecord()
+{
+    // Each pass takes a record of its own: the flag would otherwise skip every shot after the first.
+    m_recordAcquired = false;
+    std::string out;
+    if (!AcquireTestRecord("ANALYSIS BOUNCEFIT 14", out))
+        return BounceShot::Failed;
+    return m_recordAcquired ? BounceShot::Triggered : BounceShot::NotTriggered;
+}
+
 bool CTestBoardDriver::SetDrivenChannels(std::string_view line, std::string& out)
 {
     SetStatusText("Setting Driven Channels on Test Boards...");
@@ -305,6 +331,8 @@ bool CTestBoardDriver::AcquireShots()
         SetStatusText("Acquiring Data...");
         if (!SendBlock(m_block))
             return false;
+        if (m_lineTest && !m_lineTest(true))
+            Log("*** CANNOT SWITCH THE SEISMOGRAPH(S) INTO THE PHONE TEST\n");
         // The oscillators settle on their new block before the trigger.
         const std::chrono::milliseconds triggerWait(m_triggerWaitMs < 0 ? kDefaultTriggerWaitMs : m_triggerWaitMs);
         if (!SleepUnlessAborted(triggerWait))
@@ -318,6 +346,10 @@ bool CTestBoardDriver::AcquireShots()
         const ParamsSnapshot params = m_host.Params();
         if (!SleepUnlessAborted(
                 std::chrono::milliseconds(static_cast<long long>(params->GetRecordLengthSec() * 1000)))) {
+            m_changes.Cancel();
+            return true;
+        }
+        if (!m_waitForRecord) {
             m_changes.Cancel();
             return true;
         }
@@ -342,6 +374,8 @@ void CTestBoardDriver::EndTest()
 {
     // No change may reach the boards after their block is cleared.
     m_changes.Clear();
+    if (const auto lineTest = std::exchange(m_lineTest, {}))
+        lineTest(false);
     if (std::exchange(m_blockSent, false)) {
         ResetBlock();
         m_block.inputMask = 0;

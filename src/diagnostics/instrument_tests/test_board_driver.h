@@ -14,6 +14,16 @@ public:
 
     void EndTest() override;
 
+    // The interactive bounce test: every line is driven through its geophone at `millivolts` and let go at the
+    // trigger. Before each shot `lineTest` switches the boards into the phone test, and a record is not waited for:
+    // the test's window answers it. `triggerWait` replaces the pause before each trigger. False when the boards did
+    // not take the block, which has been told.
+    bool PrepareBounce(float millivolts, std::function<bool(bool on)> lineTest,
+                       std::optional<std::chrono::milliseconds> triggerWait = {});
+    enum class BounceShot { Triggered, NotTriggered, Failed };
+    // One record of the bounce test; Failed has been told.
+    BounceShot AcquireBounceRecord();
+
     const TestBoardBlock& LiveBlock() const { return m_block; }
     const TimedChanges& Changes() const { return m_changes; }
 
@@ -44,6 +54,8 @@ private:
     TimedChanges m_changes;
     bool m_signalOn = false;
     bool m_blockSent = false; // the boards hold a block of this run, which EndTest clears
+    bool m_waitForRecord = true;
+    std::function<bool(bool on)> m_lineTest; // the bounce test's phone-test switch
     std::vector<std::pair<int, ChannelMode>> m_changedModes;
     std::optional<int> m_savedPilot;
 };

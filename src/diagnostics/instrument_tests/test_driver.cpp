@@ -302,6 +302,26 @@ bool CTestDriver::SetActiveChannels(std::string_view line, std::string& out)
     return true;
 }
 
+bool CTestDriver::RestoreChannelModes()
+{
+    const int count = ChannelCount();
+    m_host.ChangeParams([&](CParams& params) {
+        for (int channel = 0; channel < count && channel < kMaxChannels; ++channel)
+            params.m_iChanlMode[channel] = m_saved->m_iChanlMode[channel];
+        params.BuildDeadChannelList();
+    });
+    if (!m_host.Boards().SetActiveChanls())
+        return Fail("TEST ABORTED: CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)",
+                    "*** CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)\n");
+    return true;
+}
+
+void CTestDriver::WriteAnalysis(std::string_view text)
+{
+    m_analysis << text;
+    m_analysis.flush();
+}
+
 bool CTestDriver::SetAcqParms(std::string_view line, std::string& out)
 {
     SetStatusText("Setting Acquisition Params on Seismograph(s)...");
@@ -440,21 +460,83 @@ bool CTestDriver::PrepareSeismographs()
     return true;
 }
 
+bool CTestDriver::RewindTapes(TestTapes& tapes, std::string_view failure)
+{
+    SetStatusText(tapes.IsDualMode() ? "Rewinding dual tapes, please wait..." : "Rewinding tape, please wait...");
+    if (tapes.Rewind())
+        return true;
+    const std::string what = tapes.IsDualMode() ? "UNABLE TO REWIND DUAL TAPE" : "UNABLE TO REWIND TAPE";
+    return Fail(fmt::sprintf("%s: %s", failure, what), fmt::sprintf("*** %s\n", what));
+}
+
 bool CTestDriver::PrepareTestStorage()
 {
+    if (m_storageRedirected)
+        return Fail("TEST ABORTED: TEST DIRECTORY STILL IN USE", "*** TEST DIRECTORY STILL IN USE\n");
     const std::string folder = TestResultsFolder();
     if (!CreateMyDirectory(folder))
         return Fail("TEST ABORTED: UNABLE TO CREATE TEST DIRECTORY", "*** UNABLE TO CREATE TEST DIRECTORY\n");
-    if (m_choice.lastTestOnly)
-        return true;
+    const ParamsSnapshot now = m_host.Params();
+    TestTapes* tapes = now->m_bSaveToTape ? m_host.Tapes() : nullptr;
+    const bool dual = tapes && tapes->IsDualMode();
+
+    // The analysis reads the records of the last run from the start of its tape.
+    if (m_choice.lastTestOnly) {
+        if (!tapes)
+            return true;
+        if (!tapes->IsReady())
+            return dual ? Fail("TEST ANALYSIS ABORTED: DUAL TAPE DRIVE IS NOT READY",
+                               "*** TEST ANALYSIS ABORTED: DUAL TAPE DRIVE NOT READY\n")
+                        : Fail("TEST ANALYSIS ABORTED: TAPE DRIVE IS NOT READY",
+                               "*** TEST ANALYSIS ABORTED: TAPE DRIVE NOT READY\n");
+        return RewindTapes(*tapes, "TEST ANALYSIS ABORTED");
+    }
+
     m_storageRedirected = true;
+    bool toTape = tapes != nullptr;
+    bool toDisk = now->m_bSaveToDisk;
+    if (toTape && toDisk) {
+        Log(fmt::sprintf("TEST DATA SAVED TO BOTH TAPE AND DISK (%s)\n", folder));
+    } else if (toTape) {
+        Log("TEST DATA SAVED TO TAPE\n");
+    } else {
+        if (!toDisk)
+            SendMessageBox("WARNING: NO STORAGE DEVICE SELECTED - SAVE TO DISK SELECTED", BoxIcon::Warning);
+        toDisk = true;
+        Log(fmt::sprintf("TEST DATA SAVED TO DISK (%s)\n", folder));
+    }
+    // Each run begins a tape of its own, from which the analysis reads the records back in their order.
+    while (toTape) {
+        if (tapes->IsReady()) {
+            if (!RewindTapes(*tapes, "TEST ABORTED"))
+                return false;
+            SetStatusText("Checking for blank tape...");
+            if (tapes->PromptForTape([this](const std::string& text) { SetStatusText(text); }))
+                break;
+        }
+        const BoxAnswer answer =
+            SendMessageBox(dual ? "WARNING: DUAL TAPE DRIVE IS NOT READY - IGNORE WILL SELECT SAVE TO DISK"
+                                : "WARNING: TAPE DRIVE IS NOT READY - IGNORE WILL SELECT SAVE TO DISK",
+                           {BoxButtons::AbortRetryIgnore, BoxIcon::Warning});
+        if (answer == BoxAnswer::Ignore) {
+            toTape = false;
+            toDisk = true;
+            Log(fmt::sprintf("*** %s NOT READY - TEST DATA SAVED TO DISK (%s)\n",
+                             dual ? "DUAL TAPE DRIVE" : "TAPE DRIVE", folder));
+        } else if (answer != BoxAnswer::Retry) {
+            m_aborted = true;
+            toTape = false;
+            m_host.ChangeParams([](CParams& params) { params.m_bSaveToTape = false; });
+            m_host.ApplyStorageSettings();
+            return false;
+        }
+    }
     m_host.ChangeParams([&](CParams& params) {
-        params.m_bSaveToDisk = true;
-        params.m_bSaveToTape = false;
+        params.m_bSaveToDisk = toDisk;
+        params.m_bSaveToTape = toTape;
         params.m_DiskPath = folder;
     });
     m_host.ApplyStorageSettings();
-    Log(fmt::sprintf("TEST DATA SAVED TO DISK (%s)\n", folder));
     return true;
 }
 
@@ -525,6 +607,10 @@ bool CTestDriver::RunScript()
 
     if (!RunSelectedTests(script))
         return false;
+    if (!m_aborted && !FinishTests()) {
+        Log("*** AUTO TEST ABORTED\n");
+        return false;
+    }
     if (m_aborted) {
         Log("!!! AUTO TEST ABORTED BY USER !!!\n");
         return true;
@@ -588,6 +674,20 @@ void CTestDriver::RestoreStorage()
 {
     if (!std::exchange(m_storageRedirected, false))
         return;
+    if (TestTapes* tapes = m_host.Params()->m_bSaveToTape ? m_host.Tapes() : nullptr) {
+        const Clock::time_point giveUp = Clock::Now() + 60s;
+        while (tapes->IsBusy() && Clock::Now() < giveUp)
+            Clock::Sleep(100ms);
+        if (tapes->IsBusy())
+            Log("*** TAPE DRIVE BUSY - TIMEOUT ERROR\n");
+        const bool eject = SendMessageBox("Do you wish to eject the tape now?",
+                                          {BoxButtons::YesNo, BoxIcon::Question}) == BoxAnswer::Yes ||
+                           SendMessageBox("Warning: Some tape drives will not write after reading, continue without "
+                                          "eject?",
+                                          {BoxButtons::YesNo, BoxIcon::Warning}) == BoxAnswer::No;
+        if (eject)
+            tapes->Eject();
+    }
     m_host.ChangeParams([this](CParams& params) {
         params.m_bSaveToDisk = m_saved->m_bSaveToDisk;
         params.m_bSaveToTape = m_saved->m_bSaveToTape;

@@ -89,14 +89,21 @@ protected:
     virtual bool InitTestSystems() = 0;
     // At the start of each test.
     virtual void StartTest();
+    // After the last test; false ends the run as a failed step does.
+    virtual bool FinishTests() { return true; }
 
     // Steps common to both sources.
     bool Copy(std::string_view line, std::string& out);
     bool SkipScriptLine(std::string_view line, std::string& out);
     bool SetDebugDelays(std::string_view line, std::string& out);
-    bool HandleRemark(std::string_view line, std::string& out);
+    virtual bool HandleRemark(std::string_view line, std::string& out);
     bool SetFileNumber(std::string_view line, std::string& out);
     bool SetActiveChannels(std::string_view line, std::string& out);
+
+    // Every channel takes the mode it had before the run again, and the boards are told; false after telling why not.
+    bool RestoreChannelModes();
+    // What a step that dispatches further lines adds to the analysis script.
+    void WriteAnalysis(std::string_view text);
 
     // A failure: the operator's message box and the survey log's line. Gives false.
     bool Fail(std::string_view box, std::string_view log);
@@ -136,6 +143,8 @@ private:
     struct DispatchEntry;
     bool PrepareSeismographs();
     bool PrepareTestStorage();
+    // False after telling the operator, whose message begins with `failure`.
+    bool RewindTapes(TestTapes& tapes, std::string_view failure);
     bool DeleteOldTestFiles();
     bool RunSelectedTests(ScriptReader& script);
     bool RunTest(ScriptReader& script, const ScriptTest& test);

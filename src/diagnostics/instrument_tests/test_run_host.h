@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class CInitInfo;
 
@@ -30,6 +31,26 @@ public:
     virtual bool SetFreezeChanls() = 0;
     // To every board of every line.
     virtual bool SetTestBoardParam(ByteSpan block) = 0;
+};
+
+// The survey's tape drives, as a run stores its records on them: the chosen drive, or in dual mode the pair.
+class TestTapes {
+public:
+    virtual ~TestTapes() = default;
+
+    virtual bool IsDualMode() const = 0;
+    // The drives could take a file now; when none is chosen, one that could be is chosen.
+    virtual bool IsReady() = 0;
+    virtual bool Rewind() = 0;
+    // Asks the operator for a blank tape until the drives take one; false when none came.
+    virtual bool PromptForTape(const std::function<void(const std::string&)>& status) = 0;
+    // Records wait for the tape, or one is being written.
+    virtual bool IsBusy() = 0;
+    // Files written on tape since the program started.
+    virtual int FilesWritten() const = 0;
+    // The tapes stand where the file written last began, so that the next write goes over it.
+    virtual bool BackOverLastFile() = 0;
+    virtual void Eject() = 0;
 };
 
 class TestRunHost {
@@ -57,4 +78,6 @@ public:
     virtual void ApplyStorageSettings() = 0;
     // The frame shows the parameters in force (its command 32924).
     virtual void RefreshParameterDisplay() = 0;
+    // Null without tape support.
+    virtual TestTapes* Tapes() { return nullptr; }
 };

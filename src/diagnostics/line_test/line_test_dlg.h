@@ -5,9 +5,13 @@
 
 #include <memory>
 
-// The small dialog that runs the interactive line test while the line test window shows its results. It sits in the
-// lower right corner of its parent; the arrow keys and buttons move the window's read-out, and Exit ends the test:
-// the worker is asked to stop and joined, the survey's settings go back to the boards, and the window closes.
+class QProgressBar;
+
+// The small dialog that runs the interactive line or bounce test while the test's window shows its results. It sits
+// in the lower right corner of its parent; the arrow keys and buttons move the window's read-out, and Exit ends the
+// test: the worker is asked to stop and joined, the survey's settings go back to the boards, and the window closes.
+// In the bounce test a bar shows the fit's progress, and while a record is fitted the button reads "Stop": it stops
+// the fit and pauses before the next record, and "Start over" goes on.
 class CLineTestDlg : public CZovDialog {
 public:
     struct Links {
@@ -22,12 +26,18 @@ public:
         std::function<std::vector<std::string>()> report;
         std::function<bool(const std::string& question)> ask;
         std::function<void(const std::string& line)> log;
+        // The bounce test, at the exit, while the window still holds its results: the statistics dialog.
+        std::function<void()> showStatistics = {};
     };
+    enum class State { Idle, Running, Paused };
 
     CLineTestDlg(Links links, QWidget* parent = nullptr);
     ~CLineTestDlg() override;
 
     bool IsTestRunning() const { return m_run && m_run->IsRunning(); }
+    State CurrentState() const { return m_state; }
+    // The bounce test's display, once a tick: the fit's progress, and the button for the state.
+    void ShowProgress();
 
 protected:
     void OnInitDialog() override;
@@ -39,12 +49,19 @@ private:
     void EndTest();
     void OfferReport();
     void EndWhenShown();
+    void WaitForWorker();
+
+    void ShowState();
 
     Links m_links;
     std::unique_ptr<LineTestRun> m_run;
     bool m_windowOpen = false;
+    State m_state = State::Idle;
+    double m_progress = 0;
+    QProgressBar* m_bar = nullptr;
+    LabelField* m_percent = nullptr;
 };
 
-// The line test of the survey's interactive test mode (`CParams::m_iGeophoneTestSel`): 0 runs it; the bounce test of
-// mode 1 is told to the operator as not available and runs nothing. Modal; gives whether the test ran.
+// The test of the survey's interactive test mode (`CParams::m_iGeophoneTestSel`): 0 the line test, 1 the bounce test.
+// Modal; gives whether the test ran.
 bool RunInteractiveLineTest(int mode, CLineTestDlg::Links links, QWidget* parent);

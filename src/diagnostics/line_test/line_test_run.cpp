@@ -1,6 +1,8 @@
 #include "diagnostics/line_test/line_test_run.h"
 
+#include "diagnostics/bounce_test/bounce_setup.h"
 #include "diagnostics/instrument_tests/run_settings.h"
+#include "diagnostics/instrument_tests/test_board_driver.h"
 #include "model/config/init_info.h"
 
 #include <fmt/printf.h>
@@ -12,14 +14,18 @@ constexpr int kRecordSamples = 1024;
 constexpr int kDelayMs = -10;
 constexpr std::chrono::milliseconds kExtraWait{12000};
 
-void SetLineTestValues(CParams& params, const CInitInfo& config)
+void SetLineTestValues(CParams& params, const CInitInfo& config, const std::optional<BounceRecordPlan>& bounce)
 {
     SetTestValues(params, 1);
-    params.m_nSRateNdx = AcquisitionParams::kDefaultSampleRateIndex;
-    params.m_nRecordLen = params.m_nAcqLen = kRecordSamples;
-    params.m_bUseADC_HPFilter = true;
-    params.m_nClateMode = StackMode::Replace;
-    params.m_nDelay = kDelayMs;
+    if (bounce) {
+        SetBounceTestValues(params, *bounce);
+    } else {
+        params.m_nSRateNdx = AcquisitionParams::kDefaultSampleRateIndex;
+        params.m_nRecordLen = params.m_nAcqLen = kRecordSamples;
+        params.m_bUseADC_HPFilter = true;
+        params.m_nClateMode = StackMode::Replace;
+        params.m_nDelay = kDelayMs;
+    }
     params.SetFilter1Index(0, config);
     params.SetFilter2Index(0, config);
     params.m_bAutoSave = false;
@@ -58,6 +64,17 @@ bool LineTestRun::Open()
 {
     if (IsRunning())
         return true;
+    const bool bounce = m_services.mode == kBounceTestMode;
+    if (bounce) {
+        // A record the boards cannot take is refused before anything is sent.
+        auto plan = PlanBounceRecord(*m_services.host.Params(), m_services.host.Config());
+        if (const auto* refusal = std::get_if<std::string>(&plan)) {
+            if (m_services.notify)
+                m_services.notify(*refusal, "*** " + refusal->substr(refusal->find(':') + 2) + "\n");
+            return false;
+        }
+        m_bounce = std::get<BounceRecordPlan>(plan);
+    }
     if (!m_saved)
         m_saved = *m_services.host.Params();
     if (!SetTestParameters()) {
@@ -66,14 +83,21 @@ bool LineTestRun::Open()
     }
     m_stopped.Reset();
     m_ended = false;
-    m_worker = std::jthread([this](std::stop_token stop) { ShootingLoop(stop); });
+    m_resume.Set();
+    m_worker = std::jthread([this, bounce](std::stop_token stop) {
+        if (bounce)
+            BounceLoop(stop);
+        else
+            ShootingLoop(stop);
+        m_ended = true;
+    });
     return true;
 }
 
 bool LineTestRun::SetTestParameters()
 {
     TestRunHost& host = m_services.host;
-    host.ChangeParams([&](CParams& params) { SetLineTestValues(params, host.Config()); });
+    host.ChangeParams([&](CParams& params) { SetLineTestValues(params, host.Config(), m_bounce); });
     TestBoards& boards = host.Boards();
     if (!boards.SetAcqs())
         return Fail("CANNOT SET ACQUISITION PARAMETERS FOR LINE TEST");
@@ -113,13 +137,15 @@ void LineTestRun::ShootingLoop(std::stop_token stop)
     }
     if (m_services.phoneTest)
         m_services.phoneTest(false);
-    m_ended = true;
 }
 
 void LineTestRun::RequestStop()
 {
     m_worker.request_stop();
     m_stopped.Set();
+    const std::scoped_lock lock(m_driverLock);
+    if (m_driver)
+        m_driver->AbortEvent().Set();
 }
 
 void LineTestRun::Close()
@@ -161,4 +187,83 @@ void LineTestRun::Restore()
     host.ClearCurrentRecord();
     host.RefreshParameterDisplay();
     m_saved.reset();
+}
+
+void LineTestRun::BounceLoop(std::stop_token stop)
+{
+    TestRunHost& host = m_services.host;
+    const CGeophoneAndCable cable = host.Params()->m_CableParams;
+    double delay = -200, amplitude = 1000, minutes = 1, minimum = 0, maximum = 0;
+    if (!cable.GetValue("bouncedelay", delay, minimum, maximum) ||
+        !cable.GetValue("bounceampl", amplitude, minimum, maximum) ||
+        !cable.GetValue("bouncedprocess", minutes, minimum, maximum)) {
+        Fail("THE CABLE PARAMETERS LACK BOUNCEDELAY, BOUNCEAMPL OR BOUNCEDPROCESS");
+        return;
+    }
+    std::string boardByBoard = "No", low, high;
+    cable.GetText("bounceboardbyboard", boardByBoard, low, high);
+    if ((boardByBoard == "Yes" || boardByBoard == "YES" || boardByBoard == "yes") && m_services.notify)
+        m_services.notify("BOARD BY BOARD BOUNCE IS NOT AVAILABLE:\nALL BOARDS BOUNCE AT ONCE",
+                          "*** BOARD BY BOARD BOUNCE NOT AVAILABLE, ALL BOARDS BOUNCE AT ONCE\n");
+    const auto processing = std::chrono::milliseconds(static_cast<long long>(std::max(minutes, 0.0) * 60000));
+
+    CTestBoardDriver driver(host, TestRunChoice{.mode = TestRunMode::GeophoneBasic});
+    {
+        const std::scoped_lock lock(m_driverLock);
+        m_driver = &driver;
+    }
+    if (stop.stop_requested())
+        driver.AbortEvent().Set();
+    if (driver.PrepareBounce(static_cast<float>(amplitude), m_services.phoneTest, m_services.triggerWait)) {
+        host.ChangeParams([](CParams& params) { params.m_bIsLineTest = true; });
+        if (m_services.bounceRunning)
+            m_services.bounceRunning(true);
+        // The boards settle on their block disarmed.
+        if (!Sleep(m_services.pause, stop) && host.Disarm() && !Sleep(m_services.pause, stop)) {
+            while (!stop.stop_requested()) {
+                if (WaitForAny({&m_resume, &m_stopped}, kForever, stop) != 0)
+                    break;
+                m_processed.Reset();
+                const CTestBoardDriver::BounceShot shot = driver.AcquireBounceRecord();
+                if (shot == CTestBoardDriver::BounceShot::Failed)
+                    break;
+                const bool triggered = shot == CTestBoardDriver::BounceShot::Triggered;
+                if (triggered)
+                    ++m_triggered;
+                const bool answered = triggered && WaitForAny({&m_processed, &m_stopped}, processing, stop) == 0;
+                if (stop.stop_requested()) {
+                    // The record under way is let finish, so it is not cut off in the middle of its fit.
+                    if (triggered && !answered)
+                        m_processed.Wait(processing);
+                    break;
+                }
+                ClearBoardsAfterBounce(stop);
+            }
+        }
+    }
+    driver.EndTest();
+    if (m_services.bounceRunning)
+        m_services.bounceRunning(false);
+    const std::scoped_lock lock(m_driverLock);
+    m_driver = nullptr;
+}
+
+void LineTestRun::ClearBoardsAfterBounce(std::stop_token stop)
+{
+    TestRunHost& host = m_services.host;
+    const auto settled = [&] {
+        while (host.AcquisitionBusy())
+            if (Sleep(100ms, stop))
+                return false;
+        return !Sleep(m_services.settle, stop);
+    };
+    if (!settled())
+        return;
+    // Every channel takes the next record again.
+    host.ChangeParams([](CParams& params) { params.m_iFreeze.fill(false); });
+    host.Boards().SetFreezeChanls();
+    if (!settled())
+        return;
+    host.Boards().ClearAcqMemory();
+    Sleep(m_services.settle, stop);
 }

@@ -1,5 +1,6 @@
 #include "display/framework/menu_view.h"
 
+#include "display/framework/display_window.h"
 #include "display/framework/view_menus.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
@@ -43,4 +44,16 @@ void MenuView::contextMenuEvent(QContextMenuEvent* event)
     FillContextMenu(menu);
     if (!menu.isEmpty())
         menu.exec(event->globalPos());
+}
+
+std::function<bool(QKeyEvent& event)> ReadoutStepKeys(std::shared_ptr<DisplayWindow*> window)
+{
+    return [window](QKeyEvent& event) {
+        using To = DisplayCmd::ScrollTraces::To;
+        if (!*window || (event.key() != Qt::Key_Left && event.key() != Qt::Key_Right))
+            return false;
+        const To to = event.key() == Qt::Key_Left ? To::Back : To::Forward;
+        (*window)->Post(WindowMsg::Command{DisplayCmd::ScrollTraces{to}});
+        return true;
+    };
 }

@@ -5,6 +5,7 @@
 #include "display/framework/frame_links.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class CParams;
@@ -39,6 +40,10 @@ private:
     LiveParams& m_params;
     Parts m_parts;
 };
+
+// The keys of a view whose left and right arrows step the read-out of its window back and forward, once the frame
+// has made that window and set `window` to it.
+std::function<bool(QKeyEvent& event)> ReadoutStepKeys(std::shared_ptr<DisplayWindow*> window);
 
 // A window's frame with a menu view: `make` builds the window on the view. The window is tied to the links and its
 // thread started.

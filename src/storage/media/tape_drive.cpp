@@ -454,6 +454,17 @@ IoStatus CTapeDrive::SpaceBackOneFile()
     return m_device->TapeSpace(TapeDevice::SpaceCode::FileMarks, -1);
 }
 
+IoStatus CTapeDrive::BackOverLastFile()
+{
+    const Lock lock(m_lock);
+    LeaveWriting();
+    const bool segY = m_format == TapeFormat::SegY;
+    // Spacing back into the start of the tape fails: the file was the first one there.
+    if (m_device->TapeSpace(TapeDevice::SpaceCode::FileMarks, segY ? -1 : -2) != kIoOk)
+        return m_device->Rewind();
+    return segY ? kIoOk : m_device->TapeSpace(TapeDevice::SpaceCode::FileMarks, 1);
+}
+
 IoStatus CTapeDrive::SpaceFiles(int count)
 {
     const Lock lock(m_lock);

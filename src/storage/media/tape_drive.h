@@ -95,6 +95,9 @@ public:
     IoStatus ReadFileByNumber(CSeisData& record, int fileNumber, bool rewindFirst, const ReadOptions& options);
     IoStatus PositionToPreviousFile();
     IoStatus SpaceBackOneFile();
+    // The tape stands where the file written last began, so that the next write goes over it. A SEG-Y file has its
+    // mark before it, the others after it; the first file of a tape begins at its start.
+    IoStatus BackOverLastFile();
     // Moves the tape as a read of `count` files would, for the second drive of a pair.
     IoStatus SpaceFiles(int count);
     // Stands just behind the mark that ends the last file (SEG-Y: behind the last record, before the marks).

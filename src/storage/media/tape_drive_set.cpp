@@ -294,6 +294,7 @@ bool TapeDriveSet::WriteRecord(const CSeisData& record, int fileNumber, bool fir
         return false;
     }
 
+    ++m_filesWritten;
     if (m_fileWritten)
         m_fileWritten();
     const int kilobytes = static_cast<int>((written.bytes + 999) / 1000);
@@ -383,6 +384,18 @@ IoStatus TapeDriveSet::SpaceBackOneFile()
 {
     CTapeDrive* drive = CurrentDrive();
     return drive ? drive->SpaceBackOneFile() : kNoDrive;
+}
+
+IoStatus TapeDriveSet::BackOverLastFile()
+{
+    CTapeDrive* drive = CurrentDrive();
+    CTapeDrive* partner = DualDrive();
+    if (!drive || (m_dual && !partner))
+        return kNoDrive;
+    IoStatus status = drive->BackOverLastFile();
+    if (partner)
+        status |= partner->BackOverLastFile();
+    return status;
 }
 
 IoStatus TapeDriveSet::WriteEndOfDataMarks()

@@ -66,6 +66,10 @@ public:
     IoStatus RewindDualTape();
     IoStatus PositionToPreviousFile();
     IoStatus SpaceBackOneFile();
+    // The chosen tapes stand where the file written last began, and the next write goes over it.
+    IoStatus BackOverLastFile();
+    // Files written on the chosen drives (a pair counts once) since the start.
+    int FilesWritten() const { return m_filesWritten; }
     IoStatus WriteEndOfDataMarks();
     // The options carry what the survey says of its records, such as crosswell depths.
     IoStatus ReadTapeFileRelative(CSeisData& record, int count, const ReadOptions& options);
@@ -103,4 +107,5 @@ private:
     std::atomic<bool> m_chosenForReading = false; // the chosen drives have no label for this tape yet
     std::function<void()> m_fileWritten;
     std::function<void()> m_testRecordDone;
+    std::atomic<int> m_filesWritten = 0;
 };

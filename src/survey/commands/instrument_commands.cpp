@@ -2,8 +2,11 @@
 
 #include "core/operator/frame_messages.h"
 #include "core/operator/messages.h"
+#include "diagnostics/bounce_test/bounce_test_frame.h"
+#include "diagnostics/instrument_tests/test_driver.h"
 #include "diagnostics/instrument_tests/test_run_host.h"
 #include "diagnostics/instrument_tests/test_script_driver.h"
+#include "diagnostics/instrument_tests/test_tapes.h"
 #include "diagnostics/line_test/line_test_dlg.h"
 #include "diagnostics/line_test/line_test_frame.h"
 #include "diagnostics/line_test/line_test_window.h"
@@ -18,8 +21,11 @@
 #include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
 #include "survey/log_doc.h"
+#include "widgets/continue_flag.h"
+#include "widgets/message_dialog.h"
 
 #include <QMdiSubWindow>
+#include <fmt/printf.h>
 
 namespace {
 
@@ -48,7 +54,13 @@ private:
 // is carried out on the GUI thread.
 class SurveyTestHost final : public TestRunHost {
 public:
-    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards) : m_doc(doc), m_boards(boards) {}
+    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards) : m_doc(doc), m_boards(boards)
+    {
+        const Services& services = doc.GetServices();
+        if (services.tapes)
+            m_tapes.emplace(*services.tapes,
+                            [saver = services.saver] { return saver ? saver->GetPendingJobCount() : 0; });
+    }
 
     void ChangeParams(const std::function<void(CParams&)>& change) override
     {
@@ -123,6 +135,7 @@ public:
         OnGui([&] { m_doc.ApplyStorageSettings(); });
     }
     void RefreshParameterDisplay() override { PostFrameCommand(CommandId::RedrawGeometry); }
+    TestTapes* Tapes() override { return m_tapes ? &*m_tapes : nullptr; }
 
 private:
     void OnGui(const std::function<void()>& work)
@@ -135,6 +148,7 @@ private:
 
     CLogDoc& m_doc;
     AcquisitionTestBoards m_boards;
+    std::optional<DriveSetTestTapes> m_tapes;
 };
 
 bool AllUnitsHaveTestBoards(const CInitInfo& config)
@@ -173,6 +187,45 @@ void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunM
 
 } // namespace
 
+namespace {
+
+// The window of the interactive test's mode, made by the display windows as the line test's kind.
+DisplayWindows::FrameMaker InteractiveTestWindow(CLogDoc& doc, int channels, std::function<void()> processed,
+                                                 std::shared_ptr<std::string> csvFile)
+{
+    if (doc.Params().m_iGeophoneTestSel != LineTestRun::kBounceTestMode)
+        return [channels, processed](LiveParams& params, const DisplayFrameLinks& windowLinks, QWidget* parent) {
+            return MakeLineTestFrame(params, channels, processed, windowLinks, parent);
+        };
+    BouncePlotOptions options = BouncePlotOptionsOf(doc.Params().m_CableParams);
+    options.internal = AllUnitsHaveTestBoards(doc.Config());
+    options.blueEvery = doc.Params().m_iShotWindowBlueTraceFreq;
+    BounceTestWindow::Links window{
+        .channels = channels,
+        .options = std::move(options),
+        .fitLine = BounceFitLineOf(doc.Params().m_CableParams),
+        .processed =
+            [processed] {
+                SetReportedProgress(0);
+                processed();
+            },
+        .recorded = [csvFile](const CPlotLineRudTest& plot) { WriteGeophoneCsv(plot, *csvFile); },
+        .proceed = [](int percent) { return ReportProgressAndCheckCancel(std::clamp(percent, 1, 100)); },
+    };
+    return [window](LiveParams& params, const DisplayFrameLinks& windowLinks, QWidget* parent) {
+        return MakeBounceTestFrame(params, window, windowLinks, parent);
+    };
+}
+
+template <class Window>
+Window* ShownWindow(DisplayWindows& displays)
+{
+    auto* frame = dynamic_cast<DisplayFrame*>(displays.Frame(WindowKind::LineTest));
+    return frame ? dynamic_cast<Window*>(frame->Window()) : nullptr;
+}
+
+} // namespace
+
 void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
 {
     AcqParamCommands* boards = links.boards ? links.boards() : nullptr;
@@ -185,7 +238,9 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
     doc.GetServices().driver.WaitForCommandLock();
     SurveyTestHost host(doc, *boards);
     const int channels = std::max(doc.Config().GetTotalChannels(), 0);
+    const bool bounce = doc.Params().m_iGeophoneTestSel == LineTestRun::kBounceTestMode;
     CMainFrame& frame = doc.Frame();
+    auto csvFile = std::make_shared<std::string>();
     CLineTestDlg::Links dialog{
         .run = {.host = host,
                 .phoneTest =
@@ -194,14 +249,12 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
                     [](const std::string& box, const std::string& log) {
                         PostMessageBox(box);
                         PostLogLine(log);
-                    }},
+                    },
+                .bounceRunning = links.bounceRunning},
         .openWindow =
-            [displays, channels, &frame](std::function<void()> processed) {
-                displays->SetFrameMaker(
-                    WindowKind::LineTest,
-                    [channels, processed](LiveParams& params, const DisplayFrameLinks& windowLinks, QWidget* parent) {
-                        return MakeLineTestFrame(params, channels, processed, windowLinks, parent);
-                    });
+            [&doc, displays, channels, &frame, csvFile](std::function<void()> processed) {
+                displays->SetFrameMaker(WindowKind::LineTest,
+                                        InteractiveTestWindow(doc, channels, std::move(processed), csvFile));
                 QMdiSubWindow* window = displays->CreateFrame(WindowKind::LineTest, frame.Area());
                 if (window)
                     window->showMaximized();
@@ -220,16 +273,46 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
                     displays->Post(WindowKind::LineTest, DisplayCmd::ScrollTraces{steps < 0 ? To::Back : To::Forward});
             },
         .report =
-            [displays] {
-                const auto* frame = dynamic_cast<DisplayFrame*>(displays->Frame(WindowKind::LineTest));
-                const auto* window = frame ? dynamic_cast<const LineTestWindow*>(frame->Window()) : nullptr;
+            [displays, bounce] {
+                if (bounce) {
+                    auto* window = ShownWindow<BounceTestWindow>(*displays);
+                    return window ? window->ReportLines() : std::vector<std::string>{};
+                }
+                const auto* window = ShownWindow<LineTestWindow>(*displays);
                 return window ? window->ReportLines() : std::vector<std::string>{};
             },
         .ask =
             [](const std::string& question) { return SendMessageBox(question, BoxButtons::YesNo) == BoxAnswer::Yes; },
         .log = [](const std::string& line) { PostLogLine(line); },
+        .showStatistics =
+            [&doc, displays, &frame] {
+                auto* window = ShownWindow<BounceTestWindow>(*displays);
+                if (!window)
+                    return;
+                int tests = 0;
+                window->Visit([&](CPlotLineRudTest& plot) { tests = plot.TestCount(); });
+                BounceWindowStats source(*window);
+                CBounceStatDlg statistics(
+                    {.source = source,
+                     .tests = tests,
+                     .cableName = doc.Params().m_CableParams.m_CableName,
+                     .renameCable =
+                         [&doc](const std::string& name) {
+                             doc.Params().m_CableParams.m_CableName = name;
+                             doc.PublishParams();
+                         },
+                     .folder = CTestDriver::TestResultsFolder(),
+                     .ask = [&frame](
+                                const std::string& question) { return Confirm(&frame, question, BoxDefault::Second); },
+                     .tell = [&frame](const std::string& message) { ShowMessage(&frame, message, BoxIcon::Error); },
+                     .view = ViewTextFile},
+                    &frame);
+                statistics.DoModal();
+            },
     };
     RunInteractiveLineTest(doc.Params().m_iGeophoneTestSel, std::move(dialog), &frame);
+    if (!csvFile->empty())
+        PostLogLine(fmt::sprintf("Last Interactive Test Saved at %s\n", *csvFile));
 }
 
 void AddInstrumentTestCommands(CommandTable& table, InstrumentTestLinks links)

@@ -60,12 +60,17 @@ TEST(BounceFit, JudgesEachChannelOfASpread)
     spread.Add({.phone = kPhone});
     for (float& sample : spread.traces.back()) // beyond the converter's range
         sample = std::max(sample, -350.0f);
+    // An open line held at the converter's limit for the rest of the record: its plateau has no end.
+    spread.Add({.fault = sim::LineFault::Open});
+    for (float& sample : spread.traces.back())
+        sample = std::max(sample, -350.0f);
+    ASSERT_EQ(spread.traces.back().back(), -350.0f) << "the fixture clips to the end";
 
     const auto settings = Settings();
     const auto truth = sim::ExpectedBounce({.drive = 5}, {.phone = kPhone});
     const BounceFitResult result = FitBounceRecord(spread.Inputs(), 4000, settings);
     ASSERT_EQ(result.ending, BounceFitResult::Ending::Done);
-    EXPECT_EQ(result.activeChannels, 8);
+    EXPECT_EQ(result.activeChannels, 9);
     for (int i = 0; i < 4; ++i) {
         const ChannelFit& fit = result.channels[i];
         ASSERT_EQ(fit.outcome, BounceOutcome::Geophone) << i;
@@ -82,7 +87,10 @@ TEST(BounceFit, JudgesEachChannelOfASpread)
     EXPECT_EQ(result.channels[7].outcome, BounceOutcome::Skipped);
     EXPECT_EQ(result.channels[8].outcome, BounceOutcome::Open);
     EXPECT_TRUE(result.channels[8].clipped);
-    EXPECT_EQ(result.failedChannels, 2);
+    EXPECT_EQ(result.channels[9].outcome, BounceOutcome::Open);
+    EXPECT_TRUE(result.channels[9].clipped);
+    EXPECT_EQ(result.channels[9].totalRes, std::numeric_limits<double>::infinity()) << "no step to measure it by";
+    EXPECT_EQ(result.failedChannels, 4) << "the open, the dead and the two clipped lines";
     ASSERT_TRUE(result.medians);
 }
 

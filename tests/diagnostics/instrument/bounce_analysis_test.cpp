@@ -4,6 +4,7 @@
 #include "support/records/test_records.h"
 
 #include <fstream>
+#include <set>
 
 using testing::HasSubstr;
 
@@ -146,4 +147,32 @@ TEST_F(AnalysisFixture, ThePhoneAndLineAnalysesMarkEachOutlierOnItsOwnRow)
     EXPECT_THAT(report, testing::ContainsRegex("PHONE FREQUENCY SPECIFICATION. MIN: +13.0 Hz MAX: +15.0 Hz +"
                                                "\\*\\*\\*FAILED"));
     EXPECT_THAT(TableLines(report, "CHAN          PHONE  RELIABILITY"), testing::Contains(HasSubstr("OPEN CHANNEL")));
+}
+
+// The bounce script judged by its outliers: the channels beyond the limits, open or without a release are the failed
+// channels of the line test's verdict, and the short report names them.
+TEST_F(AnalysisFixture, TheBounceScriptsVerdictCountsEveryBadChannel)
+{
+    std::filesystem::create_directories(Results());
+    SaveBounceRecord(1);
+    WriteScript(Results(), "ANALYSIS BOUNCEFIT 14 OUTLIERS 10 7.5 2.5 900 1300 13 15 0.6 0.8 0.3 0.5 90 100 9 0",
+                "ANALYSIS PHONE_FIT 90 100 3\nANALYSIS LINE_RESISTANCE 900 1300 3\n"
+                "ANALYSIS PHONE_FREQUENCY 13 15 0.6 0.8 0.3 0.5 3\n");
+    run.lineTest = true;
+    // Three bad channels of 48 are 6.25 %.
+    for (const auto& [threshold, verdict] :
+         std::vector<std::pair<double, std::string>>{{7, "OVERALL PASS (LESS THAN 7.0% CHANNELS FAILED)"},
+                                                     {6, "OVERALL FAILURE (MORE THAN 6.0% CHANNELS FAILED)"}}) {
+        params.m_CableParams.m_AcceptancePercent = threshold;
+        ASSERT_TRUE(Analyse());
+        const std::string report = Report("SHORTLN.RPT");
+        EXPECT_THAT(report, HasSubstr(verdict + "\n")) << report;
+        std::set<int> named;
+        const std::regex row(R"(^ +(\d+) +\S.*$)");
+        std::istringstream lines(report);
+        for (std::string line; std::getline(lines, line);)
+            if (std::smatch match; std::regex_match(line, match, row))
+                named.insert(std::stoi(match[1].str()));
+        EXPECT_THAT(named, testing::ElementsAre(kOpen, kLow, kDead)) << report;
+    }
 }

@@ -1,13 +1,9 @@
-#include "diagnostics/instrument_tests/boxes/test_box_driver.h"
-#include "run_fixture.h"
-#include "sim/serial/test_boxes.h"
+#include "box_run_fixture.h"
 
 using testing::Contains;
 using testing::HasSubstr;
 
 namespace {
-
-constexpr int kPortIndex = 2; // COM3
 
 constexpr std::string_view kBoxScript = "Test box checks\n"
                                         "TEST 1 GAIN OF ODD CHANNELS\n"
@@ -18,38 +14,6 @@ constexpr std::string_view kBoxScript = "Test box checks\n"
                                         "DRIVE DIFF ODD\n"
                                         "FILE 3\n"
                                         "ANALYSIS GAIN\n";
-
-// A run of a script without INTERNAL against a chain of boxes whose trigger line fires the fake boards.
-class BoxRunTest : public RunTest {
-protected:
-    BoxRunTest() : boxes({.boxes = 1, .baudRate = 4800, .rackMount = false})
-    {
-        // The boxes keep real time, and so must the waits of the exchanges with them.
-        Clock::SetSpeed(1);
-        boxes.Wire(kPortIndex + 1);
-        host.system.m_nSerialTBPort = kPortIndex;
-        boxes.OnTrigger([this] {
-            ++triggers;
-            if (host.driver)
-                host.driver->NewDataEvent().Set();
-        });
-    }
-
-    std::unique_ptr<CTestBoxDriver> MakeBoxDriver(const std::string& script)
-    {
-        const std::filesystem::path path = WriteScript(script);
-        const std::optional<ScriptTests> tests = ReadScriptTests(path, TestRunMode::Instrument);
-        auto driver = std::make_unique<CTestBoxDriver>(host, TestRunChoice{.mode = TestRunMode::Instrument,
-                                                                           .script = path,
-                                                                           .testLines = tests->testLines,
-                                                                           .selected = tests->listed});
-        host.driver = driver.get();
-        return driver;
-    }
-
-    sim::TestBoxes boxes;
-    std::atomic<int> triggers = 0;
-};
 
 TEST_F(BoxRunTest, AScriptDrivesTheOddLinesTriggersThroughTheBoxAndGivesItBackToProduction)
 {

@@ -75,18 +75,22 @@ std::vector<std::string> FakeBoards::Calls()
 
 FakeHost::FakeHost()
 {
-    constexpr int kBoards = 3;
+    Resize(3);
+    boards.activeChannels = [this] { return Modes(*live.Snapshot()); };
+}
+
+void FakeHost::Resize(int count)
+{
     CBrenloSegment& line = system.m_Lines[0];
-    line.m_nNumQuarvels = line.m_nNumSlaves = line.m_nNumBrenlos = kBoards;
-    system.m_nNumQuarvels = system.m_nNumSlaves = system.m_nNumBrenlos = kBoards;
-    line.m_nNumChannels = system.m_nNumChannels = kBoards * kChannelsPerBoard;
-    for (int i = 0; i < kBoards; ++i) {
+    line.m_nNumQuarvels = line.m_nNumSlaves = line.m_nNumBrenlos = count;
+    system.m_nNumQuarvels = system.m_nNumSlaves = system.m_nNumBrenlos = count;
+    line.m_nNumChannels = system.m_nNumChannels = count * kChannelsPerBoard;
+    for (int i = 0; i < count; ++i) {
         line.m_Boards[i].m_nChannels = kChannelsPerBoard;
         line.m_Units[i].m_nNumBoards = 1;
     }
     live.Live().Initialize(1024, system.m_nNumChannels, system);
     live.Publish();
-    boards.activeChannels = [this] { return Modes(*live.Snapshot()); };
 }
 
 void FakeHost::ChangeParams(const std::function<void(CParams&)>& change)

@@ -54,6 +54,8 @@ private:
 class FakeHost final : public TestRunHost {
 public:
     FakeHost();
+    // A line of this many boards of 8 channels.
+    void Resize(int boards);
 
     void ChangeParams(const std::function<void(CParams&)>& change) override;
     ParamsSnapshot Params() const override { return live.Snapshot(); }
@@ -75,6 +77,7 @@ public:
         if (onRefresh)
             onRefresh();
     }
+    TestTapes* Tapes() override { return tapes; }
 
     CInitInfo system;
     LiveParams live;
@@ -83,6 +86,7 @@ public:
     bool recordsArrive = true;
     std::function<void()> onShot;
     std::function<void()> onRefresh;
+    TestTapes* tapes = nullptr;
     int shots = 0;
     int arms = 0;
     int cleared = 0;

@@ -2,6 +2,7 @@
 #include "line_test_survey.h"
 #include "support/dialogs/dialog_driver.h"
 #include "support/harness/tools.h"
+#include "widgets/continue_flag.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -106,24 +107,73 @@ TEST(LineTestDlg, TheReportGoesToTheLogOnlyWhenAskedFor)
     }
 }
 
-// Without its window, or in the bounce test's mode, the test starts nothing and the boards are told nothing.
-TEST(LineTestDlg, NothingStartsWithoutTheWindowOrInTheBounceMode)
+// Without its window the test starts nothing and the boards are told nothing, in either mode.
+TEST(LineTestDlg, NothingStartsWithoutTheWindow)
 {
     for (const int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         Survey survey;
         Told told;
         WindowStandIn window;
-        window.opens = mode == 1;
+        window.opens = false;
         ModalWindows boxes;
         // A dialog left open would be an unexpected one here, and fail the test.
-        EXPECT_EQ(RunInteractiveLineTest(mode, window.LinksFor(survey, told), nullptr), mode == 0);
+        EXPECT_TRUE(RunInteractiveLineTest(mode, window.LinksFor(survey, told), nullptr));
         EXPECT_TRUE(survey.boards.Calls().empty());
         EXPECT_EQ(survey.shots.load(), 0);
         EXPECT_FALSE(window.open);
         ASSERT_EQ(told.boxes.size(), 1u);
-        EXPECT_NE(told.boxes[0].find(mode == 0 ? "UNABLE TO CREATE LINE TEST FRAME WINDOW" : "NOT AVAILABLE"),
-                  std::string::npos)
-            << told.boxes[0];
+        EXPECT_NE(told.boxes[0].find("UNABLE TO CREATE LINE TEST FRAME WINDOW"), std::string::npos) << told.boxes[0];
     }
+}
+
+// In the bounce test the button follows the fit: "Stop" while a record is fitted pauses the test before its next
+// record, "Start over" goes on, and "Exit" ends it with the statistics and the geophone report.
+TEST(LineTestDlg, TheBounceTestStopsAndStartsOverByItsButton)
+{
+    Survey survey;
+    survey.ChangeParams([](CParams& params) { params.m_CableParams.SetIndexedValue("bouncereclen", 0.1); });
+    Told told;
+    WindowStandIn window;
+    window.report = {"REPORT FOR GEOPHONE FREQUENCY/DAMPING/RESISTANCE TEST:\n\n"};
+    int statistics = 0;
+    CLineTestDlg::Links links = window.LinksFor(survey, told);
+    links.run.mode = LineTestRun::kBounceTestMode;
+    links.run.settle = 1ms;
+    links.run.triggerWait = 0ms;
+    links.showStatistics = [&] { ++statistics; };
+    SetContinueFlag(true);
+    SetReportedProgress(0);
+    CLineTestDlg dialog(std::move(links));
+    DialogDriver ui(dialog);
+    ASSERT_TRUE(Eventually([&] { return survey.shots >= 1; }));
+    EXPECT_EQ(ui.Text("cancel"), "Exit");
+
+    SetReportedProgress(40); // a fit under way
+    dialog.ShowProgress();
+    dialog.ShowProgress();
+    EXPECT_EQ(ui.Text("cancel"), "Stop");
+    EXPECT_EQ(ui.Text("percent"), "40%");
+    ui.Screenshot("bounce_test_dialog");
+    ui.Click("cancel");
+    EXPECT_EQ(ui.Text("cancel"), "Start over");
+    EXPECT_FALSE(ContinueFlag()) << "the fit in hand is asked to stop";
+    EXPECT_TRUE(dialog.isVisible());
+    std::this_thread::sleep_for(300ms);
+    const int paused = survey.shots;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(survey.shots, paused);
+
+    ui.Click("cancel");
+    EXPECT_EQ(ui.Text("cancel"), "Exit");
+    EXPECT_TRUE(ContinueFlag());
+    ASSERT_TRUE(Eventually([&] { return survey.shots > paused; }));
+
+    ui.Click("cancel");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(statistics, 1);
+    EXPECT_EQ(window.asked,
+              (std::vector<std::string>{"Add Geophone Frequency/Damping/Resistance\nTest Report to the log file?"}));
+    EXPECT_EQ(window.logged, window.report);
+    EXPECT_FALSE(survey.Params()->m_bIsLineTest);
 }

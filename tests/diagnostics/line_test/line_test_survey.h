@@ -25,12 +25,24 @@ public:
     bool SetTriggerSensitivity() override { return Note("SetTriggerSensitivity"); }
     bool SetNoiseSuppression() override { return Note("SetNoiseSuppression"); }
     bool SetFreezeChanls() override { return Note("SetFreezeChanls"); }
-    bool SetTestBoardParam(ByteSpan) override { return Note("SetTestBoardParam"); }
+    bool SetTestBoardParam(ByteSpan block) override
+    {
+        {
+            const std::scoped_lock lock(mutex);
+            blocks.emplace_back(block.begin(), block.end());
+        }
+        return Note("SetTestBoardParam");
+    }
 
     std::vector<std::string> Calls()
     {
         const std::scoped_lock lock(mutex);
         return calls;
+    }
+    std::vector<Bytes> Blocks()
+    {
+        const std::scoped_lock lock(mutex);
+        return blocks;
     }
     std::function<void(const std::string&)> onCall;
     std::set<std::string> failing;
@@ -48,6 +60,7 @@ private:
     }
     std::mutex mutex;
     std::vector<std::string> calls;
+    std::vector<Bytes> blocks; // every test-board block, as sent
 };
 
 class Survey final : public TestRunHost {

@@ -90,3 +90,38 @@ TEST(Bounce, FaultsAndNoise)
 }
 
 } // namespace
+
+namespace {
+
+// The leakage drive's answer meets the currents at every node: each pair's, fed by leg one and leaking to the
+// return, and the return's, fed by leg two and collecting the leaks. A sound board hears the dividers' open-circuit
+// voltage on every line, whatever hangs across its pairs; a leak pulls its own line down.
+TEST(Bounce, TheLeakageDriveHearsEachPairAgainstTheCommonReturn)
+{
+    const sim::BounceCircuit circuit{.drive = 0.15};
+    std::vector<sim::LineUnderTest> lines(8, {.phone = {.frequency = 14, .resistance = 375}});
+    lines[1].fault = sim::LineFault::Resistor;
+    lines[1].resistorOhms = 900;
+    const auto sound = sim::LeakageShares(circuit, lines);
+    for (const double share : sound)
+        EXPECT_NEAR(share, circuit.OpenVolts() / circuit.drive, 1e-3 * share);
+
+    lines[2].groundOhms = 3000;
+    const auto shares = sim::LeakageShares(circuit, lines);
+    EXPECT_LT(shares[2], 0.5 * shares[0]);
+    const double e1 = circuit.drive / 2, e2 = -circuit.drive / 2;
+    const double k = 1 + circuit.ra / circuit.rb;
+    // The return's level, from the first pair's currents; every other pair and the return itself must agree.
+    const double u0 = shares[0] * circuit.drive;
+    const double g = (e1 - u0 * (k + circuit.ra / lines[0].groundOhms)) / k;
+    double leaks = 0;
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+        const double u = shares[j] * circuit.drive, v = u + g;
+        EXPECT_NEAR((e1 - v) / circuit.ra, v / circuit.rb + u / lines[j].groundOhms, 1e-12) << j;
+        leaks += u / lines[j].groundOhms;
+    }
+    const double n = static_cast<double>(lines.size());
+    EXPECT_NEAR(n * ((e2 - g) / circuit.rc - g / circuit.rd) + leaks, 0, 1e-12);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <fmt/printf.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -66,11 +67,12 @@ std::vector<BounceInput> CTestAnalysis::BounceInputs() const
     return inputs;
 }
 
-void CTestAnalysis::WriteFitRow(int channel, std::span<const FitColumn> columns, std::span<const double> values,
+bool CTestAnalysis::WriteFitRow(int channel, std::span<const FitColumn> columns, std::span<const double> values,
                                 bool lowerLimit, std::string_view trailer, FitTable& table)
 {
     WriteLong(fmt::sprintf("~%3d", channel));
     ++table.rows;
+    bool failed = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const FitColumn& column = columns[c];
         ReportColumn& report = m_columns[c];
@@ -80,12 +82,11 @@ void CTestAnalysis::WriteFitRow(int channel, std::span<const FitColumn> columns,
         const double d = std::abs(value - column.reference);
         // A value that is not a number passes no test.
         if (std::isnan(value) || d >= std::abs(column.halfWidth)) {
-            // Marking outliers is for the analyses that follow: here a failure is neither marked nor counted.
-            const bool outliers = m_nMarkMode == MarkMode::Outliers;
-            WriteLong(outliers ? "   " : "***");
-            report.passed = false;
-            if (!outliers)
-                report.Fail({channel - 1, static_cast<float>(value), static_cast<float>(d)}, lowerLimit);
+            // The marks of a table judged by its outliers are those of the outliers alone; a channel beyond the
+            // limits still fails, and is counted and named as failed.
+            WriteLong(m_nMarkMode == MarkMode::Outliers ? "   " : "***");
+            report.Fail({channel - 1, static_cast<float>(value), static_cast<float>(d)}, lowerLimit);
+            failed = true;
         } else {
             WriteLong("   ");
         }
@@ -98,6 +99,7 @@ void CTestAnalysis::WriteFitRow(int channel, std::span<const FitColumn> columns,
     }
     WriteLong(trailer);
     WriteLong("\n");
+    return failed;
 }
 
 bool CTestAnalysis::OnBounceFit(std::string_view line)
@@ -170,47 +172,57 @@ bool CTestAnalysis::OnBounceFit(std::string_view line)
     }
 
     FitTable table;
-    WriteBounceRows(result, *fit, table);
+    const int failed = WriteBounceRows(result, *fit, table);
     m_bounce = std::move(result);
     m_bBounceFitDone = true;
     WriteBounceSummary(*fit, table);
-    m_nMaxFailedChannels += m_bounce.failedChannels;
+    m_nMaxFailedChannels = std::max(m_nMaxFailedChannels, failed);
     return true;
 }
 
-void CTestAnalysis::WriteBounceRows(const BounceFitResult& result, const BounceFitLine& fit, FitTable& table)
+int CTestAnalysis::WriteBounceRows(const BounceFitResult& result, const BounceFitLine& fit, FitTable& table)
 {
     const auto columns = BounceColumns(fit);
-    // A channel without a verdict of its own fails the four judged columns.
-    const auto unjudged = [this] {
+    int failed = 0;
+    // A channel without a verdict of its own fails the four judged columns, and is named among the resistance
+    // column's failures with what is known of its line: an open line's resistance, else nothing.
+    const auto unjudged = [&](const ChannelFit& channel) {
         for (std::size_t c = 0; c < 4; ++c)
             m_columns[c].passed = false;
+        const double value =
+            channel.outcome == BounceOutcome::Open ? channel.totalRes : std::numeric_limits<double>::quiet_NaN();
+        m_columns[0].Fail({channel.channel - 1, static_cast<float>(value),
+                           static_cast<float>(std::abs(value - columns[0].reference))},
+                          true);
+        ++failed;
     };
     for (std::size_t i = 0; i < result.channels.size(); ++i) {
         const ChannelFit& channel = result.channels[i];
         const int k = channel.channel;
         switch (channel.outcome) {
+        case BounceOutcome::NoOnset: unjudged(channel); break;
         case BounceOutcome::NotEstimated:
             WriteLong(fmt::sprintf("~%3d \"CAN NOT ESTIMATE GEOPHONE/LINE PARAMETERS***\"\n", k));
-            unjudged();
+            unjudged(channel);
             break;
         case BounceOutcome::NoSpec:
             WriteLong(fmt::sprintf("~%3d \"CAN NOT GET GEOPHONE SPEC PARAMETERS***\"\n", k));
-            unjudged();
+            unjudged(channel);
             break;
         case BounceOutcome::Open:
             WriteLong(fmt::sprintf("~%3d \"OPEN CHANNEL*** %s\"\n", k, channel.clipped ? "(CLIPPED)" : ""));
-            unjudged();
+            unjudged(channel);
             break;
         case BounceOutcome::Geophone: {
             const std::array<double, 5> values{channel.totalRes, channel.frequency, channel.damping,
                                                channel.sensitivity, channel.fit};
-            WriteFitRow(k, columns, values, true, "", table);
+            failed += WriteFitRow(k, columns, values, true, "", table);
             break;
         }
         default: break;
         }
     }
+    return failed;
 }
 
 void CTestAnalysis::WriteBounceSummary(const BounceFitLine& fit, FitTable& table)

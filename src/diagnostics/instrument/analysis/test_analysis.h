@@ -215,10 +215,12 @@ private:
     void NoPhonesDetected();
     void CountNonInterpretable(int count, int failed);
     std::vector<BounceInput> BounceInputs() const;
-    void WriteBounceRows(const BounceFitResult& result, const BounceFitLine& fit, FitTable& table);
+    // Gives the number of channels that failed the bounce fit.
+    int WriteBounceRows(const BounceFitResult& result, const BounceFitLine& fit, FitTable& table);
     void WriteBounceSummary(const BounceFitLine& fit, FitTable& table);
-    // One row of a table of several columns, each judged against its reference and half-width.
-    void WriteFitRow(int channel, std::span<const FitColumn> columns, std::span<const double> values, bool lowerLimit,
+    // One row of a table of several columns, each judged against its reference and half-width. True when the channel
+    // failed any of them.
+    bool WriteFitRow(int channel, std::span<const FitColumn> columns, std::span<const double> values, bool lowerLimit,
                      std::string_view trailer, FitTable& table);
 
     // The lines' impedance and leakage at the test sine (line_analyses.cpp).

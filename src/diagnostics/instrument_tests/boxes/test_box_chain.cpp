@@ -675,9 +675,81 @@ unsigned TestBoxChain::DriveWord(int box, const ChannelFlags& driven) const
     return word;
 }
 
+unsigned TestBoxChain::GroupDriveWord(int box, int spreadGroup) const
+{
+    if (box < 0 || box >= static_cast<int>(m_groupMap.size()))
+        return 0;
+    const auto slot = std::ranges::find(m_groupMap[box], spreadGroup);
+    if (spreadGroup < 0 || slot == m_groupMap[box].end())
+        return 0;
+    const int g = static_cast<int>(slot - m_groupMap[box].begin());
+    return DriveWord(box, m_driven) & (3U << (2 * g));
+}
+
+bool TestBoxChain::SetDriveWords(const std::function<unsigned(int box)>& word)
+{
+    return ForEachBox([&](int box) {
+        const unsigned wanted = word(box);
+        std::string readBack;
+        unsigned now = 0;
+        int error = SetParameter(fmt::sprintf("CDRV 0%X\r", wanted), "CDRV?\r", readBack);
+        if (error == 0)
+            error = QueryHex("CDRV?\r", now);
+        if (error != 0) {
+            Fail(fmt::sprintf("TEST ABORTED: ERROR WHILE COMMUNICATING WITH TEST SYSTEM %d   %X", box + 1, error),
+                 fmt::sprintf("*** ERROR WHILE COMMUNICATING WITH TEST SYSTEM %d   %X\n", box + 1, error));
+            return false;
+        }
+        if (now != wanted) {
+            Fail(fmt::sprintf("TEST ABORTED: UNABLE TO SET DRIVE \nOF TEST SYSTEM %d  %X %X", box + 1, wanted, now),
+                 fmt::sprintf("*** UNABLE TO SET DRIVE OF TEST SYSTEM %d  %X %X\n", box + 1, wanted, now));
+            return false;
+        }
+        return true;
+    });
+}
+
+bool TestBoxChain::SetSharedSignal(bool on)
+{
+    Status(on ? "Setting Shared Signal on Test System(s)..." : "Diabling Shared Signal on Test System(s)...");
+    const auto communicationError = [this](int box, int error) {
+        Fail(fmt::sprintf("TEST ABORTED: ERROR WHILE COMMUNICATING WITH TEST SYSTEM %d  %X", box + 1, error),
+             fmt::sprintf("*** ERROR WHILE COMMUNICATING WITH TEST SYSTEM %d  %X\n", box + 1, error));
+        return false;
+    };
+    // The first box lends its signal to the others' drive lines; each box then takes its drive from outside.
+    return ForEachBox([&](int box) {
+        std::string readBack;
+        if (box == 0) {
+            const unsigned wanted = on ? 1 : 0;
+            if (const int error = SetParameter(fmt::sprintf("DEXT %d\r", wanted), "DEXT?\r", readBack); error != 0)
+                return communicationError(box, error);
+            if (HexOf(readBack) != wanted) {
+                Fail(fmt::sprintf("TEST ABORTED: UNABLE TO SET DRIVE SIGNAL \nOF TEST SYSTEM %d  %X %X", box + 1,
+                                  wanted, HexOf(readBack)),
+                     fmt::sprintf("*** UNABLE TO SET DRIVE SIGNAL OF TEST SYSTEM %d  %X %X\n", box + 1, wanted,
+                                  HexOf(readBack)));
+                return false;
+            }
+        }
+        const unsigned source = on ? 0 : 1;
+        if (const int error = SetParameter(fmt::sprintf("DSRC %d\r", source), "DSRC?\r", readBack); error != 0)
+            return communicationError(box, error);
+        if (HexOf(readBack) != source) {
+            Fail(fmt::sprintf("TEST ABORTED: UNABLE TO SET SIGNAL DRIVE \nSOURCE OF TEST SYSTEM %d  %X %X", box + 1,
+                              source, HexOf(readBack)),
+                 fmt::sprintf("*** UNABLE TO SET SIGNAL DRIVE SOURCE OF TEST SYSTEM %d  %X %X\n", box + 1, source,
+                              HexOf(readBack)));
+            return false;
+        }
+        return true;
+    });
+}
+
 bool TestBoxChain::SetDrive(int mode, const ChannelFlags& driven)
 {
     Status("Setting Driven Channels on Test System(s)...");
+    m_driven = driven;
     return ForEachBox([&](int box) {
         const unsigned word = DriveWord(box, driven);
         std::string modeRead;
@@ -720,6 +792,12 @@ int TestBoxChain::ReadStatus(int box, unsigned& status)
         Fail(fmt::sprintf("TEST ABORTED: ERROR WHILE COMMUNICATING \nWITH TEST SYSTEM %d   %X", box + 1, error),
              fmt::sprintf("*** ERROR WHILE COMMUNICATING WITH TEST SYSTEM %d   %X\n", box + 1, error));
     return error;
+}
+
+bool TestBoxChain::ReadStatuses(std::vector<unsigned>& statuses)
+{
+    statuses.assign(static_cast<std::size_t>(BoxCount()), 0);
+    return ForEachBox([&](int box) { return ReadStatus(box, statuses[box]) == 0; });
 }
 
 bool TestBoxChain::Stabilize(unsigned mask, unsigned threshold, bool signalOn, Clock::duration patience,

@@ -57,13 +57,24 @@ public:
     bool SetDrive(int mode, const ChannelFlags& driven);
     // The word of CDRV for box k: two bits for each of its groups, the odd and the even lines.
     unsigned DriveWord(int box, const ChannelFlags& driven) const;
+    // The word of the last drive setting for box k, with every group but the spread's `spreadGroup` (counted from 0)
+    // left undriven: 0 when another box drives that group.
+    unsigned GroupDriveWord(int box, int spreadGroup) const;
+    // The last drive setting's word for box k.
+    unsigned DrivenWord(int box) const { return DriveWord(box, m_driven); }
+    // Each box drives what `word` gives for it, checked by reading it back; false after a failure.
+    bool SetDriveWords(const std::function<unsigned(int box)>& word);
+    // The first box's oscillator feeds the drive lines of every box, or each box its own again.
+    bool SetSharedSignal(bool on);
 
     // Every box, from first to last, settles: its status bits under `mask` stay the same over two polls and are at
     // most `threshold`. False when one does not within `patience`, or sees its oscillator outside its limits.
     bool Stabilize(unsigned mask, unsigned threshold, bool signalOn, Clock::duration patience,
                    const std::function<bool()>& aborted);
-    // The first box's status word now, in `status`.
+    // The status word of box k, which the chain reaches now.
     int ReadStatus(int box, unsigned& status);
+    // Every box's status word now, first to last; false after a failure.
+    bool ReadStatuses(std::vector<unsigned>& statuses);
     // The trigger, through the first box; false when it did not trigger.
     bool Trigger();
 
@@ -131,4 +142,5 @@ private:
     int m_groupsPerBox = 5;
     // For each box, the spread's 12-channel group that each of its groups drives, or -1.
     std::vector<std::vector<int>> m_groupMap;
+    ChannelFlags m_driven; // by the last drive setting
 };
