@@ -167,14 +167,9 @@ public:
         m_desktop.Activate("Select Test Script");
         // The titles are sorted: the external script first, then the internal one.
         m_desktop.Keys("Down Return");
-        if (!Eventually([&] { return LogSays("!!! DATA ACQUISITION COMPLETE !!!", runs + 1); }, 180s))
-            FAIL() << "the test run did not end; see " << m_desktop.Screenshot("long_run_instrument_test") << "\n"
-                   << SurveyLog();
-        ActivateExactly(m_desktop, "QV", 60s);
-        m_desktop.Keys("space");
-        ASSERT_TRUE(Eventually([&] { return LogSays("!!! AUTO TEST ENDS !!!", runs + 1); }, 60s))
-            << m_desktop.Screenshot("long_run_instrument_test_end");
-        m_desktop.Activate("QV_Survey.0000.log");
+        FinishRun(runs, "long_run_instrument_test");
+        if (testing::Test::HasFatalFailure())
+            return;
 
         const std::string log = SurveyLog();
         EXPECT_EQ(Count(log, "ALL TESTS PASSED"), passed + 1) << log;
@@ -207,14 +202,9 @@ public:
         // The bounce script is the only one of its mode.
         m_desktop.Activate("Select Test Script");
         m_desktop.Keys("Return");
-        if (!Eventually([&] { return LogSays("!!! DATA ACQUISITION COMPLETE !!!", runs + 1); }, 180s))
-            FAIL() << "the geophone test did not end; see " << m_desktop.Screenshot("long_run_geophone_test") << "\n"
-                   << SurveyLog();
-        ActivateExactly(m_desktop, "QV", 60s);
-        m_desktop.Keys("space");
-        ASSERT_TRUE(Eventually([&] { return LogSays("!!! AUTO TEST ENDS !!!", runs + 1); }, 60s))
-            << m_desktop.Screenshot("long_run_geophone_test_end");
-        m_desktop.Activate("QV_Survey.0000.log");
+        FinishRun(runs, "long_run_geophone_test");
+        if (testing::Test::HasFatalFailure())
+            return;
 
         const std::string log = SurveyLog();
         EXPECT_THAT(log.substr(log.rfind("!!! AUTO TEST BEGINS !!!")), HasSubstr("TEST 1 GEOPHONE BOUNCE"));
@@ -277,6 +267,20 @@ public:
     }
 
 private:
+    // A test run records, then tells its verdict, and ends once the operator has read it; the main frame has the
+    // keyboard again. `runs` ended before this one.
+    void FinishRun(int runs, const std::string& name)
+    {
+        if (!Eventually([&] { return LogSays("!!! DATA ACQUISITION COMPLETE !!!", runs + 1); }, 180s))
+            FAIL() << "the run did not end; see " << m_desktop.Screenshot(name) << "\n" << SurveyLog();
+        ActivateExactly(m_desktop, "QV", 60s);
+        // A box that a worker sends takes no stray Enter: its button has the focus.
+        m_desktop.Keys("space");
+        ASSERT_TRUE(Eventually([&] { return LogSays("!!! AUTO TEST ENDS !!!", runs + 1); }, 60s))
+            << m_desktop.Screenshot(name + "_end");
+        m_desktop.Activate("QV_Survey.0000.log");
+    }
+
     // The bounce fit's row of each channel, "  7       375         10.0         0.66        0.202          100", gives
     // the boards' geophones: 375 ohm coils of 10 Hz.
     static void ExpectGeophonesOfTheBoards(const std::string& longReport)
