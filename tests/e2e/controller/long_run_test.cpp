@@ -189,7 +189,7 @@ public:
     }
 
     // System > Test > Run Geophone/Line Tests, the basic scripted test: the oscillator boards bounce every geophone of
-    // both lines, and the line test reports judge each channel.
+    // both lines, and the line test reports judge each channel. The geophones meet the installed cable set's limits.
     void RunGeophoneTest()
     {
         const int runs = Count(SurveyLog(), "!!! AUTO TEST ENDS !!!");
@@ -213,8 +213,8 @@ public:
         EXPECT_THAT(report, HasSubstr("TOTAL " + std::to_string(kChannels) + " OUT OF " + std::to_string(kChannels) +
                                       " CHANNELS TESTED"))
             << report;
-        EXPECT_THAT(report, HasSubstr("TEST RESULT")) << report;
-        ExpectGeophonesOfTheBoards(ReadFile(ParamsFolderFile("TestResults\\LONGLN.RPT")));
+        EXPECT_THAT(report, HasSubstr("OVERALL PASS")) << report;
+        ExpectGeophonesOfTheLines(ReadFile(ParamsFolderFile("TestResults\\LONGLN.RPT")));
     }
 
     // Answers > Pick Breaks on the last shot, and the picks kept in its break file. Gives the file.
@@ -281,9 +281,9 @@ private:
         m_desktop.Activate("QV_Survey.0000.log");
     }
 
-    // The bounce fit's row of each channel, "  7       375         10.0         0.66        0.202          100", gives
-    // the boards' geophones: 375 ohm coils of 10 Hz.
-    static void ExpectGeophonesOfTheBoards(const std::string& longReport)
+    // The bounce fit's row of each channel, "  7       320         14.0         0.50        0.500          100", gives
+    // the lines' geophones: 320 ohm coils of 14 Hz.
+    static void ExpectGeophonesOfTheLines(const std::string& longReport)
     {
         std::istringstream lines(longReport.substr(longReport.find("Chan    Resistance")));
         int rows = 0;
@@ -295,8 +295,8 @@ private:
                 continue;
             ++rows;
             EXPECT_EQ(channel, rows) << line;
-            EXPECT_NEAR(ohms, 375, 4) << line;
-            EXPECT_NEAR(hertz, 10, 0.2) << line;
+            EXPECT_NEAR(ohms, 320, 4) << line;
+            EXPECT_NEAR(hertz, 14, 0.2) << line;
         }
         EXPECT_EQ(rows, kChannels) << longReport;
     }
@@ -366,7 +366,10 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
 {
     const int shots = ShotsOfTheRun();
     ASSERT_GT(shots, 0);
-    SimulatedNetwork network("--lines 2 --boards 3 --test-boards --instant --signal encoded --loss 0.01 --seed 16");
+    // Geophones of 320 ohm and 14 Hz, with damping 0.5 and 0.5 V/(cm/s) as a bounce sees them: the installed cable
+    // set's.
+    SimulatedNetwork network("--lines 2 --boards 3 --test-boards --instant --signal encoded --loss 0.01 --seed 16 "
+                             "--geophone 14,0.25,320,0.509,6");
     Desktop desktop;
     Controller controller(desktop, network);
     KeptProcess& creating = controller.Start();
