@@ -47,6 +47,7 @@ struct Usage {
     long residentKb = 0;
     int threads = 0;
     int descriptors = 0;
+    int pooled = 0; // the toolkit's workers, apart
 };
 
 Usage ReadUsage(const std::filesystem::path& folder)
@@ -59,6 +60,15 @@ Usage ReadUsage(const std::filesystem::path& folder)
         else if (line.starts_with("Threads:"))
             usage.threads = std::stoi(line.substr(8));
     }
+    // The toolkit's own pool of workers, which its image conversions use, grows with their load up to a worker a
+    // core, each with its wake-up descriptor, and lets idle ones go: it is counted apart.
+    for (const auto& task : std::filesystem::directory_iterator(folder / "task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        usage.pooled += name == "Thread (pooled)";
+    }
+    usage.threads -= usage.pooled;
+    usage.descriptors -= usage.pooled;
     // The toolkit maps the system's caches of icons and file types at their first use, by a message box or a file
     // dialog, and keeps them: those are not the program's own.
     for (const auto& entry : std::filesystem::directory_iterator(folder / "fd")) {
@@ -79,7 +89,7 @@ Usage UsageOf(int process)
         std::this_thread::sleep_for(50ms);
         const Usage again = ReadUsage(folder);
         usage = {again.residentKb, std::min(usage.threads, again.threads),
-                 std::min(usage.descriptors, again.descriptors)};
+                 std::min(usage.descriptors, again.descriptors), std::max(usage.pooled, again.pooled)};
     }
     return usage;
 }
@@ -87,7 +97,7 @@ Usage UsageOf(int process)
 std::ostream& operator<<(std::ostream& out, const Usage& usage)
 {
     return out << usage.residentKb << " kB resident, " << usage.threads << " threads, " << usage.descriptors
-               << " descriptors";
+               << " descriptors, and " << usage.pooled << " pooled workers";
 }
 
 // A shot of the survey: the number of its file, and the boards' own count of triggers when they took it, which their
@@ -442,6 +452,7 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
         for (const Usage& sample : stretch) {
             EXPECT_LE(sample.threads, settledUsage.threads) << sample;
             EXPECT_LE(sample.descriptors, settledUsage.descriptors) << sample;
+            EXPECT_LE(sample.pooled, static_cast<int>(std::thread::hardware_concurrency())) << sample;
             least.threads = std::min(least.threads, sample.threads);
             least.descriptors = std::min(least.descriptors, sample.descriptors);
             // The heap's own slack aside, nothing grows with the shots. Each piece of work between them leaves the
