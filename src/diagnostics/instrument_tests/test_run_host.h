@@ -35,6 +35,10 @@ public:
     // The termination relays: a word for this step, and the word that the boards keep for production.
     virtual bool SetTestRelay(std::uint32_t word) = 0;
     virtual bool RestoreTestRelay() = 0;
+    // To one board: its line and its place on the line, both from 0.
+    virtual bool SetTestBoardParamTo(ByteSpan block, int line, int board) = 0;
+    // Switches one board's lines into the phone test, or out of it.
+    virtual bool SetPhoneTest(bool on, int line, int board) = 0;
 };
 
 // The survey's tape drives, as a run stores its records on them: the chosen drive, or in dual mode the pair.

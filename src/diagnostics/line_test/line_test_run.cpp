@@ -205,9 +205,8 @@ void LineTestRun::BounceLoop(std::stop_token stop)
     }
     std::string boardByBoard = "No", low, high;
     cable.GetText("bounceboardbyboard", boardByBoard, low, high);
-    if ((boardByBoard == "Yes" || boardByBoard == "YES" || boardByBoard == "yes") && m_services.notify)
-        m_services.notify("BOARD BY BOARD BOUNCE IS NOT AVAILABLE:\nALL BOARDS BOUNCE AT ONCE",
-                          "*** BOARD BY BOARD BOUNCE NOT AVAILABLE, ALL BOARDS BOUNCE AT ONCE\n");
+    // Board by board, each record stacks one shot per board, taken while every other board is frozen.
+    const bool eachBoardAlone = boardByBoard == "Yes" || boardByBoard == "YES" || boardByBoard == "yes";
     const auto processing = std::chrono::milliseconds(static_cast<long long>(std::max(minutes, 0.0) * 60000));
 
     CTestBoardDriver driver(host, TestRunChoice{.mode = TestRunMode::GeophoneBasic});
@@ -227,7 +226,7 @@ void LineTestRun::BounceLoop(std::stop_token stop)
                 if (WaitForAny({&m_resume, &m_stopped}, kForever, stop) != 0)
                     break;
                 m_processed.Reset();
-                const CTestBoardDriver::BounceShot shot = driver.AcquireBounceRecord();
+                const CTestBoardDriver::BounceShot shot = driver.AcquireBounceRecord(eachBoardAlone);
                 if (shot == CTestBoardDriver::BounceShot::Failed)
                     break;
                 const bool triggered = shot == CTestBoardDriver::BounceShot::Triggered;

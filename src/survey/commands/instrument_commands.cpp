@@ -47,6 +47,14 @@ public:
     bool SetTestBoardParam(ByteSpan block) override { return m_commands.SetTestBoardParam(block, -1, -1); }
     bool SetTestRelay(std::uint32_t word) override { return m_commands.SetTestRelay(word); }
     bool RestoreTestRelay() override { return m_commands.ToggleTestRelay(false); }
+    bool SetTestBoardParamTo(ByteSpan block, int line, int board) override
+    {
+        return m_commands.SetTestBoardParam(block, line, board);
+    }
+    bool SetPhoneTest(bool on, int line, int board) override
+    {
+        return on ? m_commands.RunLineTest(line, board) : m_commands.StopLineTest(line, board);
+    }
 
 private:
     AcqParamCommands& m_commands;

@@ -35,6 +35,9 @@ public:
     bool SetTestBoardParam(ByteSpan block) override;
     bool SetTestRelay(std::uint32_t word) override;
     bool RestoreTestRelay() override { return Note("RestoreTestRelay"); }
+    // Noted as "SetTestBoardParamTo line board"; the block goes with the others.
+    bool SetTestBoardParamTo(ByteSpan block, int line, int board) override;
+    bool SetPhoneTest(bool on, int line, int board) override;
 
     std::vector<SentBlock> Blocks();
     std::vector<std::string> Calls();
@@ -46,9 +49,12 @@ public:
     std::function<std::string()> activeChannels; // what the boards were told at each SetActiveChanls
     std::vector<std::string> activeSent;
     std::vector<std::uint32_t> relayWords;
+    // Each block as the boards take it: to one board, or with line and board -1 to every board.
+    std::function<void(const TestBoardBlock&, int line, int board)> onBlock;
 
 private:
     bool Note(const std::string& call);
+    bool Take(ByteSpan bytes);
 
     std::vector<std::string> m_calls;
     std::vector<SentBlock> m_blocks;
