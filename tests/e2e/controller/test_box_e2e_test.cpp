@@ -1,5 +1,6 @@
 #include "core/files/folders.h"
 #include "platform/drives.h"
+#include "platform/file.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
@@ -52,7 +53,7 @@ protected:
     // A new survey, the serial devices, and the controller that runs on them. The .prm as the run finds it is kept.
     void Start(const std::string& fault = "")
     {
-        KeptProcess& creating = controller.Start();
+        KeptProcess& creating = controller.Start(programFolder);
         controller.CreateSurvey();
         controller.Close(creating);
         StoreSetting("", "SerialInEnable", 1);
@@ -63,7 +64,7 @@ protected:
         serial = &desktop.Start(network.Inside(command));
         ASSERT_TRUE(Eventually([&] { return serial->Output().find("test box(es)") != std::string::npos; }))
             << serial->Output();
-        running = &controller.Start();
+        running = &controller.Start(programFolder);
         controller.WaitUntilReady(2);
         parameters = ReadFile(TestHome() / kParameterFile);
         ASSERT_FALSE(parameters.empty());
@@ -131,6 +132,12 @@ protected:
         ExpectNoSanitizerReport(*running);
     }
 
+    // The program's files, whose scripts a test may change.
+    const std::filesystem::path programFolder = [] {
+        const std::filesystem::path folder = TestHome() / "program";
+        std::filesystem::copy(BuildFolder() / "standin", folder, std::filesystem::copy_options::recursive);
+        return folder;
+    }();
     SimulatedNetwork network{"--lines 3 --boards 6 --instant --noise 0"};
     Desktop desktop;
     Controller controller{desktop, network};
@@ -212,6 +219,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, CancelledBoxRun,
                          testing::Values(CancelCase{"AsTheSecondTestBegins", "", 0s},
                                          CancelCase{"WhileTheBoxesSettle", "never-settles", 40s}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The second test stacks three shots, and the operator cancels after the first: nothing of the stack is saved or stays
+// in the boards' memory, and everything is given back.
+TEST_F(TestBoxRun, ACancelBetweenTheShotsOfAStackGivesEverythingBack)
+{
+    const std::filesystem::path script = programFolder / "MW" / "EXTERNAL.tst";
+    std::string text = ReadFile(script);
+    const auto limit = text.find("ACQ_MODE 1\n");
+    ASSERT_NE(limit, std::string::npos);
+    text.replace(limit, 10, "ACQ_MODE 3");
+    ASSERT_TRUE(WriteWholeFile(script, ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+    Start();
+    if (HasFatalFailure())
+        return;
+    StartExternalScript();
+    ASSERT_TRUE(Eventually([] { return LogHas("TEST 2 GAIN AND PHASE"); }, 180s)) << SurveyLog() << serial->Output();
+    // The first shot of the stack is in the boards' memory.
+    ASSERT_TRUE(Eventually([&] { return network.Command("get 1 1 stack-count") == "1"; }, 60s))
+        << desktop.Screenshot("test_box_stack") << "\n"
+        << SurveyLog();
+    desktop.Activate("TEST 2 GAIN AND PHASE");
+    desktop.Keys("Escape");
+    EXPECT_EQ(WaitForTheEnd("!!! AUTO TEST ABORTED BY USER !!!"), 0);
+    EXPECT_THAT(SurveyLog(), Not(HasSubstr("*** "))) << "no failure";
+    EXPECT_TRUE(std::filesystem::exists(TestResult("1.dat")));
+    EXPECT_FALSE(std::filesystem::exists(TestResult("2.dat")));
+    EXPECT_TRUE(Eventually([&] { return network.Command("get 1 1 stack-count") == "0"; }, 60s))
+        << "the stack is cleared";
+    ExpectEverythingGivenBack();
+}
 
 // A box that refuses its test source stops the run before any test, and is given back to production all the same.
 TEST_F(TestBoxRun, ABoxThatRefusesItsTestSourceStopsTheRunAndEverythingIsGivenBack)

@@ -131,8 +131,12 @@ void ConnectGpsOnCom2(Desktop& desktop)
 
 KeptProcess& Controller::Start()
 {
-    return m_desktop.Start(m_network.Inside({BuiltProgram("QV")}),
-                           {{"HALVORN_PROGRAM_DIR", (BuildFolder() / "standin").string()}});
+    return Start(BuildFolder() / "standin");
+}
+
+KeptProcess& Controller::Start(const std::filesystem::path& programFolder)
+{
+    return m_desktop.Start(m_network.Inside({BuiltProgram("QV")}), {{"HALVORN_PROGRAM_DIR", programFolder.string()}});
 }
 
 void Controller::CreateSurvey(std::chrono::seconds limit)

@@ -65,6 +65,8 @@ public:
     Controller(Desktop& desktop, SimulatedNetwork& network) : m_desktop(desktop), m_network(network) {}
 
     KeptProcess& Start();
+    // With the program's own files, such as its scripts, from this folder in place of the stand-in one.
+    KeptProcess& Start(const std::filesystem::path& programFolder);
 
     // The first start: a new survey with the offered name, geophone interval and operator log.
     void CreateSurvey(std::chrono::seconds limit = kWaitLimit);
