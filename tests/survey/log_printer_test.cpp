@@ -4,12 +4,6 @@
 #include "survey/dialogs/log_printer_dlg.h"
 #include "survey/log/log_printer.h"
 
-#include <fcntl.h>
-#include <fstream>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 namespace {
