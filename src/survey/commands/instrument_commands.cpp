@@ -313,6 +313,11 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
         .ask =
             [](const std::string& question) { return SendMessageBox(question, BoxButtons::YesNo) == BoxAnswer::Yes; },
         .log = [](const std::string& line) { PostLogLine(line); },
+        .autoPrint = [&doc] { return doc.Params().m_bAutoPrintLog; },
+        .setAutoPrint =
+            [](bool on) {
+                PostToFrame(FrameMsg::LogPrint{LogPrintCommand::ApplyLivePrint, {}, on});
+            },
         .showStatistics =
             [&doc, displays, &frame] {
                 auto* window = ShownWindow<BounceTestWindow>(*displays);
