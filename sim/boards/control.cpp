@@ -99,6 +99,47 @@ void SetSignal(Request& request)
     request.system.site.kind = *kind;
 }
 
+// What a test box feeds into a run of the spread's channels, all of them or every other one.
+void SetBoxSignal(Request& request)
+{
+    constexpr int kMostChannels = 1 << 16;
+    const int first = request.Number(1, kMostChannels);
+    const int last = request.Number(first, kMostChannels);
+    const int parity = request.Take("odd") ? 1 : request.Take("even") ? 0 : -1;
+    if (parity < 0 && !request.Take("all")) {
+        request.Next();
+        request.Refuse();
+    }
+    std::optional<BoxSignal> signal;
+    if (request.Take("quiet")) {
+        signal = BoxSignal{};
+    } else if (request.Take("sine")) {
+        signal = BoxSignal{.kind = BoxSignal::Kind::Sine, .millivolts = request.Number(0.0, 1e5)};
+        signal->frequency = request.Number(0.0, 1e5);
+    } else if (request.Take("pulse")) {
+        signal = BoxSignal{.kind = BoxSignal::Kind::Pulse, .millivolts = request.Number(0.0, 1e5)};
+        signal->width = request.Number(0.0, 1e7) / 1e6;
+        signal->delay = request.Number(0.0, 1e7) / 1e3;
+    } else if (!request.Take("earth")) {
+        request.Next();
+        request.Refuse();
+    }
+    if (signal)
+        signal->common = request.Take("common");
+
+    Site& site = request.system.site;
+    BoxSignals signals = site.boxSignals ? *site.boxSignals : BoxSignals();
+    for (int channel = first; channel <= last; ++channel) {
+        if (parity >= 0 && channel % 2 != parity)
+            continue;
+        if (signal)
+            signals[channel - 1] = *signal;
+        else
+            signals.erase(channel - 1);
+    }
+    site.boxSignals = signals.empty() ? nullptr : std::make_shared<const BoxSignals>(std::move(signals));
+}
+
 template <double WireFaults::*kFault>
 void SetWireFault(Request& request)
 {
@@ -284,6 +325,7 @@ const std::map<std::string_view, void (*)(Request&)> kOrders{
     {"trigger", Trigger},
     {"bump", [](Request& request) { request.system.Bump(request.Number<double>()); }},
     {"signal", SetSignal},
+    {"box", SetBoxSignal},
     {"noise", [](Request& request) { request.system.site.noise = request.Number(0.0); }},
     {"source", [](Request& request) { request.system.site.source = request.Number(-1e7, 1e7); }},
     {"loss", SetWireFault<&WireFaults::loss>},

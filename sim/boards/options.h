@@ -1,8 +1,10 @@
 #pragma once
 
+#include "sim/boards/physics/box_signal.h"
 #include "sim/boards/physics/geophone.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,8 @@ struct Site {
     // seconds, and the velocity above it, in m/s.
     double reflectionTime = 0.1;
     double reflectionVelocity = 2000;
+    // What the test boxes feed into the cables; none while no box holds any channel.
+    std::shared_ptr<const BoxSignals> boxSignals;
 
     // The site as one board hears it: a board of its own noise level replaces the site's.
     Site WithNoise(double boardNoise) const

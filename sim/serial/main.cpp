@@ -5,20 +5,23 @@
 //
 // --gps PORT[,RATE] --counter PORT --alarm-box PORT --event PORT --test-box PORT[,N]. A chain of N test boxes (1 by
 // default) answers at 2400 baud only, or at the rate of --test-box-rate BAUD; --test-box-fault silent, inconsistent,
-// never-settles or drifts spoils it. On "*TRG" it fires the boards whose control socket BOARDSIM_CONTROL names. The
-// ports are written into the settings of
-// HALVORN_HOME, so start it with the same home as the controller, and before it. It runs until it is interrupted, and
-// says when the alarm box sounds and when an event trigger's byte comes.
+// never-settles, drifts or refuses-tsrc spoils it. It tells the boards whose control socket BOARDSIM_CONTROL names what
+// it feeds into the spread, and fires them on "*TRG". The ports are written into the settings of HALVORN_HOME, so start
+// it with the same home as the controller, and before it. It runs until it is interrupted, and says when the alarm box
+// sounds, when an event trigger's byte comes, and when a test box changes its id or its mode.
 
 #include "sim/boards/program/control_socket.h"
 #include "sim/serial/gps_receiver.h"
 #include "sim/serial/serial_boxes.h"
 #include "sim/serial/test_boxes.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -55,30 +58,59 @@ std::optional<sim::TestBoxes::Fault> FaultOf(const std::string& text)
         return Fault::NeverSettles;
     if (text == "drifts")
         return Fault::Drifts;
+    if (text == "refuses-tsrc")
+        return Fault::RefusesTestSource;
     return std::nullopt;
 }
 
-// The boards of `boardsim`, if one runs, take the trigger line of the boxes. Sent from a thread of its own, so that the
-// boxes go on answering meanwhile.
-void FireBoards()
-{
-    const char* control = std::getenv("BOARDSIM_CONTROL");
-    if (!control)
-        return;
-    std::thread([path = std::string(control)] {
-        try {
-            sim::SendControlCommand(path, "trigger");
-        } catch (const std::exception& error) {
-            std::printf("test box: the boards took no trigger: %s\n", error.what());
-            std::fflush(stdout);
+// The boards of `boardsim`, if one runs, hear what the test boxes feed into the spread, and take the boxes' trigger
+// line. The commands go in their order from a thread of their own, so that the boxes go on answering meanwhile.
+class BoardLink {
+public:
+    BoardLink() : m_thread([this](std::stop_token stop) { Run(stop); }) {}
+
+    void Send(std::vector<std::string> commands)
+    {
+        if (!std::getenv("BOARDSIM_CONTROL"))
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_queue.insert(m_queue.end(), std::make_move_iterator(commands.begin()),
+                       std::make_move_iterator(commands.end()));
+        m_queued.notify_one();
+    }
+
+private:
+    void Run(std::stop_token stop)
+    {
+        const std::string path = std::getenv("BOARDSIM_CONTROL") ? std::getenv("BOARDSIM_CONTROL") : "";
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            if (!m_queued.wait(lock, stop, [this] { return !m_queue.empty(); }))
+                return;
+            const std::string command = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            try {
+                sim::SendControlCommand(path, command);
+            } catch (const std::exception& error) {
+                std::printf("test box: the boards took no %s\n", error.what());
+                std::fflush(stdout);
+            }
         }
-    }).detach();
-}
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_queued;
+    std::deque<std::string> m_queue;
+    std::jthread m_thread;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Before the devices, which use it until they are gone.
+    BoardLink boards;
     std::vector<std::unique_ptr<sim::SerialPeer>> devices;
     sim::AlarmBox* alarmBox = nullptr;
     sim::ByteListener* listener = nullptr;
@@ -128,11 +160,14 @@ int main(int argc, char** argv)
         devices.back()->Wire(port);
         std::printf("COM%d: %s on %s\n", port, option.c_str() + 2, devices.back()->Device().c_str());
     }
+    sim::TestBoxes* testBoxes = nullptr;
     if (boxPort != 0) {
         auto boxes = std::make_unique<sim::TestBoxes>(boxOptions);
+        testBoxes = boxes.get();
         if (boxFault)
             boxes->SetFault(*boxFault);
-        boxes->OnTrigger(FireBoards);
+        boxes->OnSpreadChange([&boards](std::vector<std::string> commands) { boards.Send(std::move(commands)); });
+        boxes->OnTrigger([&boards] { boards.Send({"trigger"}); });
         devices.push_back(std::move(boxes));
         devices.back()->Wire(boxPort);
         std::printf("COM%d: %d test box(es) at %d baud on %s\n", boxPort, boxOptions.boxes, boxOptions.baudRate,
@@ -146,6 +181,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, [](int) { g_stop = 1; });
     bool sounding = false;
     std::size_t events = 0;
+    std::vector<std::pair<int, int>> boxStates(static_cast<std::size_t>(boxOptions.boxes), {0xFF, 1});
     while (!g_stop) {
         std::this_thread::sleep_for(100ms);
         if (alarmBox && alarmBox->IsSounding() != sounding) {
@@ -155,6 +191,14 @@ int main(int argc, char** argv)
         if (listener && listener->Bytes().size() != events) {
             events = listener->Bytes().size();
             std::printf("event trigger: %zu bytes\n", events);
+        }
+        for (int box = 0; testBoxes && box < boxOptions.boxes; ++box) {
+            const sim::TestBoxes::Box state = testBoxes->State(box);
+            auto& told = boxStates[static_cast<std::size_t>(box)];
+            if (told != std::pair{state.id, state.prod}) {
+                told = {state.id, state.prod};
+                std::printf("test box %d: id %02X, production mode %d\n", box + 1, state.id, state.prod);
+            }
         }
         std::fflush(stdout);
     }

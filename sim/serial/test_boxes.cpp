@@ -58,6 +58,53 @@ void TestBoxes::OnTrigger(std::function<void()> trigger)
     m_trigger = std::move(trigger);
 }
 
+void TestBoxes::OnSpreadChange(std::function<void(std::vector<std::string>)> change)
+{
+    const std::lock_guard lock(m_mutex);
+    m_spreadChange = std::move(change);
+}
+
+std::vector<std::string> TestBoxes::SpreadCommands(const std::vector<Box>& boxes, int groupsPerBox)
+{
+    std::vector<std::string> commands;
+    for (int k = 0; k < std::ssize(boxes); ++k) {
+        const Box& box = boxes[static_cast<std::size_t>(k)];
+        const int first = k * groupsPerBox * 12 + 1;
+        const int last = first + groupsPerBox * 12 - 1;
+        if (box.prod != 0) {
+            commands.push_back(fmt::sprintf("box %d %d all earth", first, last));
+            continue;
+        }
+        commands.push_back(fmt::sprintf("box %d %d all quiet", first, last));
+        // A box that takes its drive from outside drives the first box's signal, while that box shares it.
+        const Box& source = box.driveSource == 0 && boxes.front().external == 1 ? boxes.front() : box;
+        std::string signal;
+        if (source.function == 1)
+            signal = fmt::sprintf("pulse %g %g %g", std::atof(source.amplitude.c_str()),
+                                  std::atof(source.width.c_str()), std::atof(source.delay.c_str()));
+        else if (source.oscillator == 1)
+            signal =
+                fmt::sprintf("sine %g %g", std::atof(source.amplitude.c_str()), std::atof(source.frequency.c_str()));
+        else
+            continue;
+        if (box.mode == 1)
+            signal += " common";
+        for (int g = 0; g < groupsPerBox; ++g) {
+            const bool odd = (box.drive >> (2 * g) & 1U) != 0;
+            const bool even = (box.drive >> (2 * g + 1) & 1U) != 0;
+            if (!odd && !even)
+                continue;
+            const int from = first + g * 12;
+            commands.push_back(fmt::sprintf("box %d %d %s %s", from, from + 11,
+                                            odd && even ? "all"
+                                            : odd       ? "odd"
+                                                        : "even",
+                                            signal));
+        }
+    }
+    return commands;
+}
+
 void TestBoxes::Received(std::string_view bytes)
 {
     if (LineRate() != m_options.baudRate) {
@@ -92,6 +139,8 @@ unsigned TestBoxes::Status(const Box& box, Clock::time_point now) const
         status |= 0x40;
     if (now < box.triggeredUntil)
         status |= 0x10;
+    if (box.rejected)
+        status |= 0x10080;
     if (box.oscillator == 1) {
         if (m_fault == Fault::NeverSettles || now < box.driftUntil)
             status |= 0x03;
@@ -110,6 +159,19 @@ void TestBoxes::Reply(const std::string& text)
 }
 
 void TestBoxes::Command(const std::string& command)
+{
+    Obey(command);
+    std::unique_lock lock(m_mutex);
+    std::vector<std::string> spread = SpreadCommands(m_boxes, m_options.rackMount ? 11 : 5);
+    if (spread == m_spread || !m_spreadChange)
+        return;
+    m_spread = spread;
+    const auto change = m_spreadChange;
+    lock.unlock();
+    change(std::move(spread));
+}
+
+void TestBoxes::Obey(const std::string& command)
 {
     std::unique_lock lock(m_mutex);
     if (m_fault == Fault::Silent)
@@ -175,6 +237,9 @@ void TestBoxes::Command(const std::string& command)
             trigger();
         return;
     } else if (word.back() != '?') {
+        box.rejected = m_fault == Fault::RefusesTestSource && word == "TSRC";
+        if (box.rejected)
+            return;
         if (word == "CDRV") {
             set(box.drive);
         } else if (const auto number = kNumbers.find(word); number != kNumbers.end()) {

@@ -19,10 +19,11 @@ class TestBoxes : public SerialPeer {
 public:
     enum class Fault {
         None,
-        Silent,       // no box answers anything
-        Inconsistent, // no two replies but status words are alike
-        NeverSettles, // the oscillators stay off by 3
-        Drifts,       // each oscillator moves off by 3 during the record that follows a trigger
+        Silent,            // no box answers anything
+        Inconsistent,      // no two replies but status words are alike
+        NeverSettles,      // the oscillators stay off by 3
+        Drifts,            // each oscillator moves off by 3 during the record that follows a trigger
+        RefusesTestSource, // rejects "TSRC", until its next setting
     };
 
     struct Options {
@@ -52,6 +53,7 @@ public:
         Clock::time_point settledAt{};
         Clock::time_point triggeredUntil{};
         Clock::time_point driftUntil{};
+        bool rejected = false; // its last setting
     };
 
     explicit TestBoxes(Options options);
@@ -62,12 +64,23 @@ public:
     Box State(int box) const;
     // Called on the peer's thread as the first box takes "*TRG".
     void OnTrigger(std::function<void()> trigger);
+    // Called on the peer's thread, with the commands of the boards' control language that tell what the chain now
+    // feeds into the spread, whenever that changes.
+    void OnSpreadChange(std::function<void(std::vector<std::string> commands)> change);
+
+    // The spread's cables run through the boxes: group g of box k holds the spread's channels from
+    // (k × groups + g) × 12 + 1 on, its odd lines the odd ones. In test mode a box feeds its signal into the lines that
+    // it drives, and nothing into the others, or the first box's signal when it takes its drive from the first box's;
+    // in production mode it lets the geophones through.
+    static std::vector<std::string> SpreadCommands(const std::vector<Box>& boxes, int groupsPerBox);
 
 protected:
     void Received(std::string_view bytes) override;
 
 private:
+    // Obeys the command, then tells of what that changed in the spread.
     void Command(const std::string& command);
+    void Obey(const std::string& command);
     // The box that the controller reaches, or -1 when the last one passes on to nothing.
     int Reached() const;
     unsigned Status(const Box& box, Clock::time_point now) const;
@@ -80,6 +93,8 @@ private:
     int m_replies = 0;
     std::string m_pending;
     std::function<void()> m_trigger;
+    std::function<void(std::vector<std::string>)> m_spreadChange;
+    std::vector<std::string> m_spread; // as last told
 };
 
 } // namespace sim

@@ -181,6 +181,7 @@ bool ControllerApp::CreateServices()
             .analyse = [this](TestAnalysisDriver& driver) { return AnalyseTestRun(driver); },
             .running = [this](CTestDriver* driver) { m_runningTest->Set(driver); },
             .configureTestBoxPort = [this](QWidget* parent) { ConfigureTestBoxSerial(*m_devices, parent); },
+            .serialPorts = &m_devices->Ports(),
             .bounceRunning = [this](bool running) { m_peripherals->SetBounceTestRunning(running); },
         });
     AddDeviceCommands(m_frame->Commands(), *m_devices, [this]() -> TestBoardSender {

@@ -84,3 +84,40 @@ TEST(SerialPorts, AConnectionHeldByAWorkerOutlivesTheChangeButIsClosed)
 }
 
 } // namespace
+
+// A test run takes every port, whichever the boxes are on, and gives each use its own back: the input and output that
+// shared COM2 share it again, and the event trigger has COM1. A use whose port has gone stays off.
+TEST(SerialPorts, ATestRunTakesEveryPortAndGivesEachUseItsOwnBack)
+{
+    TwoPorts rig;
+    rig.config.m_SerialIn.m_bEnable = rig.config.m_SerialOut.m_bEnable = true;
+    rig.config.m_SerialIn.m_nPort = rig.config.m_SerialOut.m_nPort = 1;
+    ASSERT_TRUE(rig.ports.OpenInput());
+    ASSERT_TRUE(rig.ports.OpenOutput());
+    ASSERT_TRUE(rig.ports.OpenEventTriggerSerialPort());
+    const auto before = rig.ports.Connection(PortUse::Input);
+
+    const TakenPorts taken = rig.ports.TakeAll();
+    EXPECT_TRUE(taken.input && taken.output && taken.eventTrigger);
+    EXPECT_FALSE(before->port.IsOpen());
+    for (const PortUse use : {PortUse::Input, PortUse::Output, PortUse::EventTrigger})
+        EXPECT_FALSE(rig.ports.Connection(use));
+    EXPECT_TRUE(rig.config.m_SerialIn.m_bEnable) << "the settings stay";
+
+    EXPECT_FALSE(rig.ports.GiveBack(taken).Any());
+    ASSERT_TRUE(rig.ports.Connection(PortUse::Input));
+    EXPECT_EQ(rig.ports.Connection(PortUse::Output), rig.ports.Connection(PortUse::Input));
+    EXPECT_EQ(rig.ports.Connection(PortUse::EventTrigger)->port.PortNumber(), 1);
+    EXPECT_TRUE(rig.ports.Write(PortUse::Output, "back\n"));
+    EXPECT_TRUE(rig.frame.Boxes().empty());
+
+    // COM3 is nobody's: the output that moved there cannot have it back.
+    rig.ports.TakeAll();
+    rig.config.m_SerialOut.m_nPort = 2;
+    const TakenPorts failed = rig.ports.GiveBack({.input = true, .output = true});
+    EXPECT_FALSE(failed.input);
+    EXPECT_TRUE(failed.output);
+    EXPECT_FALSE(rig.config.m_SerialOut.m_bEnable);
+    EXPECT_FALSE(rig.ports.Connection(PortUse::Output));
+    EXPECT_TRUE(rig.frame.Boxes().empty()) << "the run tells the operator";
+}

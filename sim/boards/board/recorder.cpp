@@ -126,24 +126,36 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
 {
     Channel result{.stackCount = 1, .gain = Gain(m_settings, channel)};
     Trace& trace = result.samples;
-    if (site.kind == SignalKind::Encoded) {
+    // An input that the oscillator board connects hears it instead of its geophone, and a line that a test drives
+    // answers the drive: only an undisturbed input records what the geophones send.
+    const bool connected = oscillator && oscillator->Connects(channel);
+    const std::optional<double> bounce = connected ? std::nullopt : BounceVolts(oscillator, phoneTest, channel);
+    const bool drivenOut = !connected && !bounce && oscillator && oscillator->DrivesOut(channel);
+    const int geophone = m_place.firstGeophone + channel;
+    const auto box = site.boxSignals ? site.boxSignals->find(geophone) : BoxSignals::const_iterator();
+    const bool boxDriven = site.boxSignals && box != site.boxSignals->end();
+    if (site.kind == SignalKind::Encoded && !connected && !bounce && !drivenOut && !boxDriven) {
         trace = EncodedTrace(m_place, channel, m_shot, Listening().length);
         return result;
     }
 
-    const int geophone = m_place.firstGeophone + channel;
     const bool atSource = m_settings.pilot[channel] || m_settings.whacker[channel];
-    if (oscillator && oscillator->Connects(channel)) {
+    if (connected) {
         const Window window = Listening();
         trace.resize(window.length);
         const BounceCircuit circuit;
         const double tapped = oscillator->TapsDrive(channel) ? circuit.OpenVolts() / circuit.drive : 1;
         for (int i = 0; i < window.length; ++i)
             trace[i] = static_cast<float>(tapped * oscillator->Millivolts(channel, window.delay + i / window.rate));
-    } else if (const std::optional<double> volts = BounceVolts(oscillator, phoneTest, channel)) {
-        trace = Bounce(site, channel, *volts);
-    } else if (oscillator && oscillator->DrivesOut(channel)) {
+    } else if (bounce) {
+        trace = Bounce(site, channel, *bounce);
+    } else if (drivenOut) {
         trace = DrivenLine(site, *oscillator, channel);
+    } else if (boxDriven) {
+        const Window window = Listening();
+        trace.resize(window.length);
+        for (int i = 0; i < window.length; ++i)
+            trace[i] = static_cast<float>(box->second.Millivolts(window.delay + i / window.rate));
     } else {
         trace = atSource ? wavefield.AtSource() : wavefield.AtGeophone(geophone);
     }

@@ -165,7 +165,7 @@ void CQuillaneAlarm::CheckForMissedShot(Clock::duration interval)
     // A shot counted as missed is one the observer can see in the log, as every other count is.
     if (m_state.shots > 0 && m_state.shots == m_state.shotsAtLastExpiry) {
         m_state.CountMissedShot();
-        FormatLogMessage("*** No shot within the trigger interval of %d s: counted as an incomplete shot (%d)",
+        FormatLogMessage("*** No shot within the trigger interval of %d s: counted as an incomplete shot (%d)\n",
                          std::chrono::duration_cast<std::chrono::seconds>(interval).count(), m_state.badShots);
     }
     m_state.shotsAtLastExpiry = m_state.shots;

@@ -200,7 +200,7 @@ bool SerialPorts::ReopenOutput(const SerialOutputSettings& settings)
     return false;
 }
 
-bool SerialPorts::OpenEventTriggerSerialPort()
+bool SerialPorts::ConnectEventTrigger()
 {
     for (const PortUse use : {PortUse::EventTrigger, PortUse::Input, PortUse::Output}) {
         if (IsOnPort(use, kEventTriggerPort.m_nPort)) {
@@ -208,7 +208,12 @@ bool SerialPorts::OpenEventTriggerSerialPort()
             return true;
         }
     }
-    if (Connect(PortUse::EventTrigger, kEventTriggerPort, '\n') == Failure::None)
+    return Connect(PortUse::EventTrigger, kEventTriggerPort, '\n') == Failure::None;
+}
+
+bool SerialPorts::OpenEventTriggerSerialPort()
+{
+    if (ConnectEventTrigger())
         return true;
     PostMessageBox("Unable to open COM1 for EVENT TRIGGER serial output", BoxIcon::Warning);
     return false;
@@ -226,6 +231,36 @@ void SerialPorts::CloseAll()
 {
     for (const PortUse use : {PortUse::Input, PortUse::Output, PortUse::EventTrigger})
         Release(use);
+}
+
+TakenPorts SerialPorts::TakeAll()
+{
+    const TakenPorts taken{.input = Connection(PortUse::Input) != nullptr,
+                           .output = Connection(PortUse::Output) != nullptr,
+                           .eventTrigger = Connection(PortUse::EventTrigger) != nullptr};
+    CloseAll();
+    return taken;
+}
+
+TakenPorts SerialPorts::GiveBack(const TakenPorts& taken)
+{
+    TakenPorts failed;
+    SerialInputSettings& input = m_config.m_SerialIn;
+    if (taken.input && Connect(PortUse::Input, input, TerminatorOf(input)) != Failure::None) {
+        failed.input = true;
+        input.m_bEnable = false;
+        PublishSettings();
+    }
+    SerialOutputSettings& output = m_config.m_SerialOut;
+    if (taken.output) {
+        if (IsOnPort(PortUse::Input, output.m_nPort))
+            Assign(PortUse::Output, Connection(PortUse::Input));
+        else if (Connect(PortUse::Output, output, '\n') != Failure::None)
+            failed.output = true;
+        output.m_bEnable = !failed.output;
+    }
+    failed.eventTrigger = taken.eventTrigger && !ConnectEventTrigger();
+    return failed;
 }
 
 // The other uses of that COM port give up their connection, and get the new one.

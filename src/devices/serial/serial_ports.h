@@ -22,6 +22,16 @@ enum class PortUse { Input, Output, EventTrigger };
 // Whether the advanced self trigger is in force and fires through the serial port.
 bool TriggersThroughSerialPort(const TriggerParams& params);
 
+// The uses that had a port when a test run took them all, to be given back afterwards; or, given back, those whose port
+// did not open again.
+struct TakenPorts {
+    bool input = false;
+    bool output = false;
+    bool eventTrigger = false;
+
+    bool Any() const { return input || output || eventTrigger; }
+};
+
 // The controller's ports. Uses that name the same COM port share one connection.
 class SerialPorts {
 public:
@@ -51,6 +61,12 @@ public:
     bool FitEventTriggerPort(const TriggerParams& params);
 
     void CloseAll();
+    // Every use lets go of its port, so that the test boxes may have whichever they are on. The configuration keeps
+    // each use's settings.
+    TakenPorts TakeAll();
+    // Opens again, with the configuration's settings, what was taken, and tells the operator nothing: gives the uses
+    // whose port did not open, which are switched off.
+    TakenPorts GiveBack(const TakenPorts& taken);
     // After a change to the configuration's input settings that was made elsewhere.
     void PublishSettings();
 
@@ -58,6 +74,8 @@ private:
     enum class Failure { None, Setup, Busy, Open };
 
     Failure Connect(PortUse use, const SerialPortSettings& settings, char terminator);
+    // Shares COM1 with the input or the output when either has it.
+    bool ConnectEventTrigger();
     void Assign(PortUse use, std::shared_ptr<SerialConnection> connection);
     void Release(PortUse use);
     bool IsOnPort(PortUse use, int portIndex) const;

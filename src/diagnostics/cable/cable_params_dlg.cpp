@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -81,8 +82,20 @@ void CGeophoneAndCableParamsDlg::FillList()
     }
     m_list->SetReadOnlyColumns({0});
     m_list->AddReadOnlyCells(readOnly);
+    ShowWholeDescriptions();
     m_list->SetModified(false);
     m_name->Set(m_set.m_CableName);
+}
+
+void CGeophoneAndCableParamsDlg::ShowWholeDescriptions()
+{
+    // The descriptions are read whole, in any font: their column grows past its 250 pixels to the widest of them, and
+    // the list grows with it so that the value columns stay in view.
+    QHeaderView& header = *m_list->header();
+    m_list->resizeColumnToContents(0);
+    header.resizeSection(0, std::max(250, header.sectionSize(0)));
+    const int frame = 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
+    m_list->setMinimumWidth(std::max(460, header.length() + frame));
 }
 
 void CGeophoneAndCableParamsDlg::ReadBack()

@@ -32,6 +32,7 @@ protected:
 
 private:
     void FillList();
+    void ShowWholeDescriptions();
     // The entries as the rows now read, and the name from its edit.
     void ReadBack();
     void Load();

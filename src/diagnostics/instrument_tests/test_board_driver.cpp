@@ -3,6 +3,7 @@
 #include "core/operator/messages.h"
 #include "model/config/init_info.h"
 
+#include <cmath>
 #include <fmt/printf.h>
 
 namespace {
@@ -12,6 +13,20 @@ constexpr std::string_view kInvalidSignalLog = "*** INVALID SIGNAL_TYPE LINE IN 
 constexpr std::string_view kBlockNotTaken = "UNABLE TO SET TEST BOARD PARAMETERS ON SEISMOGRAPH(S)";
 constexpr int kMaxTriggerRetries = 10;
 constexpr int kDefaultTriggerWaitMs = 7000;
+// A board whose shot did not reach the stack is shot again, this often at most.
+constexpr int kMaxBoardRetries = 5;
+constexpr std::chrono::milliseconds kBoardsSettle{5000};
+constexpr std::chrono::milliseconds kMemorySettle{2000};
+
+bool IsYes(std::string_view word)
+{
+    return word == "Yes" || word == "YES" || word == "yes";
+}
+
+bool IsNo(std::string_view word)
+{
+    return word == "No" || word == "NO" || word == "no";
+}
 
 float Number(const std::string& word)
 {
@@ -19,6 +34,33 @@ float Number(const std::string& word)
 }
 
 } // namespace
+
+struct CTestBoardDriver::StackSettings {
+    explicit StackSettings(const CParams& params)
+        : stackLimit(params.m_nStackLim), autoSave(params.m_bAutoSave), autoArm(params.m_bAutoArm),
+          sendEveryShot(params.m_bSendEveryShots), unstackDelay(params.m_iUnstackDelay),
+          polarityPositive(params.m_bStackPolarityPositive), stackPilot(params.m_bStackPilot),
+          autoUnstack(params.m_bAutoUnstack), frozen(params.m_iFreeze)
+    {}
+    void GiveBack(CParams& params) const
+    {
+        params.m_nStackLim = stackLimit;
+        params.m_bAutoSave = autoSave;
+        params.m_bAutoArm = autoArm;
+        params.m_bSendEveryShots = sendEveryShot;
+        params.m_iUnstackDelay = unstackDelay;
+        params.m_bStackPolarityPositive = polarityPositive;
+        params.m_bStackPilot = stackPilot;
+        params.m_bAutoUnstack = autoUnstack;
+        params.m_iFreeze = frozen;
+    }
+
+    int stackLimit;
+    bool autoSave, autoArm, sendEveryShot;
+    int unstackDelay;
+    bool polarityPositive, stackPilot, autoUnstack;
+    PerChannel<bool> frozen;
+};
 
 CTestBoardDriver::CTestBoardDriver(TestRunHost& host, TestRunChoice choice)
     : CTestDriver(host, std::move(choice)),
@@ -34,6 +76,14 @@ bool CTestBoardDriver::SendBlock(const TestBoardBlock& block)
 {
     m_blockSent = true;
     if (m_host.Boards().SetTestBoardParam(block.Encode()))
+        return true;
+    return Fail(fmt::sprintf("TEST ABORTED: %s", kBlockNotTaken), fmt::sprintf("*** %s\n", kBlockNotTaken));
+}
+
+bool CTestBoardDriver::SendBlockTo(const TestBoardBlock& block, const Board& board)
+{
+    m_blockSent = true;
+    if (m_host.Boards().SetTestBoardParamTo(block.Encode(), board.line, board.board))
         return true;
     return Fail(fmt::sprintf("TEST ABORTED: %s", kBlockNotTaken), fmt::sprintf("*** %s\n", kBlockNotTaken));
 }
@@ -158,8 +208,9 @@ bool CTestBoardDriver::PrepareBounce(float millivolts, std::function<bool(bool o
     return SendBlock(m_block);
 }
 
-CTestBoardDriver::BounceShot CTestBoardDriver::AcquireBounceRecord()
+CTestBoardDriver::BounceShot CTestBoardDriver::AcquireBounceRecord(bool boardByBoard)
 {
+    m_boardByBoard = boardByBoard;
     // Each pass takes a record of its own: the flag would otherwise skip every shot after the first.
     m_recordAcquired = false;
     std::string out;
@@ -255,6 +306,205 @@ bool CTestBoardDriver::SetConnectInput(std::string_view line, std::string& out)
     return true;
 }
 
+bool CTestBoardDriver::StoreTestBoardParams(std::string_view line, std::string& out)
+{
+    out.clear();
+    const std::vector<std::string> words = ScriptWords(line);
+    const std::string_view which = words.size() > 1 ? std::string_view(words[1]) : std::string_view();
+    if (which == "ACTIVE") {
+        m_activeBlock = m_block;
+        m_boardByBoard = true;
+        return true;
+    }
+    if (which == "PASSIVE") {
+        m_passiveBlock = m_block;
+        return true;
+    }
+    return false;
+}
+
+bool CTestBoardDriver::SetBoardByBoard(std::string_view line, std::string& out)
+{
+    out.clear();
+    const std::vector<std::string> words = ScriptWords(line);
+    const std::string_view which = words.size() > 1 ? std::string_view(words[1]) : std::string_view();
+    if (IsYes(which) || IsNo(which)) {
+        m_boardByBoard = IsYes(which);
+    } else {
+        // The cable set decides; without the entry, the record is taken at once.
+        std::string text = "No", low, high;
+        m_host.Params()->m_CableParams.GetText("bounceboardbyboard", text, low, high);
+        m_boardByBoard = IsYes(text);
+    }
+    m_activeBlock.reset();
+    m_passiveBlock.reset();
+    return true;
+}
+
+std::vector<CTestBoardDriver::Board> CTestBoardDriver::ActiveBoards() const
+{
+    const CInitInfo& config = m_host.Config();
+    const ParamsSnapshot params = m_host.Params();
+    std::vector<Board> boards;
+    int channel = 0;
+    for (int line = 0; line < config.GetNumLines(); ++line)
+        for (int place = 0; place < config.GetNumBoardsOnLine(line); ++place) {
+            const int count = std::max(config.m_Lines[line].m_Boards[place].m_nChannels, 0);
+            const Board board{
+                .line = line, .board = place, .first = channel, .end = std::min(channel + count, kMaxChannels)};
+            channel = board.end;
+            for (int index = board.first; index < board.end; ++index)
+                if (params->m_iChanlMode[index] != ChannelMode::Inactive) {
+                    boards.push_back(board);
+                    break;
+                }
+        }
+    return boards;
+}
+
+bool CTestBoardDriver::FreezeAllBut(const std::optional<Board>& shot)
+{
+    const int count = std::min(ChannelCount(), kMaxChannels);
+    m_host.ChangeParams([&](CParams& params) {
+        for (int channel = 0; channel < count; ++channel)
+            params.m_iFreeze[channel] = !shot || channel < shot->first || channel >= shot->end;
+    });
+    if (m_host.Boards().SetFreezeChanls())
+        return true;
+    return Fail("TEST ABORTED: CANNOT SET FREEZE CHANNELS ON SEISMOGRAPH(S)",
+                "*** CANNOT SET FREEZE CHANNELS ON SEISMOGRAPH(S)\n");
+}
+
+bool CTestBoardDriver::SendBoardBlocks(const Board& board)
+{
+    // The board shot carries the active signal; with a passive one stored, every other board carries that.
+    if (m_activeBlock && m_passiveBlock && !SendBlock(*m_passiveBlock))
+        return false;
+    return SendBlockTo(*m_activeBlock, board);
+}
+
+bool CTestBoardDriver::AcquireBoardByBoard(bool wait)
+{
+    const std::vector<Board> boards = ActiveBoards();
+    TestBoards& commands = m_host.Boards();
+    if (!m_savedStack)
+        m_savedStack = std::make_unique<StackSettings>(*m_host.Params());
+    commands.ClearAcqMemory();
+    // One shot per board and a last one with every board frozen make the stack: only a complete stack is saved.
+    const int shots = static_cast<int>(boards.size()) + 1;
+    m_host.ChangeParams([shots](CParams& params) {
+        params.m_nStackLim = shots;
+        params.m_bAutoSave = params.m_bAutoArm = true;
+        params.m_bSendEveryShots = false;
+        params.m_iUnstackDelay = 0;
+        params.m_bStackPolarityPositive = true;
+        params.m_bStackPilot = params.m_bAutoUnstack = false;
+    });
+    bool result = true;
+    // The stack limit goes with the auto save.
+    if (!commands.SetAutoArm() || !commands.SetAutoSave()) {
+        result = Fail("TEST ABORTED: UNABLE TO SET SEISMOGRAPH(S) FOR BOARD BY BOARD ACQUISITION",
+                      "*** TEST ABORTED: UNABLE TO SET SEISMOGRAPH(S) FOR BOARD BY BOARD ACQUISITION\n");
+    }
+    m_newData.Reset();
+    SetStatusText("Arming Seismograph(s)...");
+    const ParamsSnapshot params = m_host.Params();
+    const std::chrono::milliseconds pause(
+        std::max(0LL, params->m_nDelay + std::llround(params->GetAcqLengthSec() * 1000)));
+    if (!m_activeBlock)
+        m_activeBlock = m_block;
+    if (result)
+        result = ShootBoardByBoard(boards, pause);
+    m_changes.Cancel();
+    m_activeBlock.reset();
+    m_passiveBlock.reset();
+    m_boardByBoard = false;
+    if (!wait)
+        return result;
+    if (result && !m_aborted) {
+        const auto recordMs = std::chrono::milliseconds(std::llround(params->GetRecordLengthSec() * 1000));
+        if (WaitForNewData(NewDataTimeout(*params) - recordMs + pause) == Wait::TimedOut) {
+            Log("*** SEISMOGRAPH(S) NEW DATA TIME OUT, GIVING UP.\n");
+            result = false;
+        }
+    }
+    return RestoreStackSettings() && result;
+}
+
+bool CTestBoardDriver::ShootBoardByBoard(const std::vector<Board>& boards, std::chrono::milliseconds pause)
+{
+    const int shots = static_cast<int>(boards.size()) + 1;
+    const auto shoot = [&](int shot) {
+        WaitAtLeast(kBoardsSettle);
+        m_host.RefreshParameterDisplay();
+        if (!m_host.ManualShot())
+            Log("*** UNABLE TO TRIGGER SEISMOGRAPH(S)\n");
+        SetStatusText(fmt::sprintf("Acquiring Data: shot %d of %d", shot, shots));
+    };
+    for (std::size_t index = 0, retries = 0; index < boards.size();) {
+        if (PollAbort() || m_aborted)
+            return true;
+        const Board& board = boards[index];
+        if (!SendBoardBlocks(board))
+            return false;
+        if (m_lineTest && !m_host.Boards().SetPhoneTest(true, board.line, board.board))
+            Log("*** CANNOT SWITCH THE SEISMOGRAPH(S) INTO THE PHONE TEST\n");
+        if (!FreezeAllBut(board))
+            return false;
+        const int before = m_host.Params()->m_iStackCount.Get();
+        shoot(static_cast<int>(index) + 1);
+        const bool paused = SleepUnlessAborted(pause);
+        if (m_lineTest)
+            m_host.Boards().SetPhoneTest(false, board.line, board.board);
+        if (!paused)
+            return true;
+        if (m_host.Params()->m_iStackCount.Get() == before && retries < kMaxBoardRetries) {
+            ++retries;
+            continue;
+        }
+        retries = 0;
+        ++index;
+    }
+    // The last shot, with every board frozen, completes the stack.
+    m_changes.Cancel();
+    if (!FreezeAllBut(std::nullopt))
+        return false;
+    WaitAtLeast(kBoardsSettle);
+    const int delay = m_host.Params()->m_nDelay;
+    if (!SleepUnlessAborted(std::chrono::milliseconds(m_lineTest && delay < 0 ? -delay : 1000)))
+        return true;
+    shoot(shots);
+    WaitAtLeast(0ms);
+    m_recordAcquired = true;
+    SleepUnlessAborted(pause);
+    return true;
+}
+
+bool CTestBoardDriver::RestoreStackSettings()
+{
+    if (!m_savedStack)
+        return true;
+    const std::unique_ptr<StackSettings> saved = std::move(m_savedStack);
+    TestBoards& commands = m_host.Boards();
+    const auto report = [this](bool sent, std::string_view what) {
+        return sent || Fail(fmt::sprintf("TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
+    };
+    // The boards let go of the stack with every channel taking part again, and then take the survey's stacking.
+    m_host.ChangeParams([](CParams& params) { params.m_iFreeze.fill(false); });
+    bool restored = report(commands.SetFreezeChanls(), "CANNOT SET FREEZE CHANNEL BACK ON SEISMOGRAPH(S)");
+    Clock::Sleep(kMemorySettle);
+    WaitAtLeast(0ms);
+    commands.ClearAcqMemory();
+    Clock::Sleep(kMemorySettle);
+    m_host.ChangeParams([&saved](CParams& params) { saved->GiveBack(params); });
+    restored = report(commands.SetAutoSave(), "UNABLE TO RESET SEISMOGRAPH(S) AUTO SAVE") && restored;
+    restored = report(commands.SetAutoArm(), "CANNOT SET AUTO ARM BACK ON SEISMOGRAPH(S)") && restored;
+    restored = report(commands.SetFreezeChanls(), "CANNOT SET FREEZE CHANNEL BACK ON SEISMOGRAPH(S)") && restored;
+    m_armed = false;
+    WaitAtLeast(0ms);
+    return restored;
+}
+
 bool CTestBoardDriver::SetBoardTestModes(ChannelMode mode)
 {
     if (m_savedPilot)
@@ -300,6 +550,8 @@ bool CTestBoardDriver::AcquireTestRecord(std::string_view line, std::string& out
     out = WithLineEnd(line);
     const std::vector<std::string> words = ScriptWords(line);
     const std::string_view name = words.size() > 1 ? std::string_view(words[1]) : std::string_view();
+    if (m_boardByBoard)
+        return AcquireBoardByBoard(m_waitForRecord);
     // These analyses read the record that is there already; the DSP self-test ones acquire nothing.
     if (m_recordAcquired || name.starts_with("DO_") || name.starts_with("DUMP_FFT") || name.starts_with("DSP_COEF") ||
         name.starts_with("TRIG_TBL"))
@@ -369,6 +621,7 @@ void CTestBoardDriver::EndTest()
     m_changes.Clear();
     if (const auto lineTest = std::exchange(m_lineTest, {}))
         lineTest(false);
+    RestoreStackSettings();
     if (std::exchange(m_blockSent, false)) {
         ResetBlock();
         m_block.inputMask = 0;

@@ -53,6 +53,12 @@ void CTestDriver::WithProgress(const std::function<void(CProgressDlg&)>& action)
         action(*m_progress);
 }
 
+void CTestDriver::DropSavedEventTrigger()
+{
+    if (m_saved && m_saved->m_triggerMode == TriggerMode::AdvancedSelf)
+        m_saved->m_triggerMode = TriggerMode::Standard;
+}
+
 bool CTestDriver::PollAbort()
 {
     if (m_abort.IsSet()) {
@@ -732,6 +738,8 @@ void CTestDriver::RestoreSettings()
 void CTestDriver::EndTest()
 {
     m_analysis.close();
+    // The relays go back to the word that the boards keep outside the tests.
+    m_host.Boards().RestoreTestRelay();
     if (m_armed) {
         if (!m_host.Disarm())
             Fail("CANNOT DISARM SEISMOGRAPH(S)", "*** CANNOT DISARM SEISMOGRAPH(S)\n");

@@ -119,6 +119,8 @@ protected:
     int ChannelCount() const;
     // The progress dialog outlives the auto-test thread, which only posts to it.
     void WithProgress(const std::function<void(CProgressDlg&)>& action) const;
+    // The event trigger has lost its serial port: the survey gets it back switched off.
+    void DropSavedEventTrigger();
 
     TestRunHost& m_host;
     const TestRunChoice m_choice;

@@ -3,6 +3,7 @@
 // What a test run needs of the survey and the main frame. The survey serves it on the GUI thread; the auto-test thread
 // calls it and waits for each answer, so the calls must not be made while the GUI thread waits for that thread.
 
+#include "devices/serial/serial_ports.h"
 #include "model/params/live_params.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
@@ -31,6 +32,13 @@ public:
     virtual bool SetFreezeChanls() = 0;
     // To every board of every line.
     virtual bool SetTestBoardParam(ByteSpan block) = 0;
+    // The termination relays: a word for this step, and the word that the boards keep for production.
+    virtual bool SetTestRelay(std::uint32_t word) = 0;
+    virtual bool RestoreTestRelay() = 0;
+    // To one board: its line and its place on the line, both from 0.
+    virtual bool SetTestBoardParamTo(ByteSpan block, int line, int board) = 0;
+    // Switches one board's lines into the phone test, or out of it.
+    virtual bool SetPhoneTest(bool on, int line, int board) = 0;
 };
 
 // The survey's tape drives, as a run stores its records on them: the chosen drive, or in dual mode the pair.
@@ -78,6 +86,10 @@ public:
     virtual void ApplyStorageSettings() = 0;
     // The frame shows the parameters in force (its command 32924).
     virtual void RefreshParameterDisplay() = 0;
+    // The serial input and output and the event trigger give up their ports for the test boxes, and get them back
+    // when the run ends; the uses whose port did not open again are given.
+    virtual void TakeSerialPorts() = 0;
+    virtual TakenPorts GiveBackSerialPorts() = 0;
     // Null without tape support.
     virtual TestTapes* Tapes() { return nullptr; }
 };

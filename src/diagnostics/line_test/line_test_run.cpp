@@ -53,10 +53,11 @@ std::chrono::milliseconds LineTestRun::RecordWait() const
     return std::chrono::milliseconds(2 * (boards * samples * 32 / speed + boards * delay)) + kExtraWait;
 }
 
-bool LineTestRun::Fail(const std::string& what)
+bool LineTestRun::Fail(const std::string& what, const std::string& shown)
 {
     if (m_services.notify)
-        m_services.notify(fmt::sprintf("LINE TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
+        m_services.notify(fmt::sprintf("LINE TEST ABORTED: %s", shown.empty() ? what : shown),
+                          fmt::sprintf("*** %s\n", what));
     return false;
 }
 
@@ -105,7 +106,7 @@ bool LineTestRun::SetTestParameters()
     if (m_gainsChanged && !boards.SetPreampGains())
         return Fail("CANNOT SET PREAMP GAINS FOR LINE TEST");
     if (m_saved->m_bNoiseSuppression && !boards.SetNoiseSuppression())
-        return Fail("CANNOT SET NOISE SUPPRESSION OFF FOR LINE TEST");
+        return Fail("CANNOT SET NOISE SUPPRESSION OFF FOR LINE TEST", "CANNOT SET NOISE SUPPRESSION OFF");
     if (!m_saved->m_bAutoArm && !boards.SetAutoArm())
         return Fail("CANNOT SET AUTO ARM ON FOR LINE TEST");
     // These two only warn: the test runs on the boards' own trigger settings.
@@ -177,8 +178,8 @@ void LineTestRun::Restore()
             m_services.notify(fmt::sprintf("TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
     };
     report(boards.SetAcqs(), "CANNOT SET OLD ACQUISITION PARAMETERS");
-    if (m_gainsChanged)
-        report(boards.SetPreampGains(), "CANNOT SET OLD PREAMP GAINS FOR LINE TEST");
+    if (m_gainsChanged && !boards.SetPreampGains())
+        Fail("CANNOT SET OLD PREAMP GAINS FOR LINE TEST");
     if (saved.m_bNoiseSuppression)
         report(boards.SetNoiseSuppression(), "CANNOT SET NOISE SUPPRESSION ON");
     if (!saved.m_bAutoArm)
@@ -204,9 +205,8 @@ void LineTestRun::BounceLoop(std::stop_token stop)
     }
     std::string boardByBoard = "No", low, high;
     cable.GetText("bounceboardbyboard", boardByBoard, low, high);
-    if ((boardByBoard == "Yes" || boardByBoard == "YES" || boardByBoard == "yes") && m_services.notify)
-        m_services.notify("BOARD BY BOARD BOUNCE IS NOT AVAILABLE:\nALL BOARDS BOUNCE AT ONCE",
-                          "*** BOARD BY BOARD BOUNCE NOT AVAILABLE, ALL BOARDS BOUNCE AT ONCE\n");
+    // Board by board, each record stacks one shot per board, taken while every other board is frozen.
+    const bool eachBoardAlone = boardByBoard == "Yes" || boardByBoard == "YES" || boardByBoard == "yes";
     const auto processing = std::chrono::milliseconds(static_cast<long long>(std::max(minutes, 0.0) * 60000));
 
     CTestBoardDriver driver(host, TestRunChoice{.mode = TestRunMode::GeophoneBasic});
@@ -226,7 +226,7 @@ void LineTestRun::BounceLoop(std::stop_token stop)
                 if (WaitForAny({&m_resume, &m_stopped}, kForever, stop) != 0)
                     break;
                 m_processed.Reset();
-                const CTestBoardDriver::BounceShot shot = driver.AcquireBounceRecord();
+                const CTestBoardDriver::BounceShot shot = driver.AcquireBounceRecord(eachBoardAlone);
                 if (shot == CTestBoardDriver::BounceShot::Failed)
                     break;
                 const bool triggered = shot == CTestBoardDriver::BounceShot::Triggered;

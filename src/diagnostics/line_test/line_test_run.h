@@ -69,7 +69,9 @@ private:
     void ClearBoardsAfterBounce(std::stop_token stop);
     bool Sleep(std::chrono::milliseconds time, std::stop_token stop) { return m_stopped.Wait(time, stop); }
     void Restore();
-    bool Fail(const std::string& what);
+    // "LINE TEST ABORTED: " and what failed to the operator (`shown`, where the box words it shorter), the survey log
+    // gets it whole.
+    bool Fail(const std::string& what, const std::string& shown = {});
 
     Services m_services;
     std::optional<CParams> m_saved;

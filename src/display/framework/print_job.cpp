@@ -120,7 +120,7 @@ bool PrintJob::Start(const PrinterSetup& setup, std::filesystem::path pdfFolder,
         body(*printer, Control{stop, progress});
         // A PDF file has to be found afterwards.
         if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
-            FormatLogMessage("%s went to %s", document, printer->outputFileName().toStdString());
+            FormatLogMessage("%s went to %s\n", document, printer->outputFileName().toStdString());
     });
     return true;
 }

@@ -45,7 +45,7 @@ void RunWindowPrinterSetup(QWidget* parent, LiveParams& params, PrinterSetup& se
 {
     // The chosen printer may have gone: the set-up starts from the one that the window prints on meanwhile.
     if (!setup.device.empty() && PrinterInUse(setup.device) != setup.device)
-        FormatLogMessage("*** %s printer %s is not there: printing on %s", window, setup.device,
+        FormatLogMessage("*** %s printer %s is not there: printing on %s\n", window, setup.device,
                          PrinterInUse(setup.device));
     const std::optional<std::string> chosen = ChoosePrinter(window + " Printer Setup", setup.device, parent);
     if (!chosen)

@@ -214,7 +214,7 @@ void CheckFileTypeInterval(CParams& p)
     const double intervalNs = p.GetSampleIntervalNs();
     if (FileTypeTakesInterval(p.m_fileType, intervalNs))
         return;
-    FormatLogMessage("*** %s CANNOT CARRY A SAMPLE INTERVAL OF %s: RECORDS WILL BE SAVED AS SEG-2",
+    FormatLogMessage("*** %s CANNOT CARRY A SAMPLE INTERVAL OF %s: RECORDS WILL BE SAVED AS SEG-2\n",
                      p.m_fileType == FileType::SegD ? "SEG-D" : "SEG-Y", FormatInterval(intervalNs));
     p.m_fileType = FileType::Seg2;
 }

@@ -41,7 +41,7 @@ std::optional<BoardCheck> BoardSurvey::CheckAllBoards()
 
     const BoardCheck result{config.m_nNumQuarvels, SizeOf(config) != storedSize};
     if (result.layoutChanged)
-        FormatLogMessage("*** Number Of Lines or Quarvels or Repeaters or Channels Changed Since Last Time");
+        FormatLogMessage("*** Number Of Lines or Quarvels or Repeaters or Channels Changed Since Last Time\n");
     config.WriteQuarvelLayoutToIniFile();
     m_network.PublishLayout();
 

@@ -166,8 +166,8 @@ void DiskWriter::Write(DiskWrite write)
     if (result.Ok() && !write.tapeOn && m_written)
         m_written();
     if (result.status == kIntervalNotStated)
-        FormatLogMessage("*** FILE %d NOT SAVED: ITS FORMAT CANNOT STATE A SAMPLE INTERVAL OF %d NS", write.fileNumber,
-                         record.m_nSampleIntervalNs);
+        FormatLogMessage("*** FILE %d NOT SAVED: ITS FORMAT CANNOT STATE A SAMPLE INTERVAL OF %d NS\n",
+                         write.fileNumber, record.m_nSampleIntervalNs);
     if (!result.Ok())
         ReportFailure(write);
     if (!write.spill)

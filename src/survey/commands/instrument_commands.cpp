@@ -45,6 +45,16 @@ public:
     bool SetNoiseSuppression() override { return m_commands.SetNoiseSuppression(); }
     bool SetFreezeChanls() override { return m_commands.SetFreezeChanls(); }
     bool SetTestBoardParam(ByteSpan block) override { return m_commands.SetTestBoardParam(block, -1, -1); }
+    bool SetTestRelay(std::uint32_t word) override { return m_commands.SetTestRelay(word); }
+    bool RestoreTestRelay() override { return m_commands.ToggleTestRelay(false); }
+    bool SetTestBoardParamTo(ByteSpan block, int line, int board) override
+    {
+        return m_commands.SetTestBoardParam(block, line, board);
+    }
+    bool SetPhoneTest(bool on, int line, int board) override
+    {
+        return on ? m_commands.RunLineTest(line, board) : m_commands.StopLineTest(line, board);
+    }
 
 private:
     AcqParamCommands& m_commands;
@@ -54,7 +64,8 @@ private:
 // is carried out on the GUI thread.
 class SurveyTestHost final : public TestRunHost {
 public:
-    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards) : m_doc(doc), m_boards(boards)
+    SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards, SerialPorts* ports)
+        : m_doc(doc), m_boards(boards), m_ports(ports)
     {
         const Services& services = doc.GetServices();
         if (services.tapes)
@@ -137,6 +148,22 @@ public:
         OnGui([&] { m_doc.ApplyStorageSettings(); });
     }
     void RefreshParameterDisplay() override { PostFrameCommand(CommandId::RedrawGeometry); }
+    void TakeSerialPorts() override
+    {
+        OnGui([&] {
+            if (m_ports)
+                m_taken = m_ports->TakeAll();
+        });
+    }
+    TakenPorts GiveBackSerialPorts() override
+    {
+        TakenPorts failed;
+        OnGui([&] {
+            if (m_ports)
+                failed = m_ports->GiveBack(std::exchange(m_taken, {}));
+        });
+        return failed;
+    }
     TestTapes* Tapes() override { return m_tapes ? &*m_tapes : nullptr; }
 
 private:
@@ -150,6 +177,8 @@ private:
 
     CLogDoc& m_doc;
     AcquisitionTestBoards m_boards;
+    SerialPorts* m_ports;
+    TakenPorts m_taken; // on the GUI thread
     std::optional<DriveSetTestTapes> m_tapes;
 };
 
@@ -173,7 +202,7 @@ void RunInstrumentTests(CLogDoc& doc, const InstrumentTestLinks& links, TestRunM
     doc.PublishParams();
     const CInitInfo& config = doc.Config();
     const bool boardsFound = !doc.GetServices().run.noBoards && config.GetTotalChannels() > 0;
-    SurveyTestHost host(doc, *boards);
+    SurveyTestHost host(doc, *boards, links.serialPorts);
     CTestScriptDriver driver({
         .host = host,
         .parent = &doc.Frame(),
@@ -238,7 +267,7 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
     }
     const DisarmedScope disarmed(doc);
     doc.GetServices().driver.WaitForCommandLock();
-    SurveyTestHost host(doc, *boards);
+    SurveyTestHost host(doc, *boards, links.serialPorts);
     const int channels = std::max(doc.Config().GetTotalChannels(), 0);
     const bool bounce = doc.Params().m_iGeophoneTestSel == LineTestRun::kBounceTestMode;
     CMainFrame& frame = doc.Frame();

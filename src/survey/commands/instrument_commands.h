@@ -9,6 +9,7 @@
 class AcqParamCommands;
 class CTestDriver;
 class QWidget;
+class SerialPorts;
 class TestAnalysisDriver;
 
 struct InstrumentTestLinks {
@@ -19,6 +20,8 @@ struct InstrumentTestLinks {
     // The driver of the run under way, null once it is over: the records that arrive go to its new-data event.
     std::function<void(CTestDriver*)> running;
     std::function<void(QWidget* parent)> configureTestBoxPort;
+    // The controller's serial ports, which a run of the test boxes takes for itself; null without them.
+    SerialPorts* serialPorts = nullptr;
     // The interactive bounce test starts (true) and ends taking records.
     std::function<void(bool running)> bounceRunning = {};
 };

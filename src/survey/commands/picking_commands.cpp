@@ -225,7 +225,10 @@ void LaunchTomography(CLogDoc& doc)
     RefractionPickSet set;
     if (!WriteTomographyInput(set, request, PromptsOf(doc)))
         return;
-    runner->Start({ProgramFolder() / "tomvar", ProgramFolder() / "pelmor", folder});
+    // The two programs are installed beside the controller itself, wherever its program folder with the board
+    // program, filters and scripts may have been moved.
+    const std::filesystem::path programs = ProgramFile().parent_path();
+    runner->Start({programs / "tomvar", programs / "pelmor", folder});
 }
 
 // The spread goes to DELQA with the codes the operator gave, and comes back as depth plots, until the operator leaves.

@@ -355,7 +355,7 @@ void CMainFrame::RunCommand(CommandId id)
     }
     if (command->refusal && !WaitWhileAcquisitionBusy(command->logsRefusal ? std::string() : *command->refusal)) {
         if (command->logsRefusal)
-            FormatLogMessage("%s", *command->refusal);
+            FormatLogMessage("%s\n", *command->refusal);
         return;
     }
     if (command->talksToBoards)

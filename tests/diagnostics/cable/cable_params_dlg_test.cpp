@@ -4,6 +4,7 @@
 #include "support/dialogs/dialog_driver.h"
 #include "widgets/controls/editable_list.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 
@@ -53,6 +54,13 @@ TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemOnOk)
     CGeophoneAndCableParamsDlg dialog(set, "C:\\QV\\CableParams");
     DialogDriver ui(dialog);
     ui.Screenshot("cable_params");
+    // Every description is read whole, and the value columns are in view beside it.
+    const CMyListCtrl2& list = List(ui);
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        const QString text = list.topLevelItem(row)->text(0);
+        EXPECT_LT(list.fontMetrics().horizontalAdvance(text), list.columnWidth(0)) << text.toStdString();
+    }
+    EXPECT_LE(list.header()->length(), list.viewport()->width());
     EXPECT_EQ(ui.Text("cableName"), "GS-14 on the long cable");
     EXPECT_TRUE(ui.IsEnabled("acceptance"));
 

@@ -149,6 +149,25 @@ TEST_F(AnalysisFixture, ThePhoneAndLineAnalysesMarkEachOutlierOnItsOwnRow)
     EXPECT_THAT(TableLines(report, "CHAN          PHONE  RELIABILITY"), testing::Contains(HasSubstr("OPEN CHANNEL")));
 }
 
+// The sensitivity's specification line is the longest of the phone analysis: its verdict still fits, in both reports.
+TEST_F(AnalysisFixture, AFailedSensitivityKeepsItsVerdict)
+{
+    std::filesystem::create_directories(Results());
+    SaveBounceRecord(1);
+    WriteScript(
+        Results(), "ANALYSIS BOUNCEFIT 14 LIMITS 10 7.5 2.5 900 1300 13 15 0.6 0.8 0.3 0.5 0 0 9 0",
+        "TEST 2 Phones\nANALYSIS LINE_RESISTANCE 900 1300 3\nANALYSIS PHONE_FREQUENCY 9 15 0.5 0.8 0.5 0.6 3\n");
+    ASSERT_TRUE(Analyse());
+    const std::regex failed(
+        "\nPHONE SENSITIVITYG SPECIFICATION LIMITS\\. MIN: +0\\.500 MAX: +0\\.600 \\)\\*\\*\\*FAILED\n");
+    for (const char* name : {"LONG.RPT", "SHORT.RPT"}) {
+        const std::string report = Report(name);
+        EXPECT_TRUE(std::regex_search(report, failed)) << name << "\n" << report;
+        EXPECT_THAT(report,
+                    HasSubstr("PHONE DAMPING SPECIFICATION LIMITS. MIN:    0.50 MAX:    0.80 )        PASSED\n"));
+    }
+}
+
 // The bounce script judged by its outliers: the channels beyond the limits, open or without a release are the failed
 // channels of the line test's verdict, and the short report names them.
 TEST_F(AnalysisFixture, TheBounceScriptsVerdictCountsEveryBadChannel)

@@ -58,6 +58,9 @@ TEST(ReportLines, PadsThePassFailWordToItsColumn)
     EXPECT_TRUE(line->starts_with("TEST 3 "));
     EXPECT_FALSE(PadPassFailLine(std::string(75, 'x'), "PASSED\n"));
     EXPECT_TRUE(PadPassFailLine(std::string(70, 'x'), "PASSED\n"));
+    // A word that fills the blanks exactly meets the text.
+    EXPECT_EQ(PadPassFailLine(std::string(71, 'x') + "\n", "PASSED\n"), std::string(71, 'x') + "PASSED\n");
+    EXPECT_FALSE(PadPassFailLine(std::string(72, 'x'), "PASSED\n"));
     EXPECT_FALSE(PadPassFailLine(std::string(1022, 'x'), "...SKIPPED\n"));
 }
 

@@ -85,6 +85,10 @@ TEST(TestBoxChain, TwoBoxesAtTheirOwnRateAreFoundNumberedDrivenAndGivenBackToPro
     ASSERT_TRUE(boxes.SetSine("30.27", "0.1", line));
     EXPECT_EQ(line, "SIGNAL_TYPE SINE 30.27 0.1 50.000000 132\n");
     EXPECT_TRUE(boxes.Stabilize(3, 2, true, 10s, {}));
+    // The chain is left reaching its last box; a noise record switches off every box's oscillator all the same.
+    boxes.SwitchOscillatorsOff();
+    EXPECT_EQ(chain.boxes.State(0).oscillator, 0);
+    EXPECT_EQ(chain.boxes.State(1).oscillator, 0);
 
     boxes.SetProductionMode();
     EXPECT_TRUE(chain.failures.empty()) << chain.failures.front();

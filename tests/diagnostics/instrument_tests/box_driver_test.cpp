@@ -38,6 +38,41 @@ TEST_F(BoxRunTest, AScriptDrivesTheOddLinesTriggersThroughTheBoxAndGivesItBackTo
     EXPECT_TRUE(std::filesystem::exists(TestHome() / "script.tst"));
 }
 
+// A drive that ends in TERM terminates, on the boards, the channels of the first box that it leaves undriven; any
+// other drive terminates none. The run's end gives the boards back the word that they keep.
+TEST_F(BoxRunTest, ADriveEndingInTermTerminatesTheUndrivenChannelsOfTheFirstBox)
+{
+    const std::string script = "Checks\nTEST 1 RELAYS\nDRIVE DIFF ALL TERM\nDRIVE DIFF ODD TERM\n"
+                               "DRIVE DIFF ALL 1-12 TERM\nDRIVE COMMON EVEN 1-4 TERM\nDRIVE DIFF ODD\n";
+    auto driver = MakeBoxDriver(script);
+    ASSERT_TRUE(driver->RunScript()) << (frame.Boxes().empty() ? "" : frame.Boxes().front());
+    // The 24 channels of the spread are the first box's.
+    EXPECT_THAT(host.boards.relayWords, testing::ElementsAre(0U, 0xAAAAAAU, 0xFFF000U, 0xFFFFF5U, 0U));
+    driver->EndTest();
+    const std::vector<std::string> calls = host.boards.Calls();
+    const auto restored = std::ranges::find(calls, "RestoreTestRelay");
+    ASSERT_NE(restored, calls.end());
+    EXPECT_EQ(std::find(restored, calls.end(), "SetTestRelay"), calls.end());
+}
+
+// The run has the serial ports to itself from the search for the boxes to its end, which gives them back once. The
+// event trigger that finds its port taken afterwards is switched off, with a word to the operator.
+TEST_F(BoxRunTest, TheSerialPortsAreTakenForTheRunAndGivenBackOnce)
+{
+    host.ChangeParams([](CParams& params) { params.m_triggerMode = TriggerMode::AdvancedSelf; });
+    host.portsNotReopened = {.eventTrigger = true};
+    auto driver = MakeBoxDriver("Checks\nTEST 1 DRIVE\nDRIVE DIFF ODD\n");
+    ASSERT_TRUE(driver->RunScript());
+    EXPECT_EQ(host.portsTaken, 1);
+    EXPECT_EQ(host.portsGivenBack, 0);
+    driver->EndTest();
+    driver->EndTest();
+    EXPECT_EQ(host.portsGivenBack, 1);
+    EXPECT_THAT(frame.Boxes(), testing::ElementsAre("TEST ABORTED: UNABLE TO REOPEN COMMUNICATION PORT \nFOR EVENT "
+                                                    "TRIGGER SERIAL OUTPUT"));
+    EXPECT_EQ(host.live.Snapshot()->m_triggerMode, TriggerMode::Standard);
+}
+
 // The boxes stop answering consistently just before the drive is set: the run stops there, takes no record, and the
 // end gives the boxes back to production mode.
 TEST_F(BoxRunTest, AFailedDriveSettingStopsTheRunAndTheEndStillRestoresProductionMode)

@@ -3,6 +3,7 @@
 #include "core/files/folders.h"
 #include "platform/drives.h"
 
+#include <fmt/printf.h>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +51,15 @@ bool FakeBoards::SetActiveChanls()
 
 bool FakeBoards::SetTestBoardParam(ByteSpan bytes)
 {
+    const bool taken = Take(bytes);
+    const std::lock_guard lock(mutex);
+    if (taken && onBlock)
+        onBlock(Decoded(bytes), -1, -1);
+    return taken;
+}
+
+bool FakeBoards::Take(ByteSpan bytes)
+{
     EXPECT_EQ(bytes.size(), TestBoardBlock::kSize);
     const std::lock_guard lock(mutex);
     m_calls.push_back("SetTestBoardParam");
@@ -59,6 +69,29 @@ bool FakeBoards::SetTestBoardParam(ByteSpan bytes)
     const bool refused = blocksRefusedFrom >= 0 && std::ssize(m_blocks) >= blocksRefusedFrom;
     m_blocks.push_back({Decoded(bytes), after});
     return !refused;
+}
+
+bool FakeBoards::SetTestRelay(std::uint32_t word)
+{
+    const std::lock_guard lock(mutex);
+    relayWords.push_back(word);
+    m_calls.push_back("SetTestRelay");
+    return true;
+}
+
+bool FakeBoards::SetTestBoardParamTo(ByteSpan bytes, int line, int board)
+{
+    const bool taken = Take(bytes);
+    const std::lock_guard lock(mutex);
+    m_calls.back() = fmt::sprintf("SetTestBoardParamTo %d %d", line, board);
+    if (taken && onBlock)
+        onBlock(Decoded(bytes), line, board);
+    return taken;
+}
+
+bool FakeBoards::SetPhoneTest(bool on, int line, int board)
+{
+    return Note(fmt::sprintf("SetPhoneTest %d %d %d", on, line, board));
 }
 
 std::vector<SentBlock> FakeBoards::Blocks()

@@ -33,6 +33,11 @@ public:
     bool SetNoiseSuppression() override { return Note("SetNoiseSuppression"); }
     bool SetFreezeChanls() override { return Note("SetFreezeChanls"); }
     bool SetTestBoardParam(ByteSpan block) override;
+    bool SetTestRelay(std::uint32_t word) override;
+    bool RestoreTestRelay() override { return Note("RestoreTestRelay"); }
+    // Noted as "SetTestBoardParamTo line board"; the block goes with the others.
+    bool SetTestBoardParamTo(ByteSpan block, int line, int board) override;
+    bool SetPhoneTest(bool on, int line, int board) override;
 
     std::vector<SentBlock> Blocks();
     std::vector<std::string> Calls();
@@ -43,9 +48,13 @@ public:
     std::optional<Clock::time_point> trigger;
     std::function<std::string()> activeChannels; // what the boards were told at each SetActiveChanls
     std::vector<std::string> activeSent;
+    std::vector<std::uint32_t> relayWords;
+    // Each block as the boards take it: to one board, or with line and board -1 to every board.
+    std::function<void(const TestBoardBlock&, int line, int board)> onBlock;
 
 private:
     bool Note(const std::string& call);
+    bool Take(ByteSpan bytes);
 
     std::vector<std::string> m_calls;
     std::vector<SentBlock> m_blocks;
@@ -77,6 +86,12 @@ public:
         if (onRefresh)
             onRefresh();
     }
+    void TakeSerialPorts() override { ++portsTaken; }
+    TakenPorts GiveBackSerialPorts() override
+    {
+        ++portsGivenBack;
+        return portsNotReopened;
+    }
     TestTapes* Tapes() override { return tapes; }
 
     CInitInfo system;
@@ -90,6 +105,9 @@ public:
     int shots = 0;
     int arms = 0;
     int cleared = 0;
+    int portsTaken = 0;
+    int portsGivenBack = 0;
+    TakenPorts portsNotReopened;
     std::vector<std::string> storage;
     std::mutex mutex;
 };

@@ -2,6 +2,7 @@
 #include "line_test_survey.h"
 #include "support/harness/tools.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +121,76 @@ TEST(BounceRun, RefusesARecordTheBoardsCannotTake)
         ASSERT_EQ(told.boxes.size(), 1u);
         EXPECT_NE(told.boxes[0].find(c.told), std::string::npos) << told.boxes[0];
     }
+}
+
+// Board by board, each record stacks one shot per board, taken while that board alone is in the phone test and every
+// other is frozen; the exit gives the survey's stacking back.
+TEST(BounceRun, BoardByBoardShootsEachBoardAloneAndGivesTheStackingBack)
+{
+    Clock::SetSpeed(40);
+    Survey survey;
+    CBrenloSegment& line = survey.system.m_Lines[0];
+    line.m_nNumQuarvels = line.m_nNumSlaves = line.m_nNumBrenlos = survey.system.m_nNumQuarvels = 3;
+    line.m_nNumChannels = survey.system.m_nNumChannels = 24;
+    for (int board = 0; board < 3; ++board)
+        line.m_Boards[board].m_nChannels = 8;
+    survey.ChangeParams([](CParams& params) {
+        params.m_CableParams.SetNoNameCable();
+        params.m_nStackLim = 2;
+        params.m_iFreeze[3] = true;
+    });
+    Told told;
+    std::vector<bool> running;
+    auto services = BounceServices(survey, told, running);
+    survey.ChangeParams([](CParams& params) {
+        for (CableParamEntry& entry : params.m_CableParams.m_Entries)
+            if (entry.name == "bounceboardbyboard")
+                entry.value = "Yes";
+        params.m_CableParams.RebuildIndex();
+    });
+    // Which boards each shot stacked, and at which stack limit. Each shot moves the stack counter, as the boards'
+    // notice of it does.
+    std::vector<std::string> shots;
+    std::mutex mutex;
+    survey.onShot = [&] {
+        const ParamsSnapshot params = survey.Params();
+        const int count = params->m_iStackCount.Get() + 1;
+        survey.ChangeParams([&](CParams& live) { live.m_iStackCount = count % params->m_nStackLim; });
+        std::string stacked = std::to_string(params->m_nStackLim) + ":";
+        for (int board = 0; board < 3; ++board)
+            stacked += params->m_iFreeze[board * 8] ? '-' : static_cast<char>('1' + board);
+        const std::scoped_lock lock(mutex);
+        shots.push_back(stacked);
+    };
+    {
+        LineTestRun run(services);
+        survey.onShot = [&, shoot = survey.onShot] {
+            shoot();
+            const std::scoped_lock lock(mutex);
+            if (shots.size() % 4 == 0)
+                run.RecordProcessed();
+        };
+        ASSERT_TRUE(run.Open());
+        ASSERT_TRUE(Eventually([&] { return survey.shots >= 8; }, 20s));
+        run.Close();
+    }
+    Clock::SetSpeed(1);
+    {
+        const std::scoped_lock lock(mutex);
+        ASSERT_GE(shots.size(), 8u);
+        EXPECT_THAT(std::vector(shots.begin(), shots.begin() + 8),
+                    testing::ElementsAre("4:1--", "4:-2-", "4:--3", "4:---", "4:1--", "4:-2-", "4:--3", "4:---"));
+    }
+    const std::vector<std::string> calls = survey.boards.Calls();
+    for (const char* call :
+         {"SetTestBoardParamTo 0 0", "SetTestBoardParamTo 0 2", "SetPhoneTest 1 0 1", "SetPhoneTest 0 0 1"})
+        EXPECT_THAT(calls, testing::Contains(call));
+    const ParamsSnapshot params = survey.Params();
+    EXPECT_EQ(params->m_nStackLim, 2);
+    EXPECT_TRUE(params->m_iFreeze[3]);
+    EXPECT_FALSE(params->m_iFreeze[8]);
+    const std::scoped_lock lock(told.mutex);
+    EXPECT_TRUE(told.boxes.empty()) << testing::PrintToString(told.boxes);
 }
 
 } // namespace

@@ -70,3 +70,33 @@ TEST(LineTestRun, ARefusedSetUpTriggersNothingAndRestores)
     EXPECT_EQ(std::ranges::count(survey.boards.Calls(), "SetPreampGains"), 2)
         << "the refused test gains, and then the survey's own gains back";
 }
+
+// What the operator is told when a board refuses a setting, at the set-up and when the survey's settings go back.
+TEST(LineTestRun, TellsWhichSettingTheBoardsRefused)
+{
+    struct Case {
+        std::string call;
+        std::vector<std::string> boxes;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"SetPreampGains",
+              {"LINE TEST ABORTED: CANNOT SET PREAMP GAINS FOR LINE TEST",
+               "LINE TEST ABORTED: CANNOT SET OLD PREAMP GAINS FOR LINE TEST"}},
+             {"SetNoiseSuppression",
+              {"LINE TEST ABORTED: CANNOT SET NOISE SUPPRESSION OFF", "TEST ABORTED: CANNOT SET NOISE SUPPRESSION ON"}},
+             {"SetAutoArm",
+              {"LINE TEST ABORTED: CANNOT SET AUTO ARM ON FOR LINE TEST", "TEST ABORTED: CANNOT SET AUTO ARM OFF"}},
+         }) {
+        Survey survey;
+        survey.ChangeParams([](CParams& params) {
+            params.m_bNoiseSuppression = true;
+            params.m_bAutoArm = false;
+            params.m_iGainNdx[3] = kHighGainNdx;
+        });
+        Told told;
+        survey.boards.failing = {c.call};
+        LineTestRun run(ServicesOf(survey, told));
+        EXPECT_FALSE(run.Open()) << c.call;
+        EXPECT_EQ(told.boxes, c.boxes) << c.call;
+    }
+}

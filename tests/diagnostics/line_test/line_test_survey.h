@@ -7,6 +7,7 @@
 #include "model/params/live_params.h"
 
 #include <atomic>
+#include <fmt/printf.h>
 #include <mutex>
 #include <set>
 
@@ -32,6 +33,20 @@ public:
             blocks.emplace_back(block.begin(), block.end());
         }
         return Note("SetTestBoardParam");
+    }
+    bool SetTestRelay(std::uint32_t) override { return Note("SetTestRelay"); }
+    bool RestoreTestRelay() override { return Note("RestoreTestRelay"); }
+    bool SetTestBoardParamTo(ByteSpan block, int line, int board) override
+    {
+        {
+            const std::scoped_lock lock(mutex);
+            blocks.emplace_back(block.begin(), block.end());
+        }
+        return Note(fmt::sprintf("SetTestBoardParamTo %d %d", line, board));
+    }
+    bool SetPhoneTest(bool on, int line, int board) override
+    {
+        return Note(fmt::sprintf("SetPhoneTest %d %d %d", on, line, board));
     }
 
     std::vector<std::string> Calls()
@@ -100,6 +115,8 @@ public:
     void ClearCurrentRecord() override {}
     void ApplyStorageSettings() override {}
     void RefreshParameterDisplay() override {}
+    void TakeSerialPorts() override {}
+    TakenPorts GiveBackSerialPorts() override { return {}; }
 
     CInitInfo system;
     LiveParams live;

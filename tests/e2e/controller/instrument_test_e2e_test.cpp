@@ -5,8 +5,10 @@
 #include "support/harness/tools.h"
 
 #include <cmath>
+#include <complex>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <numbers>
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;
@@ -22,9 +24,33 @@ double Rms(std::span<const float> trace)
     return std::sqrt(sum / static_cast<double>(trace.size()));
 }
 
+// The amplitude of the trace's component at `hertz`, which should fall on a bin of the record.
+double Amplitude(std::span<const float> trace, double hertz, double interval)
+{
+    std::complex<double> sum;
+    for (std::size_t i = 0; i < trace.size(); ++i)
+        sum += double(trace[i]) * std::polar(1.0, -2 * std::numbers::pi * hertz * interval * static_cast<double>(i));
+    return 2 * std::abs(sum) / static_cast<double>(trace.size());
+}
+
 std::filesystem::path TestResult(const std::string& name)
 {
     return ResolvePath(MakeParamsFilePath("TestResults")) / name;
+}
+
+// In a new survey, the script that sorts third in the selection runs to its end and its verdict is read.
+void RunOwnScript(Desktop& desktop, Controller& controller, std::chrono::seconds acquisition)
+{
+    controller.CreateSurvey();
+    desktop.Keys("ctrl+alt+t");
+    desktop.Activate("Select Test Script");
+    desktop.Keys("Down Down Return");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; },
+                           acquisition))
+        << SurveyLog();
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("space");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s));
 }
 
 } // namespace
@@ -116,16 +142,9 @@ TEST(InstrumentTests, TimedChangesSwitchTheSignalWhereTheScriptSays)
     Desktop desktop;
     Controller controller(desktop, network);
     KeptProcess& running = controller.Start();
-    controller.CreateSurvey();
-    desktop.Keys("ctrl+alt+t");
-    desktop.Activate("Select Test Script");
-    desktop.Keys("Down Down Return");
-    ASSERT_TRUE(
-        Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 120s))
-        << SurveyLog();
-    ActivateExactly(desktop, "QV", 60s);
-    desktop.Keys("space");
-    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s));
+    RunOwnScript(desktop, controller, 120s);
+    if (HasFatalFailure())
+        return;
 
     CSeisData record;
     ASSERT_TRUE(ReadRecordFile(record, TestResult("1.dat")));
@@ -138,6 +157,41 @@ TEST(InstrumentTests, TimedChangesSwitchTheSignalWhereTheScriptSays)
     const double interval = record.GetSampleIntervalNs() / 1e9;
     EXPECT_NEAR((on - trace.begin()) * interval, 0.101, 0.002);
     EXPECT_NEAR((trace.rend() - off) * interval, 0.301, 0.002);
+    controller.Close(running);
+    ExpectNoSanitizerReport(running);
+}
+
+// Board by board on three boards: the other boards carry 60.5 Hz while each board alone is shot at 30.3 Hz and then
+// frozen, so every channel holds its own board's shot, at 30.3 Hz only.
+TEST(InstrumentTests, BoardByBoardEachBoardsChannelsHoldOnlyTheirOwnShot)
+{
+    const std::filesystem::path script = BuildFolder() / "standin/MW/one_board_at_a_time_e2e.tst";
+    std::ofstream(script) << "TITLE One Shot per Oscillator Board\nINTERNAL\nTEST 1 EACH BOARD ALONE\nDEBUG 0 0\n"
+                             "ACQ_PARMS 250 1.024 0 FILTER_OUT FILTER_OUT 24\nACTIVE_CHANNELS ALL\nDRIVE IN ALL\n"
+                             "SIGNAL_TYPE SINE 60.546875 100 0\nSTORE_TESTBOARD_PARAMS PASSIVE\n"
+                             "SIGNAL_TYPE SINE 30.2734375 100 0\nSTORE_TESTBOARD_PARAMS ACTIVE\nFILE 1\n"
+                             "ANALYSIS NOISE 1 5.0 0.05\n";
+    const std::shared_ptr<void> removal(nullptr, [&](void*) { std::filesystem::remove(script); });
+
+    SimulatedNetwork network("--boards 3 --test-boards --instant --noise 0");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    RunOwnScript(desktop, controller, 180s);
+    if (HasFatalFailure())
+        return;
+    EXPECT_THAT(SurveyLog(), Not(HasSubstr("NEW DATA TIME OUT")));
+
+    CSeisData record;
+    ASSERT_TRUE(ReadRecordFile(record, TestResult("1.dat")));
+    ASSERT_EQ(record.m_nChannels, 24);
+    const double interval = record.GetSampleIntervalNs() / 1e9;
+    for (int channel = 0; channel < 24; ++channel) {
+        const std::span<const float> trace = record.GetTraceData(channel);
+        const double scale = record.GetChannelGainScale(channel);
+        EXPECT_NEAR(Amplitude(trace, 30.2734375, interval) * scale, 100, 0.5) << "channel " << channel + 1;
+        EXPECT_LT(Amplitude(trace, 60.546875, interval) * scale, 0.1) << "channel " << channel + 1;
+    }
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }

@@ -54,7 +54,7 @@ public:
     bool HasSerialOutput() const override { return serialOut; }
     void WriteSerialOutput(std::string_view text) override;
     TapePosition CurrentTape() const override { return {}; }
-    bool TestRunning() const override { return false; }
+    bool TestRunning() const override { return testRunning; }
     bool CheckSelfTrigger(std::span<const float> block, const CParams& params, bool armed,
                           std::function<bool()> fire) override
     {
@@ -74,6 +74,7 @@ public:
     std::atomic<int> badShots = 0;
     std::atomic<int> testRecords = 0;
     std::function<bool()> boxOrBounceTest;
+    std::atomic<bool> testRunning = false;
     std::mutex mutex;
     std::vector<std::string> written;
 };

@@ -8,6 +8,8 @@
 #include "network/acquisition/shot_port/shot_state.h"
 #include "network/acquisition/shot_port/transfer_store.h"
 
+#include "support/harness/tools.h"
+
 #include <gmock/gmock.h>
 
 using namespace testing;
@@ -109,6 +111,30 @@ TEST_F(ShotWorkerTest, ABoardTooLateStartsTheNextShot)
     EXPECT_EQ(Look(), ShotWorker::Action::Pending);
     EXPECT_TRUE(newData);
 }
+
+class SyncErrorTest : public ShotWorkerTest, public WithParamInterface<bool> {};
+
+// With a board too late, the others make a record, except for a test, which takes its record again: nothing of that
+// shot is handed over or kept.
+TEST_P(SyncErrorTest, MakesARecordOutsideATestOnly)
+{
+    const bool test = GetParam();
+    peripherals.testRunning = test;
+    const std::string line = test ? "** INCOMPLETE DATA ON FILE 1 - SYNC ERROR IN TEST MODE \n"
+                                  : "** INCOMPLETE DATA ON FILE 1 - SYNC ERROR \n";
+    ASSERT_TRUE(worker.Start());
+    Answer(0, 100.0f);
+    Answer(1, 100.2f);
+    Answer(2, 101.5f);
+    EXPECT_TRUE(Eventually([&] { return std::ranges::count(frame.LogLines(), line) == 1; }))
+        << PrintToString(frame.LogLines());
+    worker.Stop();
+    EXPECT_EQ(peripherals.shots, test ? 0 : 1) << "shots handed over";
+    EXPECT_NE(store.HasShotFiles(1, 1), test);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SyncErrorTest, Values(false, true),
+                         [](const auto& info) { return info.param ? "InATest" : "OutsideATest"; });
 
 // A board asked to send again may still be sending when the shot is made; its trigger for the next shot drops that.
 TEST_F(ShotWorkerTest, WhatABoardSentBeforeItsTriggerIsNoPartOfTheNextShot)

@@ -69,23 +69,31 @@ std::vector<Trace> Record(std::string_view options, const std::optional<Block>& 
 
 } // namespace
 
+// Whatever the geophones send, the connected inputs hear the oscillator board.
 TEST(Oscillator, DrivenInputsHearTheSineAndTerminatedOnesNothing)
 {
-    const std::vector<Trace> traces = Record("--test-boards --noise 0", Block{.driven = 170});
-    const double counts = 100 / MillivoltsPerCount(2);
-    for (int channel = 1; channel <= 8; ++channel)
-        if (channel % 2 == 0)
-            EXPECT_NEAR(Rms(traces[channel - 1]), counts / std::numbers::sqrt2, counts * 0.01) << channel;
-        else
-            EXPECT_EQ(Rms(traces[channel - 1]), 0) << channel;
+    for (const char* signal : {"earth", "encoded"}) {
+        const std::vector<Trace> traces =
+            Record(std::string("--test-boards --noise 0 --signal ") + signal, Block{.driven = 170});
+        const double counts = 100 / MillivoltsPerCount(2);
+        for (int channel = 1; channel <= 8; ++channel)
+            if (channel % 2 == 0)
+                EXPECT_NEAR(Rms(traces[channel - 1]), counts / std::numbers::sqrt2, counts * 0.01)
+                    << signal << " " << channel;
+            else
+                EXPECT_EQ(Rms(traces[channel - 1]), 0) << signal << " " << channel;
+    }
 }
 
-TEST(Oscillator, InputsItDoesNotConnectAndBoardsWithoutItHearTheEarth)
+TEST(Oscillator, InputsItDoesNotConnectAndBoardsWithoutItHearTheGeophones)
 {
-    const std::vector<Trace> earth = Record("--noise 0", std::nullopt);
-    EXPECT_GT(Rms(earth[1]), 0);
-    EXPECT_EQ(Record("--test-boards --noise 0", Block{.inputs = 0}), earth);
-    EXPECT_EQ(Record("--noise 0", Block{}), earth);
+    for (const char* signal : {"earth", "encoded"}) {
+        const std::string options = std::string("--noise 0 --signal ") + signal;
+        const std::vector<Trace> geophones = Record(options, std::nullopt);
+        EXPECT_GT(Rms(geophones[1]), 0) << signal;
+        EXPECT_EQ(Record("--test-boards " + options, Block{.inputs = 0}), geophones) << signal;
+        EXPECT_EQ(Record(options, Block{}), geophones) << signal;
+    }
 }
 
 TEST(Oscillator, ABlockThatArrivesDuringTheRecordActsFromThen)

@@ -215,7 +215,6 @@ std::string CTestAnalysis::OverallResult(std::string& boxText) const
         if (m_record)
             for (int trace = 0; trace < m_nTraces; ++trace)
                 active += TakesPart(trace, false);
-        std::fprintf(stderr, "Max failed %d total %d\n", m_nMaxFailedChannels, active);
         const double threshold = m_params.m_CableParams.m_AcceptancePercent;
         std::string text;
         if (threshold <= 0)

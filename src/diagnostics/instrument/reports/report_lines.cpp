@@ -9,8 +9,9 @@ std::optional<std::string> PadPassFailLine(std::string_view text, std::string_vi
 {
     const std::string_view line = text.substr(0, text.find('\n'));
     const int free = column - static_cast<int>(line.size());
-    // The word goes into blanks after the text, never over it.
-    if (free < static_cast<int>(word.size()) + 1)
+    // The word goes into the blanks after the text, never over it: a long specification such as the sensitivity's
+    // leaves just the room of "***FAILED".
+    if (free < static_cast<int>(word.size()))
         return std::nullopt;
     std::string padded(line);
     padded.resize(static_cast<std::size_t>(column), ' ');

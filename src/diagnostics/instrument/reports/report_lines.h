@@ -12,8 +12,8 @@
 // Report lines end at this column with their PASSED, FAILED or SKIPPED.
 inline constexpr int kPassFailColumn = 78;
 
-// The first line of `text`, padded so that `word` (which ends in a line feed) ends at `column`. Nothing when the
-// word does not fit after the text and a blank.
+// The first line of `text`, padded so that `word` (which ends in a line feed) ends at `column`. The word fills the
+// blanks after the text and may meet its last character; nothing when it would cover the text.
 std::optional<std::string> PadPassFailLine(std::string_view text, std::string_view word, int column = kPassFailColumn);
 
 // One entry of a column's worst channels: a channel index (from 0), its value and how far it lies from the limit.

@@ -619,6 +619,19 @@ bool TestBoxChain::SetOscillator(bool pulse, const std::vector<std::pair<std::st
     });
 }
 
+void TestBoxChain::SwitchOscillatorsOff()
+{
+    ForEachBox([&](int box) {
+        std::string reply;
+        if (SetParameter("OSCE 0\r", "OSCE?\r", reply) != 0 || HexOf(reply) != 0) {
+            const std::string text =
+                fmt::sprintf("WARNING: UNABLE TO TURN OFF TEST OSCILLATOR %d FOR NOISE TEST", box + 1);
+            Fail(text, "*** " + text + "\n");
+        }
+        return true;
+    });
+}
+
 int TestBoxChain::FirstBoxChannels() const
 {
     return m_layout.systems.empty() ? 0 : m_layout.systems[0].testedChannels;
@@ -672,6 +685,15 @@ unsigned TestBoxChain::DriveWord(int box, const ChannelFlags& driven) const
         if (eighth < driven.size() && driven[eighth])
             word |= 1U << (2 * g + 1);
     }
+    return word;
+}
+
+std::uint32_t TestBoxChain::TerminationWord(const ChannelFlags& driven) const
+{
+    std::uint32_t word = 0;
+    for (int channel = 0; channel < std::min(FirstBoxChannels(), 32); ++channel)
+        if (!driven[static_cast<std::size_t>(channel)])
+            word |= 1U << channel;
     return word;
 }
 

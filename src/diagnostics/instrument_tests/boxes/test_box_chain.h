@@ -53,10 +53,15 @@ public:
     // analysis.
     bool SetSine(const std::string& frequency, const std::string& amplitude, std::string& out);
     bool SetPulse(const std::string& width, const std::string& delay, const std::string& amplitude, std::string& out);
+    // Every box's oscillator off, for a noise record. A box that keeps its own on is only reported.
+    void SwitchOscillatorsOff();
     // Drives the listed channels, in differential (mode 0) or common mode (1).
     bool SetDrive(int mode, const ChannelFlags& driven);
     // The word of CDRV for box k: two bits for each of its groups, the odd and the even lines.
     unsigned DriveWord(int box, const ChannelFlags& driven) const;
+    // The boards' termination relays for a drive that ends in TERM: a bit for each channel of the first box, as far as
+    // the word reaches, that is tested but not driven.
+    std::uint32_t TerminationWord(const ChannelFlags& driven) const;
     // The word of the last drive setting for box k, with every group but the spread's `spreadGroup` (counted from 0)
     // left undriven: 0 when another box drives that group.
     unsigned GroupDriveWord(int box, int spreadGroup) const;

@@ -29,6 +29,9 @@ bool CTestBoxDriver::InitTestSystems()
 {
     if (m_choice.lastTestOnly)
         return true;
+    // The box port may be the port of the serial strings or of the event trigger, which give theirs up for the run.
+    m_host.TakeSerialPorts();
+    m_portsTaken = true;
     m_chain = std::make_unique<TestBoxChain>(
         m_host.Config().m_nSerialTBPort,
         BoxReports{.fail = [this](std::string_view box, std::string_view log) { Fail(box, log); },
@@ -84,6 +87,8 @@ bool CTestBoxDriver::SetDrivenChannels(std::string_view line, std::string& out)
         ParseChannelList(list.substr(std::min(list.find_first_not_of(" \t"), list.size())));
     if (!driven)
         return Fail("TEST ABORTED: ERROR IN SETTING DRIVEN CHANNELS", "*** ERROR IN SETTING DRIVEN CHANNELS\n");
+    // The channels that are left undriven are terminated on the boards, or none are.
+    m_host.Boards().SetTestRelay(driven->rest.starts_with("TERM") ? m_chain->TerminationWord(driven->channels) : 0);
     return m_chain->SetDrive(mode, driven->channels);
 }
 
@@ -139,16 +144,7 @@ bool CTestBoxDriver::AcquireTestRecord(std::string_view line, std::string& out)
         name.starts_with("TRIG_TBL"))
         return true;
     if (name == "NOISE") {
-        for (int box = 0; box < m_chain->BoxCount(); ++box) {
-            std::string reply;
-            if (m_chain->SetParameter("OSCE 0\r", "OSCE?\r", reply) != 0 || LeadingNumber(reply) != 0) {
-                const std::string text =
-                    fmt::sprintf("WARNING: UNABLE TO TURN OFF TEST OSCILLATOR %d FOR NOISE TEST", box + 1);
-                Fail(text, "*** " + text + "\n");
-            }
-            if (box + 1 < m_chain->BoxCount())
-                m_chain->SetPassThrough(box);
-        }
+        m_chain->SwitchOscillatorsOff();
         m_signalOn = false;
     }
     m_sharedSignalUsed = false;
@@ -536,9 +532,28 @@ void CTestBoxDriver::SetProductionMode()
         m_chain->SetProductionMode();
 }
 
-// A run that ended early leaves the boxes in test mode; one that ran through has given them back already.
+void CTestBoxDriver::GiveBackSerialPorts()
+{
+    if (!std::exchange(m_portsTaken, false))
+        return;
+    const TakenPorts failed = m_host.GiveBackSerialPorts();
+    constexpr std::string_view kStringsLog = "*** UNABLE TO REOPEN COMMUNICATION PORT FOR SERIAL STRING INPUT/OUTPUT\n";
+    if (failed.input)
+        Fail("TEST ABORTED: UNABLE TO REOPEN COMMUNICATION PORT \nFOR SERIAL INPUT STRING INPUT/OUTPUT", kStringsLog);
+    if (failed.output)
+        Fail("TEST ABORTED: UNABLE TO REOPEN COMMUNICATION PORT \nFOR SERIAL OUTPUT STRING INPUT/OUTPUT", kStringsLog);
+    if (failed.eventTrigger) {
+        Fail("TEST ABORTED: UNABLE TO REOPEN COMMUNICATION PORT \nFOR EVENT TRIGGER SERIAL OUTPUT",
+             "*** UNABLE TO REOPEN COMMUNICATION PORT FOR EVENT TRIGGER SERIAL OUTPUT\n");
+        DropSavedEventTrigger();
+    }
+}
+
+// A run that ended early leaves the boxes in test mode; one that ran through has given them back already. Production
+// mode lets go of the port, which the serial uses then get back.
 void CTestBoxDriver::EndTest()
 {
     SetProductionMode();
+    GiveBackSerialPorts();
     CTestDriver::EndTest();
 }

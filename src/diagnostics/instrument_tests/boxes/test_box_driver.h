@@ -63,8 +63,12 @@ private:
     // The gain and phase analyses of a chain, again with one signal shared by every box.
     bool RunMultiSystemExtraTest();
 
+    // The other uses of the serial ports get theirs back, after the boxes have let go of theirs.
+    void GiveBackSerialPorts();
+
     std::unique_ptr<TestBoxChain> m_chain;
     bool m_signalOn = false;
+    bool m_portsTaken = false;
     bool m_systemBySystem = false;
     int m_currentGroup = -1;
     int m_currentBox = -1;

@@ -234,6 +234,17 @@ void ShotWorker::Deliver(int fileNumber, bool incomplete)
     m_links.peripherals.WriteSerialOutput(text);
 }
 
+// A test record is made of every board or not at all: the test takes it again when no record comes. The boards that
+// sent their part are done with it.
+void ShotWorker::DropTestShot(int fileNumber)
+{
+    AppendErrorLogLine("*** INCOMPLETE DATA ON FILE %d - SYNC ERROR IN TEST MODE", fileNumber);
+    FormatLogMessage("** INCOMPLETE DATA ON FILE %d - SYNC ERROR IN TEST MODE \n", fileNumber);
+    m_links.store.DropShotsBefore(fileNumber + 1);
+    m_links.commands.ProcessAllDataDone(0);
+    AfterIncompleteShot();
+}
+
 // Boards that are asked to send again send every part again, those that had come too. Their second copies belong to
 // the shot of the request and must neither count twice nor open another shot.
 void ShotWorker::AskAgain()
@@ -293,7 +304,9 @@ void ShotWorker::Run(std::stop_token stop)
                 looking = false;
                 break;
             case Action::SyncError:
-                if (newData) {
+                if (m_links.peripherals.TestRunning()) {
+                    DropTestShot(fileNumber);
+                } else if (newData) {
                     AppendErrorLogLine("*** INCOMPLETE DATA ON FILE %d - SYNC ERROR", fileNumber);
                     FormatLogMessage("** INCOMPLETE DATA ON FILE %d - SYNC ERROR \n", fileNumber);
                     Deliver(fileNumber, true);

@@ -58,6 +58,7 @@ private:
     void Deliver(int fileNumber, bool incomplete);
     void CountBadShot(int fileNumber);
     void AfterIncompleteShot();
+    void DropTestShot(int fileNumber);
     void AskAgain();
     bool DropResentCopy(int unit);
     Clock::duration PendingTimeout() const;

@@ -218,7 +218,7 @@ std::pair<int, int> AcqParamCommands::MasterTriggerBoard(const CParams& params) 
     const auto board =
         m_network.Config().BrenloToBoardNumber(params.m_iMasterTriggerQuarvelLine, params.m_iMasterTriggerBrenloId);
     if (!board) {
-        FormatLogMessage("*** Invalid Brenlo # for Master Trigger");
+        FormatLogMessage("*** Invalid Brenlo # for Master Trigger\n");
         return {std::max(line, 0), 0};
     }
     return {line, *board - 1};
