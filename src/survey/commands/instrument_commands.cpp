@@ -99,8 +99,10 @@ public:
         std::optional<Clock::time_point> trigger;
         OnGui([&] {
             const Clock::time_point sent = Clock::Now();
+            // The boards start their record when the trigger reaches them, which may be after a command of another
+            // thread that was under way.
             if (boards->ManualTrigger())
-                trigger = sent;
+                trigger = boards->TriggerSentAt().value_or(sent);
             bool busy = false;
             if (armedHere)
                 boards->Arm(false, busy);
