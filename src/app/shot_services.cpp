@@ -54,6 +54,11 @@ bool AcquisitionBoards::ManualTrigger()
     return m_acquisition.ManualTrigger();
 }
 
+std::optional<Clock::time_point> AcquisitionBoards::TriggerSentAt() const
+{
+    return m_acquisition.Commands().TriggerSentAt();
+}
+
 bool AcquisitionBoards::ClearAcqMemory()
 {
     return m_acquisition.Commands().ClearAcqMemory();

@@ -36,6 +36,7 @@ public:
 
     bool Arm(bool arm, bool& boardBusy) override;
     bool ManualTrigger() override;
+    std::optional<Clock::time_point> TriggerSentAt() const override;
     bool ClearAcqMemory() override;
     bool SetKillChannels() override;
     bool SetCalibrationMode() override;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include <chrono>
+#include <optional>
 
 class CInitInfo;
 class DisplayWindows;
@@ -41,6 +44,8 @@ public:
     // False when a board did not answer; `boardBusy` tells whether one stayed busy afterwards.
     virtual bool Arm(bool arm, bool& boardBusy) = 0;
     virtual bool ManualTrigger() = 0;
+    // When the last manual trigger left, once the command before it was done; none when that is not known.
+    virtual std::optional<Clock::time_point> TriggerSentAt() const { return std::nullopt; }
     virtual bool ClearAcqMemory() = 0;
     virtual bool SetKillChannels() = 0;
     virtual bool SetCalibrationMode() = 0;

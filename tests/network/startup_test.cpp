@@ -45,7 +45,7 @@ TEST(Discovery, PowersUpTheLinesAndStoresTheirLayout)
 
     system.Driver().LogSystemSummary();
     EXPECT_THAT(frame.LogLines(),
-                ElementsAre("*** Number Of Lines or Quarvels or Repeaters or Channels Changed Since Last Time",
+                ElementsAre("*** Number Of Lines or Quarvels or Repeaters or Channels Changed Since Last Time\n",
                             "Found Line 1 Connected To Network Card: Fake Card 1  (Address: 02.00.00.00.00.01)\n",
                             "Found 2 Brenlo(s) On Line 1\n",
                             "Line 1 has 5 Boards (4 Acquisition Boards and 1 Repeater Boards) 32 Channels\n",

@@ -8,6 +8,7 @@
 #include "core/operator/command_id.h"
 #include "platform/mailbox.h"
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -48,6 +49,8 @@ struct LogUpdate {
 struct LogPrint {
     LogPrintCommand command;
     LogPrintRequest request = {};
+    // ApplyLivePrint: the survey's "Auto Print Log" becomes this first, in turn with the lines posted around it.
+    std::optional<bool> autoPrint = {};
 };
 
 // For AppendErrorLogLine, so that the sender does not wait for the disk.

@@ -49,16 +49,32 @@ void TimedChanges::Cancel()
     m_thread.join();
 }
 
+namespace {
+
+// A sleeper may wake a scheduler tick late. The thread sleeps until this long before a change and waits out the rest
+// awake, so that the change leaves at its time.
+constexpr Clock::duration kAwake = 2ms;
+
+} // namespace
+
+bool TimedChanges::WaitUntil(const std::stop_token& stop, Clock::time_point due)
+{
+    const Clock::time_point wake = due - kAwake;
+    for (Clock::time_point now = Clock::Now(); now < wake && !stop.stop_requested(); now = Clock::Now()) {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, stop, Clock::Real(std::min<Clock::duration>(wake - now, 5ms)), [] { return false; });
+    }
+    while (!stop.stop_requested() && Clock::Now() < due)
+        std::this_thread::yield();
+    return !stop.stop_requested();
+}
+
 void TimedChanges::Run(std::stop_token stop, Clock::time_point trigger, std::vector<Entry> entries)
 {
     for (const Entry& entry : entries) {
-        const auto due = trigger + std::chrono::milliseconds(std::llround(entry.ms));
-        while (!stop.stop_requested() && Clock::Now() < due) {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait_for(lock, stop, Clock::Real(std::min<Clock::duration>(due - Clock::Now(), 5ms)),
-                            [] { return false; });
-        }
-        if (stop.stop_requested())
+        const auto due =
+            trigger + std::chrono::round<Clock::duration>(std::chrono::duration<double, std::milli>(entry.ms));
+        if (!WaitUntil(stop, due))
             return;
         if (!m_send(entry.block))
             m_failed = true;

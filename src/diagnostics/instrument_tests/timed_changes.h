@@ -49,6 +49,8 @@ private:
         double ms;
     };
 
+    // False when stopped first.
+    bool WaitUntil(const std::stop_token& stop, Clock::time_point due);
     void Run(std::stop_token stop, Clock::time_point trigger, std::vector<Entry> entries);
 
     Sender m_send;

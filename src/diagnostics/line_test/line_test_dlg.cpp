@@ -166,8 +166,13 @@ void CLineTestDlg::OfferReport()
     if (!m_links.ask(bounce ? "Add Geophone Frequency/Damping/Resistance\nTest Report to the log file?"
                             : "Add Line Test Report to the log file?"))
         return;
+    const bool printAlone = m_links.autoPrint && m_links.setAutoPrint && !m_links.autoPrint();
+    if (printAlone)
+        m_links.setAutoPrint(true);
     for (const std::string& line : lines)
         m_links.log(line);
+    if (printAlone)
+        m_links.setAutoPrint(false);
 }
 
 void CLineTestDlg::keyPressEvent(QKeyEvent* event)

@@ -26,6 +26,10 @@ public:
         std::function<std::vector<std::string>()> report;
         std::function<bool(const std::string& question)> ask;
         std::function<void(const std::string& line)> log;
+        // The survey log's live printing: whether it is on, and switching it in turn with the lines given to `log`,
+        // the printer told. A report added to the log is printed, with live printing on for its lines alone.
+        std::function<bool()> autoPrint = {};
+        std::function<void(bool on)> setAutoPrint = {};
         // The bounce test, at the exit, while the window still holds its results: the statistics dialog.
         std::function<void()> showStatistics = {};
     };

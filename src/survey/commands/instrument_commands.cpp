@@ -99,8 +99,10 @@ public:
         std::optional<Clock::time_point> trigger;
         OnGui([&] {
             const Clock::time_point sent = Clock::Now();
+            // The boards start their record when the trigger reaches them, which may be after a command of another
+            // thread that was under way.
             if (boards->ManualTrigger())
-                trigger = sent;
+                trigger = boards->TriggerSentAt().value_or(sent);
             bool busy = false;
             if (armedHere)
                 boards->Arm(false, busy);
@@ -313,6 +315,11 @@ void RunInteractiveGeophoneTest(CLogDoc& doc, const InstrumentTestLinks& links)
         .ask =
             [](const std::string& question) { return SendMessageBox(question, BoxButtons::YesNo) == BoxAnswer::Yes; },
         .log = [](const std::string& line) { PostLogLine(line); },
+        .autoPrint = [&doc] { return doc.Params().m_bAutoPrintLog; },
+        .setAutoPrint =
+            [](bool on) {
+                PostToFrame(FrameMsg::LogPrint{LogPrintCommand::ApplyLivePrint, {}, on});
+            },
         .showStatistics =
             [&doc, displays, &frame] {
                 auto* window = ShownWindow<BounceTestWindow>(*displays);

@@ -596,6 +596,8 @@ void CMainFrame::RunLogPrintCommand(const FrameMsg::LogPrint& print)
     if (!m_survey)
         return;
     CParams& p = m_survey->Params();
+    if (print.autoPrint)
+        p.m_bAutoPrintLog = *print.autoPrint;
     switch (print.command) {
     case LogPrintCommand::ApplyLivePrint: m_logPrinter->SetLive(p.m_bAutoPrintLog, p.m_LogPrinter); break;
     case LogPrintCommand::PrinterSetup:

@@ -264,6 +264,34 @@ TEST(TimedChanges, NoneIsSentOnceCancelled)
     EXPECT_EQ(sent, 0);
 }
 
+// Each change leaves at its time after the trigger, fractions of a millisecond included: never before it, and not a
+// sleeper's late wake-up after it.
+TEST(TimedChanges, EachLeavesAtItsTime)
+{
+    std::mutex mutex;
+    std::vector<Clock::time_point> sent;
+    TimedChanges changes([&](const TestBoardBlock&) {
+        const Clock::time_point now = Clock::Now();
+        const std::lock_guard lock(mutex);
+        sent.push_back(now);
+        return true;
+    });
+    changes.AddPair({.signalType = 12}, 20.4, 10.2);
+    changes.AddPair({.signalType = 12}, 7.3, 5);
+    const Clock::time_point trigger = Clock::Now();
+    changes.Start(trigger);
+    Clock::Sleep(80ms);
+    changes.Cancel();
+    const std::lock_guard lock(mutex);
+    ASSERT_EQ(sent.size(), 4U);
+    const std::vector<double> times = changes.Times();
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const double ms = std::chrono::duration<double, std::milli>(sent[i] - trigger).count();
+        EXPECT_GE(ms, times[i]) << i;
+        EXPECT_LT(ms, times[i] + 1) << i;
+    }
+}
+
 TEST_F(RunTest, TheSurveysDeadChannelsAreNotTestedUnlessForced)
 {
     host.ChangeParams([](CParams& params) {

@@ -234,6 +234,7 @@ bool AcqParamCommands::ManualTrigger()
         log.Error("*** VQ_ACQPARAM_MANUAL_TRIGGER_CMD ManualTrigger response failed\r\n");
         return false;
     };
+    m_triggerSent = Clock::Now();
     if (!m_sender.SendCmdToOne(VQ_ACQPARAM_MANUAL_TRIGGER_CMD, line, board))
         return fail();
     if (m_sender.ExpectsNothing(VqGroup::AcqParam)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "network/protocol/command_sender.h"
+#include "platform/clock.h"
 
 #include <atomic>
 
@@ -22,6 +23,8 @@ public:
     // `busy` comes back true while any board has not said that it is ready; the result is whether the boards were told.
     bool Arm(bool arm, bool* busy = nullptr);
     bool ManualTrigger();
+    // When the last manual trigger left for the boards, after any command before it: the moment their record starts.
+    Clock::time_point TriggerSentAt() const { return m_triggerSent; }
     bool SetTriggerInput(bool enable);
     bool SetTriggerSensitivity();
     bool SetTriggerHoldoff();
@@ -84,6 +87,7 @@ private:
     LiveParams& m_params;
     std::atomic<bool> m_lastArm = false;
     std::atomic<std::uint32_t> m_testRelays = 0;
+    std::atomic<Clock::time_point> m_triggerSent{};
     std::function<void()> m_onMemoryCleared;
     std::function<void()> m_onTriggerInputSwitched;
 };
