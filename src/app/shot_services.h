@@ -77,6 +77,8 @@ class RunningTest {
 public:
     void Set(CTestDriver* driver);
     bool IsRunning() const;
+    // A run on external test boxes, whose records are no spread's noise.
+    bool IsBoxRun() const;
     void RecordArrived();
 
 private:
@@ -96,7 +98,7 @@ public:
     void WriteSerialOutput(std::string_view text) override;
     TapePosition CurrentTape() const override;
     bool TestRunning() const override { return m_test && m_test->IsRunning(); }
-    bool BoxOrBounceTestRunning() const override { return m_bounceTest.load(); }
+    bool BoxOrBounceTestRunning() const override { return m_bounceTest.load() || (m_test && m_test->IsBoxRun()); }
     void SetBounceTestRunning(bool running) { m_bounceTest = running; }
     void TestRecordTaken() override
     {

@@ -7,6 +7,7 @@
 #include "diagnostics/instrument/script/channel_list.h"
 #include "diagnostics/instrument/script/filter_name.h"
 #include "diagnostics/instrument_tests/run_settings.h"
+#include "diagnostics/instrument_tests/untested_channels.h"
 #include "model/config/init_info.h"
 #include "platform/drives.h"
 #include "widgets/common/progress_dialogs.h"
@@ -410,6 +411,12 @@ void CTestDriver::StartTest()
 
 bool CTestDriver::PrepareSeismographs()
 {
+    // The geophone and line tests leave out the channels that carry no geophone of the spread.
+    if (m_choice.mode != TestRunMode::Instrument && AnyChannelNotTested(*m_host.Params(), m_host.Config()) &&
+        SendMessageBox(kUntestedChannelsQuestion, {BoxButtons::YesNo, BoxIcon::Question}) != BoxAnswer::Yes) {
+        m_aborted = true;
+        return false;
+    }
     const int count = ChannelCount();
     m_host.ChangeParams([&](CParams& params) {
         if (!m_saved)

@@ -3,7 +3,7 @@
 #include "core/operator/messages.h"
 #include "diagnostics/cable/cable_params_dlg.h"
 #include "diagnostics/geophone_select/real_time_test_select.h"
-#include "diagnostics/geophone_select/untested_channels.h"
+#include "diagnostics/instrument_tests/untested_channels.h"
 #include "dialogs/network/network_commands.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
@@ -21,8 +21,6 @@ namespace {
 constexpr const char* kUnfreezeFirst =
     "SOME CHANNELS ARE FROZEN. DO YOU WANT TO UNFREEZE THOSE CHANNELS AND PROCEED WITH THE TEST?\n\n\tYES (CLEAR ALL "
     "CHANNELS AND PROCEED.)\n\tNO (ABORT THE TEST.)";
-constexpr const char* kUntestedChannels =
-    "WARNING: INACTIVE,AUX,WACKER AND PILOT CHANNELS WILL NOT BE TESTED.  CONTINUE?";
 constexpr const char* kMixedSystem =
     "WARNING: MIXED SYSTEM: SOME BRENLOS WITH TEST BOARDS, SOME NOT.\n\nRESISTANCE ESTIMATE WILL BE BIASED. CONTINUE?";
 
@@ -105,7 +103,7 @@ void RunGeophoneTests(CLogDoc& doc, const GeophoneTestRuns& runs)
                                                                                 : TestRunMode::GeophoneAdvanced);
         return;
     }
-    if (AnyChannelNotTested(p, doc.Config()) && !Confirm(parent, kUntestedChannels))
+    if (AnyChannelNotTested(p, doc.Config()) && !Confirm(parent, kUntestedChannelsQuestion))
         return;
     if (testBoards == TestBoardPresence::Some && !Confirm(parent, kMixedSystem))
         return;

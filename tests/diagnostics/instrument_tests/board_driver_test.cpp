@@ -310,6 +310,31 @@ TEST_F(RunTest, TheSurveysDeadChannelsAreNotTestedUnlessForced)
     }
 }
 
+// The geophone and line tests ask before they leave out the channels that carry no geophone; the instrument tests
+// do not.
+TEST_F(RunTest, AGeophoneRunAsksBeforeItLeavesOutChannelsAndNoStopsItBeforeAnyBoardCommand)
+{
+    host.ChangeParams([](CParams& params) { params.m_iChanlMode[4] = ChannelMode::Aux; });
+    const std::string question = "WARNING: INACTIVE,AUX,WACKER AND PILOT CHANNELS WILL NOT BE TESTED.  CONTINUE?";
+    for (const auto& [mode, answer, asked, runs] :
+         {std::tuple{TestRunMode::GeophoneBasic, BoxAnswer::No, true, false},
+          std::tuple{TestRunMode::GeophoneAdvanced, BoxAnswer::Yes, true, true},
+          std::tuple{TestRunMode::Instrument, BoxAnswer::No, false, true}}) {
+        const std::size_t boxesBefore = frame.Boxes().size();
+        host.boards.activeSent.clear();
+        frame.Answer({answer});
+        auto driver = MakeDriver(WriteScript(Script("ALL 1-8")), false, mode);
+        const bool ran = driver->RunScript();
+        const std::vector<std::string> boxes = frame.Boxes();
+        const bool questioned =
+            std::find(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore), boxes.end(), question) != boxes.end();
+        EXPECT_EQ(questioned, asked) << static_cast<int>(mode);
+        EXPECT_EQ(ran && !driver->IsAborted(), runs) << static_cast<int>(mode);
+        EXPECT_EQ(host.boards.activeSent.empty(), !runs) << static_cast<int>(mode);
+        driver->EndTest();
+    }
+}
+
 // The survey's log prints as it grows: the frame's printer is told to take the switch when the run turns it off, and
 // again when the end turns it back on.
 TEST_F(RunTest, TheLogPrinterStopsForTheRunAndPrintsAgainAfterIt)

@@ -167,10 +167,11 @@ std::filesystem::path RunTest::WriteScript(const std::string& text)
     return path;
 }
 
-std::unique_ptr<CTestBoardDriver> RunTest::MakeDriver(const std::filesystem::path& script, bool lastTestOnly)
+std::unique_ptr<CTestBoardDriver> RunTest::MakeDriver(const std::filesystem::path& script, bool lastTestOnly,
+                                                      TestRunMode mode)
 {
-    const std::optional<ScriptTests> tests = ReadScriptTests(script, TestRunMode::Instrument);
-    TestRunChoice choice{.mode = TestRunMode::Instrument,
+    const std::optional<ScriptTests> tests = ReadScriptTests(script, mode);
+    TestRunChoice choice{.mode = mode,
                          .lastTestOnly = lastTestOnly,
                          .script = script,
                          .testLines = tests ? tests->testLines : 0,

@@ -120,7 +120,8 @@ protected:
 
     std::filesystem::path WriteScript(const std::string& text);
     // All the tests of the script are selected.
-    std::unique_ptr<CTestBoardDriver> MakeDriver(const std::filesystem::path& script, bool lastTestOnly = false);
+    std::unique_ptr<CTestBoardDriver> MakeDriver(const std::filesystem::path& script, bool lastTestOnly = false,
+                                                 TestRunMode mode = TestRunMode::Instrument);
     std::string AnalysisScript() const;
 
     FakeFrame frame;

@@ -1,4 +1,4 @@
-#include "diagnostics/geophone_select/untested_channels.h"
+#include "diagnostics/instrument_tests/untested_channels.h"
 
 #include "model/config/init_info.h"
 #include "model/params/params.h"
