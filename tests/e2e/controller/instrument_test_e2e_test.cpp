@@ -39,6 +39,16 @@ std::filesystem::path TestResult(const std::string& name)
 }
 
 // In a new survey, the script that sorts third in the selection runs to its end and its verdict is read.
+// A copy of the program's files with a script of the test's own among them: tests that run side by side each list
+// only their own script, which the selection then finds in its place.
+std::filesystem::path ProgramFolderWith(const std::string& name, const std::string& script)
+{
+    const std::filesystem::path folder = TestHome() / "program";
+    std::filesystem::copy(BuildFolder() / "standin", folder, std::filesystem::copy_options::recursive);
+    std::ofstream(folder / "MW" / name) << script;
+    return folder;
+}
+
 void RunOwnScript(Desktop& desktop, Controller& controller, std::chrono::seconds acquisition)
 {
     controller.CreateSurvey();
@@ -132,16 +142,15 @@ TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrive
 TEST(InstrumentTests, TimedChangesSwitchTheSignalWhereTheScriptSays)
 {
     // A script of this test's own beside the program's, for as long as the test runs.
-    const std::filesystem::path script = BuildFolder() / "standin/MW/window_check_e2e.tst";
-    std::ofstream(script) << "TITLE Window check\nINTERNAL\nTEST 1 SIGNAL FROM 100 MS TO 300 MS\nDEBUG 0 2000\n"
-                             "ACQ_PARMS 250 1.024 0 FILTER_OUT FILTER_OUT 24\nACTIVE_CHANNELS ALL\nDRIVE IN ALL\n"
-                             "SIGNAL_TYPE SINE 30.2734375 100 0 100 200\nFILE 1\nANALYSIS NOISE 1 5.0 0.05\n";
-    const std::shared_ptr<void> removal(nullptr, [&](void*) { std::filesystem::remove(script); });
+    const std::filesystem::path program = ProgramFolderWith(
+        "window_check_e2e.tst", "TITLE Window check\nINTERNAL\nTEST 1 SIGNAL FROM 100 MS TO 300 MS\nDEBUG 0 2000\n"
+                                "ACQ_PARMS 250 1.024 0 FILTER_OUT FILTER_OUT 24\nACTIVE_CHANNELS ALL\nDRIVE IN ALL\n"
+                                "SIGNAL_TYPE SINE 30.2734375 100 0 100 200\nFILE 1\nANALYSIS NOISE 1 5.0 0.05\n");
 
     SimulatedNetwork network("--boards 3 --test-boards --noise 0");
     Desktop desktop;
     Controller controller(desktop, network);
-    KeptProcess& running = controller.Start();
+    KeptProcess& running = controller.Start(program);
     RunOwnScript(desktop, controller, 120s);
     if (HasFatalFailure())
         return;
@@ -165,18 +174,18 @@ TEST(InstrumentTests, TimedChangesSwitchTheSignalWhereTheScriptSays)
 // frozen, so every channel holds its own board's shot, at 30.3 Hz only.
 TEST(InstrumentTests, BoardByBoardEachBoardsChannelsHoldOnlyTheirOwnShot)
 {
-    const std::filesystem::path script = BuildFolder() / "standin/MW/one_board_at_a_time_e2e.tst";
-    std::ofstream(script) << "TITLE One Shot per Oscillator Board\nINTERNAL\nTEST 1 EACH BOARD ALONE\nDEBUG 0 0\n"
-                             "ACQ_PARMS 250 1.024 0 FILTER_OUT FILTER_OUT 24\nACTIVE_CHANNELS ALL\nDRIVE IN ALL\n"
-                             "SIGNAL_TYPE SINE 60.546875 100 0\nSTORE_TESTBOARD_PARAMS PASSIVE\n"
-                             "SIGNAL_TYPE SINE 30.2734375 100 0\nSTORE_TESTBOARD_PARAMS ACTIVE\nFILE 1\n"
-                             "ANALYSIS NOISE 1 5.0 0.05\n";
-    const std::shared_ptr<void> removal(nullptr, [&](void*) { std::filesystem::remove(script); });
+    const std::filesystem::path program =
+        ProgramFolderWith("one_board_at_a_time_e2e.tst",
+                          "TITLE One Shot per Oscillator Board\nINTERNAL\nTEST 1 EACH BOARD ALONE\nDEBUG 0 0\n"
+                          "ACQ_PARMS 250 1.024 0 FILTER_OUT FILTER_OUT 24\nACTIVE_CHANNELS ALL\nDRIVE IN ALL\n"
+                          "SIGNAL_TYPE SINE 60.546875 100 0\nSTORE_TESTBOARD_PARAMS PASSIVE\n"
+                          "SIGNAL_TYPE SINE 30.2734375 100 0\nSTORE_TESTBOARD_PARAMS ACTIVE\nFILE 1\n"
+                          "ANALYSIS NOISE 1 5.0 0.05\n");
 
     SimulatedNetwork network("--boards 3 --test-boards --instant --noise 0");
     Desktop desktop;
     Controller controller(desktop, network);
-    KeptProcess& running = controller.Start();
+    KeptProcess& running = controller.Start(program);
     RunOwnScript(desktop, controller, 180s);
     if (HasFatalFailure())
         return;
