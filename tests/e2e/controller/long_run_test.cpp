@@ -467,4 +467,5 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
     EXPECT_EQ(last.threads, least.threads);
     EXPECT_EQ(last.descriptors, least.descriptors);
     controller.Close(running);
+    ExpectNoSanitizerReport(running);
 }
