@@ -57,6 +57,16 @@ void WriteTape(const std::filesystem::path& file, int files)
     device.WriteFileMarks(1);
 }
 
+// The simulated drive with that tape, named in the settings as the program's drive.
+void StartDrive(Desktop& desktop, const std::filesystem::path& tapeFile, const std::filesystem::path& socket)
+{
+    KeptProcess& drive =
+        desktop.Start({BuiltProgram("tapesim"), "--tape", tapeFile.string(), "--socket", socket.string()});
+    ASSERT_TRUE(Eventually([&] { return drive.Output().find("ready") != std::string::npos; }, 10s));
+    ASSERT_TRUE(TheSettings().Set("ScsiDevices", "0:" + std::to_string(kScsiId), socket.string()));
+    ASSERT_TRUE(TheSettings().Flush());
+}
+
 // The newest box of the program's own caption, beside its main window; nothing while the main window is alone.
 std::optional<std::string> NewestBox(Desktop& desktop)
 {
@@ -94,11 +104,7 @@ TEST(TapeProgram, ShowsARecordOfADiskFileAndOfATape)
     WriteTape(tapeFile, 3);
 
     Desktop desktop;
-    KeptProcess& drive =
-        desktop.Start({BuiltProgram("tapesim"), "--tape", tapeFile.string(), "--socket", socket.string()});
-    ASSERT_TRUE(Eventually([&] { return drive.Output().find("ready") != std::string::npos; }, 10s));
-    ASSERT_TRUE(TheSettings().Set("ScsiDevices", "0:5", socket.string()));
-    ASSERT_TRUE(TheSettings().Flush());
+    ASSERT_NO_FATAL_FAILURE(StartDrive(desktop, tapeFile, socket));
 
     KeptProcess& tape = desktop.Start({BuiltProgram("tape")});
     desktop.Activate("Tape");
@@ -181,11 +187,7 @@ TEST(TapeProgram, CopiesTheRecordsOfAFolderOntoABlankTape)
     const std::filesystem::path socket = TestHome() / "tape.socket";
     {
         Desktop desktop;
-        KeptProcess& drive =
-            desktop.Start({BuiltProgram("tapesim"), "--tape", tapeFile.string(), "--socket", socket.string()});
-        ASSERT_TRUE(Eventually([&] { return drive.Output().find("ready") != std::string::npos; }, 10s));
-        ASSERT_TRUE(TheSettings().Set("ScsiDevices", "0:5", socket.string()));
-        ASSERT_TRUE(TheSettings().Flush());
+        ASSERT_NO_FATAL_FAILURE(StartDrive(desktop, tapeFile, socket));
 
         KeptProcess& tape = desktop.Start({BuiltProgram("tape")});
         desktop.Activate("Tape");
