@@ -5,6 +5,7 @@
 #include "core/logging/error_log.h"
 #include "core/operator/frame_messages.h"
 #include "core/operator/messages.h"
+#include "devices/alarms/quillane_alarm.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
@@ -143,7 +144,7 @@ bool CLogDoc::OnNewDocument(CStartupProgressDlg& progress)
     LogLine("\n");
     m_log.WriteSurveyLog(SurveyLog::kFreeLine, TimeStampLine(), false, true);
     LogLine("New Survey ");
-    m_armed = false;
+    SetArmed(false);
     return SetUpNewSurvey(progress) && CreateDataWindows(progress);
 }
 
@@ -159,7 +160,7 @@ bool CLogDoc::OnOpenDocument(const std::string& logPath, CStartupProgressDlg& pr
     Params().m_iLineNumber = LineNumberOfLog(logPath);
     TakeLogPath(logPath);
     ApplyStorageSettings();
-    m_armed = false;
+    SetArmed(false);
     return SetUpOpenedSurvey(progress) && CreateDataWindows(progress);
 }
 
@@ -528,7 +529,7 @@ void CLogDoc::ToggleArm(std::chrono::milliseconds timeout, CStartupProgressDlg* 
     // Without boards every command counts as sent, as it would to boards that are not there.
     const bool sent = boards ? boards->Arm(arming, busy) : m_services.run.noBoards;
     // The flag is what the operator asked for, so that the next toggle undoes it whatever the boards did.
-    m_armed = arming;
+    SetArmed(arming);
     if (progress) {
         progress->AddLogLine(sent ? "Sending Arm Command Succeed" : "Sending Arm Command Failed");
         progress->AddLogLine(busy ? "Quarvel Busy After Sending Arm Command"
@@ -540,11 +541,18 @@ void CLogDoc::ToggleArm(std::chrono::milliseconds timeout, CStartupProgressDlg* 
         m_services.driver.WaitForCommandLock();
 }
 
+void CLogDoc::SetArmed(bool armed)
+{
+    m_armed = armed;
+    if (CQuillaneAlarm* alarm = m_services.driver.Watchdog())
+        alarm->SetArmed(armed);
+}
+
 void CLogDoc::Disarm()
 {
     if (!m_armed)
         return;
-    m_armed = false;
+    SetArmed(false);
     bool busy = false;
     if (Boards())
         Boards()->Arm(false, busy);
@@ -629,6 +637,9 @@ bool CLogDoc::RunNoiseTest()
 
 DisarmedScope::DisarmedScope(CLogDoc& doc) : m_doc(doc), m_wasArmed(doc.IsArmed()), m_pending(m_wasArmed)
 {
+    // What the scope holds (a test and its verdict, a dialog) takes no shot, even where it arms the boards itself.
+    if (CQuillaneAlarm* alarm = doc.GetServices().driver.Watchdog())
+        m_shotsHeld.emplace(*alarm);
     if (m_wasArmed)
         m_doc.ToggleArm();
 }

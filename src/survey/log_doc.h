@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/logging/line_writer.h"
+#include "devices/alarms/quillane_alarm.h"
 #include "model/record/data_element_pool.h"
 #include "survey/log/survey_log.h"
 #include "survey/services.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 class CMainFrame;
@@ -97,6 +99,8 @@ private:
     bool CreateDataWindows(CStartupProgressDlg& progress);
     void TakeLogPath(const std::string& path);
     bool MayLeaveRecordsUnsaved();
+    // The flag, and the alarm's watch for missed shots.
+    void SetArmed(bool armed);
 
     Services& m_services;
     CMainFrame& m_frame;
@@ -124,4 +128,5 @@ private:
     CLogDoc& m_doc;
     const bool m_wasArmed;
     bool m_pending;
+    std::optional<CQuillaneAlarm::ShotHold> m_shotsHeld;
 };
