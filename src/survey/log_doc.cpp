@@ -500,15 +500,22 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
     {
         const auto lock = record->Lock();
         const std::tm t = record->GetLocalTime();
+        // A file read whose name holds no number is known in the log by its name.
+        const DataState state = record->GetDataState();
+        const bool unnumbered = fileNumber == 0 &&
+                                (state == DataState::ReadFromDisk || state == DataState::ReadFromTape) &&
+                                !record->m_FileName.empty();
+        const std::string number = unnumbered ? record->m_FileName : std::to_string(fileNumber);
         line = fmt::sprintf(record->m_fileType == FileType::SegY
-                                ? " FFID %7d (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d "
-                                : " File %7d (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d ",
-                            fileNumber, record->GetMaxStackCount(), record->m_fSourceLocation,
+                                ? " FFID %7s (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d "
+                                : " File %7s (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d ",
+                            number, record->GetMaxStackCount(), record->m_fSourceLocation,
                             record->m_bMetric ? "Meters" : "Feet", t.tm_hour, t.tm_min, t.tm_sec,
                             record->m_nTimeStampMs / 10, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
     }
-    // A record that will not be saved gets no status.
-    const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave;
+    // A record that will not be saved gets no status. Nor can a record of file 0 wait for one: a status for file 0 is a
+    // line of its own.
+    const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave || fileNumber == 0;
     m_log.WriteSurveyLog(fileNumber, line, noStatusComes, false);
     // The operator hears of every shot that reaches the log, saved or not.
     if (p.m_bAudibleShot)
