@@ -387,8 +387,27 @@ bool CLogDoc::SaveParameterFiles()
             saved = false;
         }
     }
+    if (saved)
+        m_storedNextFileNum = Params().m_nNextFileNum.Get();
     PostFrameCommand(CommandId::RedrawGeometry);
     return saved;
+}
+
+void CLogDoc::KeepNextFileNumber()
+{
+    const int next = Params().m_nNextFileNum;
+    if (m_pathName.empty() || m_storedNextFileNum == next)
+        return;
+    // The whole file, written as every save of the parameters writes it: a new file renamed over the old one.
+    const std::string path = ParameterPathOfLog(m_pathName);
+    if (const std::error_code error = SaveParameterFile(Params(), ResolvePath(path))) {
+        // Said once, not at every shot, until a write succeeds again.
+        if (!std::exchange(m_nextFileNumWriteFailed, true))
+            LogLine("*** NEXT FILE NUMBER %d NOT KEPT IN %s: %s", next, path, error.message());
+        return;
+    }
+    m_nextFileNumWriteFailed = false;
+    m_storedNextFileNum = next;
 }
 
 // Records that wait for tape are lost with the program; the operator is asked twice, and Enter keeps them.

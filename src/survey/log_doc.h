@@ -52,6 +52,9 @@ public:
     void ApplyStorageSettings();
     // Publishes the parameters too. False after telling the operator that a file could not be written.
     bool SaveParameterFiles();
+    // After each record saved: the survey's parameter file keeps the next file number, so that a controller that was
+    // killed starts past the last saved record and no file number repeats in the log.
+    void KeepNextFileNumber();
     // Makes the file the survey's log, here, in the parameters and as the recent survey. False, with the old log still
     // in use, when it cannot be opened.
     bool UseLogFile(const std::string& path, SurveyLog::Mode mode);
@@ -107,6 +110,8 @@ private:
     SurveyLog m_log;
     std::string m_pathName;
     bool m_armed = false;
+    std::optional<int> m_storedNextFileNum; // in the survey's parameter file, as far as this run wrote it
+    bool m_nextFileNumWriteFailed = false;
     int m_autoTriggerShots = 0;
     RecordHold m_current; // the new record stays in memory until the next one
 };

@@ -630,9 +630,12 @@ int CMainFrame::Handle(FrameMessage& message)
                 return 0;
             },
             [this](FrameMsg::LogLine& line) {
-                if (m_survey)
+                if (m_survey) {
                     m_survey->Log().SetFileStatus(line.fileNumber, line.text);
-                else
+                    // A file's status comes once its writer is done with it.
+                    if (line.fileNumber > 0)
+                        m_survey->KeepNextFileNumber();
+                } else
                     AppendErrorLogLine("%s", line.text);
                 return 0;
             },
