@@ -166,7 +166,7 @@ TEST(Alarm, ShotsThatStopComingAreCountedFromTheSecondExpiryOn)
     alarm.Stop();
     // A pause is in the log when it is first counted and when it ends.
     const std::string counted = "*** No shot within the trigger interval of 10 s: counted as an incomplete shot ";
-    const std::string passed = " of 10 s passed without a shot, each counted as an incomplete shot ";
+    const std::string passed = " passed without a shot, each counted as an incomplete shot ";
     EXPECT_THAT(watched.frame.LogLines(),
                 ElementsAre(StartsWith(counted + "(1)"), StartsWith("*** 2 trigger intervals" + passed + "(2)"),
                             StartsWith(counted + "(3)"), StartsWith("*** 1 trigger interval" + passed + "(3)")));

@@ -136,8 +136,7 @@ void CQuillaneAlarm::SetArmed(bool armed)
     const std::lock_guard lock(m_mutex);
     const bool expected = ExpectsShots();
     m_armed = armed;
-    if (expected && !ExpectsShots())
-        StopExpectingShots();
+    TakeExpectation(expected);
 }
 
 void CQuillaneAlarm::Hold(int change)
@@ -145,13 +144,18 @@ void CQuillaneAlarm::Hold(int change)
     const std::lock_guard lock(m_mutex);
     const bool expected = ExpectsShots();
     m_holds += change;
-    if (expected && !ExpectsShots())
-        StopExpectingShots();
+    TakeExpectation(expected);
 }
 
-void CQuillaneAlarm::StopExpectingShots()
+// Shots that are expected again count from now on, as they do from a shot: the first interval only takes note.
+void CQuillaneAlarm::TakeExpectation(bool expectedBefore)
 {
-    EndPause();
+    if (expectedBefore == ExpectsShots())
+        return;
+    if (expectedBefore)
+        EndPause();
+    else
+        m_missedShotTimer.Restart();
     m_state.shotsAtLastExpiry = -1;
 }
 
@@ -160,10 +164,8 @@ void CQuillaneAlarm::EndPause()
     if (m_state.missedInPause == 0)
         return;
     const int missed = std::exchange(m_state.missedInPause, 0);
-    FormatLogMessage(
-        "*** %d trigger interval%s of %d s passed without a shot, each counted as an incomplete shot (%d)\n", missed,
-        missed == 1 ? "" : "s", std::chrono::duration_cast<std::chrono::seconds>(m_triggerInterval).count(),
-        m_state.badShots);
+    FormatLogMessage("*** %d trigger interval%s passed without a shot, each counted as an incomplete shot (%d)\n",
+                     missed, missed == 1 ? "" : "s", m_state.badShots);
 }
 
 AlarmCounters CQuillaneAlarm::Counters() const

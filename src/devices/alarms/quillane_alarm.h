@@ -90,7 +90,7 @@ private:
     void Hold(int change);
     // With the lock held.
     bool ExpectsShots() const { return m_armed && m_holds == 0; }
-    void StopExpectingShots();
+    void TakeExpectation(bool expectedBefore);
     void EndPause();
 
     const LiveParams& m_params;
