@@ -23,6 +23,23 @@ struct Watched : DeviceStation {
     }
 };
 
+// Armed, with a trigger interval of 10 s, on a clock twenty times as fast.
+struct ArmedWatch : Watched {
+    ArmedWatch()
+    {
+        params.Live().m_iTriggerIntervalInSec = 10;
+        params.Publish();
+        Clock::SetSpeed(20);
+        devices.Alarm().Start(1s);
+        devices.Alarm().SetArmed(true);
+    }
+    ~ArmedWatch()
+    {
+        devices.Alarm().Stop();
+        Clock::SetSpeed(1);
+    }
+};
+
 template <class Condition>
 bool AwaitTrue(Condition condition, Clock::duration patience = 3s)
 {
@@ -131,13 +148,8 @@ TEST(Alarm, ThresholdsRaiseOnceForEachNewValue)
 
 TEST(Alarm, ShotsThatStopComingAreCountedFromTheSecondExpiryOn)
 {
-    Watched watched;
-    watched.params.Live().m_iTriggerIntervalInSec = 10;
-    watched.params.Publish();
-    Clock::SetSpeed(20);
+    ArmedWatch watched;
     CQuillaneAlarm& alarm = watched.devices.Alarm();
-    alarm.Start(1s);
-    alarm.SetArmed(true);
 
     // No shot yet: an expiry counts nothing.
     Clock::Sleep(12s);
@@ -170,18 +182,12 @@ TEST(Alarm, ShotsThatStopComingAreCountedFromTheSecondExpiryOn)
     EXPECT_THAT(watched.frame.LogLines(),
                 ElementsAre(StartsWith(counted + "(1)"), StartsWith("*** 2 trigger intervals" + passed + "(2)"),
                             StartsWith(counted + "(3)"), StartsWith("*** 1 trigger interval" + passed + "(3)")));
-    Clock::SetSpeed(1);
 }
 
 TEST(Alarm, NoShotIsMissedWhileTheSystemIsDisarmedOrTheAcquisitionHeld)
 {
-    Watched watched;
-    watched.params.Live().m_iTriggerIntervalInSec = 10;
-    watched.params.Publish();
-    Clock::SetSpeed(20);
+    ArmedWatch watched;
     CQuillaneAlarm& alarm = watched.devices.Alarm();
-    alarm.Start(1s);
-    alarm.SetArmed(true);
     alarm.CountShot();
 
     alarm.SetArmed(false);
@@ -209,7 +215,6 @@ TEST(Alarm, NoShotIsMissedWhileTheSystemIsDisarmedOrTheAcquisitionHeld)
     alarm.Stop();
     EXPECT_THAT(watched.frame.LogLines(), ElementsAre(StartsWith("*** No shot within the trigger interval of 10 s"),
                                                       StartsWith(fmt::sprintf("*** %d trigger interval", counted))));
-    Clock::SetSpeed(1);
 }
 
 } // namespace

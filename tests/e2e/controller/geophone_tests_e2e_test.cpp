@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -30,8 +31,8 @@ std::filesystem::path TestResult(const std::string& name)
     return ResolvePath(MakeParamsFilePath("TestResults")) / name;
 }
 
-// The survey's interactive test mode, in its parameter file, while the controller is not running: no dialog sets it.
-void StoreInteractiveTestMode(int mode)
+// Changes the survey's parameter file while the controller is not running, where no dialog is at hand.
+void ChangeStoredParams(const std::function<void(CParams&)>& change)
 {
     const std::filesystem::path file = TestHome() / kSurveyLog.parent_path() / "QV_Survey.prm";
     const std::optional<Bytes> bytes = ReadWholeFile(file);
@@ -40,12 +41,18 @@ void StoreInteractiveTestMode(int mode)
     Archive in = Archive::Reader(*bytes);
     in.ExpectClassHeader("CParams");
     params.Serialize(in);
-    params.m_iGeophoneTestSel = mode;
+    change(params);
     ASSERT_FALSE(SaveParameterFile(params, file));
 }
 
+// The survey's interactive test mode: no dialog sets it.
+void StoreInteractiveTestMode(int mode)
+{
+    ChangeStoredParams([mode](CParams& params) { params.m_iGeophoneTestSel = mode; });
+}
+
 // A cable file of the survey's own, with wider resistance limits than the installed set's, named in its parameter file
-// while the controller is not running, as the cable editor's Load and OK leave it.
+// as the cable editor's Load and OK leave it.
 void StoreCableFile(const std::string& name)
 {
     CGeophoneAndCable cable;
@@ -55,16 +62,8 @@ void StoreCableFile(const std::string& name)
             std::tie(entry.minimum, entry.maximum) = std::pair("-20%", "+20%");
     std::filesystem::create_directories(ResolvePath(MakeParamsFilePath("CableParams")));
     ASSERT_TRUE(cable.WriteCableFile(ResolvePath(MakeParamsFilePath("CableParams\\" + name))));
-    const std::filesystem::path file = TestHome() / kSurveyLog.parent_path() / "QV_Survey.prm";
-    const std::optional<Bytes> bytes = ReadWholeFile(file);
-    ASSERT_TRUE(bytes) << file;
-    CParams params;
-    Archive in = Archive::Reader(*bytes);
-    in.ExpectClassHeader("CParams");
-    params.Serialize(in);
-    params.m_CableParams = cable;
-    params.m_CableParams.m_FileName = name;
-    ASSERT_FALSE(SaveParameterFile(params, file));
+    cable.m_FileName = name;
+    ChangeStoredParams([&cable](CParams& params) { params.m_CableParams = cable; });
 }
 
 // Opens the test selection from the System menu's Test items, by keyboard.
