@@ -251,7 +251,7 @@ TEST(GeophoneTests, TheBasicInteractiveTestOpensTheLineTest)
     OpenTestSelection(desktop);
     desktop.Keys("Return");
     desktop.WaitForWindow("Line Test Window");
-    desktop.Activate("Line Test");
+    ActivateExactly(desktop, "Line Test");
     // The window judges record after record; it has a report once it has judged one, which takes the instant boards
     // well under this.
     std::this_thread::sleep_for(5s);
@@ -363,7 +363,8 @@ TEST(GeophoneTests, TheBasicInteractiveTestBouncesTheGeophones)
     OpenTestSelection(desktop);
     desktop.Keys("Return");
     desktop.WaitForWindow("Line Test Window");
-    desktop.Activate("Line Test");
+    // The main frame's caption names its window too.
+    ActivateExactly(desktop, "Line Test");
     // The first record comes after the boards have settled on the bounce, some 15 s.
     std::vector<CsvRow> rows;
     if (!Eventually([&] { return (rows = LatestGeophoneCsv()).size() == 24; }, 120s))
@@ -377,12 +378,9 @@ TEST(GeophoneTests, TheBasicInteractiveTestBouncesTheGeophones)
     std::this_thread::sleep_for(2s); // the window's picture of that record reaches the screen
     desktop.Screenshot("bounce_test_in_qv");
 
-    // Escape stops a fit under way and starts over; between fits it ends the test.
-    desktop.Activate("Line Test");
-    for (int press = 0; press < 3 && !desktop.HasWindow("Interactive bounce test statistics"); ++press) {
-        desktop.Keys("Escape");
-        Eventually([&] { return desktop.HasWindow("Interactive bounce test statistics"); }, 10s);
-    }
+    // Escape stops a fit under way; between fits, while the boards are cleared for the next record, it ends the test.
+    ActivateExactly(desktop, "Line Test");
+    desktop.Keys("Escape");
     desktop.Activate("Interactive bounce test statistics");
     desktop.Screenshot("bounce_statistics_in_qv");
     // Saved under the cable set's name, and not viewed.
