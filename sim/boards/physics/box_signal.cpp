@@ -25,13 +25,13 @@ double BoxSignal::Millivolts(double seconds) const
     return common ? volts * kCommonModeGain : volts;
 }
 
-void LoadOutputStages(BoxSignals& signals, const std::function<bool(int)>& wired)
+void LoadOutputStages(BoxSignals& feeds, const std::function<bool(int)>& wired)
 {
     std::map<int, int> loads; // driven inputs, by box
-    for (const auto& [channel, signal] : signals)
+    for (const auto& [channel, signal] : feeds)
         if (signal.kind != BoxSignal::Kind::Quiet && signal.box > 0 && wired(channel))
             ++loads[signal.box];
-    for (auto& [channel, signal] : signals) {
+    for (auto& [channel, signal] : feeds) {
         const int inputs = loads.contains(signal.box) ? loads[signal.box] : 0;
         if (signal.box == 0 || inputs == 0) {
             signal.share = 1;

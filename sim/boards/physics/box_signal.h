@@ -31,6 +31,6 @@ using BoxSignals = std::map<int, BoxSignal>;
 // Each box's output stage drives all of its lines at once: the inputs of the channels that exist (`wired`) load it in
 // parallel, 20 kOhm each across the pair or 5 kOhm each against the common line, and what is left across them is the
 // share of each signal.
-void LoadOutputStages(BoxSignals& signals, const std::function<bool(int channel)>& wired);
+void LoadOutputStages(BoxSignals& feeds, const std::function<bool(int channel)>& wired);
 
 } // namespace sim
