@@ -144,7 +144,7 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
         const Window window = Listening();
         trace.resize(window.length);
         const BounceCircuit circuit;
-        const double tapped = oscillator->TapsDrive(channel) ? circuit.OpenVolts() / circuit.drive : 1;
+        const double tapped = oscillator->TapsDrive(channel) ? circuit.TappedVolts() / circuit.drive : 1;
         for (int i = 0; i < window.length; ++i)
             trace[i] = static_cast<float>(tapped * oscillator->Millivolts(channel, window.delay + i / window.rate));
     } else if (bounce) {

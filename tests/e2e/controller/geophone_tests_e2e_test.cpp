@@ -204,6 +204,64 @@ TEST(GeophoneTests, TheLineScriptFlagsEachBadLineByItsOwnTest)
     ExpectNoSanitizerReport(running);
 }
 
+// The leakage test of the line script on lines that leak 100 (a sound cable), 5 and 1 megohm to the ground: each reads
+// its own resistance, or above the report's display limit of 20, and only the one below the cable set's 2 megohm
+// fails.
+TEST(GeophoneTests, TheLeakageTestReadsEachLinesLeakToTheGround)
+{
+    struct Leak {
+        PlantedLine line;
+        double megohm;
+        bool fails;
+    };
+    const std::vector<Leak> leaks{{{1, 2, "ground 5e6"}, 5, false}, {{2, 7, "ground 1e6"}, 1, true}};
+    SimulatedNetwork network("--boards 3 --test-boards --instant --geophone 14,0.6,375,0.21,11");
+    for (const Leak& leak : leaks)
+        network.Command(fmt::format("channel 1 {} {} {}", leak.line.board, leak.line.input, leak.line.what));
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& running = controller.Start();
+    controller.CreateSurvey();
+
+    OpenTestSelection(desktop);
+    desktop.Keys("Down Down Return");
+    desktop.Activate("Select Test Script");
+    desktop.Keys("Down Return");
+    if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 180s))
+        FAIL() << "the run did not end; see " << desktop.Screenshot("leakage_run") << "\n" << SurveyLog();
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("space");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
+        << SurveyLog();
+
+    const std::string report = ReadFile(TestResult("LONGLN.RPT"));
+    std::istringstream lines(report.substr(std::min(report.find("CHANNEL    RESISTANCE (MOHM)"), report.size())));
+    std::map<int, std::string> rows;
+    for (std::string line; std::getline(lines, line) && !line.starts_with("LINE LEAKAGE");)
+        if (std::smatch match; std::regex_match(line, match, std::regex(R"( *(\d+) +(\S+))")))
+            rows[std::stoi(match[1].str())] = match[2].str();
+    ASSERT_EQ(rows.size(), 24u) << report;
+    for (const auto& [channel, value] : rows) {
+        const auto leak = std::ranges::find_if(leaks, [&](const Leak& l) { return l.line.Channel() == channel; });
+        if (leak != leaks.end()) {
+            EXPECT_NEAR(std::stod(value), leak->megohm, 0.01 * leak->megohm) << channel;
+            EXPECT_EQ(value.ends_with("***"), leak->fails) << channel << " " << value;
+            continue;
+        }
+        // A sound line: above the display limit, its own 100 megohm in brackets, where the drive's last few
+        // millivolts tell a little less sharply.
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(value, match, std::regex(R"(>20\[(\d+)\])"))) << channel << " " << value;
+        EXPECT_NEAR(std::stod(match[1].str()), 100, 15) << channel;
+    }
+    const std::string summary = ReadFile(TestResult("SHORTLN.RPT"));
+    EXPECT_THAT(summary, testing::ContainsRegex("LINE LEAKAGE SPECIFICATION \\( >      2.0 MOHM \\) +\\*\\*\\*FAILED\n"
+                                                "FAILED CHANNEL\\(S\\):\n +15 +1\\.00"))
+        << summary;
+    controller.Close(running);
+    ExpectNoSanitizerReport(running);
+}
+
 // The basic interactive test of a survey in the line test mode opens the line test over its window, and its report
 // goes into the survey log on the way out.
 TEST(GeophoneTests, TheBasicInteractiveTestOpensTheLineTest)
