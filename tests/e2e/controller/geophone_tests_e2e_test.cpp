@@ -51,6 +51,24 @@ void OpenTestSelection(Desktop& desktop)
     desktop.Activate("Start line test");
 }
 
+// The line script of the advanced scripted test, run to its end and its verdict read.
+void RunLineScript(Desktop& desktop)
+{
+    OpenTestSelection(desktop);
+    desktop.Keys("Down Down Return");
+    desktop.Activate("Select Test Script");
+    // The bounce script comes first, the line script second.
+    desktop.Keys("Down");
+    desktop.Screenshot("select_line_script");
+    desktop.Keys("Return");
+    if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 180s))
+        FAIL() << "the run did not end; see " << desktop.Screenshot("line_run") << "\n" << SurveyLog();
+    ActivateExactly(desktop, "QV", 60s);
+    desktop.Keys("space");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
+        << SurveyLog();
+}
+
 // What hangs on one input of a board of line 1, and the channel that the controller gives it.
 struct PlantedLine {
     int board;
@@ -169,19 +187,9 @@ TEST(GeophoneTests, TheLineScriptFlagsEachBadLineByItsOwnTest)
     KeptProcess& running = controller.Start();
     controller.CreateSurvey();
 
-    OpenTestSelection(desktop);
-    desktop.Keys("Down Down Return");
-    desktop.Activate("Select Test Script");
-    // The bounce script comes first, the line script second.
-    desktop.Keys("Down");
-    desktop.Screenshot("select_line_script");
-    desktop.Keys("Return");
-    if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 180s))
-        FAIL() << "the run did not end; see " << desktop.Screenshot("line_run") << "\n" << SurveyLog();
-    ActivateExactly(desktop, "QV", 60s);
-    desktop.Keys("space");
-    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
-        << SurveyLog();
+    RunLineScript(desktop);
+    if (HasFatalFailure())
+        return;
 
     // The channels that each test of the short report names as failed.
     const std::string report = ReadFile(TestResult("SHORTLN.RPT"));
@@ -223,16 +231,9 @@ TEST(GeophoneTests, TheLeakageTestReadsEachLinesLeakToTheGround)
     KeptProcess& running = controller.Start();
     controller.CreateSurvey();
 
-    OpenTestSelection(desktop);
-    desktop.Keys("Down Down Return");
-    desktop.Activate("Select Test Script");
-    desktop.Keys("Down Return");
-    if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 180s))
-        FAIL() << "the run did not end; see " << desktop.Screenshot("leakage_run") << "\n" << SurveyLog();
-    ActivateExactly(desktop, "QV", 60s);
-    desktop.Keys("space");
-    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
-        << SurveyLog();
+    RunLineScript(desktop);
+    if (HasFatalFailure())
+        return;
 
     const std::string report = ReadFile(TestResult("LONGLN.RPT"));
     std::istringstream lines(report.substr(std::min(report.find("CHANNEL    RESISTANCE (MOHM)"), report.size())));
