@@ -51,24 +51,6 @@ void OpenTestSelection(Desktop& desktop)
     desktop.Activate("Start line test");
 }
 
-// The line script of the advanced scripted test, run to its end and its verdict read.
-void RunLineScript(Desktop& desktop)
-{
-    OpenTestSelection(desktop);
-    desktop.Keys("Down Down Return");
-    desktop.Activate("Select Test Script");
-    // The bounce script comes first, the line script second.
-    desktop.Keys("Down");
-    desktop.Screenshot("select_line_script");
-    desktop.Keys("Return");
-    if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 180s))
-        FAIL() << "the run did not end; see " << desktop.Screenshot("line_run") << "\n" << SurveyLog();
-    ActivateExactly(desktop, "QV", 60s);
-    desktop.Keys("space");
-    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
-        << SurveyLog();
-}
-
 // What hangs on one input of a board of line 1, and the channel that the controller gives it.
 struct PlantedLine {
     int board;
@@ -174,21 +156,47 @@ TEST(GeophoneTests, TheBasicScriptedTestRunsTheBounceScriptToItsVerdict)
     }
 }
 
+// The line script of the advanced scripted test on a spread of 750 ohm lines with the lines planted in it, run to its
+// end and its verdict read.
+class LineScriptRun : public testing::Test {
+protected:
+    KeptProcess& Run(const std::vector<PlantedLine>& planted)
+    {
+        for (const PlantedLine& line : planted)
+            network.Command(fmt::format("channel 1 {} {} {}", line.board, line.input, line.what));
+        KeptProcess& running = controller.Start();
+        controller.CreateSurvey();
+        OpenTestSelection(desktop);
+        desktop.Keys("Down Down Return");
+        desktop.Activate("Select Test Script");
+        // The bounce script comes first, the line script second.
+        desktop.Keys("Down");
+        desktop.Screenshot("select_line_script");
+        desktop.Keys("Return");
+        if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; },
+                        180s)) {
+            ADD_FAILURE() << "the run did not end; see " << desktop.Screenshot("line_run") << "\n" << SurveyLog();
+            return running;
+        }
+        ActivateExactly(desktop, "QV", 60s);
+        desktop.Keys("space");
+        if (!Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
+            ADD_FAILURE() << SurveyLog();
+        return running;
+    }
+
+    SimulatedNetwork network{"--boards 3 --test-boards --instant --geophone 14,0.6,375,0.21,11"};
+    Desktop desktop;
+    Controller controller{desktop, network};
+};
+
 // The line script, from the advanced scripted test, on a spread of 750 ohm lines: the impedance tests flag the line
 // whose geophone is a 900 ohm resistor, and the leakage test the one that leaks 3 kohm to the ground; nothing else.
-TEST(GeophoneTests, TheLineScriptFlagsEachBadLineByItsOwnTest)
+TEST_F(LineScriptRun, TheLineScriptFlagsEachBadLineByItsOwnTest)
 {
     const PlantedLine leaking{1, 3, "ground 3000"}, resistor{2, 5, "resistor 900"};
-    SimulatedNetwork network("--boards 3 --test-boards --instant --geophone 14,0.6,375,0.21,11");
-    for (const PlantedLine& line : {leaking, resistor})
-        network.Command(fmt::format("channel 1 {} {} {}", line.board, line.input, line.what));
-    Desktop desktop;
-    Controller controller(desktop, network);
-    KeptProcess& running = controller.Start();
-    controller.CreateSurvey();
-
-    RunLineScript(desktop);
-    if (HasFatalFailure())
+    KeptProcess& running = Run({leaking, resistor});
+    if (HasFailure())
         return;
 
     // The channels that each test of the short report names as failed.
@@ -215,7 +223,7 @@ TEST(GeophoneTests, TheLineScriptFlagsEachBadLineByItsOwnTest)
 // The leakage test of the line script on lines that leak 100 (a sound cable), 5 and 1 megohm to the ground: each reads
 // its own resistance, or above the report's display limit of 20, and only the one below the cable set's 2 megohm
 // fails.
-TEST(GeophoneTests, TheLeakageTestReadsEachLinesLeakToTheGround)
+TEST_F(LineScriptRun, TheLeakageTestReadsEachLinesLeakToTheGround)
 {
     struct Leak {
         PlantedLine line;
@@ -223,16 +231,8 @@ TEST(GeophoneTests, TheLeakageTestReadsEachLinesLeakToTheGround)
         bool fails;
     };
     const std::vector<Leak> leaks{{{1, 2, "ground 5e6"}, 5, false}, {{2, 7, "ground 1e6"}, 1, true}};
-    SimulatedNetwork network("--boards 3 --test-boards --instant --geophone 14,0.6,375,0.21,11");
-    for (const Leak& leak : leaks)
-        network.Command(fmt::format("channel 1 {} {} {}", leak.line.board, leak.line.input, leak.line.what));
-    Desktop desktop;
-    Controller controller(desktop, network);
-    KeptProcess& running = controller.Start();
-    controller.CreateSurvey();
-
-    RunLineScript(desktop);
-    if (HasFatalFailure())
+    KeptProcess& running = Run({leaks[0].line, leaks[1].line});
+    if (HasFailure())
         return;
 
     const std::string report = ReadFile(TestResult("LONGLN.RPT"));
