@@ -145,7 +145,7 @@ void LoadExternalParameters(std::optional<CExternalParameter>& external)
     std::tm local{};
     localtime_r(&zero, &local);
     const std::string path = (TestHome() / "BrenloString.cfg").string();
-    std::ofstream(path) << fmt::sprintf("[FILE]\nClient=Halvorn\n[TRACE]\nSensor=SM-24\n[1]\nname=first\n"
+    std::ofstream(path) << fmt::sprintf("[FILE]\nClient=Halvorn\n[TRACE]\nSensor=HVP-24\n[1]\nname=first\n"
                                         "[TIME]\nZeroDate=%d/%d/%d\nZeroTime=%d:%d:%d\n",
                                         local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour,
                                         local.tm_min, local.tm_sec);
@@ -185,8 +185,8 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
     EXPECT_EQ(first->depthBefore, 10500) << "the first shot of a stack has one depth";
     EXPECT_EQ(first->depthAfter, 10500);
     EXPECT_THAT(first->notes.at(0), MatchesRegex(" Client=Halvorn\n ELLAPSEDTIME 2 days,03:0[45]:[0-9]{2}"));
-    EXPECT_EQ(first->notes.at(1), " Sensor=SM-24\n name=first\n");
-    EXPECT_EQ(first->notes.at(2), " Sensor=SM-24\n");
+    EXPECT_EQ(first->notes.at(1), " Sensor=HVP-24\n name=first\n");
+    EXPECT_EQ(first->notes.at(2), " Sensor=HVP-24\n");
     ASSERT_TRUE(rig.Shoot());
     const auto second = rig.shotWindow.WaitFor(2);
     ASSERT_TRUE(second);
