@@ -90,7 +90,7 @@ TEST(StatusDialog, ShowsTheBoardWithAFindingInTheExactWords)
 
             // From the next board on it is one of those before.
             ui.Click("next");
-            EXPECT_TRUE(Eventually([&] { return Marker(ui, "boardsBefore") == c.level; }, 10s));
+            EXPECT_TRUE(Eventually([&] { return Marker(ui, "boardsBefore") == c.level; }));
             EXPECT_THAT(ui.Text("title"), HasSubstr("BOARD 2 IN LINE"));
             EXPECT_THAT(ui.Text("status"), HasSubstr("ACQUISITION BOARD OK (No errors detected)"));
         }
