@@ -10,6 +10,7 @@
 #include "platform/drives.h"
 #include "platform/mailbox.h"
 #include "support/dialogs/dialog_driver.h"
+#include "support/harness/tools.h"
 #include "support/network/fake_cards.h"
 #include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
@@ -437,6 +438,15 @@ TEST_F(WindowedSurveyTest, RestoredPlacesAreMovedIntoTheFrameWhereTheyNoLongerFi
     for (const QMdiSubWindow* window : {shot, log})
         EXPECT_EQ(window->geometry(), space);
     EXPECT_EQ(frame.Area().subWindowList(QMdiArea::StackingOrder).back(), shot);
+
+    // The geometry tool bar, shown at the end of a start, takes its height from them.
+    frame.ShowGeometryToolBar(true);
+    EXPECT_TRUE(Eventually([&] {
+        Settle();
+        const QRect smaller(QPoint(), frame.Area().viewport()->size());
+        return smaller.height() < space.height() && smaller.contains(shot->geometry()) &&
+               smaller.contains(log->geometry());
+    }));
 }
 
 // Key 0 gives each window shown, maximised or minimised, the place that it had, and leaves them lying as they lay.

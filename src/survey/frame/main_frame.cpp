@@ -280,9 +280,13 @@ bool CMainFrame::IsTapeStatusBarShown() const
 
 void CMainFrame::ShowGeometryToolBar(bool show)
 {
+    const bool shown = m_geometryBar->isVisible();
     m_geometryBar->setVisible(show);
     if (show)
         m_geometryBar->Display().StartTimer();
+    // The bar takes its height from the windows once the frame has laid it out: those that no longer fit move in.
+    if (show && !shown)
+        QTimer::singleShot(0, this, [this] { FitWindows(); });
 }
 
 bool CMainFrame::IsGeometryToolBarShown() const
