@@ -22,6 +22,8 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -341,6 +343,43 @@ TEST_F(SurveyTest, ARestartThatTheOperatorRefusesLeavesTheFlagsAsTheyWere)
     EXPECT_FALSE(run.restartAtExit);
     EXPECT_EQ(GetRegSectionInt("Program", "UseNewParam", -1), 0);
     EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?"));
+}
+
+// The popup of the menu bar, or of another popup, with the given title, brought up to date as when it opens.
+QMenu* OpenedPopup(const QList<QAction*>& actions, const QString& title)
+{
+    for (QAction* action : actions)
+        if (action->menu() && action->text() == title) {
+            Q_EMIT action->menu()->aboutToShow();
+            return action->menu();
+        }
+    return nullptr;
+}
+
+TEST_F(SurveyTest, TheReadTapePopupKeepsItsItemsDisabledWithoutTapeAndTheAuxItemGoesWithoutTheAuxWindow)
+{
+    ASSERT_EQ(services.tapes, nullptr);
+    QMenu* file = OpenedPopup(frame.menuBar()->actions(), "&5 File");
+    ASSERT_TRUE(file);
+    QMenu* readTape = OpenedPopup(file->actions(), "&5 Read Tape");
+    ASSERT_TRUE(readTape);
+    ASSERT_EQ(readTape->actions().size(), 5);
+    for (const QAction* item : readTape->actions()) {
+        EXPECT_TRUE(item->isVisible()) << item->text().toStdString();
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    }
+
+    const auto auxItem = [&] {
+        QMenu* display = OpenedPopup(frame.menuBar()->actions(), "&6 Display");
+        const QList<QAction*> items = display->actions();
+        const auto found = std::ranges::find(items, QString("&7 Aux Parameters"), &QAction::text);
+        return found == items.end() ? nullptr : *found;
+    };
+    for (const bool aux : {false, true}) {
+        config.m_bAuxEnable = aux;
+        ASSERT_TRUE(auxItem());
+        EXPECT_EQ(auxItem()->isVisible(), aux);
+    }
 }
 
 TEST_F(SurveyTest, TheViewItemHidesAndShowsADataWindowAndRestoreAllShowsItAgain)
