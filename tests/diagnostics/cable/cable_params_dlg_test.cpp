@@ -17,7 +17,7 @@ constexpr int kFrequencyRow = 1, kMassRow = 2;
 CGeophoneAndCable UnlockedSet()
 {
     CGeophoneAndCable set; // the built-in table
-    set.m_CableName = "GS-14 on the long cable";
+    set.m_CableName = "HVP-14 on the long cable";
     set.m_AcceptancePercent = 10;
     set.m_bLocked = false;
     set.RebuildIndex();
@@ -62,7 +62,7 @@ TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemWhenSaved)
         EXPECT_LT(list.fontMetrics().horizontalAdvance(text), list.columnWidth(0)) << text.toStdString();
     }
     EXPECT_LE(list.header()->length(), list.viewport()->width());
-    EXPECT_EQ(ui.Text("cableName"), "GS-14 on the long cable");
+    EXPECT_EQ(ui.Text("cableName"), "HVP-14 on the long cable");
     EXPECT_TRUE(ui.IsEnabled("acceptance"));
 
     ASSERT_TRUE(EditCell(ui, kFrequencyRow, 1, "10"));
@@ -71,8 +71,8 @@ TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemWhenSaved)
     EXPECT_FALSE(EditCell(ui, kMassRow, 2, "1")) << "the mass has a value and no limits";
     EXPECT_FALSE(EditCell(ui, 0, 1, "1")) << "a separator has no values";
     ui.Type("acceptance", "20");
-    ui.Type("cableName", "GS-10");
-    ASSERT_TRUE(dialog.SaveFile("C:\\QV\\CableParams\\gs10.cbl", false));
+    ui.Type("cableName", "HVP-10");
+    ASSERT_TRUE(dialog.SaveFile("C:\\QV\\CableParams\\hvp10.cbl", false));
     ASSERT_TRUE(ui.Ok());
     EXPECT_TRUE(ui.TakeMessages().empty()) << "nothing was edited since the save";
 
@@ -82,7 +82,7 @@ TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemWhenSaved)
     EXPECT_EQ(edited.m_Entries[kMassRow].value, "11");
     EXPECT_EQ(edited.GetIndexedValue("frequency"), 10);
     EXPECT_EQ(edited.m_AcceptancePercent, 20);
-    EXPECT_EQ(edited.m_CableName, "GS-10");
+    EXPECT_EQ(edited.m_CableName, "HVP-10");
 }
 
 TEST(CableParamsDlg, ALockedSetCannotBeChanged)
