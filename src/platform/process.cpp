@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <pthread.h>
 #include <spawn.h>
@@ -212,6 +213,18 @@ bool RunHostCommand(HostCommand command, const std::vector<std::string>& argumen
     words.insert(words.end(), arguments.begin(), arguments.end());
     const auto exitCode = RunProgramWithInput(program, words, {}, std::chrono::milliseconds(kHostCommandTimeoutMs));
     return exitCode == 0;
+}
+
+void UseOnlyTheDesktopsSessionBus()
+{
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        std::error_code ignored;
+        if (std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored))
+            return; // where the library looks first
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 void SetUpThread(std::string_view name, ThreadPriority priority)

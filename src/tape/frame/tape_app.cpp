@@ -3,6 +3,7 @@
 #include "core/files/program_locks.h"
 #include "core/operator/messages.h"
 #include "platform/file_lock.h"
+#include "platform/process.h"
 #include "tape/drives/tape_manager.h"
 #include "tape/frame/tape_frame.h"
 #include "widgets/application_look.h"
@@ -24,6 +25,7 @@ bool ChooseToGoOn(const std::string& who)
 
 int RunTapeProgram(int argc, char** argv)
 {
+    UseOnlyTheDesktopsSessionBus();
     const QApplication application(argc, argv);
     QApplication::setApplicationName("Tape");
     SetUpApplicationLook();
