@@ -8,9 +8,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +89,8 @@ std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& pro
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (options.input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.input, STDIN_FILENO);
     // The child gets none of the controller's files, sockets or devices.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!options.folder.empty())
@@ -185,20 +189,43 @@ std::vector<std::string> SplitCommandLine(std::string_view line)
 std::optional<int> RunProgramWithInput(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                                        std::string_view input, std::chrono::milliseconds limit)
 {
-    QProcess process;
-    process.start(QString::fromStdString(program), ToList(arguments));
-    if (!process.waitForStarted(static_cast<int>(limit.count())))
+    // A socket rather than a pipe: a program that ends before it has read all of it cannot end this one with SIGPIPE.
+    int ends[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return std::nullopt;
-    process.write(input.data(), static_cast<qint64>(input.size()));
-    process.closeWriteChannel();
-    if (!process.waitForFinished(static_cast<int>(limit.count()))) {
-        process.kill();
-        process.waitForFinished();
+    Descriptor ours(ends[0]);
+    std::optional<ChildProcess> child;
+    {
+        const Descriptor theirs(ends[1]);
+        child = ChildProcess::Start(program, {.arguments = arguments, .input = theirs.Get()});
+    }
+    if (!child)
+        return std::nullopt;
+
+    const Clock::time_point end = Clock::Now() + limit;
+    while (!input.empty()) {
+        const ssize_t sent = send(ours.Get(), input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            input.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        const Clock::duration left = end - Clock::Now();
+        if ((sent < 0 && errno != EAGAIN) || left <= 0ns)
+            break; // it reads no more, or no longer in time
+        pollfd writable{ours.Get(), POLLOUT, 0};
+        poll(&writable, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(Clock::Real(left)).count()));
+    }
+    ours = Descriptor(); // the end of its input
+
+    if (child->Wait(std::max<Clock::duration>(end - Clock::Now(), 0ns)) != ChildProcess::Outcome::Ended) {
+        child->End();
         return std::nullopt;
     }
-    if (process.exitStatus() != QProcess::NormalExit)
+    if (child->ExitCode() < 0)
         return std::nullopt;
-    return process.exitCode();
+    return child->ExitCode();
 }
 
 bool RunHostCommand(HostCommand command, const std::vector<std::string>& arguments)

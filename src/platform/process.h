@@ -26,6 +26,7 @@ public:
         std::vector<std::string> arguments;
         std::filesystem::path folder;                   // where it runs; the caller's own when empty
         std::map<std::string, std::string> environment; // added to the caller's
+        int input = -1;                                 // a descriptor for its standard input; the caller's when -1
     };
 
     // Nothing when it could not be started.
