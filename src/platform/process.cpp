@@ -96,7 +96,8 @@ std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& pro
     if (!options.folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    // A name without a folder is looked for in the PATH, as a shell would.
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
         return std::nullopt;
