@@ -3,6 +3,7 @@
 #include "core/files/program_locks.h"
 #include "core/operator/messages.h"
 #include "platform/file_lock.h"
+#include "platform/mailbox.h"
 #include "tape/drives/tape_manager.h"
 #include "tape/frame/tape_frame.h"
 #include "widgets/application_look.h"
@@ -26,6 +27,9 @@ int RunTapeProgram(int argc, char** argv)
 {
     const QApplication application(argc, argv);
     QApplication::setApplicationName("Tape");
+    // The boxes and questions of the drive and transfer workers are answered between the GUI's own events, also
+    // while a progress window is open.
+    ServeMessagesInEventLoop();
     SetUpApplicationLook();
     SetFramelessBox([](const std::string& text, BoxStyle style) { return MessageDialog(text, style).Run(); });
 
