@@ -297,6 +297,37 @@ TEST_F(FrameTest, TransfersOntoATapeThatItPreparesOnTheDrivesThread)
     EXPECT_THAT(numbers, ElementsAre(1, 2, 3));
 }
 
+// A file that is no record of its type: the window says that it was not read, after what the reader found, where the
+// reader has more to say.
+TEST_F(FrameTest, SaysWhyAFileIsNotARecord)
+{
+    const std::filesystem::path folder = ResolvePath(Folder("junk"));
+    std::vector<char> noise(3000);
+    for (std::size_t at = 0; at < noise.size(); ++at)
+        noise[at] = static_cast<char>(at * 37 % 251);
+    const struct {
+        const char* name;
+        FileType type;
+        const char* found; // the reader's own box
+    } files[] = {{"1.dat", FileType::Seg2, "File descriptor block ID does not match"},
+                 {"1.sgd", FileType::SegD, nullptr},
+                 {"1.sgy", FileType::SegY, nullptr}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::ofstream(folder / file.name, std::ios::binary).write(noise.data(), std::streamsize(noise.size()));
+        frame.OpenPath((folder / file.name).string(), file.type);
+        std::vector<std::string> boxes;
+        ASSERT_TRUE(Eventually([&] {
+            QApplication::processEvents();
+            for (std::string& box : operatorHands.TakeMessages())
+                boxes.push_back(std::move(box));
+            return !frame.IsBusy() && std::ranges::count(boxes, "Invalid format") == 1 &&
+                   (!file.found || std::ranges::count(boxes, file.found) == 1);
+        })) << testing::PrintToString(boxes);
+        EXPECT_FALSE(frame.Document().HasData());
+    }
+}
+
 // A read that fails ends the busy state too, so the window shows the record again.
 TEST_F(FrameTest, EndsTheBusyStateOnAFailedRead)
 {

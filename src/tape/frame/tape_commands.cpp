@@ -78,9 +78,10 @@ void CTapeFrame::ReadEnded(const ReadOutcome& outcome)
         ShowStatus("No further record in the file.");
     } else {
         ShowStatus("");
+        // The reader has posted what it found; this says what became of the read.
         if (outcome.last == ReadEvent::EndOfData)
             ShowMessageBox("At end of media");
-        else if (outcome.last == ReadEvent::WrongFormat)
+        else if (outcome.last == ReadEvent::WrongFormat || outcome.status == kBadFormat)
             ShowMessageBox("Invalid format");
     }
     m_view->update();
