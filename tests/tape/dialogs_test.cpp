@@ -139,7 +139,9 @@ TEST_F(ReadTapeTest, TransferDialogRefusesWhatCannotBeCopied)
         DialogDriver ui(dialog);
         ui.Choose("sourceKind", test.fromTape ? "Tape drive" : "Disk drive");
         ui.Choose("destinationKind", "Disk drive");
-        if (!test.fromTape)
+        if (test.fromTape)
+            ui.Choose("sourceDrive", "(none)");
+        else
             ui.Type("sourceFolder", test.from);
         ui.Type("destinationFolder", test.to);
         EXPECT_THAT(ui.Refusal(), HasSubstr(test.refusal)) << test.refusal;
@@ -147,6 +149,31 @@ TEST_F(ReadTapeTest, TransferDialogRefusesWhatCannotBeCopied)
             EXPECT_EQ(request.sourceFolder, source);
             EXPECT_FALSE(request.sourceIsTape);
         }
+    }
+}
+
+// With a drive present, the dialog opens on it, prepared as choosing it prepares it; one that does not answer is not
+// offered.
+TEST_F(ReadTapeTest, TransferDialogOpensOnThePreparedDrive)
+{
+    Clock::SetSpeed(100);
+    const std::shared_ptr<void> realTime(nullptr, [](void*) { Clock::SetSpeed(1); });
+    for (const bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded ? "a tape in the drive" : "no tape");
+        if (!loaded)
+            tapes[0]->RemoveTape();
+        std::atomic<int> readyTests = 0;
+        tapes[0]->OnCommand([&](std::uint8_t opcode) { readyTests += opcode == 0x00; });
+        FakeFrame frame;
+        TransferRequest request{.sourceIsTape = true, .destinationIsTape = true};
+        CFileTransferDlg dialog(*drives, request);
+        EXPECT_GT(readyTests, 0);
+        DialogDriver ui(dialog);
+        const std::string shown = loaded ? drives->Drive(0)->Name() : "(none)";
+        EXPECT_EQ(ui.Text("sourceDrive"), shown);
+        EXPECT_EQ(ui.Text("destinationDrive"), shown);
+        EXPECT_EQ(std::ranges::count(frame.Boxes(), "Unable to initialize selected tape drive"), loaded ? 0 : 1);
+        tapes[0]->OnCommand({});
     }
 }
 

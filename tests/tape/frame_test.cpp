@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QSpinBox>
 #include <QTest>
@@ -144,6 +145,29 @@ TEST_F(FrameTest, PrintsTheRecordWithItsFileNumber)
     const ProgramRun text = RunProgram({"pdftotext", pdf.string(), "-"}, TestHome());
     EXPECT_THAT(text.output, HasSubstr("File Number:"));
     EXPECT_THAT(text.output, HasSubstr("7"));
+}
+
+// Print to File and the text export offer their files beside the record's, named after it.
+TEST_F(FrameTest, OffersPrintAndExportFilesBesideTheRecord)
+{
+    auto shot = MakeShot(FileType::Seg2, 7);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*shot, Folder("line 4"), 7, segY).Ok());
+    Open("C:\\line 4\\7.dat", FileType::Seg2);
+    std::string printFile;
+    operatorHands.OnDialog([&](DialogDriver& print) {
+        const auto* name = print.Window().findChild<QLineEdit*>("filename");
+        ASSERT_NE(name, nullptr);
+        printFile = name->text().toStdString();
+    });
+    frame.Print();
+    EXPECT_EQ(printFile, (ResolvePath("C:\\line 4") / "7.pdf").string());
+
+    std::string exportFile;
+    frame.View().grab(); // the export takes the traces shown
+    operatorHands.OnDialog([&](DialogDriver& options) { exportFile = options.Text("fileName"); });
+    frame.ExportText();
+    EXPECT_EQ(exportFile, "C:\\line 4\\7.txt");
 }
 
 // The preview shows the page that Print would give: the traces on it.

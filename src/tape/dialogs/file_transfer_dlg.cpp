@@ -44,6 +44,9 @@ CFileTransferDlg::CFileTransferDlg(CTapeManager& drives, TransferRequest& reques
     const bool haveDrives = drives.Count() > 0;
     if (!haveDrives)
         request.sourceIsTape = request.destinationIsTape = false;
+    // With a drive present, both lists open on the first one, prepared as choosing it prepares it.
+    if (haveDrives && request.sourceDrive < 0 && request.destinationDrive < 0)
+        request.sourceDrive = request.destinationDrive = PrepareDrive(0) ? 0 : -1;
     std::vector<Choice> names{{"(none)", -1}};
     for (int index = 0; index < drives.Count(); ++index)
         names.emplace_back(drives.Drive(index)->Name(), index);
@@ -126,14 +129,20 @@ void CFileTransferDlg::FillTraceFormats()
     m_traceFormat->Set(std::max(chosen, 0));
 }
 
-void CFileTransferDlg::PrepareChosen(ListField<int>& list)
+bool CFileTransferDlg::PrepareDrive(int index)
 {
-    CTapeDrv* drive = m_drives.Drive(list.Value());
+    CTapeDrv* drive = m_drives.Drive(index);
     if (!drive)
-        return;
+        return false;
     const WaitCursor wait;
     if (!drive->IsBusy() && drive->Prepare())
-        return;
+        return true;
     ShowMessageBox("Unable to initialize selected tape drive", BoxIcon::Error);
-    list.Set(-1);
+    return false;
+}
+
+void CFileTransferDlg::PrepareChosen(ListField<int>& list)
+{
+    if (list.Value() >= 0 && !PrepareDrive(list.Value()))
+        list.Set(-1);
 }

@@ -15,6 +15,8 @@ public:
 private:
     // A drive chosen in either list is prepared at once; one that does not answer is not taken.
     void PrepareChosen(ListField<int>& list);
+    // False, after a box, when the drive does not answer.
+    bool PrepareDrive(int index);
     void FillTraceFormats();
 
     CTapeManager& m_drives;

@@ -15,6 +15,7 @@
 #include "widgets/wait_cursor.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -381,9 +382,11 @@ void CTapeFrame::ExportText()
     if (shown.traces.empty())
         return;
     const ExportSelection selection{shown.traces, shown.firstSample, shown.samples};
-    // The folder of the last export, the record's number as the name.
-    const std::filesystem::path folder =
-        m_export.fileName.empty() ? ResolvePath("C:\\") : ResolvePath(m_export.fileName).parent_path();
+    // Beside the record's file, as its prints go; for a record from tape, where the last export went. The record's
+    // number is the name.
+    std::filesystem::path folder = m_doc.ShownFolder();
+    if (folder.empty())
+        folder = m_export.fileName.empty() ? ResolvePath("C:\\") : ResolvePath(m_export.fileName).parent_path();
     m_export.fileName = StoredPath(folder / fmt::sprintf("%d.txt", record.m_nFileNumber));
     CExportDlg dialog(
         m_export, [&](const ExportOptions& options) { return ExportFileNames(record, selection, options); }, this);
@@ -442,8 +445,21 @@ void CTapeFrame::Print()
     if (!NeedsRecord())
         return;
     QPrintDialog dialog(&Printer(), this);
+    OfferPrintFile(dialog);
     if (dialog.exec() == QDialog::Accepted && !PrintOn(Printer()))
         ShowMessageBox("Nothing of the record lies in the display window.");
+}
+
+void CTapeFrame::OfferPrintFile(QPrintDialog& dialog)
+{
+    // Print to File proposes a file beside the record's, named after it, as the controller keeps its prints with the
+    // data; the dialog's own proposal would be the home folder.
+    auto* name = dialog.findChild<QLineEdit*>("filename");
+    if (!name)
+        return;
+    const auto lock = m_doc.Record().Lock();
+    const std::filesystem::path folder = m_doc.ShownFolder().empty() ? ResolvePath("C:\\") : m_doc.ShownFolder();
+    name->setText(QString::fromStdString((folder / fmt::sprintf("%d.pdf", m_doc.Record().m_nFileNumber)).string()));
 }
 
 void CTapeFrame::PrintPreview()
