@@ -1,4 +1,5 @@
 #include "platform/event.h"
+#include "support/harness/disk_limit.h"
 #include "support/harness/tools.h"
 #include "tape/transfer/destination_tape.h"
 #include "tape/transfer/file_transfer.h"
@@ -173,8 +174,35 @@ TEST_F(TransferTest, NamesTheFileWhereATransferStopped)
     const TransferEnd end = Transfer(
         {.sourceFolder = source, .destinationFolder = destination, .input = FileType::Seg2, .output = FileType::SegD});
     EXPECT_EQ(end.kind, TransferEnd::Kind::Stopped);
-    EXPECT_EQ(end.text, "FILE TRANSFER STOPPED AT 3.dat.\n2 files transferred.");
+    EXPECT_EQ(end.text,
+              "FILE TRANSFER STOPPED AT 3.dat: the file is not a whole record of its format.\n2 files transferred.");
     EXPECT_EQ(Names(destination), "1.sgd 1.txt 2.sgd");
+}
+
+// A disk without room for record 3 stops the transfer there, with the reason; the navigation list names only the
+// records that the output holds.
+TEST_F(TransferTest, StopsAtAFullDiskWithTheReason)
+{
+    const std::string source = Folder("to-full");
+    WriteShots(source, FileType::Seg2, 1, 4, 3, 2 * kChannels); // 3 and 4 are three times as large
+    for (const FileType output : {FileType::Seg2, FileType::SegY}) {
+        SCOPED_TRACE(FileExtension(output));
+        const std::string destination = Folder(fmt::format("full{}", FileExtension(output)));
+        // Room for two SEG-Y records in one file and for a SEG-2 file of the smaller records, not of the larger.
+        const std::int64_t room = 3600 + 2 * kChannels * (240 + 4 * kSamples) + 40'000;
+        TransferEnd end;
+        {
+            const DiskLimit limit(static_cast<rlim_t>(room));
+            end = Transfer({.sourceFolder = source, .destinationFolder = destination, .output = output});
+        }
+        EXPECT_EQ(end.text, "FILE TRANSFER STOPPED AT 3.dat: File too large.\n2 files transferred.");
+        const std::string list = ReadTextFile(ResolvePath(destination + "\\1.txt")).value_or("");
+        EXPECT_EQ(std::ranges::count(list, '\n'), 2) << list;
+        if (output == FileType::SegY)
+            Judge(destination + "\\1.sgy", 2);
+        else
+            EXPECT_EQ(Names(destination), "1.dat 1.txt 2.dat");
+    }
 }
 
 // Disk to tape and back: each SEG-2 file starts with its tape header and ends with a mark, and the data is closed.
