@@ -321,6 +321,45 @@ TEST_F(FrameTest, TransfersOntoATapeThatItPreparesOnTheDrivesThread)
     EXPECT_THAT(numbers, ElementsAre(1, 2, 3));
 }
 
+// A transfer into or out of SEG-Y says once, before it starts, that the millivolts of its records are read at a fixed
+// scale; the others say nothing of it.
+TEST_F(FrameTest, WarnsOnceThatSegYCarriesNoScale)
+{
+    const std::string source = Folder("scaled");
+    WriteShots(source, FileType::Seg2, 1, 2);
+    for (const auto& [output, notes] : {std::pair("SEG-Y", 1), std::pair("SEG-D", 0)}) {
+        SCOPED_TRACE(output);
+        const std::string destination = Folder(std::string("scaled-") + output);
+        operatorHands.OnDialog([&](DialogDriver& dialog) {
+            dialog.Choose("sourceKind", "Disk drive");
+            dialog.Type("sourceFolder", source);
+            dialog.Choose("destinationKind", "Disk drive");
+            dialog.Type("destinationFolder", destination);
+            dialog.Choose("input", "SEG-2");
+            dialog.Choose("output", output);
+            EXPECT_TRUE(dialog.Ok());
+        });
+        operatorHands.OnDialog([](DialogDriver& progress) {
+            EXPECT_TRUE(Eventually([&] {
+                QApplication::processEvents();
+                return !progress.IsOpen();
+            }));
+        });
+        operatorHands.Answer(BoxAnswer::Yes); // the caution
+        operatorHands.Answer(BoxAnswer::Yes); // the backup
+        if (notes)
+            operatorHands.Answer(BoxAnswer::Ok);
+        operatorHands.Answer(BoxAnswer::Yes); // the renaming
+        frame.TransferFiles();
+        const std::vector<std::string> boxes = operatorHands.TakeMessages();
+        EXPECT_EQ(std::ranges::count_if(
+                      boxes, [](const std::string& box) { return box.find("0.00085831 mV per count") != box.npos; }),
+                  notes);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), "FILE TRANSFER COMPLETE!\n2 files transferred.");
+    }
+}
+
 // A file that is no record of its type: the window says that it was not read, after what the reader found, where the
 // reader has more to say.
 TEST_F(FrameTest, SaysWhyAFileIsNotARecord)

@@ -263,6 +263,13 @@ void CTapeFrame::TransferFiles()
         ShowMessageBox("Transfer Aborted");
         return;
     }
+    // SEG-Y keeps the counts but no scale: a round trip through it changes the millivolts of any other record.
+    if (request.input == FileType::SegY || request.output == FileType::SegY)
+        ShowMessageBox(fmt::sprintf("A SEG-Y record carries no descaling factor: its samples are read at %.5g mV per "
+                                    "count.\nThe counts are kept, but amplitudes in mV change on a round trip through "
+                                    "SEG-Y.",
+                                    kTapeDefaultScale),
+                       BoxIcon::Information);
 
     CTapeDrv* source = request.sourceIsTape ? m_drives->Drive(request.sourceDrive) : nullptr;
     CTapeDrv* destination = request.destinationIsTape ? m_drives->Drive(request.destinationDrive) : nullptr;
