@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <fstream>
 
 using testing::HasSubstr;
 
@@ -150,6 +151,32 @@ TEST_F(ReadTapeTest, TransferDialogRefusesWhatCannotBeCopied)
             EXPECT_FALSE(request.sourceIsTape);
         }
     }
+}
+
+// A destination that a transfer cut off left records in: OK names what it found there, before the checks go on.
+TEST_F(ReadTapeTest, TransferDialogNamesWhatACutOffTransferLeft)
+{
+    const std::string source = Folder("whole");
+    const std::string cut = Folder("cut");
+    WriteShots(source, FileType::SegY, 5, 6);
+    const std::filesystem::path reel = ResolvePath(source + "\\5.sgy");
+    std::filesystem::copy_file(reel, ResolvePath(cut + "\\5.sgy.partial"));
+    std::filesystem::resize_file(ResolvePath(cut + "\\5.sgy.partial"), std::filesystem::file_size(reel) - 1000);
+    std::ofstream(ResolvePath(cut + "\\7.dat.partial")) << "torn";
+
+    FakeFrame frame;
+    TransferRequest request;
+    CFileTransferDlg dialog(*drives, request);
+    DialogDriver ui(dialog);
+    ui.Choose("sourceKind", "Disk drive");
+    ui.Type("sourceFolder", source);
+    ui.Choose("destinationKind", "Disk drive");
+    ui.Type("destinationFolder", cut);
+    ui.Choose("output", "SEG-Y");
+    EXPECT_THAT(ui.Refusal(), HasSubstr("Destination directory contains somes files"));
+    EXPECT_THAT(frame.Boxes(), testing::Contains("A transfer into C:\\cut was cut off before its end. It left:\n"
+                                                 "5.sgy.partial: cut back to 1 whole records, now 5.sgy\n"
+                                                 "7.dat.partial: no whole record, removed"));
 }
 
 // With a drive present, the dialog opens on it, prepared as choosing it prepares it; one that does not answer is not

@@ -8,6 +8,7 @@
 #include "widgets/wait_cursor.h"
 
 #include <QFileDialog>
+#include <fmt/printf.h>
 
 namespace {
 
@@ -28,6 +29,24 @@ TextField& FolderChooser(Form& form, CZovDialog& dialog, const std::string& name
 }
 
 } // namespace
+
+void ReportInterruptedWrites(const std::string& folder)
+{
+    const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(folder, kTapeProgramProfile);
+    if (found.empty())
+        return;
+    std::string text = fmt::sprintf("A transfer into %s was cut off before its end. It left:", folder);
+    for (const InterruptedWrite& write : found) {
+        if (!write.named.empty())
+            text += fmt::sprintf("\n%s: cut back to %d whole records, now %s", write.found, write.wholeRecords,
+                                 write.named);
+        else if (write.wholeRecords > 0)
+            text += fmt::sprintf("\n%s: %d whole records, kept under that name", write.found, write.wholeRecords);
+        else
+            text += fmt::sprintf("\n%s: no whole record, removed", write.found);
+    }
+    ShowMessageBox(text, BoxIcon::Warning);
+}
 
 bool HoldsRecordFiles(const std::string& folder, FileType type)
 {
@@ -106,6 +125,8 @@ CFileTransferDlg::CFileTransferDlg(CTapeManager& drives, TransferRequest& reques
              std::filesystem::equivalent(ResolvePath(sourceFolder.Value()), ResolvePath(destinationFolder.Value()),
                                          unknown)))
             return destinationFolder.Refuse("Source and destination data directory must be different");
+        if (!toTape)
+            ReportInterruptedWrites(destinationFolder.Value());
         if (!toTape && HoldsRecordFiles(destinationFolder.Value(), m_output->Value()))
             return destinationFolder.Refuse(
                 "Destination directory contains somes files. Please select an empty destination directory");

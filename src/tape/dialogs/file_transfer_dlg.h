@@ -24,5 +24,8 @@ private:
     ListField<int>* m_traceFormat = nullptr;
 };
 
+// Names and cuts back what a transfer that was cut off left in the folder, and tells the operator so.
+void ReportInterruptedWrites(const std::string& folder);
+
 // Whether the folder already holds record files of the type.
 bool HoldsRecordFiles(const std::string& folder, FileType type);
