@@ -331,7 +331,7 @@ bool CTapeFrame::RunOnDrive(CTapeDrv& drive, const std::string& text, std::funct
     Event ignored(Event::Mode::Manual);
     CProgressDlg progress(this);
     progress.SetStopEvent(&ignored);
-    progress.SetCaption("Tape");
+    progress.SetCaption("Tape Drive");
     progress.SetText(text);
     progress.PostShowCancel(false);
     if (!drive.Worker().Start(std::move(command), [&progress] { progress.PostClose(); })) {

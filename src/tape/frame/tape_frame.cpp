@@ -3,6 +3,7 @@
 #include "tape/drives/tape_manager.h"
 #include "widgets/message_dialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -131,7 +132,10 @@ int CTapeFrame::Handle(FrameMessage& message)
         [this](auto& content) -> int {
             using Kind = std::decay_t<decltype(content)>;
             if constexpr (std::is_same_v<Kind, FrameMsg::ShowBox>) {
-                return static_cast<int>(MessageDialog(content.text, content.style, this).Run());
+                // Over the progress window that waits for the worker, so that the window manager keeps the box on
+                // top of it and the keyboard in it.
+                QWidget* modal = QApplication::activeModalWidget();
+                return static_cast<int>(MessageDialog(content.text, content.style, modal ? modal : this).Run());
             } else if constexpr (std::is_same_v<Kind, FrameMsg::RunDialog>) {
                 return content.run();
             } else if constexpr (std::is_same_v<Kind, FrameMsg::Close>) {
