@@ -54,6 +54,24 @@ struct FrameTest : TapeFixture {
         ASSERT_EQ(frame.StatusText(), "Read File Completed.");
     }
 
+    // The transfer dialog as the operator fills it: SEG-2 records from a disk folder, to a tape drive or a folder.
+    void ChooseTransfer(const std::string& source, const std::string& destinationKind, const std::string& destination,
+                        const std::string& output)
+    {
+        operatorHands.OnDialog([=](DialogDriver& dialog) {
+            dialog.Choose("sourceKind", "Disk drive");
+            dialog.Type("sourceFolder", source);
+            dialog.Choose("destinationKind", destinationKind);
+            if (destinationKind == "Tape drive")
+                dialog.Choose("destinationDrive", destination);
+            else
+                dialog.Type("destinationFolder", destination);
+            dialog.Choose("input", "SEG-2");
+            dialog.Choose("output", output);
+            EXPECT_TRUE(dialog.Ok());
+        });
+    }
+
     ModalWindows operatorHands; // reads each box and closes it
     CTapeFrame frame{MakeDrives(1)};
 };
@@ -278,15 +296,7 @@ TEST_F(FrameTest, TransfersOntoATapeThatItPreparesOnTheDrivesThread)
     const std::string source = Folder("to-tape");
     WriteShots(source, FileType::Seg2, 1, 3);
     const std::string drive = frame.Drives().Drive(0)->Name();
-    operatorHands.OnDialog([&](DialogDriver& dialog) {
-        dialog.Choose("sourceKind", "Disk drive");
-        dialog.Type("sourceFolder", source);
-        dialog.Choose("destinationKind", "Tape drive");
-        dialog.Choose("destinationDrive", drive);
-        dialog.Choose("input", "SEG-2");
-        dialog.Choose("output", "SEG-2");
-        EXPECT_TRUE(dialog.Ok());
-    });
+    ChooseTransfer(source, "Tape drive", drive, "SEG-2");
     for (int question = 0; question < 2; ++question)
         operatorHands.Answer(BoxAnswer::Yes); // the caution and the backup
     bool preparedApart = false;
@@ -330,15 +340,7 @@ TEST_F(FrameTest, WarnsOnceThatSegYCarriesNoScale)
     for (const auto& [output, notes] : {std::pair("SEG-Y", 1), std::pair("SEG-D", 0)}) {
         SCOPED_TRACE(output);
         const std::string destination = Folder(std::string("scaled-") + output);
-        operatorHands.OnDialog([&](DialogDriver& dialog) {
-            dialog.Choose("sourceKind", "Disk drive");
-            dialog.Type("sourceFolder", source);
-            dialog.Choose("destinationKind", "Disk drive");
-            dialog.Type("destinationFolder", destination);
-            dialog.Choose("input", "SEG-2");
-            dialog.Choose("output", output);
-            EXPECT_TRUE(dialog.Ok());
-        });
+        ChooseTransfer(source, "Disk drive", destination, output);
         operatorHands.OnDialog([](DialogDriver& progress) {
             EXPECT_TRUE(Eventually([&] {
                 QApplication::processEvents();
