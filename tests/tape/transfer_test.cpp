@@ -456,6 +456,7 @@ int ExpectOnlyWholeRecords(const std::string& folder, FileType type)
         if (type == FileType::SegY) {
             const auto bytes = std::filesystem::file_size(entry.path()) - kSegYFirstRecordOffset;
             EXPECT_EQ(bytes, inFile * TapeFixture::kChannels * (240u + 4u * TapeFixture::kSamples)) << path;
+            Judge(StoredPath(entry.path()), inFile);
         }
         records += inFile;
     }
