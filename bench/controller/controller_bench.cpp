@@ -1,16 +1,16 @@
 // The real controller on simulated boards, measured from outside, at 24, 240 and 1056 channels of 16,384 samples:
 //
-//     shot to disk   from the boards' last packet to the record's file on disk, against twice a plain write of the
-//                    file's bytes flushed to the disk, plus 20 ms
+//     shot to disk   from the boards' last packet to the record's file on disk, against a plain write of the file's
+//                    bytes flushed to the disk
 //     start-up       from starting the program on a survey that it reopens to "Seismic System Running And Ready",
-//                    against the waits that the start-up sequence holds on that road, plus 1 s
-//     idle CPU       armed and waiting at 24 channels, noise blocks flowing, against 2 % of one core; with every
-//                    display window and the geometry tool bar shown, against 3 %
-//     peak memory    the program's peak resident memory after shots at 1056 channels, against 1.25 times the pool,
-//                    the boards' blocks and the noise ring, plus 150 MB
+//                    against the waits that the start-up sequence holds on that road
+//     idle CPU       armed and waiting at 24 channels, noise blocks flowing, as a share of one core; also with every
+//                    display window and the geometry tool bar shown
+//     peak memory    the program's peak resident memory after shots at 1056 channels, against the pool, the boards'
+//                    blocks and the noise ring together
 //     every window   at 1056 channels, shot to disk with every display window and the geometry tool bar shown and
-//                    the aux window made, against 1.1 times the same with the shot window alone shown (a survey makes
-//                    its other windows whether they are shown or not; the display benchmark measures their memory
+//                    the aux window made, against the same with the shot window alone shown (a survey makes its
+//                    other windows whether they are shown or not; the display benchmark measures their memory
 //                    against none)
 
 #include "bench/support/yardstick.h"
@@ -258,7 +258,7 @@ COMPARISON(ShotToDiskEveryWindow)
     }
     std::printf("shot to disk at 1056 channels: %.1f ms with every window shown, %.1f ms with the shot window alone\n",
                 *every * 1e3, *alone * 1e3);
-    ReportRatio(state, "1.1 x the shot window alone", *every, 1.1 * *alone);
+    ReportRatio(state, "the shot window alone", *every, *alone);
 }
 
 COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
@@ -288,7 +288,7 @@ COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
     const double write = BestSeconds([&] { FlushedWrite(plain, bytes); });
     std::printf("shot to disk at %d channels: %zu bytes, %.1f ms from the last packet; a flushed write %.1f ms\n",
                 channels, bytes.size(), best * 1e3, write * 1e3);
-    ReportRatio(state, "2 x flushed write + 20 ms", best, 2 * write + 0.020);
+    ReportRatio(state, "a flushed write of the same bytes", best, write);
     session.Program().Close(running);
 }
 
@@ -305,7 +305,7 @@ COMPARISON(StartUp)
     // sequence pauses 3000 ms before arming.
     constexpr double kStatedWaits = 0.6 + 1.5 + 3.0;
     std::printf("start-up at 24 channels: %.2f s to ready; stated waits %.1f s\n", seconds, kStatedWaits);
-    ReportRatio(state, "stated waits + 1 s", seconds, kStatedWaits + 1.0);
+    ReportRatio(state, "the stated waits", seconds, kStatedWaits);
     session.Program().Close(running);
 }
 
@@ -327,7 +327,7 @@ COMPARISON(ArmedIdleCpu)
     const double share = IdleShare(running);
     std::printf("armed and idle at 24 channels: %.2f %% of one core (armed: %s)\n", share * 100,
                 session.Network().Command("get 1 1 armed").c_str());
-    ReportRatio(state, "2 % of one core", share, 0.02);
+    ReportRatio(state, "one core", share, 1.0, Quantity::ShareOfCore);
     session.Program().Close(running);
 }
 
@@ -341,7 +341,7 @@ COMPARISON(ArmedIdleCpuEveryWindow)
     std::printf("armed and idle at 24 channels with every window and the tool bar shown: %.2f %% of one core "
                 "(armed: %s)\n",
                 share * 100, session.Network().Command("get 1 1 armed").c_str());
-    ReportRatio(state, "3 % of one core", share, 0.03);
+    ReportRatio(state, "one core", share, 1.0, Quantity::ShareOfCore);
     session.Program().Close(running);
 }
 
@@ -361,9 +361,8 @@ COMPARISON(PeakMemory)
     const double record = double{kSamples} * kChannels * 4 / kMegabyte;
     const double pool = kDataElements * record;
     const double ring = double{kChannels} * 40 * 800 * 4 / kMegabyte;
-    const double limit = 1.25 * (pool + record + ring) + 150;
     std::printf("peak memory at %d channels: %.0f MB; pool %.0f MB, boards' blocks %.0f MB, noise ring %.0f MB\n",
                 kChannels, peak, pool, record, ring);
-    ReportRatio(state, "1.25 x (pool + blocks + ring) + 150 MB", peak, limit);
+    ReportRatio(state, "pool + blocks + ring", peak, pool + record + ring, Quantity::Megabytes);
     session.Program().Close(running);
 }

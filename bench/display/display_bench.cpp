@@ -1,7 +1,7 @@
 // The shot plot against the plain way of drawing the same traces: a polyline through every sample. The display AGC,
-// whose time must not grow with its window. And the noise monitor, which must draw a block of every channel in a
-// fifth of the time the boards take to send it. And the peak memory of shots at 1056 channels through every display
-// window, against the shot window alone.
+// whose time must not grow with its window. And the noise monitor's block of every channel, against the time the
+// boards take to send it (its goal is a fifth of that). And the peak memory of shots at 1056 channels through every
+// display window, against the shot window alone.
 
 #include "bench/support/yardstick.h"
 #include "display/noise_monitor/noise_monitor_plot.h"
@@ -16,7 +16,7 @@
 #include "model/record/data_element_pool.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -32,15 +32,6 @@ namespace {
 
 constexpr int kSamples = 16384, kIntervalNs = 1'000'000;
 constexpr QSize kPicture(1600, 900);
-
-void NeedGui()
-{
-    static int argc = 1;
-    static char name[] = "display_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-}
 
 std::unique_ptr<CSeisData> NoisyShot(int channels)
 {
@@ -69,7 +60,6 @@ void DrawPolylines(QPainter& painter, const CSeisData& record, int traces)
 
 void CompareDrawing(benchmark::State& state)
 {
-    NeedGui();
     const auto record = NoisyShot(static_cast<int>(state.range(0)));
     QImage picture(kPicture, QImage::Format_RGB32);
 
@@ -175,7 +165,6 @@ double PeakWithWindows(const std::vector<WindowKind>& kinds)
 
 COMPARISON(PeakMemoryOfEveryWindow)
 {
-    NeedGui();
     // The shot window alone first: the peak only grows.
     const double alone = PeakWithWindows({WindowKind::Shot});
     const double every = PeakWithWindows({WindowKind::Shot, WindowKind::Noise, WindowKind::Spectral, WindowKind::Pilot,
@@ -183,7 +172,7 @@ COMPARISON(PeakMemoryOfEveryWindow)
                                           WindowKind::Gather3, WindowKind::NoiseMonitor, WindowKind::Aux});
     std::printf("1056 channels of %d samples, peak memory: the shot window alone %.0f MB, every window %.0f MB\n",
                 kSamples, alone, every);
-    ReportRatio(state, "1.5 x the shot window alone", every, 1.5 * alone);
+    ReportRatio(state, "the shot window alone", every, alone, Quantity::Megabytes);
 }
 
 COMPARISON_OF(ShotPlot, ->Arg(240)->Arg(1056))
@@ -208,11 +197,10 @@ COMPARISON(AgcWindow1000)
     ReportRatio(state, "window 10", timed(1000), narrow);
 }
 
-// One block of 40 samples a channel, at 1056 channels, drawn into the kept picture of a full-screen window, against a
-// fifth of the block's duration at the default noise rate of 100 ms.
+// One block of 40 samples a channel, at 1056 channels, drawn into the kept picture of a full-screen window, against the
+// block's duration at the default noise rate of 100 ms.
 COMPARISON(NoiseMonitorBlock)
 {
-    NeedGui();
     constexpr int kChannels = 1056, kBlocks = 200;
     constexpr double kBlockSeconds = 0.100;
     CParams params;
@@ -244,5 +232,5 @@ COMPARISON(NoiseMonitorBlock)
     });
     const double perBlock = seconds / rows;
     std::printf("noise monitor at %d channels: %.2f ms a block, over %d blocks\n", kChannels, perBlock * 1e3, rows);
-    ReportRatio(state, "0.2 x a block of 100 ms", perBlock, 0.2 * kBlockSeconds);
+    ReportRatio(state, "a block of 100 ms", perBlock, kBlockSeconds);
 }

@@ -3,7 +3,7 @@
 #include "geometry/velocity/velocity_plot.h"
 #include "support/records/test_records.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <random>
@@ -12,15 +12,6 @@ namespace {
 
 constexpr int kChannels = 1056, kSamples = 16384, kIntervalNs = 1'000'000;
 constexpr VelocityRange kRange{1500, 2500, 10};
-
-void NeedGui()
-{
-    static int argc = 1;
-    static char name[] = "geometry_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-}
 
 std::unique_ptr<CSeisData> NoisyShot(int channels)
 {
@@ -49,7 +40,6 @@ COMPARISON(Gather101)
 // A step of a drag of a point of the velocity function against a repaint of the same picture.
 COMPARISON(DragStep)
 {
-    NeedGui();
     const auto shot = NoisyShot(48);
     CSeisData gather;
     gather.CopyAllChannelsFrom(*shot, kRange.TraceCount());
@@ -66,14 +56,14 @@ COMPARISON(DragStep)
     plot.render(&screen);
     const QPoint from = plot.Renderer().PointPositions()[0];
     QMouseEvent press(QEvent::MouseButtonPress, from, plot.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
-    QApplication::sendEvent(&plot, &press);
+    QCoreApplication::sendEvent(&plot, &press);
     int step = 0;
     const double drag = BestSeconds([&] {
         for (int repeat = 0; repeat < 50; ++repeat) {
             ++step;
             const QPoint to = from + QPoint(step % 20, step % 30);
             QMouseEvent move(QEvent::MouseMove, to, plot.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(&plot, &move);
+            QCoreApplication::sendEvent(&plot, &move);
             plot.render(&screen);
         }
     });

@@ -6,22 +6,12 @@
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 namespace {
 
 constexpr QSize kPicture(1600, 400);
 constexpr double kBlinkPeriodSeconds = 0.2;
-
-void NeedGui()
-{
-    static int argc = 1;
-    static char name[] = "spread_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(argc, argv);
-}
 
 class AllWarning : public SpreadStatus {
 public:
@@ -67,7 +57,6 @@ void LargestSystem(CInitInfo& config, CParams& params)
 
 COMPARISON(SpreadFullRedraw)
 {
-    NeedGui();
     CInitInfo config;
     CParams params;
     LargestSystem(config, params);

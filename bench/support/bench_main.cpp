@@ -1,11 +1,8 @@
+#include "bench/support/yardstick.h"
 #include "support/harness/test_home.h"
-
-#include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
     const TemporaryHome home;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return RunBenchmarks(argc, argv);
 }

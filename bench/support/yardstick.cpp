@@ -5,7 +5,10 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <limits>
 
 double BestSeconds(const std::function<void()>& work, int runs)
@@ -27,10 +30,50 @@ double PythonSeconds(const std::string& script, const std::vector<std::string>& 
     throw std::runtime_error(script + " gave no time: " + run.output + run.errors);
 }
 
-void ReportRatio(benchmark::State& state, const std::string& yardstick, double ourSeconds, double yardstickSeconds)
+void ReportRatio(benchmark::State& state, const std::string& yardstick, double ours, double theirs, Quantity quantity)
 {
+    // The time column holds seconds alone; other figures are stated in the label.
     while (state.KeepRunning())
-        state.SetIterationTime(ourSeconds);
-    state.SetLabel(
-        fmt::format("{:.2f} x {} ({:.3f} ms)", ourSeconds / yardstickSeconds, yardstick, yardstickSeconds * 1e3));
+        state.SetIterationTime(quantity == Quantity::Seconds ? ours : 0);
+    std::string amounts;
+    switch (quantity) {
+    case Quantity::Seconds: amounts = fmt::format("{:.3f} ms", theirs * 1e3); break;
+    case Quantity::Megabytes: amounts = fmt::format("{:.0f} MB against {:.0f} MB", ours, theirs); break;
+    case Quantity::ShareOfCore: amounts = fmt::format("{:.2f} %", ours * 100); break;
+    }
+    state.SetLabel(fmt::format("{:.3g} x {} ({})", ours / theirs, yardstick, amounts));
+}
+
+namespace {
+
+// The console's table, which also counts the benchmarks that ended in an error.
+class CountingReporter : public benchmark::ConsoleReporter {
+public:
+    CountingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        for (const Run& run : reports)
+            m_failed += run.error_occurred ? 1 : 0;
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    int Failed() const { return m_failed; }
+
+private:
+    int m_failed = 0;
+};
+
+} // namespace
+
+int RunBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    CountingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (reporter.Failed() == 0)
+        return 0;
+    std::fprintf(stderr, "%s: %d benchmarks ended in an error\n", argv[0], reporter.Failed());
+    return 1;
 }

@@ -9,7 +9,8 @@
 //         ReportRatio(state, "memcpy", ours, copy);
 //     }
 //
-// The support library brings main() and a HALVORN_HOME of its own.
+// The support library brings main() and a HALVORN_HOME of its own; for a WIDGETS benchmark also the application, on
+// the offscreen platform.
 
 #include <benchmark/benchmark.h>
 
@@ -29,5 +30,14 @@ double BestSeconds(const std::function<void()>& work, int runs = 5);
 // The seconds that a Python script, named from the source folder, prints as its only output.
 double PythonSeconds(const std::string& script, const std::vector<std::string>& arguments = {});
 
-// Once per comparison: prints our time and its ratio to the yardstick's; below 1 is faster.
-void ReportRatio(benchmark::State& state, const std::string& yardstick, double ourSeconds, double yardstickSeconds);
+// What a figure and its yardstick measure.
+enum class Quantity { Seconds, Megabytes, ShareOfCore };
+
+// Once per comparison: prints our figure and its ratio to the yardstick's, below 1 is faster or smaller. The yardstick
+// is the plain thing itself, never one padded with a margin, so that the ratio is the distance to it.
+void ReportRatio(benchmark::State& state, const std::string& yardstick, double ours, double theirs,
+                 Quantity quantity = Quantity::Seconds);
+
+// Runs the benchmarks that the command line selects. Fails when any of them ended in an error, such as a record that
+// never reached the disk, so that a lost figure never passes for a measured one.
+int RunBenchmarks(int argc, char** argv);

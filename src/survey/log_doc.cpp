@@ -5,6 +5,7 @@
 #include "core/logging/error_log.h"
 #include "core/operator/frame_messages.h"
 #include "core/operator/messages.h"
+#include "devices/alarms/quillane_alarm.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
@@ -143,7 +144,7 @@ bool CLogDoc::OnNewDocument(CStartupProgressDlg& progress)
     LogLine("\n");
     m_log.WriteSurveyLog(SurveyLog::kFreeLine, TimeStampLine(), false, true);
     LogLine("New Survey ");
-    m_armed = false;
+    SetArmed(false);
     return SetUpNewSurvey(progress) && CreateDataWindows(progress);
 }
 
@@ -159,7 +160,7 @@ bool CLogDoc::OnOpenDocument(const std::string& logPath, CStartupProgressDlg& pr
     Params().m_iLineNumber = LineNumberOfLog(logPath);
     TakeLogPath(logPath);
     ApplyStorageSettings();
-    m_armed = false;
+    SetArmed(false);
     return SetUpOpenedSurvey(progress) && CreateDataWindows(progress);
 }
 
@@ -386,8 +387,27 @@ bool CLogDoc::SaveParameterFiles()
             saved = false;
         }
     }
+    if (saved)
+        m_storedNextFileNum = Params().m_nNextFileNum.Get();
     PostFrameCommand(CommandId::RedrawGeometry);
     return saved;
+}
+
+void CLogDoc::KeepNextFileNumber()
+{
+    const int next = Params().m_nNextFileNum;
+    if (m_pathName.empty() || m_storedNextFileNum == next)
+        return;
+    // The whole file, written as every save of the parameters writes it: a new file renamed over the old one.
+    const std::string path = ParameterPathOfLog(m_pathName);
+    if (const std::error_code error = SaveParameterFile(Params(), ResolvePath(path))) {
+        // Said once, not at every shot, until a write succeeds again.
+        if (!std::exchange(m_nextFileNumWriteFailed, true))
+            LogLine("*** NEXT FILE NUMBER %d NOT KEPT IN %s: %s", next, path, error.message());
+        return;
+    }
+    m_nextFileNumWriteFailed = false;
+    m_storedNextFileNum = next;
 }
 
 // Records that wait for tape are lost with the program; the operator is asked twice, and Enter keeps them.
@@ -499,15 +519,22 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
     {
         const auto lock = record->Lock();
         const std::tm t = record->GetLocalTime();
+        // A file read whose name holds no number is known in the log by its name.
+        const DataState state = record->GetDataState();
+        const bool unnumbered = fileNumber == 0 &&
+                                (state == DataState::ReadFromDisk || state == DataState::ReadFromTape) &&
+                                !record->m_FileName.empty();
+        const std::string number = unnumbered ? record->m_FileName : std::to_string(fileNumber);
         line = fmt::sprintf(record->m_fileType == FileType::SegY
-                                ? " FFID %7d (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d "
-                                : " File %7d (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d ",
-                            fileNumber, record->GetMaxStackCount(), record->m_fSourceLocation,
+                                ? " FFID %7s (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d "
+                                : " File %7s (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d ",
+                            number, record->GetMaxStackCount(), record->m_fSourceLocation,
                             record->m_bMetric ? "Meters" : "Feet", t.tm_hour, t.tm_min, t.tm_sec,
                             record->m_nTimeStampMs / 10, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
     }
-    // A record that will not be saved gets no status.
-    const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave;
+    // A record that will not be saved gets no status. Nor can a record of file 0 wait for one: a status for file 0 is a
+    // line of its own.
+    const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave || fileNumber == 0;
     m_log.WriteSurveyLog(fileNumber, line, noStatusComes, false);
     // The operator hears of every shot that reaches the log, saved or not.
     if (p.m_bAudibleShot)
@@ -528,7 +555,7 @@ void CLogDoc::ToggleArm(std::chrono::milliseconds timeout, CStartupProgressDlg* 
     // Without boards every command counts as sent, as it would to boards that are not there.
     const bool sent = boards ? boards->Arm(arming, busy) : m_services.run.noBoards;
     // The flag is what the operator asked for, so that the next toggle undoes it whatever the boards did.
-    m_armed = arming;
+    SetArmed(arming);
     if (progress) {
         progress->AddLogLine(sent ? "Sending Arm Command Succeed" : "Sending Arm Command Failed");
         progress->AddLogLine(busy ? "Quarvel Busy After Sending Arm Command"
@@ -540,11 +567,18 @@ void CLogDoc::ToggleArm(std::chrono::milliseconds timeout, CStartupProgressDlg* 
         m_services.driver.WaitForCommandLock();
 }
 
+void CLogDoc::SetArmed(bool armed)
+{
+    m_armed = armed;
+    if (CQuillaneAlarm* alarm = m_services.driver.Watchdog())
+        alarm->SetArmed(armed);
+}
+
 void CLogDoc::Disarm()
 {
     if (!m_armed)
         return;
-    m_armed = false;
+    SetArmed(false);
     bool busy = false;
     if (Boards())
         Boards()->Arm(false, busy);
@@ -629,6 +663,9 @@ bool CLogDoc::RunNoiseTest()
 
 DisarmedScope::DisarmedScope(CLogDoc& doc) : m_doc(doc), m_wasArmed(doc.IsArmed()), m_pending(m_wasArmed)
 {
+    // What the scope holds (a test and its verdict, a dialog) takes no shot, even where it arms the boards itself.
+    if (CQuillaneAlarm* alarm = doc.GetServices().driver.Watchdog())
+        m_shotsHeld.emplace(*alarm);
     if (m_wasArmed)
         m_doc.ToggleArm();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/logging/line_writer.h"
+#include "devices/alarms/quillane_alarm.h"
 #include "model/record/data_element_pool.h"
 #include "survey/log/survey_log.h"
 #include "survey/services.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 class CMainFrame;
@@ -50,6 +52,9 @@ public:
     void ApplyStorageSettings();
     // Publishes the parameters too. False after telling the operator that a file could not be written.
     bool SaveParameterFiles();
+    // After each record saved: the survey's parameter file keeps the next file number, so that a controller that was
+    // killed starts past the last saved record and no file number repeats in the log.
+    void KeepNextFileNumber();
     // Makes the file the survey's log, here, in the parameters and as the recent survey. False, with the old log still
     // in use, when it cannot be opened.
     bool UseLogFile(const std::string& path, SurveyLog::Mode mode);
@@ -97,12 +102,16 @@ private:
     bool CreateDataWindows(CStartupProgressDlg& progress);
     void TakeLogPath(const std::string& path);
     bool MayLeaveRecordsUnsaved();
+    // The flag, and the alarm's watch for missed shots.
+    void SetArmed(bool armed);
 
     Services& m_services;
     CMainFrame& m_frame;
     SurveyLog m_log;
     std::string m_pathName;
     bool m_armed = false;
+    std::optional<int> m_storedNextFileNum; // in the survey's parameter file, as far as this run wrote it
+    bool m_nextFileNumWriteFailed = false;
     int m_autoTriggerShots = 0;
     RecordHold m_current; // the new record stays in memory until the next one
 };
@@ -124,4 +133,5 @@ private:
     CLogDoc& m_doc;
     const bool m_wasArmed;
     bool m_pending;
+    std::optional<CQuillaneAlarm::ShotHold> m_shotsHeld;
 };

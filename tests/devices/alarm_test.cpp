@@ -3,6 +3,7 @@
 
 #include "support/devices/device_station.h"
 
+#include <fmt/printf.h>
 #include <gmock/gmock.h>
 
 using testing::ElementsAre;
@@ -19,6 +20,23 @@ struct Watched : DeviceStation {
                 alarms.push_back(line);
         frame.Clear();
         return alarms;
+    }
+};
+
+// Armed, with a trigger interval of 10 s, on a clock twenty times as fast.
+struct ArmedWatch : Watched {
+    ArmedWatch()
+    {
+        params.Live().m_iTriggerIntervalInSec = 10;
+        params.Publish();
+        Clock::SetSpeed(20);
+        devices.Alarm().Start(1s);
+        devices.Alarm().SetArmed(true);
+    }
+    ~ArmedWatch()
+    {
+        devices.Alarm().Stop();
+        Clock::SetSpeed(1);
     }
 };
 
@@ -130,12 +148,8 @@ TEST(Alarm, ThresholdsRaiseOnceForEachNewValue)
 
 TEST(Alarm, ShotsThatStopComingAreCountedFromTheSecondExpiryOn)
 {
-    Watched watched;
-    watched.params.Live().m_iTriggerIntervalInSec = 10;
-    watched.params.Publish();
-    Clock::SetSpeed(20);
+    ArmedWatch watched;
     CQuillaneAlarm& alarm = watched.devices.Alarm();
-    alarm.Start(1s);
 
     // No shot yet: an expiry counts nothing.
     Clock::Sleep(12s);
@@ -160,12 +174,47 @@ TEST(Alarm, ShotsThatStopComingAreCountedFromTheSecondExpiryOn)
     Clock::Sleep(10s);
     EXPECT_EQ(alarm.Counters().badShots, 3);
     EXPECT_EQ(alarm.Counters().consecutiveBadShots, 1);
+    alarm.SetArmed(false);
     alarm.Stop();
-    // Each one that was counted is in the log.
+    // A pause is in the log when it is first counted and when it ends.
     const std::string counted = "*** No shot within the trigger interval of 10 s: counted as an incomplete shot ";
+    const std::string passed = " passed without a shot, each counted as an incomplete shot ";
     EXPECT_THAT(watched.frame.LogLines(),
-                ElementsAre(StartsWith(counted + "(1)"), StartsWith(counted + "(2)"), StartsWith(counted + "(3)")));
-    Clock::SetSpeed(1);
+                ElementsAre(StartsWith(counted + "(1)"), StartsWith("*** 2 trigger intervals" + passed + "(2)"),
+                            StartsWith(counted + "(3)"), StartsWith("*** 1 trigger interval" + passed + "(3)")));
+}
+
+TEST(Alarm, NoShotIsMissedWhileTheSystemIsDisarmedOrTheAcquisitionHeld)
+{
+    ArmedWatch watched;
+    CQuillaneAlarm& alarm = watched.devices.Alarm();
+    alarm.CountShot();
+
+    alarm.SetArmed(false);
+    Clock::Sleep(60s);
+    EXPECT_EQ(alarm.Counters().badShots, 0);
+    alarm.SetArmed(true);
+    {
+        // A test, or a question that the acquisition waits for; nested, as they may be.
+        const CQuillaneAlarm::ShotHold test(alarm);
+        const CQuillaneAlarm::ShotHold question(alarm);
+        Clock::Sleep(60s);
+    }
+    EXPECT_EQ(alarm.Counters().badShots, 0);
+    EXPECT_THAT(watched.frame.LogLines(), ElementsAre());
+
+    // Held no more, the first interval only takes note, as after a shot.
+    Clock::Sleep(15s);
+    EXPECT_EQ(alarm.Counters().badShots, 0);
+    Clock::Sleep(20s);
+    const int counted = alarm.Counters().badShots;
+    EXPECT_GE(counted, 1);
+    alarm.SetArmed(false);
+    Clock::Sleep(30s);
+    EXPECT_EQ(alarm.Counters().badShots, counted);
+    alarm.Stop();
+    EXPECT_THAT(watched.frame.LogLines(), ElementsAre(StartsWith("*** No shot within the trigger interval of 10 s"),
+                                                      StartsWith(fmt::sprintf("*** %d trigger interval", counted))));
 }
 
 } // namespace

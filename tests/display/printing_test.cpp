@@ -49,6 +49,26 @@ TEST(Printing, WithoutAPrinterAPrintIsAPdfFileInTheDataFolder)
     }
 }
 
+// What a print meets ends the print and is told; the program goes on, and so does the next print.
+TEST(Printing, APrintThatFailsEndsItselfAndNotTheProgram)
+{
+    FakeFrame frame;
+    PrintJob job;
+    ASSERT_TRUE(job.Start(
+        {}, TestHome() / "C" / "1000", {}, "Trigger Printing",
+        [](QPrinter&, const PrintJob::Control&) { throw std::bad_alloc(); }, {}, [](const std::string&) {}));
+    ASSERT_TRUE(Eventually([&] { return !job.IsRunning(); }));
+    job.Join();
+    EXPECT_THAT(frame.Boxes(), testing::ElementsAre(testing::StartsWith("Trigger Printing failed")));
+    EXPECT_THAT(frame.LogLines(), testing::Contains(testing::StartsWith("*** Trigger Printing failed")));
+    bool printed = false;
+    ASSERT_TRUE(job.Start(
+        {}, TestHome() / "C" / "1000", {}, "Trigger Printing",
+        [&printed](QPrinter&, const PrintJob::Control&) { printed = true; }, {}, [](const std::string&) {}));
+    job.Join();
+    EXPECT_TRUE(printed);
+}
+
 TEST(Printing, PrinterSetupOffersThePdfFile)
 {
     EXPECT_EQ(PrinterNames().back(), kPdfPrinterName);

@@ -108,6 +108,31 @@ TEST(TriggerWindow, AppendsEveryShotAfterTheLastWholeRecord)
     EXPECT_EQ(std::filesystem::file_size(desk.TrgPath()), 5 * TriggerRecord::kSize);
 }
 
+// The count asked for is the observer's, up to the largest int: what comes back is what the file holds.
+TEST(TriggerFile, ReadGivesNoMoreThanTheFileHolds)
+{
+    const auto path = TestHome() / "Line7.trg";
+    ByteWriter records;
+    for (int file = 1; file <= 3; ++file)
+        records.I32(file).F32(10).F32(3);
+    ASSERT_TRUE(WriteWholeFile(path, records.Data()));
+    const struct {
+        std::int64_t first;
+        std::int64_t count;
+        std::size_t read;
+    } cases[] = {
+        {0, std::numeric_limits<int>::max(), 3}, {1, std::numeric_limits<std::int64_t>::max(), 2},     {2, 1, 1},
+        {3, std::numeric_limits<int>::max(), 0}, {std::numeric_limits<std::int64_t>::max() / 2, 5, 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TriggerRecord> read = TriggerFile::Read(path, c.first, c.count);
+        ASSERT_EQ(read.size(), c.read) << c.first << " " << c.count;
+        if (!read.empty()) {
+            EXPECT_EQ(read.front().fileNumber, c.first + 1);
+        }
+    }
+}
+
 TEST(TriggerWindow, LateShotsAndWeakGunsAlarmOnceOnArrival)
 {
     TriggerDesk desk;

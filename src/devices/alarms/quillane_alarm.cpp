@@ -91,6 +91,7 @@ void CQuillaneAlarm::CountShot()
     const std::lock_guard lock(m_mutex);
     m_missedShotTimer.Restart();
     ++m_state.shots;
+    EndPause();
 }
 
 void CQuillaneAlarm::CountBadShot()
@@ -130,6 +131,43 @@ void CQuillaneAlarm::ResetCounters()
     m_state = {};
 }
 
+void CQuillaneAlarm::SetArmed(bool armed)
+{
+    const std::lock_guard lock(m_mutex);
+    const bool expected = ExpectsShots();
+    m_armed = armed;
+    TakeExpectation(expected);
+}
+
+void CQuillaneAlarm::Hold(int change)
+{
+    const std::lock_guard lock(m_mutex);
+    const bool expected = ExpectsShots();
+    m_holds += change;
+    TakeExpectation(expected);
+}
+
+// Shots that are expected again count from now on, as they do from a shot: the first interval only takes note.
+void CQuillaneAlarm::TakeExpectation(bool expectedBefore)
+{
+    if (expectedBefore == ExpectsShots())
+        return;
+    if (expectedBefore)
+        EndPause();
+    else
+        m_missedShotTimer.Restart();
+    m_state.shotsAtLastExpiry = -1;
+}
+
+void CQuillaneAlarm::EndPause()
+{
+    if (m_state.missedInPause == 0)
+        return;
+    const int missed = std::exchange(m_state.missedInPause, 0);
+    FormatLogMessage("*** %d trigger interval%s passed without a shot, each counted as an incomplete shot (%d)\n",
+                     missed, missed == 1 ? "" : "s", m_state.badShots);
+}
+
 AlarmCounters CQuillaneAlarm::Counters() const
 {
     const std::lock_guard lock(m_mutex);
@@ -154,19 +192,25 @@ bool CQuillaneAlarm::CheckAlarms()
     return Counters().alarmTriggered;
 }
 
-// The first expiry after a shot only takes note of it; each further one is a shot that did not come.
+// The first expiry after a shot, or after shots are expected again, only takes note of it; each further one is a shot
+// that did not come. Nothing is counted while no shot can come.
 void CQuillaneAlarm::CheckForMissedShot(Clock::duration interval)
 {
     const std::lock_guard lock(m_mutex);
     if (std::exchange(m_triggerInterval, interval) != interval)
         m_missedShotTimer.Start(interval);
+    if (!ExpectsShots()) {
+        m_missedShotTimer.Restart();
+        return;
+    }
     if (!m_missedShotTimer.IsExpired())
         return;
-    // A shot counted as missed is one the observer can see in the log, as every other count is.
     if (m_state.shots > 0 && m_state.shots == m_state.shotsAtLastExpiry) {
         m_state.CountMissedShot();
-        FormatLogMessage("*** No shot within the trigger interval of %d s: counted as an incomplete shot (%d)\n",
-                         std::chrono::duration_cast<std::chrono::seconds>(interval).count(), m_state.badShots);
+        // The log hears of the pause once when it begins and once when it ends, with the intervals counted.
+        if (++m_state.missedInPause == 1)
+            FormatLogMessage("*** No shot within the trigger interval of %d s: counted as an incomplete shot (%d)\n",
+                             std::chrono::duration_cast<std::chrono::seconds>(interval).count(), m_state.badShots);
     }
     m_state.shotsAtLastExpiry = m_state.shots;
     m_missedShotTimer.Restart();

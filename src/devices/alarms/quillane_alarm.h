@@ -49,6 +49,22 @@ public:
     void CountMissedSerialString();
     // Stops the heartbeat until the counters are reset.
     void SetAlarmTriggered();
+
+    // Shots are expected only while the system is armed and nothing holds the acquisition: a disarmed system, a test
+    // and a question that the acquisition waits for count no missed shot. A pause in counting ends with a line in the
+    // log that gives the intervals counted in it.
+    void SetArmed(bool armed);
+    class ShotHold {
+    public:
+        explicit ShotHold(CQuillaneAlarm& alarm) : m_alarm(&alarm) { m_alarm->Hold(+1); }
+        ShotHold(const ShotHold&) = delete;
+        ShotHold& operator=(const ShotHold&) = delete;
+        ~ShotHold() { m_alarm->Hold(-1); }
+
+    private:
+        CQuillaneAlarm* m_alarm;
+    };
+
     void ResetCounters();
     AlarmCounters Counters() const;
 
@@ -64,12 +80,18 @@ private:
 
         int shotsAtLastBadShot = -1;
         int pollsAtLastError = -1;
-        int shotsAtLastExpiry = 0;
+        int shotsAtLastExpiry = -1; // none since shots were last expected
+        int missedInPause = 0;      // missed shots counted since the last shot
         std::array<std::optional<int>, 6> reported;
     };
 
     void WatchdogLoop(std::stop_token stop, Clock::duration checkPeriod);
     void CheckForMissedShot(Clock::duration interval);
+    void Hold(int change);
+    // With the lock held.
+    bool ExpectsShots() const { return m_armed && m_holds == 0; }
+    void TakeExpectation(bool expectedBefore);
+    void EndPause();
 
     const LiveParams& m_params;
     const SerialPorts& m_ports;
@@ -77,6 +99,8 @@ private:
     State m_state;
     CTickTimer m_missedShotTimer;
     Clock::duration m_triggerInterval{};
+    bool m_armed = false;
+    int m_holds = 0;
     bool m_listening = false;
     std::jthread m_watchdog;
 };

@@ -659,7 +659,8 @@ bool CTestDriver::RunTest(ScriptReader& script, const ScriptTest& test)
     SetProgressCaption(*testLine);
     StartTest();
 
-    const CGeophoneAndCable cables = m_host.Params()->m_CableParams;
+    CGeophoneAndCable cables = m_host.Params()->m_CableParams;
+    cables.RebuildIndex();
     std::string out;
     while (const std::optional<std::string> line = script.ReadLine()) {
         if (line->starts_with("TEST"))

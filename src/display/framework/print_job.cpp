@@ -8,6 +8,7 @@
 #include "widgets/common/printer_choice.h"
 
 #include <fmt/format.h>
+#include <fmt/printf.h>
 
 #include <QPageLayout>
 #include <QPrinterInfo>
@@ -117,7 +118,14 @@ bool PrintJob::Start(const PrinterSetup& setup, std::filesystem::path pdfFolder,
         }
         printer->setDocName(QString::fromStdString(document));
         printer->setFullPage(true);
-        body(*printer, Control{stop, progress});
+        // Whatever a print meets ends the print, never the program: the acquisition runs on beside it.
+        try {
+            body(*printer, Control{stop, progress});
+        } catch (const std::exception& error) {
+            FormatLogMessage("*** %s failed: %s\n", document, error.what());
+            PostMessageBox(fmt::sprintf("%s failed: %s", document, error.what()));
+            return;
+        }
         // A PDF file has to be found afterwards.
         if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
             FormatLogMessage("%s went to %s\n", document, printer->outputFileName().toStdString());

@@ -119,9 +119,15 @@ std::vector<TriggerRecord> TriggerFile::Read(const std::filesystem::path& path, 
 {
     std::vector<TriggerRecord> records;
     File file(path, File::Mode::Read);
-    if (!file || first < 0 || count <= 0 || !file.Seek(static_cast<std::uint64_t>(first) * TriggerRecord::kSize))
+    if (!file || first < 0 || count <= 0)
         return records;
-    Bytes bytes(static_cast<std::size_t>(count) * TriggerRecord::kSize);
+    // The count asked for may be any: what is read is bounded by the records that the file holds after the first.
+    const std::uint64_t held = file.Size() / TriggerRecord::kSize;
+    if (static_cast<std::uint64_t>(first) >= held ||
+        !file.Seek(static_cast<std::uint64_t>(first) * TriggerRecord::kSize))
+        return records;
+    const std::uint64_t wanted = std::min(static_cast<std::uint64_t>(count), held - static_cast<std::uint64_t>(first));
+    Bytes bytes(static_cast<std::size_t>(wanted) * TriggerRecord::kSize);
     const std::size_t read = file.Read(bytes);
     ByteReader in(ByteSpan(bytes).first(read - read % TriggerRecord::kSize));
     while (in.Remaining() >= TriggerRecord::kSize)

@@ -243,6 +243,22 @@ void CAdjustDispGainDlg::SendPickState()
     state.fBottomLimit = m_bottom;
     state.bTop = m_topActive;
     m_link.show(state);
+    if (m_mode == Mode::PickBreaks && m_pickMode)
+        ShowPicksOnBottomLimit();
+}
+
+int CAdjustDispGainDlg::PicksOnBottomLimit() const
+{
+    return m_record ? ::PicksOnBottomLimit(*m_record, *m_picks, m_bottom) : 0;
+}
+
+// A pick on the bottom limit is no break found: the observer lowers the limit, or moves the pick.
+void CAdjustDispGainDlg::ShowPicksOnBottomLimit()
+{
+    const int on = PicksOnBottomLimit();
+    SetControlText("instruction",
+                   on == 0 ? std::string(InstructionOf(m_mode))
+                           : fmt::sprintf("%s\n%d picks lie on the bottom limit", InstructionOf(m_mode), on));
 }
 
 void CAdjustDispGainDlg::Arrow(int direction, bool repeated)
@@ -383,7 +399,10 @@ void CAdjustDispGainDlg::OnOK()
         m_pickMode = false;
         m_current = -1;
         SendPickState();
-        if (Confirm(this, fmt::sprintf("Save break file as %s?", m_breakPath))) {
+        const int onLimit = PicksOnBottomLimit();
+        const std::string onLimitText =
+            onLimit == 0 ? "" : fmt::sprintf("%d picks lie on the bottom limit\n\n", onLimit);
+        if (Confirm(this, fmt::sprintf("%sSave break file as %s?", onLimitText, m_breakPath))) {
             BreakRecord breaks{m_record->lineId, m_record->metric, m_record->sourceLocation, {}};
             for (const PickRecord::Trace& trace : m_record->traces)
                 breaks.traces.push_back({trace.channel, trace.location});

@@ -75,6 +75,8 @@ private:
     void Step(int direction);                 // -1 left, +1 right
     bool IsShown(int trace) const;
     void SendPickState();
+    int PicksOnBottomLimit() const;
+    void ShowPicksOnBottomLimit();
     std::optional<float> AdjustOnePick(int trace, float suggestedMs);
     bool EditPickLimits();
     void AdjustTraceGain();

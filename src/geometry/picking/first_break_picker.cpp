@@ -1,5 +1,7 @@
 #include "geometry/picking/first_break_picker.h"
 
+#include "geometry/refraction/pick_files.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -307,4 +309,18 @@ bool FirstBreakPicker::RunPass(int pass, std::vector<float>& picks, const Manual
 bool FirstBreakPicker::AutoPick(std::vector<float>& picks, const ManualPick& manual)
 {
     return RunPass(1, picks, manual) && RunPass(2, picks, manual);
+}
+
+int PicksOnBottomLimit(const PickRecord& record, const std::vector<float>& picks, float bottom)
+{
+    const int bot = std::min(record.TimeToSample(bottom), record.Samples() - 1);
+    int on = 0;
+    for (const PickRecord::Trace& trace : record.traces) {
+        const auto channel = static_cast<std::size_t>(trace.channel);
+        if (channel < 1 || channel > picks.size() || picks[channel - 1] == kNoPick)
+            continue;
+        if (record.TimeToSample(picks[channel - 1] / 1e3) >= bot - 1)
+            ++on;
+    }
+    return on;
 }

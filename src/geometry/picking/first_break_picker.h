@@ -54,3 +54,8 @@ private:
     std::vector<float> m_peak;
     std::vector<bool> m_dead;
 };
+
+// How many of the picks, by channel number - 1 in ms, lie on the bottom limit (seconds). There the picker found no
+// break inside its window: a pick is clamped to the limit, or made at the crossing of the limit's own sample, one
+// before it.
+int PicksOnBottomLimit(const PickRecord& record, const std::vector<float>& picks, float bottom);

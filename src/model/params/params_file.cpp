@@ -358,6 +358,8 @@ void LoadCableFile(CGeophoneAndCable& cable)
     if (IsPlainFileName(cable.m_FileName) &&
         cable.ReadCableFile(ResolvePath(MakeParamsFilePath("CableParams\\" + cable.m_FileName)))) {
         cable.m_bLocked = true;
+        // The tests' script lines take their limits from the index, which would still hold the built-in set's.
+        cable.RebuildIndex();
         return;
     }
     PostMessageBox("CAN NOT LOAD GEOPHONE PARAMETER FILE. PLEASE CHECK IF FILE EXISTS.\nUSING DEFAULT PARAMETERS");

@@ -4,6 +4,7 @@
 #include "core/operator/messages.h"
 #include "core/settings/registry.h"
 #include "core/system/program_version.h"
+#include "devices/alarms/quillane_alarm.h"
 #include "dialogs/network/network_commands.h"
 #include "dialogs/processing/processing_dialogs.h"
 #include "dialogs/storage/tape_status_bar.h"
@@ -12,6 +13,7 @@
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
+#include "network/slave_driver.h"
 #include "platform/drives.h"
 #include "platform/home.h"
 #include "platform/qt_text.h"
@@ -588,6 +590,10 @@ int CMainFrame::AskUnstack(const FrameMsg::AskUnstack& ask)
         ShowMessage(this, "Pilot QC below Threshold.\nData Has Been Unstacked Automatically");
         return 1;
     }
+    // The acquisition waits for the answer, and no shot comes meanwhile.
+    std::optional<CQuillaneAlarm::ShotHold> held;
+    if (CQuillaneAlarm* alarm = m_services ? m_services->driver.Watchdog() : nullptr)
+        held.emplace(*alarm);
     return m_unstackQuestion ? m_unstackQuestion(*this) : 0;
 }
 
@@ -624,9 +630,12 @@ int CMainFrame::Handle(FrameMessage& message)
                 return 0;
             },
             [this](FrameMsg::LogLine& line) {
-                if (m_survey)
+                if (m_survey) {
                     m_survey->Log().SetFileStatus(line.fileNumber, line.text);
-                else
+                    // A file's status comes once its writer is done with it.
+                    if (line.fileNumber > 0)
+                        m_survey->KeepNextFileNumber();
+                } else
                     AppendErrorLogLine("%s", line.text);
                 return 0;
             },

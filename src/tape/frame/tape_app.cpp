@@ -26,10 +26,10 @@ bool ChooseToGoOn(const std::string& who)
 int RunTapeProgram(int argc, char** argv)
 {
     const QApplication application(argc, argv);
-    QApplication::setApplicationName("Tape");
-    // The boxes and questions of the drive and transfer workers are answered between the GUI's own events, also
-    // while a progress window is open.
+    // The drives' workers ask the operator through the frame; their boxes are handled between the GUI's own events,
+    // also while a progress window waits for them.
     ServeMessagesInEventLoop();
+    QApplication::setApplicationName("Tape");
     SetUpApplicationLook();
     SetFramelessBox([](const std::string& text, BoxStyle style) { return MessageDialog(text, style).Run(); });
 

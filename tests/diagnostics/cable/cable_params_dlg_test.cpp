@@ -17,7 +17,7 @@ constexpr int kFrequencyRow = 1, kMassRow = 2;
 CGeophoneAndCable UnlockedSet()
 {
     CGeophoneAndCable set; // the built-in table
-    set.m_CableName = "GS-14 on the long cable";
+    set.m_CableName = "HVP-14 on the long cable";
     set.m_AcceptancePercent = 10;
     set.m_bLocked = false;
     set.RebuildIndex();
@@ -61,7 +61,7 @@ TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemOnOk)
         EXPECT_LT(list.fontMetrics().horizontalAdvance(text), list.columnWidth(0)) << text.toStdString();
     }
     EXPECT_LE(list.header()->length(), list.viewport()->width());
-    EXPECT_EQ(ui.Text("cableName"), "GS-14 on the long cable");
+    EXPECT_EQ(ui.Text("cableName"), "HVP-14 on the long cable");
     EXPECT_TRUE(ui.IsEnabled("acceptance"));
 
     ASSERT_TRUE(EditCell(ui, kFrequencyRow, 1, "10"));
@@ -70,7 +70,7 @@ TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemOnOk)
     EXPECT_FALSE(EditCell(ui, kMassRow, 2, "1")) << "the mass has a value and no limits";
     EXPECT_FALSE(EditCell(ui, 0, 1, "1")) << "a separator has no values";
     ui.Type("acceptance", "20");
-    ui.Type("cableName", "GS-10");
+    ui.Type("cableName", "HVP-10");
     ASSERT_TRUE(ui.Ok());
 
     const CGeophoneAndCable& edited = dialog.Set();
@@ -79,7 +79,7 @@ TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemOnOk)
     EXPECT_EQ(edited.m_Entries[kMassRow].value, "11");
     EXPECT_EQ(edited.GetIndexedValue("frequency"), 10);
     EXPECT_EQ(edited.m_AcceptancePercent, 20);
-    EXPECT_EQ(edited.m_CableName, "GS-10");
+    EXPECT_EQ(edited.m_CableName, "HVP-10");
     EXPECT_FALSE(dialog.LoadedOrSaved()) << "only a Load or a Save replaces the live set";
 }
 

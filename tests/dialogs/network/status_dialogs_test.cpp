@@ -197,9 +197,11 @@ TEST(StatusDialog, ItsCheckBoxesDecideOnClosingWhetherFindingsOpenItAgain)
 TEST(EthernetStatistics, ShowsTheCountersThatTheBoardHolds)
 {
     Boards boards;
-    boards.Set("counter 2 2 1 1 1"); // tx_bytes, high word
-    boards.Set("counter 2 2 1 2 5");
-    boards.Set("counter 2 2 2 17 42"); // rx_crc_errors of the second port
+    // The counters of the second port of the last board, which has nothing behind it: those of the first count the
+    // board's own answers, and so each question finds them higher.
+    boards.Set("counter 2 2 2 1 1"); // tx_bytes, high word
+    boards.Set("counter 2 2 2 2 5");
+    boards.Set("counter 2 2 2 17 42"); // rx_crc_errors
 
     ShowEthernetStatistics(nullptr, boards.Driver());
     ShowEthernetStatistics(nullptr, boards.Driver());
@@ -209,8 +211,9 @@ TEST(EthernetStatistics, ShowsTheCountersThatTheBoardHolds)
     EXPECT_EQ(ui.Text("title"), "LINE 1 BRENLO 1 BOARD 1 (SYSTEM BOARD 1)");
     dialog->Select({1, 1});
     EXPECT_EQ(ui.Text("title"), "LINE 2 BRENLO 1 BOARD 2 (SYSTEM BOARD 2)");
-    ASSERT_TRUE(Shows(ui, "ethernet1", "tx_bytes=10000000005\n"));
+    ASSERT_TRUE(Shows(ui, "ethernet2", "tx_bytes=10000000005\n"));
     EXPECT_THAT(ui.Text("ethernet2"), HasSubstr("rx_crc_errors=42\n"));
+    EXPECT_THAT(ui.Text("ethernet1"), HasSubstr("rx_crc_errors=0\n"));
     ui.Screenshot("ethernet_statistics");
 
     ui.Click("next"); // the last board of the last line

@@ -1,6 +1,7 @@
 #include "core/files/archive_files.h"
 #include "core/files/folders.h"
 #include "model/params/params_file.h"
+#include "model/params/records/cable_params.h"
 #include "platform/archive.h"
 #include "platform/drives.h"
 #include "platform/file.h"
@@ -13,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -29,8 +31,8 @@ std::filesystem::path TestResult(const std::string& name)
     return ResolvePath(MakeParamsFilePath("TestResults")) / name;
 }
 
-// The survey's interactive test mode, in its parameter file, while the controller is not running: no dialog sets it.
-void StoreInteractiveTestMode(int mode)
+// Changes the survey's parameter file while the controller is not running, where no dialog is at hand.
+void ChangeStoredParams(const std::function<void(CParams&)>& change)
 {
     const std::filesystem::path file = TestHome() / kSurveyLog.parent_path() / "QV_Survey.prm";
     const std::optional<Bytes> bytes = ReadWholeFile(file);
@@ -39,8 +41,29 @@ void StoreInteractiveTestMode(int mode)
     Archive in = Archive::Reader(*bytes);
     in.ExpectClassHeader("CParams");
     params.Serialize(in);
-    params.m_iGeophoneTestSel = mode;
+    change(params);
     ASSERT_FALSE(SaveParameterFile(params, file));
+}
+
+// The survey's interactive test mode: no dialog sets it.
+void StoreInteractiveTestMode(int mode)
+{
+    ChangeStoredParams([mode](CParams& params) { params.m_iGeophoneTestSel = mode; });
+}
+
+// A cable file of the survey's own, with wider resistance limits than the installed set's, named in its parameter file
+// as the cable editor's Load and OK leave it.
+void StoreCableFile(const std::string& name)
+{
+    CGeophoneAndCable cable;
+    cable.m_CableName = "h3phone";
+    for (CableParamEntry& entry : cable.m_Entries)
+        if (entry.name == "totalres")
+            std::tie(entry.minimum, entry.maximum) = std::pair("-20%", "+20%");
+    std::filesystem::create_directories(ResolvePath(MakeParamsFilePath("CableParams")));
+    ASSERT_TRUE(cable.WriteCableFile(ResolvePath(MakeParamsFilePath("CableParams\\" + name))));
+    cable.m_FileName = name;
+    ChangeStoredParams([&cable](CParams& params) { params.m_CableParams = cable; });
 }
 
 // Opens the test selection from the System menu's Test items, by keyboard.
@@ -87,13 +110,15 @@ TEST(GeophoneTests, TheBasicScriptedTestRunsTheBounceScriptToItsVerdict)
     struct Case {
         std::vector<PlantedLine> lines;
         std::string verdict;
+        std::string resistanceLimits;
     };
     const std::vector<Case> cases = {
         // 4 of 24 channels: an open line, one clipped by its 8 kohm, a dead one and a 10 Hz geophone.
         {{{1, 3, "open"}, {2, 2, "resistor 8000"}, {2, 7, "dead"}, tenHertz},
-         "OVERALL FAILURE \\(MORE THAN 10\\.0% CHANNELS FAILED\\)\n"},
-        // 1 of 24.
-        {{tenHertz}, "OVERALL PASS \\(LESS THAN 10\\.0% CHANNELS FAILED\\)\n"},
+         "OVERALL FAILURE \\(MORE THAN 10\\.0% CHANNELS FAILED\\)\n",
+         "288 352"},
+        // 1 of 24, after a restart with a cable file of the survey's own: the script takes its limits.
+        {{tenHertz}, "OVERALL PASS \\(LESS THAN 10\\.0% CHANNELS FAILED\\)\n", "256 384"},
     };
     for (const Case& planted : cases) {
         SCOPED_TRACE(planted.verdict);
@@ -103,10 +128,12 @@ TEST(GeophoneTests, TheBasicScriptedTestRunsTheBounceScriptToItsVerdict)
             network.Command(fmt::format("channel 1 {} {} {}", line.board, line.input, line.what));
             bad.insert(line.Channel());
         }
+        const bool first = &planted == &cases.front();
+        if (!first)
+            StoreCableFile("h3phone.cbl");
         Desktop desktop;
         Controller controller(desktop, network);
         KeptProcess& running = controller.Start();
-        const bool first = &planted == &cases.front();
         if (first)
             controller.CreateSurvey();
         else
@@ -145,7 +172,8 @@ TEST(GeophoneTests, TheBasicScriptedTestRunsTheBounceScriptToItsVerdict)
         // The cable set's limits reached the fit, which judged every channel of the record.
         const std::string longReport = ReadFile(TestResult("LONGLN.RPT"));
         EXPECT_THAT(longReport, HasSubstr("Sampling Rate:    250 usec   Record Length:  1.024 sec   Delay: -200 msec"));
-        EXPECT_THAT(longReport, HasSubstr("ANALYSIS BOUNCEFIT 14 OUTLIERS 10 3 2.5 288 352 12.6 15.4"));
+        EXPECT_THAT(longReport,
+                    HasSubstr("ANALYSIS BOUNCEFIT 14 OUTLIERS 10 3 2.5 " + planted.resistanceLimits + " 12.6 15.4"));
         const std::string report = ReadFile(TestResult("SHORTLN.RPT"));
         EXPECT_THAT(report, HasSubstr("TOTAL 24 OUT OF 24 CHANNELS TESTED")) << report;
         EXPECT_THAT(report, HasSubstr("NATURAL FREQUENCY SPECIFICATION (    14.0+/-     1.4 Hz )")) << report;
@@ -156,32 +184,48 @@ TEST(GeophoneTests, TheBasicScriptedTestRunsTheBounceScriptToItsVerdict)
     }
 }
 
+// The line script of the advanced scripted test on a spread of 750 ohm lines with the lines planted in it, run to its
+// end and its verdict read.
+class LineScriptRun : public testing::Test {
+protected:
+    KeptProcess& Run(const std::vector<PlantedLine>& planted)
+    {
+        for (const PlantedLine& line : planted)
+            network.Command(fmt::format("channel 1 {} {} {}", line.board, line.input, line.what));
+        KeptProcess& running = controller.Start();
+        controller.CreateSurvey();
+        OpenTestSelection(desktop);
+        desktop.Keys("Down Down Return");
+        desktop.Activate("Select Test Script");
+        // The bounce script comes first, the line script second.
+        desktop.Keys("Down");
+        desktop.Screenshot("select_line_script");
+        desktop.Keys("Return");
+        if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; },
+                        180s)) {
+            ADD_FAILURE() << "the run did not end; see " << desktop.Screenshot("line_run") << "\n" << SurveyLog();
+            return running;
+        }
+        ActivateExactly(desktop, "QV", 60s);
+        desktop.Keys("space");
+        if (!Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
+            ADD_FAILURE() << SurveyLog();
+        return running;
+    }
+
+    SimulatedNetwork network{"--boards 3 --test-boards --instant --geophone 14,0.6,375,0.21,11"};
+    Desktop desktop;
+    Controller controller{desktop, network};
+};
+
 // The line script, from the advanced scripted test, on a spread of 750 ohm lines: the impedance tests flag the line
 // whose geophone is a 900 ohm resistor, and the leakage test the one that leaks 3 kohm to the ground; nothing else.
-TEST(GeophoneTests, TheLineScriptFlagsEachBadLineByItsOwnTest)
+TEST_F(LineScriptRun, TheLineScriptFlagsEachBadLineByItsOwnTest)
 {
     const PlantedLine leaking{1, 3, "ground 3000"}, resistor{2, 5, "resistor 900"};
-    SimulatedNetwork network("--boards 3 --test-boards --instant --geophone 14,0.6,375,0.21,11");
-    for (const PlantedLine& line : {leaking, resistor})
-        network.Command(fmt::format("channel 1 {} {} {}", line.board, line.input, line.what));
-    Desktop desktop;
-    Controller controller(desktop, network);
-    KeptProcess& running = controller.Start();
-    controller.CreateSurvey();
-
-    OpenTestSelection(desktop);
-    desktop.Keys("Down Down Return");
-    desktop.Activate("Select Test Script");
-    // The bounce script comes first, the line script second.
-    desktop.Keys("Down");
-    desktop.Screenshot("select_line_script");
-    desktop.Keys("Return");
-    if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 180s))
-        FAIL() << "the run did not end; see " << desktop.Screenshot("line_run") << "\n" << SurveyLog();
-    ActivateExactly(desktop, "QV", 60s);
-    desktop.Keys("space");
-    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
-        << SurveyLog();
+    KeptProcess& running = Run({leaking, resistor});
+    if (HasFailure())
+        return;
 
     // The channels that each test of the short report names as failed.
     const std::string report = ReadFile(TestResult("SHORTLN.RPT"));
@@ -200,6 +244,49 @@ TEST(GeophoneTests, TheLineScriptFlagsEachBadLineByItsOwnTest)
                            testing::Pair("TEST 3 CABLE LEAKAGE", std::set<int>{leaking.Channel()})))
         << report;
     EXPECT_THAT(report, HasSubstr("LINE LEAKAGE SPECIFICATION ( >      2.0 MOHM )")) << report;
+    controller.Close(running);
+    ExpectNoSanitizerReport(running);
+}
+
+// The leakage test of the line script on lines that leak 100 (a sound cable), 5 and 1 megohm to the ground: each reads
+// its own resistance, or above the report's display limit of 20, and only the one below the cable set's 2 megohm
+// fails.
+TEST_F(LineScriptRun, TheLeakageTestReadsEachLinesLeakToTheGround)
+{
+    struct Leak {
+        PlantedLine line;
+        double megohm;
+        bool fails;
+    };
+    const std::vector<Leak> leaks{{{1, 2, "ground 5e6"}, 5, false}, {{2, 7, "ground 1e6"}, 1, true}};
+    KeptProcess& running = Run({leaks[0].line, leaks[1].line});
+    if (HasFailure())
+        return;
+
+    const std::string report = ReadFile(TestResult("LONGLN.RPT"));
+    std::istringstream lines(report.substr(std::min(report.find("CHANNEL    RESISTANCE (MOHM)"), report.size())));
+    std::map<int, std::string> rows;
+    for (std::string line; std::getline(lines, line) && !line.starts_with("LINE LEAKAGE");)
+        if (std::smatch match; std::regex_match(line, match, std::regex(R"( *(\d+) +(\S+))")))
+            rows[std::stoi(match[1].str())] = match[2].str();
+    ASSERT_EQ(rows.size(), 24u) << report;
+    for (const auto& [channel, value] : rows) {
+        const auto leak = std::ranges::find_if(leaks, [&](const Leak& l) { return l.line.Channel() == channel; });
+        if (leak != leaks.end()) {
+            EXPECT_NEAR(std::stod(value), leak->megohm, 0.01 * leak->megohm) << channel;
+            EXPECT_EQ(value.ends_with("***"), leak->fails) << channel << " " << value;
+            continue;
+        }
+        // A sound line: above the display limit, its own 100 megohm in brackets, where the drive's last few
+        // millivolts tell a little less sharply.
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(value, match, std::regex(R"(>20\[(\d+)\])"))) << channel << " " << value;
+        EXPECT_NEAR(std::stod(match[1].str()), 100, 15) << channel;
+    }
+    const std::string summary = ReadFile(TestResult("SHORTLN.RPT"));
+    EXPECT_THAT(summary, testing::ContainsRegex("LINE LEAKAGE SPECIFICATION \\( >      2.0 MOHM \\) +\\*\\*\\*FAILED\n"
+                                                "FAILED CHANNEL\\(S\\):\n +15 +1\\.00"))
+        << summary;
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }
@@ -223,7 +310,7 @@ TEST(GeophoneTests, TheBasicInteractiveTestOpensTheLineTest)
     OpenTestSelection(desktop);
     desktop.Keys("Return");
     desktop.WaitForWindow("Line Test Window");
-    desktop.Activate("Line Test");
+    ActivateExactly(desktop, "Line Test");
     // The window judges record after record; it has a report once it has judged one, which takes the instant boards
     // well under this.
     std::this_thread::sleep_for(5s);
@@ -335,7 +422,8 @@ TEST(GeophoneTests, TheBasicInteractiveTestBouncesTheGeophones)
     OpenTestSelection(desktop);
     desktop.Keys("Return");
     desktop.WaitForWindow("Line Test Window");
-    desktop.Activate("Line Test");
+    // The main frame's caption names its window too.
+    ActivateExactly(desktop, "Line Test");
     // The first record comes after the boards have settled on the bounce, some 15 s.
     std::vector<CsvRow> rows;
     if (!Eventually([&] { return (rows = LatestGeophoneCsv()).size() == 24; }, 120s))
@@ -349,12 +437,9 @@ TEST(GeophoneTests, TheBasicInteractiveTestBouncesTheGeophones)
     std::this_thread::sleep_for(2s); // the window's picture of that record reaches the screen
     desktop.Screenshot("bounce_test_in_qv");
 
-    // Escape stops a fit under way and starts over; between fits it ends the test.
-    desktop.Activate("Line Test");
-    for (int press = 0; press < 3 && !desktop.HasWindow("Interactive bounce test statistics"); ++press) {
-        desktop.Keys("Escape");
-        Eventually([&] { return desktop.HasWindow("Interactive bounce test statistics"); }, 10s);
-    }
+    // Escape stops a fit under way; between fits, while the boards are cleared for the next record, it ends the test.
+    ActivateExactly(desktop, "Line Test");
+    desktop.Keys("Escape");
     desktop.Activate("Interactive bounce test statistics");
     desktop.Screenshot("bounce_statistics_in_qv");
     // Saved under the cable set's name, and not viewed.

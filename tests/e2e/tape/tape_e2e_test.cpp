@@ -2,6 +2,7 @@
 #include "platform/drives.h"
 #include "platform/file_lock.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 #include "sim/tape/tape_drive_sim.h"
 #include "storage/formats/record_files.h"
 #include "storage/scsi/scsi_device.h"
@@ -60,6 +61,27 @@ void WriteTape(const std::filesystem::path& file, int files)
     for (int number = 1; number <= files; ++number)
         ASSERT_TRUE(WriteToTape(*MakeShot(number, 48), device, number).Ok());
     device.WriteFileMarks(1);
+}
+
+// The simulated drive with that tape, named in the settings as the program's drive.
+void StartDrive(Desktop& desktop, const std::filesystem::path& tapeFile, const std::filesystem::path& socket)
+{
+    KeptProcess& drive =
+        desktop.Start({BuiltProgram("tapesim"), "--tape", tapeFile.string(), "--socket", socket.string()});
+    ASSERT_TRUE(Eventually([&] { return drive.Output().find("ready") != std::string::npos; }, 10s));
+    ASSERT_TRUE(TheSettings().Set("ScsiDevices", "0:" + std::to_string(kScsiId), socket.string()));
+    ASSERT_TRUE(TheSettings().Flush());
+}
+
+// The newest box of the program's own caption, beside its main window; nothing while the main window is alone.
+std::optional<std::string> NewestBox(Desktop& desktop)
+{
+    const std::string found = desktop.Xdotool({"search", "--onlyvisible", "--name", "^Tape$"});
+    const std::vector<std::string_view> windows = Tokens(found);
+    if (windows.size() < 2)
+        return std::nullopt;
+    const auto newest = std::ranges::max(windows, {}, [](std::string_view id) { return std::stoll(std::string(id)); });
+    return std::string(newest);
 }
 
 // Trace k: 1000 (k + 1) sin(2 pi (10 + k) t) counts, as the transfer tests' judge expects.
@@ -161,6 +183,16 @@ int ExpectSignal(const std::filesystem::path& file, FileType type)
     return records;
 }
 
+// Tape > Transfer; the menu is given time to open.
+void OpenTransfer(Desktop& desktop)
+{
+    desktop.Activate("Tape");
+    desktop.Keys("alt+t");
+    std::this_thread::sleep_for(300ms);
+    desktop.Keys("t");
+    desktop.Activate("File Transfer");
+}
+
 } // namespace
 
 // The observer writes a folder of SEG-2 records to a blank tape in a format, writes them once more behind them, and
@@ -185,11 +217,7 @@ TEST_P(TapeTransfer, WritesAppendsAndReadsBackARecordFolder)
     const std::filesystem::path socket = TestHome() / "tape.socket";
 
     Desktop desktop;
-    KeptProcess& drive =
-        desktop.Start({BuiltProgram("tapesim"), "--tape", tapeFile.string(), "--socket", socket.string()});
-    ASSERT_TRUE(Eventually([&] { return drive.Output().find("ready") != std::string::npos; }, 10s));
-    ASSERT_TRUE(TheSettings().Set("ScsiDevices", "0:5", socket.string()));
-    ASSERT_TRUE(TheSettings().Flush());
+    ASSERT_NO_FATAL_FAILURE(StartDrive(desktop, tapeFile, socket));
 
     KeptProcess& tape = desktop.Start({BuiltProgram("tape")});
     desktop.Activate("Tape");
@@ -208,8 +236,7 @@ TEST_P(TapeTransfer, WritesAppendsAndReadsBackARecordFolder)
             boxes.Answer("alt+o");
     };
     for (const bool append : {false, true}) {
-        desktop.Keys("alt+t t");
-        desktop.Activate("File Transfer");
+        OpenTransfer(desktop);
         // The dialog opens on the drive: from the disk folder, to the tape, in the format.
         desktop.Keys("Up Tab");
         desktop.Type("C:\\src");
@@ -230,8 +257,7 @@ TEST_P(TapeTransfer, WritesAppendsAndReadsBackARecordFolder)
     // Back from the tape, in the same format, into a folder of its own.
     std::filesystem::create_directories(ResolvePath("C:\\back"));
     desktop.Activate("Tape");
-    desktop.Keys("alt+t t");
-    desktop.Activate("File Transfer");
+    OpenTransfer(desktop);
     desktop.Keys("Tab Tab Tab Tab Up Tab");
     desktop.Type("C:\\back");
     desktop.Keys("Tab Tab" + arrows + " Tab" + arrows);
@@ -289,11 +315,7 @@ TEST(TapeProgram, ShowsARecordOfADiskFileAndOfATape)
     WriteTape(tapeFile, 3);
 
     Desktop desktop;
-    KeptProcess& drive =
-        desktop.Start({BuiltProgram("tapesim"), "--tape", tapeFile.string(), "--socket", socket.string()});
-    ASSERT_TRUE(Eventually([&] { return drive.Output().find("ready") != std::string::npos; }, 10s));
-    ASSERT_TRUE(TheSettings().Set("ScsiDevices", "0:5", socket.string()));
-    ASSERT_TRUE(TheSettings().Flush());
+    ASSERT_NO_FATAL_FAILURE(StartDrive(desktop, tapeFile, socket));
 
     KeptProcess& tape = desktop.Start({BuiltProgram("tape")});
     desktop.Activate("Tape");
@@ -332,8 +354,7 @@ TEST(TapeProgram, ShowsARecordOfADiskFileAndOfATape)
     desktop.WaitUntilClosed("Export Data Settings");
     desktop.Activate("Tape");
 
-    desktop.Keys("alt+t t");
-    desktop.Activate("File Transfer");
+    OpenTransfer(desktop);
     desktop.Screenshot("tape_transfer");
     desktop.Keys("Escape");
     desktop.WaitUntilClosed("File Transfer");
@@ -361,4 +382,62 @@ TEST(TapeProgram, ShowsARecordOfADiskFileAndOfATape)
     desktop.Screenshot("tape_bars");
     desktop.Keys("alt+f x");
     EXPECT_EQ(tape.WaitForExit(), 0);
+}
+
+// Copying a folder's records onto a blank tape: the drive's thread asks whether to go on, the operator's answer
+// reaches it, and the records are on the tape afterwards.
+TEST(TapeProgram, CopiesTheRecordsOfAFolderOntoABlankTape)
+{
+    std::filesystem::create_directories(ResolvePath("C:\\1000"));
+    for (int number = 1; number <= 2; ++number) {
+        SegYDiskState segY;
+        ASSERT_TRUE(SaveToDisk(*MakeShot(number), "C:\\1000", number, segY).Ok());
+    }
+    const std::filesystem::path tapeFile = TestHome() / "tape.bin";
+    const std::filesystem::path socket = TestHome() / "tape.socket";
+    {
+        Desktop desktop;
+        ASSERT_NO_FATAL_FAILURE(StartDrive(desktop, tapeFile, socket));
+
+        KeptProcess& tape = desktop.Start({BuiltProgram("tape")});
+        desktop.Activate("Tape");
+        OpenTransfer(desktop);
+        // From the disk's folder to the drive: the source's kind, its folder, then past the file numbers and the
+        // destination's kind to its drive; SEG-2 in and out.
+        desktop.Keys("Up Tab");
+        desktop.Type("C:\\1000");
+        desktop.Keys("Tab Tab Tab Tab Tab Tab Down");
+        desktop.Click("File Transfer", 30, 274);
+        desktop.Click("File Transfer", 492, 274);
+        desktop.Screenshot("tape_copy_to_tape");
+        desktop.Keys("Return");
+        desktop.WaitUntilClosed("File Transfer");
+
+        // The questions of the conversion, the backup and the blank tape take Yes; the end is told in a box with OK.
+        std::string told;
+        for (int box = 0; box < 6 && told.empty(); ++box) {
+            std::optional<std::string> id;
+            ASSERT_TRUE(Eventually([&] { return (id = NewestBox(desktop)).has_value(); }, 30s))
+                << "no question came from the drive's thread, see " << desktop.Screenshot("failed_tape_copy").string();
+            desktop.Xdotool({"windowactivate", "--sync", *id});
+            desktop.Keys("alt+y");
+            if (Eventually([&] { return NewestBox(desktop) != id; }, 2s))
+                continue;
+            // A box with OK alone, the last one.
+            desktop.Keys("space");
+            told = *id;
+        }
+        ASSERT_FALSE(told.empty());
+        desktop.Activate("Tape");
+        desktop.Keys("alt+f x");
+        EXPECT_EQ(tape.WaitForExit(), 0);
+    }
+
+    SimulatedTapeDrive drive(tapeFile);
+    CScsiDevice device(std::make_unique<TapeCable>(drive), 0, kScsiId);
+    for (int number = 1; number <= 2; ++number) {
+        auto record = MakeShot(0);
+        EXPECT_EQ(ReadTapeFileByNumber(*record, device, number, number == 1), kIoOk) << number;
+        EXPECT_EQ(record->m_nFileNumber, number);
+    }
 }

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <filesystem>
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <thread>
 
 namespace {
@@ -131,6 +131,32 @@ TEST(AdjustDispGainDlg, PicksBreaksLetsThemBeMovedAndKeepsThemInTheBreakFile)
     std::vector<float> kept(24, kNoPick);
     ASSERT_TRUE(ReadBreakFile(breakPath, kept));
     EXPECT_EQ(kept, stored);
+}
+
+// Far breaks beyond the default bottom limit of a short record: before Enter takes the picks, the dialog says how many
+// lie on the limit, and the question to keep them says so again.
+TEST(AdjustDispGainDlg, SaysHowManyPicksLieOnTheBottomLimit)
+{
+    PickRecord record = SyntheticShot(-2);
+    record.samples = 512;
+    for (PickRecord::Trace& trace : record.traces)
+        trace.samples.resize(512);
+    int beyond = 0;
+    for (int i = 0; i < 24; ++i)
+        beyond += BreakTime(2.0 * i + 2) > record.EndTime() / 4;
+    const std::string said = std::to_string(beyond) + " picks lie on the bottom limit";
+    ShotWindowLog window;
+    CAdjustDispGainDlg dialog(CAdjustDispGainDlg::Mode::PickBreaks, window.Link(), {}, record, PickingSetup());
+    ModalWindows modals;
+    modals.OnDialog([](DialogDriver& limits) { limits.Press(Qt::Key_Return); });
+    modals.OnDialog([&](DialogDriver& picking) {
+        EXPECT_THAT(picking.Text("instruction"), testing::EndsWith("\n" + said));
+        picking.Screenshot("pick_breaks_on_bottom_limit");
+        picking.Answer(BoxAnswer::No);
+        picking.Press(Qt::Key_Return);
+        EXPECT_THAT(picking.TakeMessages(), testing::ElementsAre(testing::StartsWith(said + "\n\nSave break file")));
+    });
+    EXPECT_TRUE(dialog.Run());
 }
 
 // Picks that cannot be kept are not lost with the dialog: it stays open on them until they are kept or given up.

@@ -1,4 +1,5 @@
 #include "geometry/picking/first_break_picker.h"
+#include "geometry/refraction/pick_files.h"
 #include "synthetic_shot.h"
 
 #include <cmath>
@@ -26,6 +27,37 @@ TEST(FirstBreakPicker, PicksEachBreakWithinAMillisecondFromEitherSideOfTheSource
         for (int i = 0; i < 24; ++i)
             EXPECT_NEAR(picks[static_cast<std::size_t>(i)], 1e3 * BreakTime(std::abs(2.0f * i - source)), 1.0)
                 << "channel " << i + 1;
+    }
+}
+
+// On a record of 0.128 s the default bottom limit, a quarter of it, lies before the far breaks: the picker finds none
+// there, and its picks on the limit are counted as such. With the limit lowered, every break is picked.
+TEST(FirstBreakPicker, PicksOnTheBottomLimitAreCountedAndGoWhenTheLimitIsLowered)
+{
+    PickRecord record = SyntheticShot(-2);
+    record.samples = 512;
+    for (PickRecord::Trace& trace : record.traces)
+        trace.samples.resize(512);
+    const float quarter = static_cast<float>(record.EndTime() / 4);
+    int beyond = 0;
+    for (int i = 0; i < 24; ++i)
+        beyond += BreakTime(2.0 * i + 2) > quarter;
+    ASSERT_GT(beyond, 5);
+
+    for (const float bottom : {quarter, 0.1f}) {
+        SCOPED_TRACE(bottom);
+        std::optional<FirstBreakPicker> picker = FirstBreakPicker::Create(record);
+        ASSERT_TRUE(picker);
+        picker->SetLimits(0, bottom);
+        std::vector<float> picks(24, kNoPick);
+        ASSERT_TRUE(picker->AutoPick(picks, [](int, float) { return std::optional<float>(0.0f); }));
+        EXPECT_EQ(PicksOnBottomLimit(record, picks, bottom), bottom == quarter ? beyond : 0);
+        for (int i = 0; i < 24; ++i) {
+            const double expected = 1e3 * BreakTime(2.0 * i + 2);
+            if (expected < 1e3 * bottom) {
+                EXPECT_NEAR(picks[static_cast<std::size_t>(i)], expected, 1.0) << "channel " << i + 1;
+            }
+        }
     }
 }
 

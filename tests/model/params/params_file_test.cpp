@@ -384,10 +384,19 @@ TEST_F(ParamsFile, TheCableFileIsReadFromItsOwnFolderOnly)
     EXPECT_EQ(params.m_CableParams.m_FileName, "");
     EXPECT_EQ(params.m_CableParams.m_Entries.size(), 3u);
 
+    // A set of its own: the script lines of the tests take its limits, not the built-in ones.
+    CGeophoneAndCable ours;
+    ours.m_CableName = "h3phone";
+    for (CableParamEntry& entry : ours.m_Entries)
+        if (entry.name == "totalres")
+            std::tie(entry.value, entry.minimum, entry.maximum) = std::tuple("700", "650", "750");
+    ASSERT_TRUE(ours.WriteCableFile(ResolvePath(MakeParamsFilePath("CableParams\\ours.cbl"))));
     params.m_CableParams.m_FileName = "ours.cbl";
     SaveAndLoad(params);
     EXPECT_EQ(params.m_CableParams.m_Entries.size(), 64u);
     EXPECT_TRUE(params.m_CableParams.m_bLocked);
+    EXPECT_EQ(params.m_CableParams.SubstituteNames("ANALYSIS BOUNCEFIT totalres totalres_min totalres_max"),
+              "ANALYSIS BOUNCEFIT 700 650 750\n");
 }
 
 TEST_F(ParamsFile, TheCounterBoxTakesTheSerialInputOnLandAndLosesItAtSea)

@@ -1,6 +1,7 @@
 #include "survey/commands/record_reading.h"
 
 #include "platform/drives.h"
+#include "platform/file.h"
 #include "sim/tape/tape_drive_sim.h"
 #include "storage/formats/record_files.h"
 #include "storage/media/tape_drive_set.h"
@@ -11,6 +12,7 @@
 #include "survey_fixture.h"
 #include "survey_tape.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <fstream>
@@ -136,6 +138,39 @@ TEST(RecordReading, AFailedReadChangesNothingAndSaysWhy)
                 EXPECT_EQ(survey.pool.At(element).GetDataState(), DataState::MemoryClear) << element;
             }
         }
+    }
+}
+
+// The log window and the survey log file get the same line for a record read, whatever the file is called; one
+// whose name holds no number is named by it there.
+TEST(RecordReading, ARecordReadReachesTheSurveyLogFileAsTheLogWindowShowsIt)
+{
+    const struct {
+        FileType type;
+        const char* name;
+        const char* logged;
+    } cases[] = {
+        {FileType::SegY, "sines2.sgy", " FFID  sines2 (Stack"},
+        {FileType::Seg2, "syn.dat", " File     syn (Stack"},
+        {FileType::SegY, "77.sgy", " FFID      77 (Stack"},
+    };
+    for (const auto& c : cases) {
+        Survey survey(4);
+        const std::string saved = SaveShot(c.type, 5);
+        const std::string path = std::string(kFolder) + "\\" + c.name;
+        std::filesystem::rename(ResolvePath(saved), ResolvePath(path));
+        RecordReading reading;
+        ASSERT_TRUE(reading.ReadFile(survey.doc, path, false));
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        std::string window;
+        for (std::size_t line = 0; line < survey.doc.Log().LineCount(); ++line) {
+            window += survey.doc.Log().LineText(line);
+            if (!window.ends_with('\n'))
+                window += '\n';
+        }
+        EXPECT_THAT(window, AllOf(HasSubstr(c.logged), HasSubstr("READ"))) << c.name;
+        EXPECT_EQ(ReadTextFile(ResolvePath(SurveyLogPath("Test", 1))).value_or(""), window) << c.name;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/operator/messages.h"
 #include "display/display_windows.h"
+#include "model/params/params_file.h"
 #include "platform/drives.h"
 #include "platform/text.h"
 #include "support/dialogs/dialog_driver.h"
@@ -358,6 +359,38 @@ TEST(EndOfLine, ALineWithoutErrorsSaysNone)
     EXPECT_THAT(Contents(SurveyLogPath("Test", 3)),
                 HasSubstr("End of Line 3 Summary:\n\nTotal number of records: 1 \n\nList of error(s):\n"
                           "Event Trigger: 1\nNone\n"));
+}
+
+// A controller killed after a shot starts past it: each saved record leaves the next file number in the survey's
+// parameter file, which a start reads. A record that is not saved uses no number and writes nothing.
+TEST(SurveyLog, EachSavedRecordLeavesTheNextFileNumberInTheSurveysParameterFile)
+{
+    Survey survey;
+    ASSERT_TRUE(survey.doc.UseLogFile(SurveyLogPath("Test", 1), SurveyLog::Mode::Overwrite));
+    ASSERT_TRUE(survey.doc.SaveParameterFiles());
+    const auto stored = [&] {
+        auto params = std::make_unique<CParams>();
+        EXPECT_EQ(
+            LoadParameterFile(*params, ResolvePath(ParameterPathOfLog(SurveyLogPath("Test", 1))), survey.config, false),
+            ParamsLoadResult::Loaded);
+        return params->m_nNextFileNum.Get();
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (int file = 1; file <= 5; ++file) {
+        survey.doc.TakeNewRecord(survey.pool.Hold(file % 4, InUse::kDocument), file);
+        survey.Params().m_nNextFileNum = file + 1; // as the acquisition advances it
+        PostLogLine("  12 KBytes SAVED \n", file);
+        settle();
+        EXPECT_EQ(stored(), file + 1);
+    }
+    const auto written = std::filesystem::last_write_time(ResolvePath(ParameterPathOfLog(SurveyLogPath("Test", 1))));
+    PostLogLine("Practice shot, NOT SAVED\n", 0);
+    PostLogLine("  12 KBytes SAVED \n", 5);
+    settle();
+    EXPECT_EQ(std::filesystem::last_write_time(ResolvePath(ParameterPathOfLog(SurveyLogPath("Test", 1)))), written);
 }
 
 // The System menu shows how each serial port is set, and that the alarm box shares the input's.
