@@ -213,12 +213,9 @@ TEST_P(TapeTransfer, WritesAppendsAndReadsBackARecordFolder)
         shot->m_nFileNumber = number;
         ASSERT_TRUE(SaveToDisk(*shot, "C:\\src", number, state).Ok());
     }
-    const std::filesystem::path tapeFile = TestHome() / "tape.bin";
-    const std::filesystem::path socket = TestHome() / "tape.socket";
 
-    Desktop desktop;
-    ASSERT_NO_FATAL_FAILURE(StartDrive(desktop, tapeFile, socket));
-
+    Desktop desktop; // and a blank tape in the drive
+    ASSERT_NO_FATAL_FAILURE(StartDrive(desktop, TestHome() / "tape.bin", TestHome() / "tape.socket"));
     KeptProcess& tape = desktop.Start({BuiltProgram("tape")});
     desktop.Activate("Tape");
     Boxes boxes(desktop);
