@@ -43,6 +43,6 @@ int RunTapeProgram(int argc, char** argv)
         return 0;
 
     CTapeFrame frame(CTapeManager::Open());
-    frame.show();
+    frame.ShowOnScreen();
     return QApplication::exec();
 }
