@@ -14,6 +14,7 @@
 #include "support/harness/tools.h"
 #include "support/records/test_records.h"
 
+#include <fmt/printf.h>
 #include <gmock/gmock.h>
 
 #include <arpa/inet.h>
@@ -55,6 +56,19 @@ public:
     }
 
     bool Connected() const { return m_connected; }
+
+    // MODE SENSE(6) with the command block that the library builds itself; nothing when the drive refuses it.
+    std::optional<Bytes> LibraryModeSense(int pageControl, int pageCode, int length)
+    {
+        scsi_task* task =
+            iscsi_modesense6_sync(m_iscsi, m_lun, 0, pageControl, pageCode, 0, static_cast<unsigned char>(length));
+        std::optional<Bytes> answer;
+        if (task && task->status == SCSI_STATUS_GOOD)
+            answer.emplace(task->datain.data, task->datain.data + task->datain.size);
+        if (task)
+            scsi_free_scsi_task(task);
+        return answer;
+    }
 
     ScsiResult Execute(const ScsiCommand& command) override
     {
@@ -194,6 +208,20 @@ private:
     bool m_ready = false;
 };
 
+struct TgtSession {
+    explicit TgtSession(const TgtTapeDrive& tgt)
+    {
+        auto transport = std::make_unique<IscsiTransport>(tgt.Portal(), 1);
+        library = transport.get();
+        connected = transport->Connected();
+        device = std::make_unique<CScsiDevice>(std::move(transport), 0, 1);
+    }
+
+    IscsiTransport* library = nullptr;
+    bool connected = false;
+    std::unique_ptr<CScsiDevice> device;
+};
+
 std::unique_ptr<CSeisData> Shot(int fileNumber)
 {
     auto shot = MakeTestRecord(4, 600, 250'000,
@@ -247,4 +275,79 @@ TEST(TgtTapeDrive, WritesSpacesAndReadsRecords)
     const IoStatus beyond = device.TapeSpace(TapeDevice::SpaceCode::Blocks, 1);
     EXPECT_NE(beyond, kIoOk);
     EXPECT_FALSE(IsFileMark(beyond)) << std::hex << beyond;
+}
+
+// tgt reads the current, changeable and default values of its pages, and keeps no saved ones.
+TEST(TgtTapeDrive, SensesTheModePagesThatItReports)
+{
+    const TgtTapeDrive tgt;
+    ASSERT_TRUE(tgt.Ready()) << "tgtd did not start";
+    TgtSession session(tgt);
+    ASSERT_TRUE(session.connected);
+    CScsiDevice& device = *session.device;
+    ASSERT_TRUE(Eventually([&] { return device.TestUnitReady() == kIoOk; }, 10s));
+
+    struct Case {
+        int pageControl;
+        int pageCode;
+        int length;
+    };
+    // All pages, the device configuration page (0x10) and data compression (0x0F), and a length that takes only the
+    // header and the block descriptor.
+    for (const Case& sense : {Case{0, 0x3F, 255}, Case{1, 0x10, 255}, Case{2, 0x0F, 255}, Case{0, 0x10, 12}}) {
+        SCOPED_TRACE(testing::Message() << sense.pageControl << " " << std::hex << sense.pageCode << " " << std::dec
+                                        << sense.length);
+        const std::optional<Bytes> expected =
+            session.library->LibraryModeSense(sense.pageControl, sense.pageCode, sense.length);
+        ASSERT_TRUE(expected);
+        ASSERT_GT(expected->size(), 4u);
+        std::vector<std::uint8_t> page(sense.length, 0xEE);
+        ASSERT_EQ(device.ModeSense(sense.pageControl, sense.pageCode, page), kIoOk);
+        EXPECT_TRUE(std::equal(expected->begin(), expected->end(), page.begin()));
+        // Nothing that the drive did not send is left of what the buffer held.
+        EXPECT_TRUE(std::all_of(page.begin() + static_cast<std::ptrdiff_t>(expected->size()), page.end(),
+                                [](std::uint8_t byte) { return byte == 0; }));
+        const std::size_t first = 4 + page[3];
+        if (sense.pageCode != 0x3F && first < expected->size()) {
+            EXPECT_EQ(page[first] & 0x3F, sense.pageCode);
+        }
+    }
+
+    std::vector<std::uint8_t> page(255);
+    const IoStatus refused = device.ModeSense(3, 0x10, page);
+    EXPECT_EQ(refused >> 24 & 0x0F, 5u) << "illegal request";
+    EXPECT_EQ(device.GetErrorText(), fmt::sprintf("SCSI Error during ModeSense   ID 1 HA 0 Err %x", refused));
+}
+
+// This tgt does not know ERASE (illegal request, invalid operation code): the refusal is reported as one and leaves
+// the tape as it was. What an erase does is judged on the simulated drive.
+TEST(TgtTapeDrive, RefusesEraseAndKeepsTheTape)
+{
+    const TgtTapeDrive tgt;
+    ASSERT_TRUE(tgt.Ready()) << "tgtd did not start";
+    TgtSession session(tgt);
+    ASSERT_TRUE(session.connected);
+    CScsiDevice& device = *session.device;
+    ASSERT_TRUE(Eventually([&] { return device.TestUnitReady() == kIoOk; }, 10s));
+
+    const Bytes block(100, 0x5A);
+    ASSERT_EQ(device.Rewind(), kIoOk);
+    ASSERT_EQ(device.WriteBlock(block), kIoOk);
+    ASSERT_EQ(device.WriteFileMarks(1), kIoOk);
+    ASSERT_EQ(device.Rewind(), kIoOk);
+    std::vector<std::uint8_t> buffer(200);
+    std::size_t count = 0;
+    ASSERT_EQ(device.ReadBlock(buffer, count), kIoOk);
+
+    for (const bool longErase : {false, true}) {
+        const IoStatus refused = device.Erase(longErase);
+        EXPECT_EQ(refused >> 24 & 0x0F, 5u) << std::hex << refused;
+        EXPECT_EQ(device.Sense()[12], 0x20) << "invalid operation code";
+        EXPECT_EQ(device.GetErrorText(), fmt::sprintf("SCSI Error during Erase   ID 1 HA 0 Err %x", refused));
+        EXPECT_FALSE(device.IsTapeAtBoundary()) << "the tape stands behind a block still";
+    }
+    EXPECT_TRUE(IsFileMark(device.ReadBlock(buffer, count)));
+    ASSERT_EQ(device.Rewind(), kIoOk);
+    ASSERT_EQ(device.ReadBlock(buffer, count), kIoOk);
+    EXPECT_EQ(count, block.size());
 }
