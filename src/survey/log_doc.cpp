@@ -368,6 +368,7 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
     m_frame.SetSurvey(this);
     // The places of the last run may be those of a larger screen.
     m_frame.FitWindows();
+    m_frame.RestoreWindowOrder();
     Params().ResetSegYCounters();
     m_services.run.dataWindowsCreated = true;
     return true;
@@ -462,6 +463,8 @@ void CLogDoc::OnCloseDocument()
     if (m_services.notices)
         m_services.notices->Of(WindowKind::Document).Close();
     m_current.Release();
+    // While every window is still there to be counted.
+    m_frame.StoreWindowOrder();
     if (m_services.displays)
         m_services.displays->DestroyFrames();
     m_frame.SetSurvey(nullptr);
