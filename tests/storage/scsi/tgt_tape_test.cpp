@@ -145,9 +145,9 @@ int FreeLoopbackPort(std::mt19937& random)
 // tgtd on a port of its own, with one tape drive whose medium is a fresh image. Runs of the tests side by side each
 // get their own daemon: a port that another run took between the look and tgtd's start makes that tgtd give up, and
 // the next port is tried.
-class TgtTapeDrive {
+class TgtDaemon {
 public:
-    TgtTapeDrive()
+    TgtDaemon()
     {
         const auto image = (TestHome() / "tgt-tape.img").string();
         if (RunProgram({kTgtImage, "--op", "new", "--device-type", "tape", "--barcode=HALV01", "--size=20",
@@ -161,7 +161,7 @@ public:
             m_ready = Start(image);
         }
     }
-    ~TgtTapeDrive() { Stop(); }
+    ~TgtDaemon() { Stop(); }
 
     bool Ready() const { return m_ready; }
     std::string Portal() const { return "127.0.0.1:" + std::to_string(m_port); }
@@ -208,17 +208,21 @@ private:
     bool m_ready = false;
 };
 
-struct TgtSession {
-    explicit TgtSession(const TgtTapeDrive& tgt)
+// A session with the daemon's drive, once the drive is ready. `library` is the session's own transport, which the
+// device owns, for what the library itself sends.
+struct TgtTapeDrive : testing::Test {
+    void SetUp() override
     {
+        ASSERT_TRUE(tgt.Ready()) << "tgtd did not start";
         auto transport = std::make_unique<IscsiTransport>(tgt.Portal(), 1);
+        ASSERT_TRUE(transport->Connected());
         library = transport.get();
-        connected = transport->Connected();
         device = std::make_unique<CScsiDevice>(std::move(transport), 0, 1);
+        ASSERT_TRUE(Eventually([&] { return device->TestUnitReady() == kIoOk; }, 10s));
     }
 
+    const TgtDaemon tgt;
     IscsiTransport* library = nullptr;
-    bool connected = false;
     std::unique_ptr<CScsiDevice> device;
 };
 
@@ -232,14 +236,9 @@ std::unique_ptr<CSeisData> Shot(int fileNumber)
 
 } // namespace
 
-TEST(TgtTapeDrive, WritesSpacesAndReadsRecords)
+TEST_F(TgtTapeDrive, WritesSpacesAndReadsRecords)
 {
-    const TgtTapeDrive tgt;
-    ASSERT_TRUE(tgt.Ready()) << "tgtd did not start";
-    auto transport = std::make_unique<IscsiTransport>(tgt.Portal(), 1);
-    ASSERT_TRUE(transport->Connected());
-    CScsiDevice device(std::move(transport), 0, 1);
-    ASSERT_TRUE(Eventually([&] { return device.TestUnitReady() == kIoOk; }, 10s));
+    CScsiDevice& device = *this->device;
     ASSERT_TRUE(device.Inquiry());
     EXPECT_EQ(device.Kind(), ScsiDeviceKind::SequentialAccess);
 
@@ -278,14 +277,9 @@ TEST(TgtTapeDrive, WritesSpacesAndReadsRecords)
 }
 
 // tgt reads the current, changeable and default values of its pages, and keeps no saved ones.
-TEST(TgtTapeDrive, SensesTheModePagesThatItReports)
+TEST_F(TgtTapeDrive, SensesTheModePagesThatItReports)
 {
-    const TgtTapeDrive tgt;
-    ASSERT_TRUE(tgt.Ready()) << "tgtd did not start";
-    TgtSession session(tgt);
-    ASSERT_TRUE(session.connected);
-    CScsiDevice& device = *session.device;
-    ASSERT_TRUE(Eventually([&] { return device.TestUnitReady() == kIoOk; }, 10s));
+    CScsiDevice& device = *this->device;
 
     struct Case {
         int pageControl;
@@ -298,7 +292,7 @@ TEST(TgtTapeDrive, SensesTheModePagesThatItReports)
         SCOPED_TRACE(testing::Message() << sense.pageControl << " " << std::hex << sense.pageCode << " " << std::dec
                                         << sense.length);
         const std::optional<Bytes> expected =
-            session.library->LibraryModeSense(sense.pageControl, sense.pageCode, sense.length);
+            library->LibraryModeSense(sense.pageControl, sense.pageCode, sense.length);
         ASSERT_TRUE(expected);
         ASSERT_GT(expected->size(), 4u);
         std::vector<std::uint8_t> page(sense.length, 0xEE);
@@ -321,17 +315,12 @@ TEST(TgtTapeDrive, SensesTheModePagesThatItReports)
 
 // This tgt does not know ERASE (illegal request, invalid operation code): the refusal is reported as one and leaves
 // the tape as it was. What an erase does is judged on the simulated drive.
-TEST(TgtTapeDrive, RefusesEraseAndKeepsTheTape)
+TEST_F(TgtTapeDrive, RefusesEraseAndKeepsTheTape)
 {
-    const TgtTapeDrive tgt;
-    ASSERT_TRUE(tgt.Ready()) << "tgtd did not start";
-    TgtSession session(tgt);
-    ASSERT_TRUE(session.connected);
-    CScsiDevice& device = *session.device;
-    ASSERT_TRUE(Eventually([&] { return device.TestUnitReady() == kIoOk; }, 10s));
+    CScsiDevice& device = *this->device;
 
+    // A fresh tape, at its beginning.
     const Bytes block(100, 0x5A);
-    ASSERT_EQ(device.Rewind(), kIoOk);
     ASSERT_EQ(device.WriteBlock(block), kIoOk);
     ASSERT_EQ(device.WriteFileMarks(1), kIoOk);
     ASSERT_EQ(device.Rewind(), kIoOk);
