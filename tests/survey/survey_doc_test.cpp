@@ -1,3 +1,4 @@
+#include "core/operator/frame_messages.h"
 #include "core/settings/registry.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
@@ -26,8 +27,11 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <gmock/gmock.h>
+#include <thread>
 
 using testing::AllOf;
 using testing::ElementsAre;
@@ -674,4 +678,43 @@ TEST_F(SurveyTest, RecordsThatWaitForTapeKeepTheSurveyUnlessTheOperatorInsistsTw
     boxes.Answer(BoxAnswer::Yes);
     EXPECT_TRUE(doc->SaveModified());
     EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?"));
+}
+
+// The shot worker waits on its own thread for the operator's answer; Yes takes the shot out of the stack, No or the
+// delay keeps it, and a pilot below its QC threshold is only reported.
+TEST_F(SurveyTest, TheUnstackQuestionAnswersTheShotWorker)
+{
+    struct Case {
+        const char* what;
+        FrameMsg::AskUnstack ask;
+        std::function<void(DialogDriver&)> operatorDoes;
+        int answer;
+    };
+    const Case cases[] = {
+        {"yes", {false, 15}, [](DialogDriver& ui) { EXPECT_TRUE(ui.Ok()); }, 1},
+        {"no", {false, 15}, [](DialogDriver& ui) { ui.Cancel(); }, 0},
+        {"left alone",
+         {false, 1},
+         [](DialogDriver& ui) { ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.IsOpen(); }, 3000)); },
+         0},
+        {"automatic", {true, 15}, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        ModalWindows operatorAt;
+        std::string caption;
+        if (c.operatorDoes)
+            operatorAt.OnDialog([&](DialogDriver& ui) {
+                caption = ui.Caption();
+                c.operatorDoes(ui);
+            });
+        std::atomic<int> answer = -1;
+        std::jthread worker([&] { answer = SendToFrame(c.ask).value_or(-1); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer != -1; }, 5000)) << c.what;
+        EXPECT_EQ(answer, c.answer) << c.what;
+        if (c.operatorDoes)
+            EXPECT_EQ(caption, "Unstack") << c.what;
+        else
+            EXPECT_THAT(operatorAt.TakeMessages(),
+                        ElementsAre("Pilot QC below Threshold.\nData Has Been Unstacked Automatically"));
+    }
 }

@@ -5,6 +5,7 @@
 #include "core/settings/registry.h"
 #include "core/system/program_version.h"
 #include "devices/alarms/quillane_alarm.h"
+#include "dialogs/acquisition/acq_stack_dlg.h"
 #include "dialogs/network/network_commands.h"
 #include "dialogs/processing/processing_dialogs.h"
 #include "dialogs/storage/tape_status_bar.h"
@@ -584,7 +585,8 @@ int CMainFrame::AskUnstack(const FrameMsg::AskUnstack& ask)
     std::optional<CQuillaneAlarm::ShotHold> held;
     if (CQuillaneAlarm* alarm = m_services ? m_services->driver.Watchdog() : nullptr)
         held.emplace(*alarm);
-    return m_unstackQuestion ? m_unstackQuestion(*this) : 0;
+    CUnstackDlg question(ask.delaySeconds, this);
+    return question.DoModal() ? 1 : 0;
 }
 
 void CMainFrame::RunLogPrintCommand(const FrameMsg::LogPrint& print)

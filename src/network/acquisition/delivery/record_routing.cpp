@@ -136,7 +136,7 @@ bool RecordRouting::OfferUnstack(int fileNumber, int& index)
             return false;
         automatic = true;
     }
-    if (SendToFrame(FrameMsg::AskUnstack{automatic}).value_or(0) != 1 && !automatic)
+    if (SendToFrame(FrameMsg::AskUnstack{automatic, params->m_iUnstackDelay}).value_or(0) != 1 && !automatic)
         return false;
 
     m_release(-1);
