@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -63,8 +64,15 @@ public:
     bool IsAcquiring() const override { return acquiring; }
     bool IsReady() const override { return ready; }
     bool IsNoiseMonitorSettled(bool) const override { return true; }
+    AcquisitionActivity Activity() const override { return activity.value_or(BoardCommands::Activity()); }
+    void SettleNoiseMonitor(NoiseMonitorState from, NoiseMonitorState to) override
+    {
+        if (activity && activity->state == from)
+            activity->state = to;
+    }
 
     bool answers = true;
+    std::optional<AcquisitionActivity> activity;
     bool busy = false;
     bool acquiring = false;
     bool ready = true;
@@ -232,7 +240,7 @@ TEST_F(SurveyTest, AFailedArmCountsAsArmedAndIsLogged)
     boards.answers = false;
     doc->ToggleArm(std::chrono::milliseconds(100));
     EXPECT_TRUE(doc->IsArmed());
-    EXPECT_EQ(ComposeStatus(*doc).acquisition, "ARMED");
+    EXPECT_EQ(ComposeStatus(*doc).acquisition.text, "ARMED");
     EXPECT_THAT(LogLines(), ElementsAre(HasSubstr("*** ARMING FAILED")));
 
     // The next toggle undoes what the operator asked for.
@@ -247,7 +255,7 @@ TEST_F(SurveyTest, AManualTriggerFiresOnlyArmedBoards)
     Clock::SetSpeed(100);
     doc->TriggerManualShot();
     Settle();
-    EXPECT_EQ(ComposeStatus(*doc).acquisition, "DISARMED");
+    EXPECT_EQ(ComposeStatus(*doc).acquisition.text, "DISARMED");
     EXPECT_TRUE(boards.arms.empty());
     EXPECT_EQ(boards.triggers, 0);
     EXPECT_THAT(LogLines(), ElementsAre(HasSubstr("NO SHOT: THE SYSTEM IS DISARMED")));
@@ -256,7 +264,7 @@ TEST_F(SurveyTest, AManualTriggerFiresOnlyArmedBoards)
     doc->TriggerManualShot();
     EXPECT_EQ(boards.triggers, 1);
     EXPECT_THAT(boards.arms, ElementsAre(true));
-    EXPECT_EQ(ComposeStatus(*doc).acquisition, "ARMED");
+    EXPECT_EQ(ComposeStatus(*doc).acquisition.text, "ARMED");
     Clock::SetSpeed(1);
 }
 
@@ -717,4 +725,22 @@ TEST_F(SurveyTest, TheUnstackQuestionAnswersTheShotWorker)
             EXPECT_THAT(operatorAt.TakeMessages(),
                         ElementsAre("Pilot QC below Threshold.\nData Has Been Unstacked Automatically"));
     }
+}
+
+// Once a shot is over the frame gives the noise monitor the state of the arming; a busy state that names nothing leaves
+// the bar as the last state that did.
+TEST_F(SurveyTest, TheStatusRefreshSettlesTheNoiseMonitorAndKeepsWhatItLastSaid)
+{
+    const auto pane = [&] { return frame.findChild<QLabel*>("pane0")->text().toStdString(); };
+    doc->ToggleArm(std::chrono::milliseconds(100));
+    boards.activity = AcquisitionActivity{.state = NoiseMonitorState::Acquiring, .sendingData = true};
+    frame.RefreshStatus();
+    EXPECT_EQ(pane(), "SENDING DATA");
+    boards.activity = AcquisitionActivity{.state = static_cast<NoiseMonitorState>(5)};
+    frame.RefreshStatus();
+    EXPECT_EQ(pane(), "SENDING DATA");
+    boards.activity = AcquisitionActivity{.state = NoiseMonitorState::Idle};
+    frame.RefreshStatus();
+    EXPECT_EQ(pane(), "ARMED");
+    EXPECT_EQ(boards.activity->state, NoiseMonitorState::Armed);
 }

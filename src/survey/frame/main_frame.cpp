@@ -454,13 +454,13 @@ void CMainFrame::SetStatusText(const std::string& text)
 
 void CMainFrame::RefreshStatus()
 {
-    // A loop whose stop never came ends once the boards are idle: nothing is acquired or sent then.
-    const BoardCommands* boards = m_services ? m_services->boards : nullptr;
-    if (m_sounds && m_sounds->IsLooping() && !(boards && boards->IsAcquiring()))
-        m_sounds->StopLoop();
     if (!m_survey || m_waits != 0)
         return;
     const StatusTexts texts = ComposeStatus(*m_survey);
+    if (texts.acquisition.stopLoops && m_sounds && m_sounds->IsLooping())
+        m_sounds->StopLoop();
+    if (BoardCommands* boards = m_services ? m_services->boards : nullptr; boards && texts.acquisition.settle)
+        boards->SettleNoiseMonitor(texts.acquisition.settle->from, texts.acquisition.settle->to);
     m_status->Show(texts);
     // The shot window's header tells the record's state too: when a save or a read changes it, the window says so.
     if (texts.dataState != std::exchange(m_shownDataState, texts.dataState) && m_services && m_services->displays)
