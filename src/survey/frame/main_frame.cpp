@@ -346,6 +346,10 @@ void CMainFrame::RunCommand(CommandId id)
         m_deferredCommands.push_back(id);
         return;
     }
+    if (command->refuseWhen && command->refuseWhen(*m_survey)) {
+        PostMessageBox(command->refusalBeforeGuard);
+        return;
+    }
     if (command->refusal && !WaitWhileAcquisitionBusy(command->logsRefusal ? std::string() : *command->refusal)) {
         if (command->logsRefusal)
             FormatLogMessage("%s\n", *command->refusal);
