@@ -48,6 +48,7 @@ void LogSurveyMode(CLogDoc& doc)
     switch (doc.Params().m_SurveyMode) {
     case SurveyMode::NonRefraction: doc.LogLine("Non-Refraction Survey Mode.  "); break;
     case SurveyMode::Refraction: doc.LogLine("Refraction Survey Mode.  "); break;
+    default: break; // the other modes have no line of their own
     }
 }
 
