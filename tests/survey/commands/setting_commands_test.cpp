@@ -3,6 +3,7 @@
 #include "survey/commands/channel_commands.h"
 #include "survey/commands/geometry_commands.h"
 #include "survey/commands/setting_sequence.h"
+#include "survey/log/setup_writers.h"
 
 #include "support/dialogs/dialog_driver.h"
 #include "survey_fixture.h"
@@ -205,6 +206,32 @@ TEST(SettingCommands, StackPolarityIsLoggedOnlyInStackMode)
     survey.Params().m_nClateMode = StackMode::AfterCorrelation;
     ToggleStackPolarity(survey.doc);
     EXPECT_EQ(survey.doc.Log().LineCount(), lines);
+}
+
+// The log says whether the operator is asked after each shot: with an unstack delay, and unless the stack is saved
+// only when complete.
+TEST(SettingCommands, TheStackModeLogSaysWhetherTheUnstackQuestionComes)
+{
+    struct Case {
+        bool autoSave, intermediate;
+        int delay;
+        const char* line;
+    };
+    for (const Case& c : {Case{true, true, 15, "Unstack option is enable and wait 15 seconds for user input\n"},
+                          Case{false, false, 15, "Unstack option is enable and wait 15 seconds for user input\n"},
+                          Case{true, false, 15, "Unstack option is disable.\n"},
+                          Case{false, true, 0, "Unstack option is disable.\n"}}) {
+        Survey survey;
+        CParams& p = survey.Params();
+        p.m_nClateMode = StackMode::StackOnly;
+        p.m_bAutoSave = c.autoSave;
+        p.m_bSendEveryShots = c.intermediate;
+        p.m_iUnstackDelay = c.delay;
+        LogStackMode(survey.doc);
+        const std::size_t lines = survey.doc.Log().LineCount();
+        ASSERT_GE(lines, 2u);
+        EXPECT_EQ(survey.doc.Log().LineText(lines - 2), c.line) << c.autoSave << c.intermediate << " delay " << c.delay;
+    }
 }
 
 TEST(Roll, RightTwiceAndLeftTwiceBringsEverythingBack)
