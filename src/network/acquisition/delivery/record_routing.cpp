@@ -140,7 +140,7 @@ bool RecordRouting::OfferUnstack(int fileNumber, int& index)
         return false;
 
     m_release(-1);
-    PostLogLine("UNSTACK", fileNumber);
+    PostLogLine("UNSTACK\n", fileNumber);
     const int previous = params->m_iPreviousStackedDataNdx;
     const int stackCount = params->m_iStackCount;
     if (stackCount < 2 || !m_pool.Find(previous)) {
