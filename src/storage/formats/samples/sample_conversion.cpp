@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include <xsimd/xsimd.hpp>
+
 static_assert(std::endian::native == std::endian::little, "SEG-2 samples are stored as they lie in memory");
 
 namespace {
@@ -48,42 +50,115 @@ float FromIbm(std::uint32_t ibm)
     return std::bit_cast<float>((ibm & kSignBit) | magnitude);
 }
 
-// IBM words as they lie in memory, the exponent byte first, to native floats, a block at a time so that the compiler
-// takes several samples in one instruction. Converting the fraction to a float normalises it (24 bits fit exactly), and
-// the IBM exponent is added to the float's own. A result below the normal range, which seismic samples do not reach,
-// sends its block word by word through FromIbm. The two buffers may be the same one.
+// The word kernels below take a batch of samples in one instruction each, through xsimd, and leave the samples past the
+// last whole batch to the scalar forms above. Their results are those of the scalar forms, bit for bit.
+using Words = xsimd::batch<std::uint32_t>;
+using Ints = xsimd::batch<std::int32_t>;
+using Floats = xsimd::batch<float>;
+constexpr std::size_t kLanes = Words::size;
+
+Words LoadWords(const std::uint8_t* at)
+{
+    return Words::load_unaligned(reinterpret_cast<const std::uint32_t*>(at));
+}
+
+void StoreWords(std::uint8_t* at, Words words)
+{
+    words.store_unaligned(reinterpret_cast<std::uint32_t*>(at));
+}
+
+// Between the byte orders; masks and shifts, which the oldest vector units have for every lane.
+Words ByteSwappedWords(Words word)
+{
+    return word << 24 | (word & Words(0xFF00u)) << 8 | ((word >> 8) & Words(0xFF00u)) | word >> 24;
+}
+
+template <class To, class From>
+To Cast(From value)
+{
+    return xsimd::bitwise_cast<To>(value);
+}
+
+// IBM words as they lie in memory, the exponent byte first, to native floats. Converting the fraction to a float
+// normalises it (24 bits fit exactly), and the IBM exponent is added to the float's own. A result below the normal
+// range, which seismic samples do not reach, sends its batch word by word through FromIbm. The two buffers may be the
+// same one.
 void DecodeIbmWords(ByteSpan input, std::span<std::uint8_t> output)
 {
-    constexpr std::size_t kBlock = 256;
-    std::array<std::uint32_t, kBlock> words;
-    std::array<float, kBlock> fractions;
-    std::array<std::uint32_t, kBlock> results;
     const std::size_t total = std::min(input.size(), output.size()) / 4;
-    for (std::size_t start = 0; start < total; start += kBlock) {
-        const std::size_t count = std::min(total - start, kBlock);
-        std::memcpy(words.data(), input.data() + 4 * start, 4 * count);
-        // The three fraction bytes, most significant first in memory; masks and shifts, which SSE2 has for every lane.
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t word = words[i];
-            fractions[i] = static_cast<float>(
-                static_cast<std::int32_t>((word & 0xFF00u) << 8 | (word >> 8 & 0xFF00u) | word >> 24));
+    const std::size_t whole = total / kLanes * kLanes;
+    for (std::size_t at = 0; at < whole; at += kLanes) {
+        const Words word = LoadWords(input.data() + 4 * at);
+        // The three fraction bytes, most significant first in memory.
+        const Ints fraction = Cast<Ints>((word & Words(0xFF00u)) << 8 | ((word >> 8) & Words(0xFF00u)) | word >> 24);
+        const Ints normalised = Cast<Ints>(xsimd::to_float(fraction));
+        const Ints shift = Cast<Ints>(word & Words(0x7Fu)) * Ints(4) - Ints(280);
+        const Ints exponent = (normalised >> 23) + shift;
+        const Ints magnitude = xsimd::select(exponent >= Ints(255), Ints(kIeeeInfinity), normalised + (shift << 23));
+        const auto zero = fraction == Ints(0);
+        Ints result = xsimd::select(zero, Ints(0), Cast<Ints>((word & Words(0x80u)) << 24) | magnitude);
+        if (xsimd::any((exponent <= Ints(0)) & !zero)) {
+            std::array<std::uint32_t, kLanes> words;
+            word.store_unaligned(words.data());
+            for (std::uint32_t& each : words)
+                each = std::bit_cast<std::uint32_t>(FromIbm(ByteSwapped(each)));
+            result = Cast<Ints>(Words::load_unaligned(words.data()));
         }
-        std::memcpy(results.data(), fractions.data(), 4 * count);
-        std::uint32_t belowNormal = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t word = words[i];
-            const bool zero = (word & 0xFFFFFF00u) == 0;
-            const std::int32_t shift = 4 * static_cast<std::int32_t>(word & 0x7F) - 280;
-            const std::int32_t exponent = static_cast<std::int32_t>(results[i] >> 23) + shift;
-            std::uint32_t magnitude = results[i] + (static_cast<std::uint32_t>(shift) << 23);
-            magnitude = exponent >= 255 ? kIeeeInfinity : magnitude;
-            belowNormal |= static_cast<std::uint32_t>(exponent <= 0) & static_cast<std::uint32_t>(!zero);
-            results[i] = zero ? 0u : (word & 0x80u) << 24 | magnitude;
-        }
-        if (belowNormal != 0)
-            for (std::size_t i = 0; i < count; ++i)
-                results[i] = std::bit_cast<std::uint32_t>(FromIbm(ByteSwapped(words[i])));
-        std::memcpy(output.data() + 4 * start, results.data(), 4 * count);
+        StoreWords(output.data() + 4 * at, Cast<Words>(result));
+    }
+    for (std::size_t at = whole; at < total; ++at) {
+        std::uint32_t word;
+        std::memcpy(&word, input.data() + 4 * at, 4);
+        const float value = FromIbm(ByteSwapped(word));
+        std::memcpy(output.data() + 4 * at, &value, 4);
+    }
+}
+
+// Floats, multiplied by the scale where kScaled says so, to IBM words in file order, each ANDed with `keep` before it
+// is swapped. The fraction's shift of 0 to 3 bits, different in each lane, is a multiplication by a power of two in
+// float, which is exact here and which every vector unit has. The two buffers may be the same one.
+template <bool kScaled>
+void EncodeIbmWords(ByteSpan input, std::span<std::uint8_t> output, float scale, std::uint32_t keep)
+{
+    const std::size_t total = std::min(input.size(), output.size()) / 4;
+    const std::size_t whole = total / kLanes * kLanes;
+    for (std::size_t at = 0; at < whole; at += kLanes) {
+        Floats value = Floats::load_unaligned(reinterpret_cast<const float*>(input.data() + 4 * at));
+        if constexpr (kScaled)
+            value *= scale;
+        const Words bits = Cast<Words>(value);
+        const Words exponent = (bits >> 23) & Words(0xFFu);
+        const Words powerOfTwo = exponent + Words(130);
+        const Words shift = (Words(0) - powerOfTwo) & Words(3);
+        const Words significand = (bits & Words(kIeeeFraction)) | Words(kIeeeImpliedOne);
+        const Floats down = Cast<Floats>((Words(127) - shift) << 23);
+        const Words fraction = Cast<Words>(xsimd::to_int(xsimd::to_float(Cast<Ints>(significand)) * down));
+        const Words ibm = (bits & Words(kSignBit)) | ((powerOfTwo + Words(3)) >> 2) << 24 | fraction;
+        StoreWords(output.data() + 4 * at,
+                   ByteSwappedWords(xsimd::select(exponent == Words(0), Words(0), ibm) & Words(keep)));
+    }
+    for (std::size_t at = whole; at < total; ++at) {
+        float value;
+        std::memcpy(&value, input.data() + 4 * at, 4);
+        const std::uint32_t word = ByteSwapped(ToIbm(kScaled ? value * scale : value) & keep);
+        std::memcpy(output.data() + 4 * at, &word, 4);
+    }
+}
+
+// Floats, multiplied by the scale, to IEEE words in file order. The two buffers may be the same one.
+void EncodeIeeeWords(ByteSpan input, std::span<std::uint8_t> output, float scale)
+{
+    const std::size_t total = std::min(input.size(), output.size()) / 4;
+    const std::size_t whole = total / kLanes * kLanes;
+    for (std::size_t at = 0; at < whole; at += kLanes) {
+        const Floats value = Floats::load_unaligned(reinterpret_cast<const float*>(input.data() + 4 * at)) * scale;
+        StoreWords(output.data() + 4 * at, ByteSwappedWords(Cast<Words>(value)));
+    }
+    for (std::size_t at = whole; at < total; ++at) {
+        float value;
+        std::memcpy(&value, input.data() + 4 * at, 4);
+        const std::uint32_t word = ByteSwapped(std::bit_cast<std::uint32_t>(value * scale));
+        std::memcpy(output.data() + 4 * at, &word, 4);
     }
 }
 
@@ -124,14 +199,12 @@ void DecodeScaled(ByteSpan bytes, std::span<float> samples, float scale, Decode 
 
 void ConvertFloatToIbm(std::span<const float> samples, std::span<std::uint8_t> bytes, float scale)
 {
-    ConvertWords<float>(SampleBytes(samples), bytes,
-                        [=](float value) { return ByteSwapped(ToIbm(value * scale) & ~1u); });
+    EncodeIbmWords<true>(SampleBytes(samples), bytes, scale, ~1u);
 }
 
 void ConvertFloatToIeeeBigEndian(std::span<const float> samples, std::span<std::uint8_t> bytes, float scale)
 {
-    ConvertWords<float>(SampleBytes(samples), bytes,
-                        [=](float value) { return ByteSwapped(std::bit_cast<std::uint32_t>(value * scale)); });
+    EncodeIeeeWords(SampleBytes(samples), bytes, scale);
 }
 
 void ConvertIbmToFloat(ByteSpan bytes, std::span<float> samples, float scale)
@@ -157,7 +230,7 @@ void ConvertIeeeBigEndianToFloat(ByteSpan bytes, std::span<float> samples, float
 
 void ConvertFloatToIbmInPlace(std::span<std::uint8_t> words)
 {
-    ConvertWords<float>(words, words, [](float value) { return ByteSwapped(ToIbm(value)); });
+    EncodeIbmWords<false>(words, words, 1.0f, ~0u);
 }
 
 void ConvertIbmToFloatInPlace(std::span<std::uint8_t> words)
