@@ -228,6 +228,11 @@ void ConvertIeeeBigEndianToFloat(ByteSpan bytes, std::span<float> samples, float
     DecodeScaled(bytes, samples, scale, [](std::uint32_t word) { return std::bit_cast<float>(word); });
 }
 
+void ConvertFloatToIbmUnscaled(std::span<const float> samples, std::span<std::uint8_t> bytes)
+{
+    EncodeIbmWords<false>(SampleBytes(samples), bytes, 1.0f, ~0u);
+}
+
 void ConvertFloatToIbmInPlace(std::span<std::uint8_t> words)
 {
     EncodeIbmWords<false>(words, words, 1.0f, ~0u);
