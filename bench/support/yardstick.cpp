@@ -32,19 +32,16 @@ double PythonSeconds(const std::string& script, const std::vector<std::string>& 
 
 void ReportRatio(benchmark::State& state, const std::string& yardstick, double ours, double theirs, Quantity quantity)
 {
-    // The time column holds seconds alone; other figures go to a counter of their own.
+    // The time column holds seconds alone; other figures are stated in the label.
     while (state.KeepRunning())
         state.SetIterationTime(quantity == Quantity::Seconds ? ours : 0);
-    std::string amount;
+    std::string amounts;
     switch (quantity) {
-    case Quantity::Seconds: amount = fmt::format(" ({:.3f} ms)", theirs * 1e3); break;
-    case Quantity::Megabytes:
-        state.counters["MB"] = ours;
-        amount = fmt::format(" ({:.0f} MB)", theirs);
-        break;
-    case Quantity::ShareOfCore: state.counters["%core"] = ours * 100; break;
+    case Quantity::Seconds: amounts = fmt::format("{:.3f} ms", theirs * 1e3); break;
+    case Quantity::Megabytes: amounts = fmt::format("{:.0f} MB against {:.0f} MB", ours, theirs); break;
+    case Quantity::ShareOfCore: amounts = fmt::format("{:.2f} %", ours * 100); break;
     }
-    state.SetLabel(fmt::format("{:.3g} x {}{}", ours / theirs, yardstick, amount));
+    state.SetLabel(fmt::format("{:.3g} x {} ({})", ours / theirs, yardstick, amounts));
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "core/files/program_locks.h"
 #include "core/operator/messages.h"
 #include "platform/file_lock.h"
+#include "platform/mailbox.h"
+#include "platform/process.h"
 #include "tape/drives/tape_manager.h"
 #include "tape/frame/tape_frame.h"
 #include "widgets/application_look.h"
@@ -24,7 +26,11 @@ bool ChooseToGoOn(const std::string& who)
 
 int RunTapeProgram(int argc, char** argv)
 {
+    UseOnlyTheDesktopsSessionBus();
     const QApplication application(argc, argv);
+    // The drives' workers ask the operator through the frame; their boxes are handled between the GUI's own events,
+    // also while a progress window waits for them.
+    ServeMessagesInEventLoop();
     QApplication::setApplicationName("Tape");
     SetUpApplicationLook();
     SetFramelessBox([](const std::string& text, BoxStyle style) { return MessageDialog(text, style).Run(); });
@@ -37,6 +43,6 @@ int RunTapeProgram(int argc, char** argv)
         return 0;
 
     CTapeFrame frame(CTapeManager::Open());
-    frame.show();
+    frame.ShowOnScreen();
     return QApplication::exec();
 }
