@@ -14,6 +14,7 @@
 
 #include "numeric/fft.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -312,6 +313,60 @@ void Fft(T* data, std::size_t size, FftDirection direction, Samples samples)
     }
 }
 
+// The spectrum of `series`, followed by zeros to 2n samples, times the conjugate of the packed spectrum `filter`, and
+// back. The spectrum stays in the workspace's two arrays in between.
+void CorrelateByRealFft(const float* series, std::size_t samples, const float* filter, std::size_t n, float* out,
+                        std::size_t outSamples)
+{
+    using V = hn::Vec<hn::ScalableTag<float>>;
+    Workspace<float> work(n);
+    const hn::ScalableTag<float> d;
+    const std::size_t lanes = hn::Lanes(d);
+    const std::size_t pairs = std::min(samples, 2 * n) / 2;
+    std::size_t k = 0;
+    for (; k + lanes <= pairs; k += lanes) {
+        V re, im;
+        hn::LoadInterleaved2(d, series + 2 * k, re, im);
+        hn::StoreU(re, d, work.values.re + k);
+        hn::StoreU(im, d, work.values.im + k);
+    }
+    for (; k < n; ++k) {
+        work.values.re[k] = 2 * k < samples ? series[2 * k] : 0.0f;
+        work.values.im[k] = 2 * k + 1 < samples ? series[2 * k + 1] : 0.0f;
+    }
+    Transform(work, n, FftDirection::Forward);
+    Untangle(work, n, FftDirection::Forward);
+
+    // Bin 0 holds the DC term and the Nyquist term, which are real.
+    const Split<float> z = work.values;
+    const float dc = z.re[0] * filter[0], nyquist = z.im[0] * filter[1];
+    for (k = 0; k + lanes <= n; k += lanes) {
+        V filterRe, filterIm;
+        hn::LoadInterleaved2(d, filter + 2 * k, filterRe, filterIm);
+        const V re = hn::LoadU(d, z.re + k), im = hn::LoadU(d, z.im + k);
+        hn::StoreU(hn::Add(hn::Mul(re, filterRe), hn::Mul(im, filterIm)), d, z.re + k);
+        hn::StoreU(hn::Sub(hn::Mul(im, filterRe), hn::Mul(re, filterIm)), d, z.im + k);
+    }
+    for (; k < n; ++k) {
+        const float re = z.re[k], im = z.im[k];
+        z.re[k] = re * filter[2 * k] + im * filter[2 * k + 1];
+        z.im[k] = im * filter[2 * k] - re * filter[2 * k + 1];
+    }
+    z.re[0] = dc;
+    z.im[0] = nyquist;
+
+    Untangle(work, n, FftDirection::Inverse);
+    Transform(work, n, FftDirection::Inverse);
+    const std::size_t outPairs = std::min(outSamples, 2 * n) / 2;
+    for (k = 0; k + lanes <= outPairs; k += lanes)
+        hn::StoreInterleaved2(hn::LoadU(d, work.values.re + k), hn::LoadU(d, work.values.im + k), d, out + 2 * k);
+    for (; 2 * k < std::min(outSamples, 2 * n); ++k) {
+        out[2 * k] = work.values.re[k];
+        if (2 * k + 1 < outSamples)
+            out[2 * k + 1] = work.values.im[k];
+    }
+}
+
 void FftFloat(float* data, std::size_t size, FftDirection direction, Samples samples)
 {
     Fft(data, size, direction, samples);
@@ -332,6 +387,7 @@ namespace numeric_fft {
 
 HWY_EXPORT(FftFloat);
 HWY_EXPORT(FftDouble);
+HWY_EXPORT(CorrelateByRealFft);
 
 void CheckLength(std::size_t size)
 {
@@ -370,6 +426,15 @@ void ComplexFftDouble(std::span<double> data, FftDirection direction)
 void RealFft(std::span<float> data, FftDirection direction)
 {
     numeric_fft::Fft(data, direction, numeric_fft::Samples::Real);
+}
+
+void CorrelateByRealFft(std::span<const float> series, std::span<const float> filter, std::span<float> out)
+{
+    if (filter.size() < 2)
+        throw std::invalid_argument("A correlation through the transform needs a filter of 2 samples or more");
+    numeric_fft::CheckLength(filter.size());
+    HWY_DYNAMIC_DISPATCH(numeric_fft::CorrelateByRealFft)
+    (series.data(), series.size(), filter.data(), filter.size() / 2, out.data(), std::min(out.size(), filter.size()));
 }
 
 void RealFftDouble(std::span<double> data, FftDirection direction)
