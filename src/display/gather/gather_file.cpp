@@ -3,6 +3,7 @@
 #include "core/operator/messages.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
+#include "processing/for_each_trace.h"
 
 #include <algorithm>
 #include <array>
@@ -143,10 +144,12 @@ bool GatherFile::AddToTraces(std::span<const GatherAddition> additions)
     bytes.resize(endOf(highest.index) - from);
     if (!file || !file.Seek(from) || file.Read(bytes) != bytes.size())
         return false;
-    std::vector<float> samples;
-    for (const GatherAddition& added : additions) {
+    // The traces lie apart in the run, so a long streamer's shot is added on all the cores.
+    ForEachTrace(static_cast<int>(additions.size()), static_cast<int>(bytes.size() / 4 / additions.size()), [&](int i) {
+        const GatherAddition& added = additions[static_cast<std::size_t>(i)];
         const std::uint64_t at = m_offsets[static_cast<std::size_t>(added.index)] - from + GatherTrace::kHeaderSize;
         const std::span<std::uint8_t> stored = std::span(bytes).subspan(at, endOf(added.index) - from - at);
+        thread_local std::vector<float> samples;
         samples.resize(stored.size() / 4);
         ByteReader(stored).ReadArray(samples);
         // Only the length that both have: a stored trace of a shorter record keeps its own length.
@@ -155,7 +158,7 @@ bool GatherFile::AddToTraces(std::span<const GatherAddition> additions)
             samples[k] += added.samples[k];
         const Bytes sums = ByteWriter().WriteArray(samples).Release();
         std::ranges::copy(sums, stored.begin());
-    }
+    });
     return file.Seek(from) && file.Write(bytes);
 }
 
