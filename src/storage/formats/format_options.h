@@ -92,4 +92,6 @@ struct ReadOptions {
     bool crosswellSurvey = false;     // SEG-Y trace headers hold depths, not locations
     // The last event of every read is Done, Failed, EndOfData or WrongFormat.
     std::function<void(ReadEvent event, int value)> report;
+    // A walk through every file of a tape ends at the end of its data: that read fails without a box.
+    bool endOfDataIsTheEnd = false;
 };

@@ -183,8 +183,10 @@ public:
     {
         ReadEvent last = ReadEvent::Done;
         record.m_fileType = m_type;
-        const IoStatus status =
-            ReadTapeFileRelative(record, m_tape, 0, TapeReadOptions([&](ReadEvent event, int) { last = event; }));
+        ReadOptions options = TapeReadOptions([&](ReadEvent event, int) { last = event; });
+        // The end of the recorded data is the transfer's normal end, which it reports itself.
+        options.endOfDataIsTheEnd = true;
+        const IoStatus status = ReadTapeFileRelative(record, m_tape, 0, options);
         if (status != kIoOk) {
             m_failure = status;
             return ReadOutcome{status, last}.AtEndOfData() ? Read::End : Read::Failed;
