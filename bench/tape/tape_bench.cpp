@@ -1,5 +1,5 @@
-// A disk-to-disk transfer of 50 SEG-2 records of 240 channels of 16,384 samples into SEG-Y, against reading the
-// sources and writing the output's bytes once, flushed.
+// A disk-to-disk transfer of 200 SEG-2 records of 240 channels of 4096 samples into one SEG-Y file, against `cat` of
+// the sources into one file and one fdatasync.
 
 #include "bench/support/yardstick.h"
 #include "platform/drives.h"
@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int kRecords = 50;
+constexpr int kRecords = 200;
 constexpr int kChannels = 240;
-constexpr int kSamples = 16384;
+constexpr int kSamples = 4096;
 constexpr const char* kSource = "C:\\bench-source";
 
 void Require(bool succeeded, const std::string& what = "a file operation failed")
@@ -78,16 +78,18 @@ COMPARISON(DiskTransferSeg2ToSegY)
         },
         3);
 
-    const Bytes outputBytes(FolderBytes(output));
+    Require(FolderBytes(output) > 0);
     const double plain = BestSeconds(
         [&] {
-            for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(kSource)))
-                Require(ReadWholeFile(entry.path()).has_value());
             File file(ResolvePath("C:\\bench-plain"), File::Mode::Create);
-            Require(file.Write(outputBytes) && file.Sync() && file.Close());
+            for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(kSource))) {
+                const std::optional<Bytes> bytes = ReadWholeFile(entry.path());
+                Require(bytes && file.Write(*bytes));
+            }
+            Require(file.Sync() && file.Close());
         },
         3);
-    ReportRatio(state, "read of the sources + flushed write of the output", ours, plain);
+    ReportRatio(state, "cat of the sources and one fdatasync", ours, plain);
     for (int index = 1; index <= run; ++index)
         std::filesystem::remove_all(ResolvePath("C:\\bench-out" + std::to_string(index)));
     std::filesystem::remove_all(ResolvePath(kSource));

@@ -53,6 +53,9 @@ struct WriteOptions {
     // SEG-Y: start a file named after the file number, whatever the record says. The disk and the tape saver may be
     // at the same record, so neither should change the record's own flag.
     bool startSegYFile = false;
+    // SEG-Y on disk: a record appended to a file is whole under the file's name when the write returns, but reaches
+    // the disk only when the caller syncs the file and its folder, once after the last record that it appends.
+    bool syncAppendsLater = false;
     std::function<void(int perMille)> progress;
 };
 
