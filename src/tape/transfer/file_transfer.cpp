@@ -235,6 +235,11 @@ public:
         WriteOptions appending = options;
         appending.syncAppendsLater = true;
         WriteResult result = SaveToDisk(record, m_folder, record.m_nFileNumber, m_segY, appending);
+        // The disk writes each record while the next is converted, which leaves little for the closing sync.
+        if (result.Ok() && record.m_fileType == FileType::SegY)
+            File(ResolvePath(result.path), File::Mode::Read)
+                .StartWriting(static_cast<std::uint64_t>(result.segYReadPosition),
+                              static_cast<std::uint64_t>(result.bytes));
         if (result.Ok() && (m_written.empty() || m_written.back().path != result.path))
             m_written.push_back(
                 {result.path, result.title + std::string(FileExtension(record.m_fileType)), record.m_nFileNumber});
