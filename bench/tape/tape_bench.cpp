@@ -14,6 +14,7 @@
 #include "tape/transfer/file_transfer.h"
 
 #include <chrono>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -64,17 +65,21 @@ std::uintmax_t FolderBytes(const std::filesystem::path& folder)
 
 double CatSeconds()
 {
-    return BestSeconds(
-        [&] {
-            File file(ResolvePath("C:\\bench-plain"), File::Mode::Create);
-            for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(kSource))) {
-                const std::optional<Bytes> bytes = ReadWholeFile(entry.path());
-                Require(bytes && file.Write(*bytes));
-            }
-            Require(file.Sync() && file.Close());
-            std::filesystem::remove(ResolvePath("C:\\bench-plain"));
-        },
-        3);
+    double best = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < 3; ++run) {
+        const std::filesystem::path plain = ResolvePath("C:\\bench-plain");
+        std::filesystem::remove(plain);
+        const auto start = std::chrono::steady_clock::now();
+        File file(plain, File::Mode::Create);
+        for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(kSource))) {
+            const std::optional<Bytes> bytes = ReadWholeFile(entry.path());
+            Require(bytes && file.Write(*bytes));
+        }
+        Require(file.Sync() && file.Close());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::filesystem::remove(ResolvePath("C:\\bench-plain"));
+    return best;
 }
 
 // The windows of the program, by their X ids, which grow with each new one.
@@ -96,17 +101,16 @@ bool IsOpen(Desktop& desktop, long window)
 // Waits for a box newer than `after`, gives it the keyboard and presses Return. Gives the moment it appeared.
 std::chrono::steady_clock::time_point AnswerNextBox(Desktop& desktop, long& after)
 {
+    // Looked for at a gentle pace, so that the look takes little from the program that it times.
     long box = 0;
     std::chrono::steady_clock::time_point seen;
-    Require(Eventually(
-                [&] {
-                    for (const long id : TapeWindows(desktop))
-                        box = std::max(box, id);
-                    seen = std::chrono::steady_clock::now();
-                    return box > after;
-                },
-                std::chrono::minutes(5)),
-            "no box came");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    for (; box <= after; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        Require(std::chrono::steady_clock::now() < limit, "no box came");
+        for (const long id : TapeWindows(desktop))
+            box = std::max(box, id);
+        seen = std::chrono::steady_clock::now();
+    }
     const std::string id = std::to_string(box);
     Require(Eventually(
                 [&] {
