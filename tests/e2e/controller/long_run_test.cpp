@@ -84,11 +84,13 @@ Usage ReadUsage(const std::filesystem::path& folder)
     return usage;
 }
 
-// The disk writer's thread of the last record may still be on its way out when the log has told it saved: the least
-// of a few looks is the count at rest.
+// The disk writer's thread of the last record may still be on its way out when the log has told it saved: its end is
+// waited for. Of the looks after it, the least is the count at rest.
 Usage UsageOf(int process)
 {
     const std::filesystem::path folder = "/proc/" + std::to_string(process);
+    EXPECT_TRUE(Eventually([&] { return !ReadUsage(folder).named.contains("disk write"); }))
+        << "the disk writer of the last record did not end";
     Usage usage = ReadUsage(folder);
     for (int look = 0; look < 5; ++look) {
         std::this_thread::sleep_for(50ms);
