@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A record of one second at 1 ms.
@@ -95,9 +97,12 @@ struct ShownShot {
     }
     ~ShownShot() { windows.DestroyFrames(); }
 
-    void Show(int element)
+    // A header is written before the window takes the record in: from then on the window's thread draws it.
+    void Show(int element, const std::function<void(CSeisData&)>& header = {})
     {
         const auto shot = MakeTestRecord(8, 1000, 1'000'000);
+        if (header)
+            header(*shot);
         ASSERT_TRUE(shot->CopyTo(pool.At(element)));
         ASSERT_TRUE(notices.Send(WindowKind::Shot, pool, element, element + 1));
     }
@@ -170,11 +175,11 @@ TEST(ShotWindow, NewDefaultsRefitTheShownRecordUnlessASaverHoldsIt)
 {
     ShownShot shot;
     shot.params.Live().m_nDelay = 0;
-    shot.Show(0);
+    const auto delayed = [](CSeisData& record) { record.m_nDelayMs = 77; };
+    shot.Show(0, delayed);
     CSeisData& record = shot.pool.At(0);
     {
         const RecordHold saving = shot.pool.Hold(0, InUse::kDiskSaver);
-        record.m_nDelayMs = 77;
         EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::DefaultParams{}), 0);
         EXPECT_EQ(record.m_nDelayMs, 77) << "a record being saved keeps its header";
     }
@@ -184,9 +189,9 @@ TEST(ShotWindow, NewDefaultsRefitTheShownRecordUnlessASaverHoldsIt)
     EXPECT_TRUE(record.IsDataChanged());
 
     // A record that holds a shot keeps its channels when the layout changes.
-    record.m_nDelayMs = 77;
+    shot.Show(1, delayed);
     EXPECT_EQ(shot.windows.Send(WindowKind::Shot, DisplayCmd::RemapChannels{}), 0);
-    EXPECT_EQ(record.m_nDelayMs, 77);
+    EXPECT_EQ(shot.pool.At(1).m_nDelayMs, 77);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"
 #include "platform/drives.h"
+#include "platform/process.h"
 #include "storage/formats/record_files.h"
 
 #include <cctype>
@@ -111,6 +112,7 @@ int DiskWriter::Start(DiskWrite write)
         m_thread.join();
     m_idle.Reset();
     m_thread = std::jthread([this, write = std::move(write)]() mutable {
+        SetUpThread("disk write");
         Write(std::move(write));
         m_idle.Set();
     });

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -47,7 +48,8 @@ struct Usage {
     long residentKb = 0;
     int threads = 0;
     int descriptors = 0;
-    int pooled = 0; // the toolkit's workers, apart
+    int pooled = 0;                   // the toolkit's workers, apart
+    std::map<std::string, int> named; // the other threads by name, to tell which one a count has more of
 };
 
 Usage ReadUsage(const std::filesystem::path& folder)
@@ -65,7 +67,10 @@ Usage ReadUsage(const std::filesystem::path& folder)
     for (const auto& task : std::filesystem::directory_iterator(folder / "task")) {
         std::string name;
         std::getline(std::ifstream(task.path() / "comm"), name);
-        usage.pooled += name == "Thread (pooled)";
+        if (name == "Thread (pooled)")
+            ++usage.pooled;
+        else
+            ++usage.named[name];
     }
     usage.threads -= usage.pooled;
     usage.descriptors -= usage.pooled;
@@ -79,17 +84,20 @@ Usage ReadUsage(const std::filesystem::path& folder)
     return usage;
 }
 
-// The disk writer's thread of the last record may still be on its way out when the log has told it saved: the least
-// of a few looks is the count at rest.
+// The disk writer's thread of the last record may still be on its way out when the log has told it saved: its end is
+// waited for. Of the looks after it, the least is the count at rest.
 Usage UsageOf(int process)
 {
     const std::filesystem::path folder = "/proc/" + std::to_string(process);
+    EXPECT_TRUE(Eventually([&] { return !ReadUsage(folder).named.contains("disk write"); }))
+        << "the disk writer of the last record did not end";
     Usage usage = ReadUsage(folder);
     for (int look = 0; look < 5; ++look) {
         std::this_thread::sleep_for(50ms);
         const Usage again = ReadUsage(folder);
         usage = {again.residentKb, std::min(usage.threads, again.threads),
-                 std::min(usage.descriptors, again.descriptors), std::max(usage.pooled, again.pooled)};
+                 std::min(usage.descriptors, again.descriptors), std::max(usage.pooled, again.pooled),
+                 again.threads <= usage.threads ? again.named : usage.named};
     }
     return usage;
 }
@@ -98,6 +106,16 @@ std::ostream& operator<<(std::ostream& out, const Usage& usage)
 {
     return out << usage.residentKb << " kB resident, " << usage.threads << " threads, " << usage.descriptors
                << " descriptors, and " << usage.pooled << " pooled workers";
+}
+
+// The threads that one sample has more of than another, by name.
+std::string ThreadsBeyond(const Usage& sample, const Usage& other)
+{
+    std::string more;
+    for (const auto& [name, count] : sample.named)
+        if (const auto it = other.named.find(name); it == other.named.end() || it->second < count)
+            more += " \"" + name + "\" " + std::to_string(count - (it == other.named.end() ? 0 : it->second));
+    return more.empty() ? " none by name" : more;
 }
 
 // A shot of the survey: the number of its file, and the boards' own count of triggers when they took it, which their
@@ -256,6 +274,7 @@ public:
         std::error_code ignored;
         std::filesystem::remove(folder / "Pickfile", ignored);
         std::filesystem::remove(folder / "Velfile", ignored);
+        std::filesystem::remove(folder / "tomvar.msg", ignored);
         m_desktop.Keys("alt+9 3");
         ActivateExactly(m_desktop, "Open");
         m_desktop.Type(breaks.string());
@@ -264,6 +283,8 @@ public:
         m_desktop.Keys("Return");
         m_desktop.Activate("Resolution");
         m_desktop.Keys("Return");
+        ASSERT_TRUE(TomvarEnds(folder)) << "tomvar stopped writing its models; see "
+                                        << m_desktop.Screenshot("long_run_tomvar");
         m_desktop.Activate("Ventalis Orrin");
         EXPECT_EQ(ReadTomvarStatus(folder / "tomvar.msg").kind, TomvarStatus::Kind::Done);
         ExpectResultsOfPicks(breaks, folder);
@@ -273,6 +294,26 @@ public:
     }
 
 private:
+    // tomvar's annealing takes what the machine gives it: it appends each model to Velfile while it runs, and writes
+    // its status at the end. False once the models stop coming without a status.
+    static bool TomvarEnds(const std::filesystem::path& folder)
+    {
+        std::uintmax_t written = 0;
+        auto lastModel = std::chrono::steady_clock::now();
+        while (!std::filesystem::exists(folder / "tomvar.msg")) {
+            std::error_code none;
+            if (const std::uintmax_t size = std::filesystem::file_size(folder / "Velfile", none);
+                !none && size != written) {
+                written = size;
+                lastModel = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - lastModel > kWaitLimit) {
+                return false;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
     // A test run records, then tells its verdict, and ends once the operator has read it; the main frame has the
     // keyboard again. `runs` ended before this one.
     void FinishRun(int runs, const std::string& name)
@@ -446,9 +487,12 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
     Usage least = settledUsage;
     for (const std::vector<Usage>& stretch : stretches)
         for (const Usage& sample : stretch) {
-            EXPECT_LE(sample.threads, settledUsage.threads) << sample;
+            EXPECT_LE(sample.threads, settledUsage.threads)
+                << sample << ", more of" << ThreadsBeyond(sample, settledUsage);
             EXPECT_LE(sample.descriptors, settledUsage.descriptors) << sample;
             EXPECT_LE(sample.pooled, static_cast<int>(std::thread::hardware_concurrency())) << sample;
+            if (sample.threads < least.threads)
+                least.named = sample.named;
             least.threads = std::min(least.threads, sample.threads);
             least.descriptors = std::min(least.descriptors, sample.descriptors);
             // The heap's own slack aside, nothing grows with the shots. Each piece of work between them leaves the
@@ -460,7 +504,7 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
             }
         }
     const Usage& last = stretches.back().back();
-    EXPECT_EQ(last.threads, least.threads);
+    EXPECT_EQ(last.threads, least.threads) << "more of" << ThreadsBeyond(last, least);
     EXPECT_EQ(last.descriptors, least.descriptors);
     controller.Close(running);
     ExpectNoSanitizerReport(running);

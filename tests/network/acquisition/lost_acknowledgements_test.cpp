@@ -51,13 +51,14 @@ TEST(LostAcknowledgements, ABoardsFirstPacketIsTakenAgainOnlyWhenItsLineStartsAf
         DebugFeatureSwitches().SetValue(item.id, item.name == "LogTriggerLevel2");
     ApplyDebugFeatures();
     AcquisitionRig rig("--lines 2 --boards 3 --running --instant --signal encoded", 1);
-    ASSERT_TRUE(rig.Start());
+    // The card's sending is wrapped before the controller's threads send on it.
     std::atomic<Clock::rep> lostFrom = 0, lostUntil = 0;
     rig.system.cards[0].onSend = [&, deliver = rig.system.cards[0].onSend](ByteSpan frame) {
         const Clock::rep now = Clock::Now().time_since_epoch().count();
         if (now < lostFrom || now >= lostUntil)
             deliver(frame);
     };
+    ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.Shoot());
     ASSERT_TRUE(rig.shotWindow.WaitFor(1));
     rig.saver.ReleaseAll();
@@ -86,15 +87,18 @@ TEST(LostAcknowledgements, ABoardsFirstPacketIsTakenAgainOnlyWhenItsLineStartsAf
 TEST(LostAcknowledgements, ALostReleaseOfTheBoardsIsSentAgain)
 {
     AcquisitionRig rig("--line 3 --running --instant --signal encoded", 1);
-    ASSERT_TRUE(rig.Start());
+    // The card's sending is wrapped before the controller's threads send on it; releases are lost from the first shot.
+    std::atomic<bool> shooting = false;
     std::atomic<int> releasesLost = 0;
     rig.system.cards[0].onSend = [&, deliver = rig.system.cards[0].onSend](ByteSpan frame) {
-        if (IsRelease(frame) && releasesLost < 1) {
+        if (shooting && IsRelease(frame) && releasesLost < 1) {
             ++releasesLost;
             return;
         }
         deliver(frame);
     };
+    ASSERT_TRUE(rig.Start());
+    shooting = true;
     ASSERT_TRUE(rig.Shoot());
     ASSERT_TRUE(rig.shotWindow.WaitFor(1));
     EXPECT_EQ(releasesLost, 1);

@@ -63,12 +63,15 @@ class Tap:
         self.socket.bind(("line1", 3))
         self.socket.setblocking(False)
 
-    def frames(self, direction):
+    def frames(self, direction=None):
+        """The frames that went in one direction, or every frame with its direction, in the order of the wire."""
         frames = []
         try:
             while True:
                 frame, address = self.socket.recvfrom(2048)
-                if address[2] == direction:
+                if direction is None:
+                    frames.append((address[2], frame))
+                elif address[2] == direction:
                     frames.append(frame)
         except BlockingIOError:
             return frames
@@ -78,15 +81,24 @@ def wire():
     """Decodes what the controller sent on line 1, with none of its code."""
     tap = Tap()
     Controller().end()
-    frames = tap.frames(socket.PACKET_OUTGOING)
 
+    # What the boards sent: their address, the port and the frame's number.
+    sent_by_boards = set()
     next_number, commands = None, []
-    for frame in frames:
+    for direction, frame in tap.frames():
         length, mark, version, port, kind, number, line, check = struct.unpack_from("<8I", frame, 12)
+        if direction != socket.PACKET_OUTGOING:
+            if (mark, kind) == (0x12345678, 1 << 31):
+                sent_by_boards.add((frame[6:12], port, number))
+            continue
         assert len(frame) == max(16 + length, 64)
         assert (mark, version, line, check) == (0x12345678, 0x10000, 1, sum(frame[16:40]))
         if kind == 1:
-            assert (length, number) == (32, 0) and port in (2, 3) and frame[0] & 1 == 0
+            # An acknowledgement answers a data frame of one board, on whichever port it came: once their program
+            # runs, the boards announce on the shot port that they can be triggered.
+            (answered,) = struct.unpack_from("<I", frame, 44)
+            assert (length, number) == (32, 0), frame.hex()
+            assert (frame[:6], port, answered) in sent_by_boards, ("answers nothing", frame.hex())
             continue
         assert port == 0 and frame[:6] == bytes.fromhex("0100ffff0000")
         if kind == 2:

@@ -202,7 +202,9 @@ TEST_F(TapeDrivesTest, AFailedWriteKeepsTheRecordForTheNextTape)
     ShootAll(1, 2);
     drives[0]->InjectFault({.opcode = 0x0A, .after = 1});
     Shoot(3);
-    ASSERT_TRUE(Eventually([&] { return set->Drive(0).State() == TapeState::Ejected; }));
+    // The tape is unloaded first; the log line and then the alarm follow it.
+    ASSERT_TRUE(Eventually([&] { return testing::Value(Alarms(), Contains(HasSubstr("data left in buffer"))); }));
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
     EXPECT_THAT(frame.LogLines(), Contains(HasSubstr("*** TAPE ERROR")));
     EXPECT_THAT(frame.LogLines(), Contains(HasSubstr("- FILE 3 LEFT IN BUFFER\n")));
     EXPECT_THAT(Alarms(), Contains(HasSubstr("Tape not ready - data left in buffer.")));
@@ -335,8 +337,10 @@ TEST_F(TapeDrivesTest, AFailureOnOneTapeOfThePairEjectsBoth)
     ShootAll(1, 2);
     drives[1]->InjectFault({.opcode = 0x0A});
     Shoot(3);
-    ASSERT_TRUE(Eventually(
-        [&] { return set->Drive(0).State() == TapeState::Ejected && set->Drive(1).State() == TapeState::Ejected; }));
+    // Both tapes are unloaded before the alarm is raised.
+    ASSERT_TRUE(Eventually([&] { return testing::Value(Alarms(), Contains(HasSubstr("data left in buffer"))); }));
+    EXPECT_EQ(set->Drive(0).State(), TapeState::Ejected);
+    EXPECT_EQ(set->Drive(1).State(), TapeState::Ejected);
     EXPECT_EQ(media->GetPendingJobCount(), 1);
     EXPECT_THAT(Alarms(), Contains(HasSubstr("Tape (Scid 1) not ready - data left in buffer.")));
 
