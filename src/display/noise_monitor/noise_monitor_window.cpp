@@ -82,24 +82,52 @@ int NoiseMonitorWindow::OnNewBlocks(const NoiseBlockNotice& notice)
     }
     if (current != previous + 1)
         previous = current - 1;
+    if (IsShown())
+        DrawBlocks(std::max<std::int64_t>(previous, 0), current);
+    return 0;
+}
+
+void NoiseMonitorWindow::OnShown(bool shown)
+{
+    const std::int64_t current = CurrentBlock();
+    if (!shown || current <= 0)
+        return;
+    // The blocks that came meanwhile, as many as the picture has rows for, so that it shows what it would have.
+    const int fit = std::max(ViewSize().height(), m_plot.PlotRows()) / CPlotNoiseMonitor::kBlockSamples + 1;
+    DrawBlocks(std::max({m_plot.EndBlockDrawn(), current - fit, std::int64_t{0}}), current);
+    Invalidate();
+}
+
+void NoiseMonitorWindow::DrawBlocks(std::int64_t first, std::int64_t end)
+{
     const QSize size = ViewSize();
     if (size.isEmpty() || !m_source)
-        return 0;
+        return;
     const QRect rect(QPoint(0, 0), size);
-    if (m_kept.deviceIndependentSize().toSize() != size)
+    // A new picture, or one laid out again, is drawn whole and goes to the view whole.
+    bool whole = m_plot.NeedsLayout(rect);
+    if (m_kept.deviceIndependentSize().toSize() != size) {
         m_kept = KeptPicture(size, PixelRatio());
+        whole = true;
+    }
     {
         QPainter painter(&m_kept);
         painter.setFont(MonitorFont());
-        m_plot.DrawNew(painter, rect, m_source, std::max<std::int64_t>(previous, 0), current);
+        m_plot.DrawNew(painter, rect, m_source, first, end);
     }
-    {
-        const std::scoped_lock lock(m_publicLock);
-        m_columns = m_plot.Columns();
-        m_plotTop = m_plot.PlotTop();
-    }
-    Invalidate();
-    return 0;
+    PublishLayout();
+    const QRect changed = m_plot.TakeChanged();
+    if (whole)
+        Invalidate();
+    else if (!changed.isEmpty())
+        ShowPart(m_kept, changed);
+}
+
+void NoiseMonitorWindow::PublishLayout()
+{
+    const std::scoped_lock lock(m_publicLock);
+    m_columns = m_plot.Columns();
+    m_plotTop = m_plot.PlotTop();
 }
 
 int NoiseMonitorWindow::OnCommand(DisplayCommand& command)
@@ -123,9 +151,8 @@ bool NoiseMonitorWindow::Paint(QPainter& painter, const QRect& rect)
         QPainter kept(&m_kept);
         kept.setFont(MonitorFont());
         m_plot.DrawAll(kept, rect, m_source);
-        const std::scoped_lock lock(m_publicLock);
-        m_columns = m_plot.Columns();
-        m_plotTop = m_plot.PlotTop();
+        m_plot.TakeChanged();
+        PublishLayout();
     }
     painter.drawImage(0, 0, m_kept);
     return true;

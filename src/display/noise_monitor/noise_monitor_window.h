@@ -9,8 +9,9 @@
 class LiveParams;
 
 // The noise monitor: between shots the boards stream noise blocks, and each new one is drawn at once into the kept
-// picture, only its own rows. It holds no record and does not print. The blocks come from the noise ring through the
-// source, which copies each under the ring's lock.
+// picture, only its own rows, which alone go to the view. While the view cannot be seen nothing is drawn; when it can
+// again, the blocks that the picture has room for are drawn at once. It holds no record and does not print. The blocks
+// come from the noise ring through the source, which copies each under the ring's lock.
 class NoiseMonitorWindow : public DisplayWindow {
 public:
     NoiseMonitorWindow(DisplayView& view, LiveParams& params, int channels, NoiseBlockSource source);
@@ -31,9 +32,13 @@ protected:
     bool Paint(QPainter& painter, const QRect& rect) override;
     void OpenOwnMailboxes() override;
     void CloseOwnMailboxes() override;
+    void OnShown(bool shown) override;
 
 private:
     int OnNewBlocks(const NoiseBlockNotice& notice);
+    // Draws blocks [first, end) into the kept picture and hands the view what changed.
+    void DrawBlocks(std::int64_t first, std::int64_t end);
+    void PublishLayout();
 
     LiveParams& m_params;
     NoiseBlockSource m_source;
