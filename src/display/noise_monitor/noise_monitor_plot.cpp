@@ -1,5 +1,6 @@
 #include "display/noise_monitor/noise_monitor_plot.h"
 
+#include "display/plot/pixel_lines.h"
 #include "model/params/params.h"
 #include "model/record/record_types.h"
 #include "network/acquisition/noise/noise_monitor_driver.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <fmt/printf.h>
+#include <optional>
 
 namespace {
 
@@ -229,6 +231,7 @@ void CPlotNoiseMonitor::DrawHeader(QPainter& painter)
 
 void CPlotNoiseMonitor::DrawBlock(QPainter& painter, std::span<const float> block, int firstSample, std::int64_t index)
 {
+    std::optional<PixelLines> direct = PixelLines::Of(painter);
     for (int sample = firstSample; sample < kBlockSamples; ++sample) {
         const int wipe = m_plotTop + (m_row + kWipeAhead) % m_plotRows;
         painter.fillRect(QRect(0, wipe, m_plotWidth, 1), Qt::white);
@@ -245,8 +248,14 @@ void CPlotNoiseMonitor::DrawBlock(QPainter& painter, std::span<const float> bloc
                 m_lines.emplace_back(m_lastX[column], y, x, y + 1);
                 m_lastX[column] = x;
             }
-            painter.setPen(colour);
-            painter.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+            if (direct) {
+                direct->SetColour(colour);
+                for (const QLine& line : m_lines)
+                    direct->Line(line.p1(), line.p2());
+            } else {
+                painter.setPen(colour);
+                painter.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+            }
         }
         if (++m_row >= m_plotRows) {
             // The next sample starts a new sweep at the top, which a full redraw begins with.
