@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -67,6 +68,14 @@ void SerialPeer::Stop()
 int SerialPeer::LineRate() const
 {
     return LineRateOf(m_slave.Get());
+}
+
+std::size_t SerialPeer::Unread() const
+{
+    int waiting = 0;
+    if (ioctl(m_slave.Get(), FIONREAD, &waiting) != 0)
+        return 0;
+    return static_cast<std::size_t>(waiting);
 }
 
 void SerialPeer::Run(std::stop_token stop)

@@ -25,6 +25,8 @@ public:
 
     // Sends at once, whole, from any thread.
     void Send(std::string_view bytes);
+    // How many of the bytes sent the program has yet to read from its side of the line.
+    std::size_t Unread() const;
 
 protected:
     // Starts the thread that hands over what the program sends. The derived class calls it last in its constructor,

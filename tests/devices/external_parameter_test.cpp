@@ -29,14 +29,14 @@ std::string Sections(int first, int last)
 
 TEST(ExternalParameter, ReadsTheTextsOfTheRecordOfEachTraceAndTheZeroTime)
 {
-    ParameterFile file("[file]\nClient = Halvorn\nArea=North\n[TRACE]\nSensor=SM-24\n[time]\nZeroDate=12/31/2025\n"
+    ParameterFile file("[file]\nClient = Halvorn\nArea=North\n[TRACE]\nSensor=HVP-24\n[time]\nZeroDate=12/31/2025\n"
                        "ZeroTime=23:59:07\n" +
                        Sections(1, 2));
     CExternalParameter parameters(file.path);
     ASSERT_TRUE(parameters.Load());
     EXPECT_EQ(parameters.GetFileText(), " Client=Halvorn\n Area=North\n");
-    EXPECT_EQ(parameters.GetTraceText(2), " Sensor=SM-24\n name=channel 2\n");
-    EXPECT_EQ(parameters.GetTraceText(3), " Sensor=SM-24\n");
+    EXPECT_EQ(parameters.GetTraceText(2), " Sensor=HVP-24\n name=channel 2\n");
+    EXPECT_EQ(parameters.GetTraceText(3), " Sensor=HVP-24\n");
     std::tm local{};
     const std::time_t zero = parameters.GetZeroTime().value_or(0);
     localtime_r(&zero, &local);

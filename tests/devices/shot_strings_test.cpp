@@ -5,8 +5,10 @@
 #include "sim/serial/serial_boxes.h"
 
 #include "support/devices/device_station.h"
+#include "support/harness/tools.h"
 
 #include <gmock/gmock.h>
+#include <set>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -39,10 +41,24 @@ double SecondOfDay(Clock::WallTime time)
     return SecondOfLocalDay(time);
 }
 
-// Lets the shot pass and the sentences after it come in, as they have by the time its record is complete.
-void AwaitShot(Clock::WallTime trigger)
+// Lets the shot pass and the sentences after it come in, as they have by the time its record is complete: the
+// receiver has sent two fixes after the trigger, and the program has read all that was sent.
+void AwaitShot(const sim::GpsReceiver& gps, Clock::WallTime trigger)
 {
-    std::this_thread::sleep_for(trigger + 700ms - Clock::Wall());
+    const auto passed = [&] {
+        std::set<Clock::WallTime> fixes;
+        for (const sim::GpsReceiver::Sent& sent : gps.History())
+            if (sent.time > trigger)
+                fixes.insert(sent.time);
+        return fixes.size() >= 2 && gps.Unread() == 0;
+    };
+    ASSERT_TRUE(Eventually(passed, 10s));
+}
+
+// The line that a device sent has reached the program.
+void AwaitLine(const sim::SerialPeer& device)
+{
+    ASSERT_TRUE(Eventually([&] { return device.Unread() == 0; }, 10s));
 }
 
 TEST(ShotStrings, EachShotGetsTheSentenceNearestItsTriggerAlsoAcrossMidnightAndAfterAnOverlongLine)
@@ -68,7 +84,7 @@ TEST(ShotStrings, EachShotGetsTheSentenceNearestItsTriggerAlsoAcrossMidnightAndA
             gps.SendOverlong(5000);
         // Near one sentence, so that a late reader cannot make another the nearer.
         const Clock::WallTime trigger = gps.History().back().time + 40ms;
-        AwaitShot(trigger);
+        AwaitShot(gps, trigger);
         const auto text = bench.devices.GetSerialInputStrings(file, SecondOfDay(trigger));
         const auto nearest = gps.NearestTo(trigger);
         ASSERT_TRUE(text && nearest) << "file " << file;
@@ -94,7 +110,7 @@ TEST(ShotStrings, SentencesOfAKindThatIsNotStoredAreNeverTaken)
     std::this_thread::sleep_for(300ms);
     for (int file = 1; file <= 3; ++file) {
         const Clock::WallTime trigger = Clock::Wall();
-        AwaitShot(trigger);
+        AwaitShot(gps, trigger);
         const auto text = bench.devices.GetSerialInputStrings(file, SecondOfDay(trigger));
         ASSERT_TRUE(text);
         EXPECT_THAT(*text, StartsWith("$GPZDA"));
@@ -135,7 +151,7 @@ TEST(ShotStrings, AShotNumberThatDriftsFromTheFileNumberRaisesItsAlarmOnceForEac
     for (const auto& [file, shot] : {std::pair{1240, 1234}, {1241, 1235}, {1242, 1237}}) {
         const Clock::WallTime trigger = Clock::Wall();
         unused.Send(fmt::sprintf("SP %d\r\n", shot));
-        AwaitShot(trigger);
+        AwaitLine(unused);
         EXPECT_TRUE(bench.devices.GetSerialInputStrings(file, SecondOfDay(trigger)));
     }
     std::vector<std::string> alarms;

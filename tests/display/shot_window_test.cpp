@@ -40,6 +40,29 @@ int InkedColumns(const QImage& image)
     return columns;
 }
 
+// The row of each trace's first swing, left to right: before its first break a trace is a still black line, and the
+// break fills the columns right beside it. Blue traces are left out.
+std::vector<int> FirstSwingRows(const QImage& picture)
+{
+    const QRgb black = qRgb(0, 0, 0);
+    // A row below the header and above every break.
+    const int still = picture.height() * 11 / 100;
+    std::vector<int> rows;
+    for (int x = 1; x + 6 < picture.width(); ++x) {
+        if (picture.pixel(x, still) != black || picture.pixel(x - 1, still) == black)
+            continue;
+        int first = picture.height();
+        for (int beside = 3; beside <= 6; ++beside)
+            for (int y = still; y < first; ++y)
+                if (picture.pixel(x + beside, y) == black) {
+                    first = y;
+                    break;
+                }
+        rows.push_back(first);
+    }
+    return rows;
+}
+
 // The application's pieces around the display: a pool that shots are acquired into, the mailboxes that the
 // acquisition hands finished records to, and the set of windows in an MDI area.
 struct Desk {
@@ -378,6 +401,11 @@ TEST(ShotWindow, ScreenshotOfAShotAtTheSmallestScreen)
     const auto folder = BuildFolder() / "screenshots";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(desk.area.grab().save(QString::fromStdString((folder / "shot_window.png").string())));
+    // Every channel is there, and its first break lies lower down than the one before, as the shot moves out.
+    const std::vector<int> breaks = FirstSwingRows(view.Picture());
+    EXPECT_EQ(breaks.size(), static_cast<std::size_t>(kChannels - kChannels / 10)) << "the blue ones aside";
+    EXPECT_TRUE(std::ranges::adjacent_find(breaks, std::greater_equal<>()) == breaks.end())
+        << testing::PrintToString(breaks);
 }
 
 } // namespace

@@ -311,7 +311,15 @@ TEST(TracePlot, CrowdedTracesAreCutToWhatStaysLegible)
     Drawn drawn;
     drawn.image = QImage(1000, 600, QImage::Format_RGB32);
     Draw(plot, *record, drawn);
-    EXPECT_EQ(plot.GetLayout().displayed, 1000 * 100 / 292 - 1);
+    // Traces stay three pixels apart, and one fewer is drawn than would fit across the plot at that spacing.
+    const auto& layout = plot.GetLayout();
+    const int drawnTraces = layout.displayed;
+    ASSERT_GT(drawnTraces, 1);
+    ASSERT_LT(drawnTraces, 500);
+    const double apart = (plot.BaselineOf(drawnTraces - 1) - plot.BaselineOf(0)) / double(drawnTraces - 1);
+    EXPECT_GE(apart, 2.9);
+    const int fit = static_cast<int>(drawn.image.width() / apart);
+    EXPECT_EQ(drawnTraces, fit - 1);
 }
 
 TEST(TracePlot, TimeWindowOutsideTheRecordIsResetAndReported)

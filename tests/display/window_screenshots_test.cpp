@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +30,132 @@ float Shot(int trace, int sample)
         return 3.0f * static_cast<float>((sample * 7919 + trace * 104729) % 200 - 100);
     const double t = (sample - arrival) / 1000.0;
     return static_cast<float>(20000.0 * std::exp(-6 * t) * std::sin(2 * 3.14159265 * 30 * t));
+}
+
+using Pixel = std::function<bool(QRgb)>;
+
+bool Red(QRgb pixel)
+{
+    return pixel == qRgb(255, 0, 0);
+}
+bool Black(QRgb pixel)
+{
+    return pixel == qRgb(0, 0, 0);
+}
+bool Teal(QRgb pixel)
+{
+    return pixel == qRgb(0, 128, 128);
+}
+bool Ink(QRgb pixel)
+{
+    return pixel != qRgb(255, 255, 255);
+}
+bool Bluish(QRgb pixel)
+{
+    return qBlue(pixel) > 100 && qRed(pixel) < 100 && qGreen(pixel) < 100;
+}
+
+// How many separate stretches of such pixels a row or a column of the picture crosses.
+int RunsInRow(const QImage& picture, int y, const Pixel& kind)
+{
+    int runs = 0;
+    for (int x = 0; x < picture.width(); ++x)
+        runs += kind(picture.pixel(x, y)) && (x == 0 || !kind(picture.pixel(x - 1, y)));
+    return runs;
+}
+
+int RunsInColumn(const QImage& picture, int x, int fromY, int toY, const Pixel& kind)
+{
+    int runs = 0;
+    for (int y = fromY; y < toY; ++y)
+        runs += kind(picture.pixel(x, y)) && (y == fromY || !kind(picture.pixel(x, y - 1)));
+    return runs;
+}
+
+// The shots' noise levels in microbar, as the fixture gives them: 2 to 7.
+double NoiseLevel(int trace, int shot)
+{
+    return 2.0 + static_cast<double>((trace * 37 + shot) % 11) / 2;
+}
+
+// What each window must show of the shots that the test gave it.
+void ExpectWindowShows(WindowKind kind, const QImage& picture, int lastShot)
+{
+    const int w = picture.width();
+    const int h = picture.height();
+    switch (kind) {
+    case WindowKind::Noise: {
+        // A bar for each channel; red where its noise is over the threshold of 6 microbar, the aux ones aside.
+        int loud = 0;
+        for (int trace = 0; trace < kChannels; ++trace)
+            loud += trace != 44 && trace != 45 && NoiseLevel(trace, lastShot) > 6;
+        EXPECT_EQ(RunsInRow(picture, h * 9 / 10, Red), loud) << "noise";
+        break;
+    }
+    case WindowKind::NoiseMonitor:
+        // A wiggle for each channel.
+        EXPECT_EQ(RunsInRow(picture, h * 2 / 10, Ink), kChannels) << "noise monitor";
+        break;
+    case WindowKind::Aux: {
+        // The last four channels, the aux ones in their colour, before their breaks: four still lines.
+        int x = w / 5;
+        while (x < w && Bluish(picture.pixel(x, h / 2)))
+            ++x;
+        EXPECT_EQ(RunsInColumn(picture, x, 0, h, Teal), 2) << "aux";
+        EXPECT_EQ(RunsInColumn(picture, x, 0, h, Black), 2) << "aux";
+        break;
+    }
+    case WindowKind::Pilot: {
+        // The sweep rises from 10 to 90 Hz: its swings come closer together down the record.
+        int column = w / 2 + 20;
+        const int top = h / 10;
+        const int middle = (top + h) / 2;
+        const int early = RunsInColumn(picture, column, top, middle, Black);
+        const int late = RunsInColumn(picture, column, middle, h, Black);
+        EXPECT_GT(late, early * 3 / 2) << "pilot: " << early << " swings, then " << late;
+        break;
+    }
+    case WindowKind::Trigger: {
+        // A bar for each shot's time since the one before, red over the threshold of 12 s.
+        int over = 0;
+        for (int shot = 1; shot <= lastShot; ++shot)
+            over += 10.0 + (shot % 7) * 0.5 > 12;
+        const int row = h * 3 / 10;
+        EXPECT_EQ(RunsInRow(picture, row, [](QRgb pixel) { return Red(pixel) || Bluish(pixel); }), lastShot)
+            << "trigger";
+        EXPECT_EQ(RunsInRow(picture, row, Red), over) << "trigger";
+        break;
+    }
+    case WindowKind::Gather1:
+        // A trace for each shot, still below its wavelet.
+        EXPECT_EQ(RunsInRow(picture, h * 9 / 10, Black), lastShot) << "gather";
+        break;
+    case WindowKind::Spectral: {
+        // The grid's lines stand every 25 Hz from 0 to 200 Hz; the spectra are widest at the wavelet's 30 Hz.
+        std::vector<int> grid;
+        int widest = 0;
+        int widestColumn = 0;
+        for (int x = 0; x < w; ++x) {
+            int blue = 0;
+            int black = 0;
+            for (int y = 0; y < h; ++y) {
+                blue += Bluish(picture.pixel(x, y));
+                black += Black(picture.pixel(x, y));
+            }
+            if (blue > h / 2 && (grid.empty() || x > grid.back() + 1))
+                grid.push_back(x);
+            if (black > widest) {
+                widest = black;
+                widestColumn = x;
+            }
+        }
+        ASSERT_GE(grid.size(), 9u) << "spectra";
+        const double hz = 25.0 * (widestColumn - grid[0]) / ((grid[8] - grid[0]) / 8.0);
+        EXPECT_NEAR(hz, 30, 3) << "spectra";
+        break;
+    }
+    default: break;
+    }
 }
 
 } // namespace
@@ -128,6 +255,7 @@ TEST(WindowScreenshots, EveryWindowAtTheSmallestScreen)
         })) << names[i];
         QApplication::processEvents();
         EXPECT_TRUE(area.grab().save(QString::fromStdString((folder / (std::string(names[i]) + ".png")).string())));
+        ExpectWindowShows(kinds[i], frame.View()->Picture(), 30);
     }
     windows.DestroyFrames();
 }

@@ -10,6 +10,8 @@
 #include "widgets/continue_flag.h"
 #include "widgets/message_dialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -250,6 +252,31 @@ TEST(FileDialogs, TheFreeDialogAnswersWithAStoredPath)
         static_cast<QDialog&>(ui.Window()).accept();
     });
     EXPECT_EQ(AskForFile(nullptr, kSaveText), "C:\\Cables\\new.txt");
+}
+
+// A whole path typed while the files of its folder are offered as completions below it: one Enter opens the file, as
+// it does when the folder is read too late to offer any, and not the folder on its way.
+TEST(FileDialogs, OneEnterOpensTheTypedFileWhileItsCompletionsAreOffered)
+{
+    MakeFile("C:\\Picks\\1.BPK");
+    MakeFile("C:\\Picks\\1.BPK.kept");
+    ModalWindows windows;
+    // The whole path, as the observer may type or paste it.
+    const std::string typed = ResolvePath("C:\\Picks\\1.BPK").string();
+    windows.OnDialog([&typed](DialogDriver& ui) {
+        auto& name = ui.Find<QLineEdit>("fileNameEdit");
+        const auto offered = [&] { return name.completer() && name.completer()->popup()->isVisible(); };
+        // Typed again until the folder is listed, as the observer's typing goes on while it is read.
+        ASSERT_TRUE(Eventually([&] {
+            ui.Type("fileNameEdit", typed);
+            return Eventually(offered, std::chrono::milliseconds(200));
+        }));
+        ui.Press(Qt::Key_Return);
+        EXPECT_FALSE(ui.IsOpen());
+    });
+    const FileRequest request{
+        .mode = FileRequest::Mode::Open, .folder = "C:\\Picks", .filter = "Breaks (*.bpk)|*.bpk|"};
+    EXPECT_THAT(AskForExistingFiles(nullptr, request), ElementsAre("C:\\Picks\\1.BPK"));
 }
 
 } // namespace

@@ -58,6 +58,17 @@ void CLineTestDlg::OnInitDialog()
         const QRect frame = parentWidget()->geometry();
         move(frame.right() - width(), frame.bottom() - height());
     }
+    // The test starts once the dialog is on the screen. Its window and the boards' set-up take some seconds, and the
+    // keys pressed meanwhile then wait for this dialog, which handles them, instead of going to the main window, which
+    // the dialog blocks once it is shown.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            StartTest();
+    });
+}
+
+void CLineTestDlg::StartTest()
+{
     m_run = std::make_unique<LineTestRun>(m_links.run);
     LineTestRun* run = m_run.get();
     m_windowOpen = m_links.openWindow && m_links.openWindow([run] { run->RecordProcessed(); });
@@ -66,19 +77,13 @@ void CLineTestDlg::OnInitDialog()
             m_links.run.notify("LINE TEST ABORT: UNABLE TO CREATE LINE TEST FRAME WINDOW",
                                "*** UNABLE TO CREATE LINE TEST FRAME WINDOW\n");
         m_run.reset();
-        EndWhenShown();
+        done(Rejected);
         return;
     }
     if (!m_run->Open()) {
         EndTest();
-        EndWhenShown();
+        done(Rejected);
     }
-}
-
-void CLineTestDlg::EndWhenShown()
-{
-    // The dialog is still on its way to the screen here, so it ends once it is there.
-    QTimer::singleShot(0, this, [this] { done(Rejected); });
 }
 
 void CLineTestDlg::OnCancel()

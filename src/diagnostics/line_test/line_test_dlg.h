@@ -52,7 +52,7 @@ protected:
 private:
     void EndTest();
     void OfferReport();
-    void EndWhenShown();
+    void StartTest();
     void WaitForWorker();
 
     void ShowState();

@@ -71,38 +71,33 @@ int NoiseMonitorWindow::OnNewBlocks(const NoiseBlockNotice& notice)
 {
     // The notice carries the count of blocks so far: the newest is the one before it. Notices that were missed are
     // not caught up on, so a window that fell behind shows the present again at once.
+    // The block counts as shown, for those who ask, together with the layout that it was drawn in.
     const std::int64_t current = notice.blocks;
-    std::int64_t previous = 0;
-    {
-        const std::scoped_lock lock(m_publicLock);
-        if (m_current >= 0)
-            m_previous = m_current;
-        m_current = current;
-        previous = m_previous;
-    }
+    std::int64_t previous = m_latest >= 0 ? m_latest : m_previous;
+    m_previous = previous;
+    m_latest = current;
     if (current != previous + 1)
         previous = current - 1;
-    if (IsShown())
-        DrawBlocks(std::max<std::int64_t>(previous, 0), current);
+    if (!IsShown() || !DrawBlocks(std::max<std::int64_t>(previous, 0), current))
+        Publish(current);
     return 0;
 }
 
 void NoiseMonitorWindow::OnShown(bool shown)
 {
-    const std::int64_t current = CurrentBlock();
-    if (!shown || current <= 0)
+    if (!shown || m_latest <= 0)
         return;
     // The blocks that came meanwhile, as many as the picture has rows for, so that it shows what it would have.
     const int fit = std::max(ViewSize().height(), m_plot.PlotRows()) / CPlotNoiseMonitor::kBlockSamples + 1;
-    DrawBlocks(std::max({m_plot.EndBlockDrawn(), current - fit, std::int64_t{0}}), current);
+    DrawBlocks(std::max({m_plot.EndBlockDrawn(), m_latest - fit, std::int64_t{0}}), m_latest);
     Invalidate();
 }
 
-void NoiseMonitorWindow::DrawBlocks(std::int64_t first, std::int64_t end)
+bool NoiseMonitorWindow::DrawBlocks(std::int64_t first, std::int64_t end)
 {
     const QSize size = ViewSize();
     if (size.isEmpty() || !m_source)
-        return;
+        return false;
     const QRect rect(QPoint(0, 0), size);
     // A new picture, or one laid out again, is drawn whole and goes to the view whole.
     bool whole = m_plot.NeedsLayout(rect);
@@ -115,17 +110,19 @@ void NoiseMonitorWindow::DrawBlocks(std::int64_t first, std::int64_t end)
         painter.setFont(MonitorFont());
         m_plot.DrawNew(painter, rect, m_source, first, end);
     }
-    PublishLayout();
+    Publish(end);
     const QRect changed = m_plot.TakeChanged();
     if (whole)
         Invalidate();
     else if (!changed.isEmpty())
         ShowPart(m_kept, changed);
+    return true;
 }
 
-void NoiseMonitorWindow::PublishLayout()
+void NoiseMonitorWindow::Publish(std::int64_t current)
 {
     const std::scoped_lock lock(m_publicLock);
+    m_current = current;
     m_columns = m_plot.Columns();
     m_plotTop = m_plot.PlotTop();
 }
@@ -144,7 +141,7 @@ int NoiseMonitorWindow::OnCommand(DisplayCommand& command)
 
 bool NoiseMonitorWindow::Paint(QPainter& painter, const QRect& rect)
 {
-    if (CurrentBlock() < 0)
+    if (m_latest < 0)
         return false;
     if (m_kept.deviceIndependentSize().toSize() != rect.size() || m_plot.NeedsLayout(rect)) {
         m_kept = KeptPicture(rect.size(), PixelRatio());
@@ -152,7 +149,7 @@ bool NoiseMonitorWindow::Paint(QPainter& painter, const QRect& rect)
         kept.setFont(MonitorFont());
         m_plot.DrawAll(kept, rect, m_source);
         m_plot.TakeChanged();
-        PublishLayout();
+        Publish(m_latest);
     }
     painter.drawImage(0, 0, m_kept);
     return true;

@@ -37,8 +37,10 @@ protected:
 private:
     int OnNewBlocks(const NoiseBlockNotice& notice);
     // Draws blocks [first, end) into the kept picture and hands the view what changed.
-    void DrawBlocks(std::int64_t first, std::int64_t end);
-    void PublishLayout();
+    // False when there is no picture to draw into.
+    bool DrawBlocks(std::int64_t first, std::int64_t end);
+    // The block counter and the layout that it was drawn in, for those who ask.
+    void Publish(std::int64_t current);
 
     LiveParams& m_params;
     NoiseBlockSource m_source;
@@ -46,6 +48,7 @@ private:
     CPlotNoiseMonitor m_plot;
     QImage m_kept; // what the window shows, drawn into block by block
     std::int64_t m_previous = 0;
+    std::int64_t m_latest = -1; // the last block counter taken
 
     mutable std::mutex m_publicLock;
     std::int64_t m_current = -1;

@@ -4,10 +4,13 @@
 #include "platform/qt_text.h"
 #include "widgets/message_dialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -69,6 +72,57 @@ private:
     }
 };
 
+// Enter in the name opens the file that it names, at the first press. Qt's dialog follows a typed path in its list of
+// files, selecting each folder on the way, and lets go of them only while the name has the keyboard: once the list of
+// completions has opened, which depends on how soon the folder was read while the name was typed, a folder stays
+// selected beside the file, and Enter goes into that folder and empties the name instead. So Enter selects what the
+// name says before the dialog takes it; a completion chosen in the list goes into the name first.
+class CEnterOpens : public QObject {
+public:
+    explicit CEnterOpens(QFileDialog& dialog) : QObject(&dialog), m_dialog(dialog)
+    {
+        m_name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        if (!m_name)
+            return;
+        m_name->installEventFilter(this);
+        if (QCompleter* completer = m_name->completer()) {
+            m_completions = completer->popup();
+            m_completions->installEventFilter(this);
+        }
+    }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        if (watched == m_completions && m_completions->currentIndex().isValid()) {
+            QTimer::singleShot(0, &m_dialog, [this] { Open(); });
+            return false;
+        }
+        if (m_completions)
+            m_completions->hide();
+        Open();
+        return true;
+    }
+
+    void Open()
+    {
+        // Several names in quotes are the dialog's own to take apart.
+        const QString typed = m_name->text();
+        if (!typed.isEmpty() && !typed.contains('"'))
+            m_dialog.selectFile(typed);
+        static_cast<QDialog&>(m_dialog).accept();
+    }
+
+    QFileDialog& m_dialog;
+    QLineEdit* m_name = nullptr;
+    QAbstractItemView* m_completions = nullptr;
+};
+
 } // namespace
 
 namespace {
@@ -98,6 +152,7 @@ std::vector<std::string> AskForFiles(QWidget* parent, const FileRequest& request
     dialog.setSidebarUrls(drives);
     dialog.setDirectory(HostName(ResolvePath(request.folder.empty() ? "\\" : request.folder)));
     dialog.selectFile(ToQString(request.fileName));
+    new CEnterOpens(dialog);
 
     std::vector<std::string> chosen;
     if (dialog.exec() != QDialog::Accepted)

@@ -5,6 +5,7 @@
 #include "widgets/continue_flag.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,6 +14,8 @@ namespace {
 struct WindowStandIn {
     bool open = false;
     bool opens = true;
+    // Whether the dialog was on the screen when the window opened, before the boards' set-up.
+    bool dialogShown = false;
     int closed = 0;
     std::vector<int> moves;
     std::function<void()> processed;
@@ -30,6 +33,9 @@ struct WindowStandIn {
         return {.run = ServicesOf(survey, told),
                 .openWindow =
                     [this](std::function<void()> answer) {
+                        dialogShown = std::ranges::any_of(QApplication::topLevelWidgets(), [](const QWidget* widget) {
+                            return dynamic_cast<const CLineTestDlg*>(widget) && widget->isVisible();
+                        });
                         open = opens;
                         if (opens)
                             processed = std::move(answer);
@@ -66,6 +72,8 @@ TEST(LineTestDlg, ArrowsMoveTheReadoutAndExitEndsTheTest)
     DialogDriver ui(dialog);
     ASSERT_TRUE(window.open);
     ASSERT_TRUE(dialog.IsTestRunning());
+    // The keys pressed during the seconds of the set-up reach the dialog, and not the main window that it blocks.
+    EXPECT_TRUE(window.dialogShown);
     ASSERT_TRUE(Eventually([&] { return survey.shots >= 2; }));
 
     ui.Click("nextChannel");

@@ -109,13 +109,27 @@ TEST(TestSignal, ThePulsesFollowTheSampleRate)
     EXPECT_EQ(TestSignalTypes(4000)[TestSignal::kOscillatorNoFilter], "OSCILLATOR    NO FILTER");
 }
 
-TEST(TestSignal, WithoutANetworkDriverNothingIsSent)
+// Without a network driver the buttons reach no board, and the dialog stays open; what was applied is remembered all
+// the same, so the next dialog, with its driver, opens with it and sends nothing of its own.
+TEST(TestSignal, WithoutANetworkDriverTheSignalIsRememberedAndNothingSent)
 {
     Rig rig;
-    CGenerateTestSignalDlg dialog(rig.params, rig.config, {});
-    DialogDriver ui(dialog);
+    {
+        CGenerateTestSignalDlg dialog(rig.params, rig.config, {});
+        DialogDriver ui(dialog);
+        ui.Type("startFrequency", "25");
+        ui.Click("applySignal");
+        ui.Click("stopSignal");
+        ui.Click("resetTestBoard");
+        EXPECT_TRUE(ui.IsOpen());
+        ui.Cancel();
+    }
+    CGenerateTestSignalDlg again(rig.params, rig.config, rig.Sender());
+    DialogDriver ui(again);
+    EXPECT_EQ(ui.Text("startFrequency"), "25");
+    EXPECT_TRUE(rig.sent.empty());
     ui.Click("applySignal");
-    ui.Click("stopSignal");
+    EXPECT_FALSE(rig.sent.empty()) << "the same buttons reach the boards once there is a driver";
     ui.Cancel();
 }
 

@@ -6,8 +6,11 @@
 #include "support/harness/tools.h"
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -38,6 +41,37 @@ bool HasExactWindow(Desktop& desktop, const std::string& caption)
 {
     return !desktop.Xdotool({"search", "--onlyvisible", "--name", "^" + caption + "$"}).empty();
 }
+
+// Watches a raw file of 16-bit samples at 22050 Hz for the end of its sound: loud samples have come, and then a tenth
+// of a second of quiet, or nothing more for as long.
+class SoundEnd {
+public:
+    explicit SoundEnd(std::filesystem::path file) : m_file(std::move(file)) {}
+
+    bool operator()()
+    {
+        constexpr std::size_t kTenth = 2205;
+        const std::string bytes = ReadFile(m_file);
+        const auto now = std::chrono::steady_clock::now();
+        if (bytes.size() != m_size) {
+            m_size = bytes.size();
+            m_grown = now;
+        }
+        std::optional<std::size_t> lastLoud;
+        for (std::size_t sample = 0; 2 * sample + 1 < bytes.size(); ++sample) {
+            const auto value = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * sample]) |
+                                                         static_cast<std::uint8_t>(bytes[2 * sample + 1]) << 8);
+            if (std::abs(value) > 1000)
+                lastLoud = sample;
+        }
+        return lastLoud && (bytes.size() / 2 > *lastLoud + kTenth || now - m_grown > 100ms);
+    }
+
+private:
+    std::filesystem::path m_file;
+    std::size_t m_size = 0;
+    std::chrono::steady_clock::time_point m_grown = std::chrono::steady_clock::now();
+};
 
 // Answers the alarms and messages that a shot left open, until none has come for a second.
 void DismissBoxes(Desktop& desktop)
@@ -315,8 +349,8 @@ TEST(Controller, ALoggedShotSoundsItsBeep)
     KeptProcess& running = controller.Start();
     controller.WaitUntilReady(2);
     controller.Shoot(1);
-    // Closing stops a sound at once, so the beep is given the time to end first.
-    std::this_thread::sleep_for(1s);
+    // Closing stops a sound at once, so the beep ends first.
+    EXPECT_TRUE(Eventually(SoundEnd(played), 10s));
     controller.Close(running);
     const ProgramRun judge = RunPython("tests/e2e/controller/beep_judge.py", {played.string()});
     ASSERT_EQ(judge.exitCode, 0) << judge.errors;

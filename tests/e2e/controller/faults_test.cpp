@@ -84,11 +84,14 @@ TEST(Faults, ABoardThatResetsIsToldAndARestartRecordsAgain)
     desktop.Screenshot("faults_board_reset");
     desktop.Keys("Escape");
     desktop.WaitUntilClosed("Acquisition Board Status");
-    // A shot now cannot be whole, and none is called saved.
+    // A shot now cannot be whole: once the boards have been asked again, it is kept with what came, and the log names
+    // the board that sent nothing.
     desktop.Activate("QV_Survey.0000.log");
     desktop.Keys("t");
-    std::this_thread::sleep_for(5s);
-    EXPECT_EQ(SavedLines(SurveyLog()), 1) << SurveyLog();
+    ASSERT_TRUE(Eventually([] { return SavedLines(SurveyLog()) == 2; }, 60s)) << SurveyLog();
+    EXPECT_THAT(SurveyLog(), HasSubstr("** INCOMPLETE DATA ON FILE 2 - TIMEOUT ERROR\n"));
+    EXPECT_THAT(SurveyLog(), HasSubstr("*** Header file 2 from Acq unit 5 not found\n"));
+    EXPECT_TRUE(IsWholeRecord(RecordFile(2))) << RecordFile(2);
     // The controller still answers, and ends when asked.
     controller.Close(first);
 

@@ -232,17 +232,17 @@ public:
     {
         const std::filesystem::path breaks = RecordFile(m_shots.back().file, "BPK");
         m_desktop.Keys("alt+9 1");
-        // The limits are taken as they come, a sample lower at each key press; then Enter takes the limits and the
-        // picks, and the question whether to keep them is answered Yes.
-        std::this_thread::sleep_for(2s);
+        // The bottom limit goes a sample lower at each key press; then Enter takes the limits, Enter the picks, and
+        // the question whether to keep them is answered Yes. The limits and the picks are dialogs of one caption.
+        const std::string limits = ActivateNextExactly(m_desktop, " ");
         std::string down = "Tab";
         for (int i = 0; i < 20; ++i)
             down += " Down";
-        m_desktop.Keys(down);
-        for (int i = 0; i < 3 && !std::filesystem::exists(breaks); ++i) {
-            m_desktop.Keys("Return");
-            std::this_thread::sleep_for(1s);
-        }
+        m_desktop.Keys(down + " Return");
+        ActivateNextExactly(m_desktop, " ", limits);
+        m_desktop.Keys("Return");
+        ActivateExactly(m_desktop, "QV");
+        m_desktop.Keys("Return");
         EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(breaks); }, 20s))
             << m_desktop.Screenshot("long_run_no_break_file");
         m_desktop.Activate("QV_Survey.0000.log");
@@ -259,11 +259,7 @@ public:
         m_desktop.Keys("alt+9 3");
         ActivateExactly(m_desktop, "Open");
         m_desktop.Type(breaks.string());
-        // In the folder of the last choice the name's completion takes the first Enter.
-        for (int press = 0; press < 3 && !m_desktop.HasWindow("Spread Name"); ++press) {
-            m_desktop.Keys("Return");
-            Eventually([&] { return m_desktop.HasWindow("Spread Name"); }, 2s);
-        }
+        m_desktop.Keys("Return");
         m_desktop.Activate("Spread Name");
         m_desktop.Keys("Return");
         m_desktop.Activate("Resolution");

@@ -20,19 +20,20 @@ TEST(Picking, PicksAShotOfTheEarthFromTheAnswersMenuAndKeepsItsBreakFile)
 
     desktop.Keys("alt+9 1");
     // The record is 128 ms long, and the picker looks in its first quarter unless told otherwise: the bottom limit
-    // goes 25 ms further down, a sample at a key press. Then Enter takes the limits and the picks, and the question
-    // whether to keep them is answered Yes.
-    std::this_thread::sleep_for(2s);
+    // goes 25 ms further down, a sample at a key press. Then Enter takes the limits, Enter the picks, and the question
+    // whether to keep them is answered Yes. The limits and the picks are dialogs of one caption, one after the other.
+    const std::string limits = ActivateNextExactly(desktop, " ");
     std::string down = "Tab";
     for (int i = 0; i < 100; ++i)
         down += " Down";
     desktop.Keys(down);
     desktop.Screenshot("picking_limits_in_qv");
+    desktop.Keys("Return");
+    ActivateNextExactly(desktop, " ", limits);
+    desktop.Keys("Return");
+    ActivateExactly(desktop, "QV");
+    desktop.Keys("Return");
     const std::filesystem::path breaks = TestHome() / "C/1000/1.BPK";
-    for (int i = 0; i < 3 && !std::filesystem::exists(breaks); ++i) {
-        desktop.Keys("Return");
-        std::this_thread::sleep_for(1s);
-    }
     ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(breaks); }, 20s))
         << desktop.Screenshot("picking_no_break_file");
     const ProgramRun judge = RunPython("tests/e2e/controller/break_file_judge.py", {breaks.string()});

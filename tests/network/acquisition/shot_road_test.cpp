@@ -145,7 +145,7 @@ void LoadExternalParameters(std::optional<CExternalParameter>& external)
     std::tm local{};
     localtime_r(&zero, &local);
     const std::string path = (TestHome() / "BrenloString.cfg").string();
-    std::ofstream(path) << fmt::sprintf("[FILE]\nClient=Halvorn\n[TRACE]\nSensor=SM-24\n[1]\nname=first\n"
+    std::ofstream(path) << fmt::sprintf("[FILE]\nClient=Halvorn\n[TRACE]\nSensor=HVP-24\n[1]\nname=first\n"
                                         "[TIME]\nZeroDate=%d/%d/%d\nZeroTime=%d:%d:%d\n",
                                         local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour,
                                         local.tm_min, local.tm_sec);
@@ -185,8 +185,8 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
     EXPECT_EQ(first->depthBefore, 10500) << "the first shot of a stack has one depth";
     EXPECT_EQ(first->depthAfter, 10500);
     EXPECT_THAT(first->notes.at(0), MatchesRegex(" Client=Halvorn\n ELLAPSEDTIME 2 days,03:0[45]:[0-9]{2}"));
-    EXPECT_EQ(first->notes.at(1), " Sensor=SM-24\n name=first\n");
-    EXPECT_EQ(first->notes.at(2), " Sensor=SM-24\n");
+    EXPECT_EQ(first->notes.at(1), " Sensor=HVP-24\n name=first\n");
+    EXPECT_EQ(first->notes.at(2), " Sensor=HVP-24\n");
     ASSERT_TRUE(rig.Shoot());
     const auto second = rig.shotWindow.WaitFor(2);
     ASSERT_TRUE(second);
@@ -234,9 +234,9 @@ TEST(ShotRoad, TheNoiseWindowSeesMeasuredRecordsAfterTheirReport)
     EXPECT_EQ(survey.WaitFor(3)->largestNoise, 0);
 }
 
-// What a test box or a line bounce test records is for the test: the shot window shows it, the noise, trigger and
+// What a test run or a line bounce test records is for the test: the shot window shows it, the noise, trigger and
 // gather windows do not.
-TEST(ShotRoad, ABoxTestKeepsItsRecordsToTheShotWindow)
+TEST(ShotRoad, ATestKeepsItsRecordsToTheShotWindow)
 {
     AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
     RecordingWindow noiseWindow(rig.windows, WindowKind::Noise);
@@ -244,7 +244,7 @@ TEST(ShotRoad, ABoxTestKeepsItsRecordsToTheShotWindow)
     RecordingWindow gatherWindow(rig.windows, WindowKind::Gather1);
     // A record is the test's when the test runs as the record arrives; the test ends once the shot window has it.
     std::atomic<bool> testRuns = true;
-    rig.peripherals.boxOrBounceTest = [&] { return testRuns.load(); };
+    rig.peripherals.testRecordsTaken = [&] { return testRuns.load(); };
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.Shoot());
     ASSERT_TRUE(rig.shotWindow.WaitFor(1));

@@ -2,6 +2,7 @@
 #include "memory_tape.h"
 #include "storage/formats/disk_names.h"
 #include "storage/formats/seg2/seg2.h"
+#include "support/harness/disk_limit.h"
 #include "support/harness/tools.h"
 #include "support/records/seg2_builder.h"
 
@@ -24,26 +25,6 @@ struct DiskFiles : FormatFixture {
         const ProgramRun run = RunPython("tests/storage/formats/decode_records.py", {ResolvePath(saved.path)});
         EXPECT_EQ(run.exitCode, 0) << run.errors;
     }
-};
-
-// While it lives no file can grow beyond the size, as on a disk that is full.
-class DiskLimit {
-public:
-    explicit DiskLimit(rlim_t size) : m_handler(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        const rlimit limit{size, m_before.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DiskLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    void (*m_handler)(int);
-    rlimit m_before{};
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <numeric>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 
@@ -200,18 +201,30 @@ void Controller::Close(KeptProcess& controller)
 void ExpectNoSanitizerReport(const KeptProcess& program)
 {
     const std::string errors = program.Errors();
-    for (const char* report : {"runtime error:", "WARNING: ThreadSanitizer", "ERROR: AddressSanitizer"})
+    for (const char* report :
+         {"runtime error:", "WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "after multi-threaded fork"})
         EXPECT_EQ(errors.find(report), std::string::npos) << errors;
 }
 
 void ActivateExactly(Desktop& desktop, const std::string& caption, std::chrono::seconds limit)
 {
+    ActivateNextExactly(desktop, caption, {}, limit);
+}
+
+std::string ActivateNextExactly(Desktop& desktop, const std::string& caption, const std::string& previous,
+                                std::chrono::seconds limit)
+{
     std::string window;
     const auto found = [&] {
         window = Trim(desktop.Xdotool({"search", "--onlyvisible", "--name", "^" + caption + "$"}));
-        return !window.empty() && window.find('\n') == std::string::npos;
+        return !window.empty() && window != previous && window.find('\n') == std::string::npos;
     };
-    ASSERT_TRUE(Eventually(found, limit)) << caption;
+    if (!Eventually(found, limit))
+        throw std::runtime_error("no single window \"" + caption + "\" appeared; see " +
+                                 desktop.Screenshot("no_window").string());
     const auto focused = [&] { return Trim(desktop.Xdotool({"windowactivate", window, "getwindowfocus"})) == window; };
-    ASSERT_TRUE(Eventually(focused, kWaitLimit));
+    if (!Eventually(focused, kWaitLimit))
+        throw std::runtime_error("the window \"" + caption + "\" did not take the keyboard; see " +
+                                 desktop.Screenshot("no_keyboard").string());
+    return window;
 }

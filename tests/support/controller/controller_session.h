@@ -58,6 +58,10 @@ void ExpectNoSanitizerReport(const KeptProcess& program);
 // Gives the keyboard to the window of exactly that caption. A question has the program's name for its caption, which
 // the main frame's contains too.
 void ActivateExactly(Desktop& desktop, const std::string& caption, std::chrono::seconds limit = kWaitLimit);
+// The same for the window that follows `previous` of the same caption, which may still be closing; gives its id. A step
+// that fails saves a screenshot and throws, which fails the test.
+std::string ActivateNextExactly(Desktop& desktop, const std::string& caption, const std::string& previous = {},
+                                std::chrono::seconds limit = kWaitLimit);
 
 // The controller on its simulated boards, on a display of its own.
 class Controller {

@@ -158,7 +158,11 @@ void DialogDriver::Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     // After a message box the window is active again only once the events have run.
     m_window.activateWindow();
     QApplication::processEvents();
-    QTest::keyClick(m_window.focusWidget() ? m_window.focusWidget() : &m_window, key, modifiers);
+    // An open popup, such as a list of completions, takes the keys first, as it does on the screen.
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target)
+        target = m_window.focusWidget() ? m_window.focusWidget() : &m_window;
+    QTest::keyClick(target, key, modifiers);
     QApplication::processEvents();
 }
 

@@ -211,15 +211,15 @@ TEST(GeophoneTests, ACableSetLoadedFromTheSelectionIsTheOneTheRunReads)
 {
     std::filesystem::create_directories(ResolvePath(MakeParamsFilePath("CableParams")));
     CGeophoneAndCable set;
-    set.m_CableName = "GS-40";
-    ASSERT_TRUE(set.WriteCableFile(ResolvePath(MakeParamsFilePath("CableParams\\gs40.cbl"))));
+    set.m_CableName = "HVP-40";
+    ASSERT_TRUE(set.WriteCableFile(ResolvePath(MakeParamsFilePath("CableParams\\hvp40.cbl"))));
 
     GeophoneSurvey survey;
     ModalWindows windows;
     windows.OnDialog([](DialogDriver& ui) {
         ui.OnDialog([](DialogDriver& editorUi) {
             auto& editor = dynamic_cast<CGeophoneAndCableParamsDlg&>(editorUi.Window());
-            ASSERT_TRUE(editor.LoadFile(MakeParamsFilePath("CableParams\\gs40.cbl")));
+            ASSERT_TRUE(editor.LoadFile(MakeParamsFilePath("CableParams\\hvp40.cbl")));
             editorUi.Ok();
         });
         ui.Click("parameters");
@@ -228,8 +228,8 @@ TEST(GeophoneTests, ACableSetLoadedFromTheSelectionIsTheOneTheRunReads)
     });
     RunGeophoneTests(survey.doc, survey.Runs());
     ASSERT_TRUE(survey.reached);
-    EXPECT_EQ(survey.reached->publishedCable, "GS-40 ") << "the name keeps the blank before its file comment";
-    EXPECT_EQ(survey.Params().m_CableParams.m_FileName, "gs40.cbl");
+    EXPECT_EQ(survey.reached->publishedCable, "HVP-40 ") << "the name keeps the blank before its file comment";
+    EXPECT_EQ(survey.Params().m_CableParams.m_FileName, "hvp40.cbl");
 }
 
 // The interactive test has the whole area for its window; the operator's window gets its size back afterwards.
