@@ -135,6 +135,42 @@ TEST(NoiseMonitor, EachBlockDrawsItsOwnRowsAndAMissedNoticeOnlyTheNewest)
     EXPECT_EQ(monitor.Window().RenderCount(), printed);
 }
 
+TEST(NoiseMonitor, DrawsNothingWhileMinimizedAndCatchesUpWhenShown)
+{
+    Monitor monitor;
+    monitor.frame->showMinimized();
+    // The first block makes the picture; the view, which cannot be seen, says so when the next one comes.
+    for (std::int64_t block = 1; block <= 2; ++block) {
+        monitor.Notify(monitor.Store());
+        ASSERT_TRUE(Eventually([&] {
+            return monitor.Window().CurrentBlock() == block &&
+                   monitor.View().PicturesShown() >= monitor.Window().RenderCount();
+        }));
+    }
+    // The window learns it before the next notice.
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+         std::chrono::steady_clock::now() < end;)
+        QApplication::processEvents();
+    const int hidden = monitor.Window().RenderCount();
+    for (int block = 0; block < 5; ++block)
+        monitor.Notify(monitor.Store());
+    ASSERT_TRUE(Eventually([&] { return monitor.Window().CurrentBlock() == 7; }));
+    ASSERT_TRUE(Eventually([&] { return monitor.View().PicturesShown() >= monitor.Window().RenderCount(); }));
+    EXPECT_EQ(monitor.Window().RenderCount(), hidden) << "a minimized window draws nothing";
+
+    // Shown again, it draws every block that came meanwhile, as if it had never stopped.
+    monitor.frame->showNormal();
+    ASSERT_TRUE(Eventually([&] {
+        return monitor.Window().RenderCount() > hidden &&
+               monitor.View().PicturesShown() >= monitor.Window().RenderCount();
+    }));
+    const int header = monitor.Window().PlotTop();
+    ASSERT_TRUE(Eventually([&] {
+        const auto [top, last] = InkedRows(monitor.View().Picture(), header);
+        return top == header && last - top == 7 * kSamples;
+    })) << InkedRows(monitor.View().Picture(), header).second - header;
+}
+
 TEST(NoiseMonitor, ColumnsAndPensFollowTheChannelKinds)
 {
     CParams p;

@@ -4,7 +4,10 @@
 
 #include <QPainter>
 #include <QProgressDialog>
+#include <QRegion>
 #include <QResizeEvent>
+#include <QWindow>
+#include <utility>
 
 DisplayView::DisplayView(QWidget* parent) : CZovWnd(parent)
 {
@@ -46,6 +49,7 @@ int DisplayView::Handle(ViewMessage& message)
                        ++m_picturesShown;
                        update();
                    },
+                   [this](ViewMsg::PicturePart& part) { ShowPart(part); },
                    [this](ViewMsg::Readout& readout) {
                        const bool none = readout.text.empty();
                        m_readoutAt = none ? QPoint(-1, -1) : readout.at;
@@ -77,6 +81,49 @@ int DisplayView::Handle(ViewMessage& message)
     return 0;
 }
 
+bool DisplayView::CanBeSeen() const
+{
+    const QWidget* top = window();
+    const QWindow* handle = top->windowHandle();
+    return isVisible() && !top->isMinimized() && handle && handle->isExposed() && !visibleRegion().isEmpty();
+}
+
+// A view that cannot be seen says so when the next part comes, and the window stops drawing; when any of it comes
+// into sight again, it is painted, and the window catches up with what it missed.
+void DisplayView::TellShownIfSeen()
+{
+    if (m_toldHidden && m_window && CanBeSeen()) {
+        m_toldHidden = false;
+        m_window->Post(WindowMsg::Shown{true});
+    }
+}
+
+void DisplayView::ShowPart(ViewMsg::PicturePart& part)
+{
+    // Taken, whether it is drawn or not.
+    ++m_picturesShown;
+    if (!m_window)
+        return;
+    if (!CanBeSeen()) {
+        if (!std::exchange(m_toldHidden, true))
+            m_window->Post(WindowMsg::Shown{false});
+        return;
+    }
+    // A part fits only the picture that it came from; a picture of a new size is on its way.
+    QImage& picture = m_buffer.Picture();
+    if (picture.isNull() || picture.devicePixelRatio() != part.image.devicePixelRatio())
+        return;
+    const QRectF place(part.at, QSizeF(part.image.size()) / part.image.devicePixelRatio());
+    if (!QRectF(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio()).contains(place))
+        return;
+    {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(part.at, part.image);
+    }
+    update(place.toAlignedRect());
+}
+
 void DisplayView::RemoveReadout()
 {
     m_readoutAt = {-1, -1};
@@ -93,8 +140,15 @@ void DisplayView::ClosePrintProgress()
     }
 }
 
+void DisplayView::showEvent(QShowEvent* event)
+{
+    CZovWnd::showEvent(event);
+    TellShownIfSeen();
+}
+
 void DisplayView::paintEvent(QPaintEvent*)
 {
+    TellShownIfSeen();
     QPainter painter(this);
     if (m_buffer.Picture().isNull()) {
         painter.fillRect(rect(), Qt::white);

@@ -5,6 +5,7 @@
 #include "widgets/zov_wnd.h"
 
 #include <QImage>
+#include <QPointF>
 #include <functional>
 #include <string>
 #include <variant>
@@ -16,6 +17,11 @@ class QProgressDialog;
 namespace ViewMsg {
 struct Picture {
     QImage image;
+};
+// A part of the picture shown before, at its place in the view.
+struct PicturePart {
+    QImage image;
+    QPointF at;
 };
 struct Readout {
     QPoint at;
@@ -30,8 +36,8 @@ struct EndPrintProgress {};
 struct PrinterSetup {};
 } // namespace ViewMsg
 
-using ViewMessage = std::variant<ViewMsg::Picture, ViewMsg::Readout, ViewMsg::PrintProgress, ViewMsg::EndPrintProgress,
-                                 ViewMsg::PrinterSetup>;
+using ViewMessage = std::variant<ViewMsg::Picture, ViewMsg::PicturePart, ViewMsg::Readout, ViewMsg::PrintProgress,
+                                 ViewMsg::EndPrintProgress, ViewMsg::PrinterSetup>;
 
 // The thin part of a display window that lives on the GUI thread: it shows the picture that the window's thread drew,
 // passes sizes and pointer moves to it, and shows the read-out and the print progress. It never draws a record.
@@ -46,6 +52,7 @@ public:
 
     // Any thread: they go to the GUI thread through the view's mailbox, which the view opens on it.
     void ShowPicture(QImage picture) { m_mailbox.Post(ViewMsg::Picture{std::move(picture)}); }
+    void ShowPicturePart(QImage part, QPointF at) { m_mailbox.Post(ViewMsg::PicturePart{std::move(part), at}); }
     void ShowReadout(QPoint at, std::string text) { m_mailbox.Post(ViewMsg::Readout{at, std::move(text)}); }
     void ShowPrintProgress(std::string caption, std::string text, std::function<void()> cancel)
     {
@@ -66,6 +73,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void OnMouseMove(QMouseEvent& event) override;
     void OnMouseLeave() override;
@@ -75,6 +83,10 @@ protected:
 private:
     int Handle(ViewMessage& message);
     void SendSize();
+    // Hidden, minimized, on a minimized main window or covered whole by other windows: nothing of it is on the screen.
+    bool CanBeSeen() const;
+    void TellShownIfSeen();
+    void ShowPart(ViewMsg::PicturePart& part);
     void ClosePrintProgress();
 
     DisplayWindow* m_window = nullptr;
@@ -83,5 +95,6 @@ private:
     QProgressDialog* m_progress = nullptr;
     std::function<void()> m_cancelPrint;
     int m_picturesShown = 0;
+    bool m_toldHidden = false;
     Mailbox<ViewMessage> m_mailbox;
 };

@@ -4,6 +4,7 @@
 #include "platform/process.h"
 
 #include <QPainter>
+#include <utility>
 
 DisplayWindow::DisplayWindow(DisplayView& view, std::string name) : m_view(view), m_name(std::move(name)) {}
 
@@ -59,6 +60,20 @@ void DisplayWindow::Invalidate()
     m_mailbox.Post(WindowMsg::Render{});
 }
 
+void DisplayWindow::ShowPart(const QImage& picture, const QRect& rect)
+{
+    const double ratio = picture.devicePixelRatio();
+    const QRect pixels =
+        QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect() &
+        picture.rect();
+    if (pixels.isEmpty())
+        return;
+    QImage part = picture.copy(pixels);
+    part.setDevicePixelRatio(ratio);
+    ++m_renders;
+    m_view.ShowPicturePart(std::move(part), QPointF(pixels.topLeft()) / ratio);
+}
+
 std::optional<int> DisplayWindow::OnPrintingCommand(const DisplayCommand& command, const std::function<int()>& print)
 {
     if (std::holds_alternative<DisplayCmd::Print>(command)) {
@@ -91,6 +106,11 @@ int DisplayWindow::Handle(WindowMessage& message)
                           },
                           [&](WindowMsg::PointerLeft&) {
                               m_view.ShowReadout({-1, -1}, {});
+                              return 0;
+                          },
+                          [&](WindowMsg::Shown& shown) {
+                              if (std::exchange(m_shown, shown.shown) != shown.shown)
+                                  OnShown(shown.shown);
                               return 0;
                           },
                           [&](WindowMsg::Render&) {

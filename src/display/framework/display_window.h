@@ -53,6 +53,9 @@ protected:
     virtual std::string ReadoutAt(QPoint) { return {}; }
     // On the window's thread, before it ends: prints are cancelled and joined here.
     virtual void OnStopping() {}
+    // The view could not be seen and can now, or the other way round. A window whose pictures keep coming without a
+    // record, such as the noise monitor, draws nothing while it cannot be seen and catches up here.
+    virtual void OnShown(bool) {}
     // A window that takes messages of its own kind opens their mailbox here, on its thread, and closes it in the
     // other, which may run on any thread and more than once.
     virtual void OpenOwnMailboxes() {}
@@ -60,6 +63,10 @@ protected:
 
     // Window thread: the picture is drawn again once the messages in hand are done.
     void Invalidate();
+    // Window thread: hands the view only the part `rect` of a picture that it showed whole before, the rest being
+    // unchanged, so that the view repaints that part alone.
+    void ShowPart(const QImage& picture, const QRect& rect);
+    bool IsShown() const { return m_shown; }
     DisplayView& View() const { return m_view; }
     // The printing commands of a window that prints its picture: Print runs `print` and draws again, SetUpPrinter
     // asks for the printer on the GUI thread. Nothing for any other command.
@@ -81,5 +88,6 @@ private:
     QSize m_size;
     double m_pixelRatio = 1.0;
     bool m_renderPending = false;
+    bool m_shown = true;
     std::atomic<int> m_renders = 0;
 };

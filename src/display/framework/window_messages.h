@@ -34,7 +34,13 @@ struct PointerLeft {};
 // Sent by the window to itself, so that a burst of changes is drawn once.
 struct Render {};
 
+// Whether the view can be seen: false when it is hidden, minimized or covered by other windows.
+struct Shown {
+    bool shown = true;
+};
+
 } // namespace WindowMsg
 
-using WindowMessage = std::variant<WindowMsg::NewRecord, WindowMsg::Command, WindowMsg::Resized,
-                                   WindowMsg::PointerMoved, WindowMsg::PointerLeft, WindowMsg::Render>;
+using WindowMessage =
+    std::variant<WindowMsg::NewRecord, WindowMsg::Command, WindowMsg::Resized, WindowMsg::PointerMoved,
+                 WindowMsg::PointerLeft, WindowMsg::Render, WindowMsg::Shown>;

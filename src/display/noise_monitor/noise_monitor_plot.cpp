@@ -1,5 +1,6 @@
 #include "display/noise_monitor/noise_monitor_plot.h"
 
+#include "display/plot/pixel_lines.h"
 #include "model/params/params.h"
 #include "model/record/record_types.h"
 #include "network/acquisition/noise/noise_monitor_driver.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <fmt/printf.h>
+#include <optional>
 
 namespace {
 
@@ -159,8 +161,10 @@ bool CPlotNoiseMonitor::Layout(QPainter& painter, const QRect& rect)
     m_centres.resize(m_columnChannels.size());
     m_scales.resize(m_columnChannels.size());
     m_lastX.resize(m_columnChannels.size());
+    m_colours.resize(m_columnChannels.size());
     for (std::size_t column = 0; column < m_columnChannels.size(); ++column) {
         m_centres[column] = m_leftMargin + m_pitch * static_cast<int>(column) / 100 + m_halfPitch / 100;
+        m_colours[column] = PenOf(m_columnChannels[column]);
         m_scales[column] = ScaleOf(m_table[m_columnChannels[column] - 1]);
         m_lastX[column] = m_centres[column];
     }
@@ -186,6 +190,7 @@ void CPlotNoiseMonitor::StartLastX(std::span<const float> block, int sample)
 
 void CPlotNoiseMonitor::DrawHeader(QPainter& painter)
 {
+    m_changed |= QRect(0, 0, m_plotWidth, m_plotTop);
     painter.fillRect(QRect(0, 0, m_plotWidth, m_plotTop), Qt::white);
     painter.setPen(kBlue);
     const int x0 = m_centres.front();
@@ -226,16 +231,31 @@ void CPlotNoiseMonitor::DrawHeader(QPainter& painter)
 
 void CPlotNoiseMonitor::DrawBlock(QPainter& painter, std::span<const float> block, int firstSample, std::int64_t index)
 {
+    std::optional<PixelLines> direct = PixelLines::Of(painter);
     for (int sample = firstSample; sample < kBlockSamples; ++sample) {
         const int wipe = m_plotTop + (m_row + kWipeAhead) % m_plotRows;
         painter.fillRect(QRect(0, wipe, m_plotWidth, 1), Qt::white);
         const int y = m_plotTop + m_row;
-        for (std::size_t column = 0; column < m_columnChannels.size(); ++column) {
-            const auto offset = static_cast<std::size_t>(m_columnChannels[column] - 1) * kBlockSamples + sample;
-            const int x = offset < block.size() ? PixelOf(static_cast<int>(column), block[offset]) : m_centres[column];
-            painter.setPen(PenOf(m_columnChannels[column]));
-            painter.drawLine(m_lastX[column], y, x, y + 1);
-            m_lastX[column] = x;
+        m_changed |= QRect(0, wipe, m_plotWidth, 1) | QRect(0, y, m_plotWidth, 2);
+        // The columns in order, the neighbours of one colour in one call: the pen changes only between them.
+        for (std::size_t column = 0; column < m_columnChannels.size();) {
+            const QColor& colour = m_colours[column];
+            m_lines.clear();
+            for (; column < m_columnChannels.size() && m_colours[column] == colour; ++column) {
+                const auto offset = static_cast<std::size_t>(m_columnChannels[column] - 1) * kBlockSamples + sample;
+                const int x =
+                    offset < block.size() ? PixelOf(static_cast<int>(column), block[offset]) : m_centres[column];
+                m_lines.emplace_back(m_lastX[column], y, x, y + 1);
+                m_lastX[column] = x;
+            }
+            if (direct) {
+                direct->SetColour(colour);
+                for (const QLine& line : m_lines)
+                    direct->Line(line.p1(), line.p2());
+            } else {
+                painter.setPen(colour);
+                painter.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+            }
         }
         if (++m_row >= m_plotRows) {
             // The next sample starts a new sweep at the top, which a full redraw begins with.
@@ -252,6 +272,7 @@ bool CPlotNoiseMonitor::DrawAll(QPainter& painter, const QRect& rect, const Nois
     if (NeedsLayout(rect) && !Layout(painter, rect))
         return false;
     painter.fillRect(rect, Qt::white);
+    m_changed = rect;
     // A window made smaller keeps the newest rows that it has room for.
     const int blocksFit = std::max(m_plotRows / kBlockSamples, 1);
     while ((m_endBlock - m_firstBlock) * kBlockSamples - m_firstSample > m_plotRows) {

@@ -4,10 +4,12 @@
 #include "model/limits.h"
 
 #include <QColor>
+#include <QLine>
 #include <QRect>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class CParams;
@@ -48,6 +50,8 @@ public:
     int ColumnCentre(int column) const { return m_centres.at(static_cast<std::size_t>(column)); }
     std::int64_t FirstBlockShown() const { return m_firstBlock; }
     std::int64_t EndBlockDrawn() const { return m_endBlock; }
+    // The part of the picture that the drawing since the last call changed.
+    QRect TakeChanged() { return std::exchange(m_changed, QRect()); }
 
 private:
     struct Channel {
@@ -86,6 +90,9 @@ private:
     std::vector<int> m_centres;
     std::vector<double> m_scales; // pixels per count
     std::vector<int> m_lastX;
+    std::vector<QColor> m_colours; // each column's pen
+    std::vector<QLine> m_lines;    // one row's segments of one colour
+    QRect m_changed;
 
     std::int64_t m_firstBlock = 0; // where row 0 of the present sweep starts
     int m_firstSample = 0;

@@ -73,37 +73,58 @@ int NoiseMonitorWindow::OnNewBlocks(const NoiseBlockNotice& notice)
     // not caught up on, so a window that fell behind shows the present again at once.
     // The block counts as shown, for those who ask, together with the layout that it was drawn in.
     const std::int64_t current = notice.blocks;
-    std::int64_t previous = 0;
-    {
-        const std::scoped_lock lock(m_publicLock);
-        if (m_current >= 0)
-            m_previous = m_current;
-        previous = m_previous;
-    }
+    std::int64_t previous = m_latest >= 0 ? m_latest : m_previous;
+    m_previous = previous;
+    m_latest = current;
     if (current != previous + 1)
         previous = current - 1;
+    if (!IsShown() || !DrawBlocks(std::max<std::int64_t>(previous, 0), current))
+        Publish(current);
+    return 0;
+}
+
+void NoiseMonitorWindow::OnShown(bool shown)
+{
+    if (!shown || m_latest <= 0)
+        return;
+    // The blocks that came meanwhile, as many as the picture has rows for, so that it shows what it would have.
+    const int fit = std::max(ViewSize().height(), m_plot.PlotRows()) / CPlotNoiseMonitor::kBlockSamples + 1;
+    DrawBlocks(std::max({m_plot.EndBlockDrawn(), m_latest - fit, std::int64_t{0}}), m_latest);
+    Invalidate();
+}
+
+bool NoiseMonitorWindow::DrawBlocks(std::int64_t first, std::int64_t end)
+{
     const QSize size = ViewSize();
-    if (size.isEmpty() || !m_source) {
-        const std::scoped_lock lock(m_publicLock);
-        m_current = current;
-        return 0;
-    }
+    if (size.isEmpty() || !m_source)
+        return false;
     const QRect rect(QPoint(0, 0), size);
-    if (m_kept.deviceIndependentSize().toSize() != size)
+    // A new picture, or one laid out again, is drawn whole and goes to the view whole.
+    bool whole = m_plot.NeedsLayout(rect);
+    if (m_kept.deviceIndependentSize().toSize() != size) {
         m_kept = KeptPicture(size, PixelRatio());
+        whole = true;
+    }
     {
         QPainter painter(&m_kept);
         painter.setFont(MonitorFont());
-        m_plot.DrawNew(painter, rect, m_source, std::max<std::int64_t>(previous, 0), current);
+        m_plot.DrawNew(painter, rect, m_source, first, end);
     }
-    {
-        const std::scoped_lock lock(m_publicLock);
-        m_current = current;
-        m_columns = m_plot.Columns();
-        m_plotTop = m_plot.PlotTop();
-    }
-    Invalidate();
-    return 0;
+    Publish(end);
+    const QRect changed = m_plot.TakeChanged();
+    if (whole)
+        Invalidate();
+    else if (!changed.isEmpty())
+        ShowPart(m_kept, changed);
+    return true;
+}
+
+void NoiseMonitorWindow::Publish(std::int64_t current)
+{
+    const std::scoped_lock lock(m_publicLock);
+    m_current = current;
+    m_columns = m_plot.Columns();
+    m_plotTop = m_plot.PlotTop();
 }
 
 int NoiseMonitorWindow::OnCommand(DisplayCommand& command)
@@ -120,16 +141,15 @@ int NoiseMonitorWindow::OnCommand(DisplayCommand& command)
 
 bool NoiseMonitorWindow::Paint(QPainter& painter, const QRect& rect)
 {
-    if (CurrentBlock() < 0)
+    if (m_latest < 0)
         return false;
     if (m_kept.deviceIndependentSize().toSize() != rect.size() || m_plot.NeedsLayout(rect)) {
         m_kept = KeptPicture(rect.size(), PixelRatio());
         QPainter kept(&m_kept);
         kept.setFont(MonitorFont());
         m_plot.DrawAll(kept, rect, m_source);
-        const std::scoped_lock lock(m_publicLock);
-        m_columns = m_plot.Columns();
-        m_plotTop = m_plot.PlotTop();
+        m_plot.TakeChanged();
+        Publish(m_latest);
     }
     painter.drawImage(0, 0, m_kept);
     return true;

@@ -9,8 +9,9 @@
 class LiveParams;
 
 // The noise monitor: between shots the boards stream noise blocks, and each new one is drawn at once into the kept
-// picture, only its own rows. It holds no record and does not print. The blocks come from the noise ring through the
-// source, which copies each under the ring's lock.
+// picture, only its own rows, which alone go to the view. While the view cannot be seen nothing is drawn; when it can
+// again, the blocks that the picture has room for are drawn at once. It holds no record and does not print. The blocks
+// come from the noise ring through the source, which copies each under the ring's lock.
 class NoiseMonitorWindow : public DisplayWindow {
 public:
     NoiseMonitorWindow(DisplayView& view, LiveParams& params, int channels, NoiseBlockSource source);
@@ -31,9 +32,15 @@ protected:
     bool Paint(QPainter& painter, const QRect& rect) override;
     void OpenOwnMailboxes() override;
     void CloseOwnMailboxes() override;
+    void OnShown(bool shown) override;
 
 private:
     int OnNewBlocks(const NoiseBlockNotice& notice);
+    // Draws blocks [first, end) into the kept picture and hands the view what changed.
+    // False when there is no picture to draw into.
+    bool DrawBlocks(std::int64_t first, std::int64_t end);
+    // The block counter and the layout that it was drawn in, for those who ask.
+    void Publish(std::int64_t current);
 
     LiveParams& m_params;
     NoiseBlockSource m_source;
@@ -41,6 +48,7 @@ private:
     CPlotNoiseMonitor m_plot;
     QImage m_kept; // what the window shows, drawn into block by block
     std::int64_t m_previous = 0;
+    std::int64_t m_latest = -1; // the last block counter taken
 
     mutable std::mutex m_publicLock;
     std::int64_t m_current = -1;

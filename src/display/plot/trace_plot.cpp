@@ -1,5 +1,6 @@
 #include "display/plot/trace_plot.h"
 
+#include "display/plot/pixel_lines.h"
 #include "model/record/seis_data.h"
 
 #include <QFontMetrics>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -34,20 +36,27 @@ const QColor kLightGreen{0, 255, 0};
 // less or greater than what is held. Four of each are kept apart, so that the comparisons need not wait on each other.
 std::pair<float, float> RowMinMax(float first, const float* samples, int count)
 {
-    float low[4] = {first, first, first, first};
-    float high[4] = {first, first, first, first};
+    // Kept in named lanes rather than an array, so that they stay in registers.
+    float low0 = first, low1 = first, low2 = first, low3 = first;
+    float high0 = first, high1 = first, high2 = first, high3 = first;
+    const auto lower = [](float v, float held) { return v < held ? v : held; };
+    const auto higher = [](float v, float held) { return v > held ? v : held; };
     int i = 0;
-    for (; i + 4 <= count; i += 4)
-        for (int lane = 0; lane < 4; ++lane) {
-            const float v = samples[i + lane];
-            low[lane] = v < low[lane] ? v : low[lane];
-            high[lane] = v > high[lane] ? v : high[lane];
-        }
-    for (; i < count; ++i) {
-        low[0] = samples[i] < low[0] ? samples[i] : low[0];
-        high[0] = samples[i] > high[0] ? samples[i] : high[0];
+    for (; i + 4 <= count; i += 4) {
+        low0 = lower(samples[i], low0);
+        low1 = lower(samples[i + 1], low1);
+        low2 = lower(samples[i + 2], low2);
+        low3 = lower(samples[i + 3], low3);
+        high0 = higher(samples[i], high0);
+        high1 = higher(samples[i + 1], high1);
+        high2 = higher(samples[i + 2], high2);
+        high3 = higher(samples[i + 3], high3);
     }
-    return {std::min({low[0], low[1], low[2], low[3]}), std::max({high[0], high[1], high[2], high[3]})};
+    for (; i < count; ++i) {
+        low0 = lower(samples[i], low0);
+        high0 = higher(samples[i], high0);
+    }
+    return {std::min({low0, low1, low2, low3}), std::max({high0, high1, high2, high3})};
 }
 
 bool DrawsOverdrive(PlotKind kind)
@@ -308,7 +317,7 @@ CCommonPlotTrace::Pens CCommonPlotTrace::PensFor(const CSeisData& record, int tr
 }
 
 void CCommonPlotTrace::DrawTrace(QPainter& painter, std::span<const float> samples, int channel, bool allZero,
-                                 PassKind kind)
+                                 PassKind kind, PixelLines* direct)
 {
     const Layout& l = m_layout;
     const int p = l.axisPixels;
@@ -383,7 +392,12 @@ void CCommonPlotTrace::DrawTrace(QPainter& painter, std::span<const float> sampl
     }
     if (hasContinuation)
         m_Continuation[static_cast<std::size_t>(channel)] = last;
-    painter.drawPolyline(m_Points.data(), static_cast<int>(m_Points.size()));
+    if (direct) {
+        direct->SetColour(painter.pen().color());
+        direct->Polyline(m_Points);
+    } else {
+        painter.drawPolyline(m_Points.data(), static_cast<int>(m_Points.size()));
+    }
 }
 
 void CCommonPlotTrace::DrawTraces(QPainter& painter, const CSeisData& record, int selectedTrace)
@@ -399,6 +413,12 @@ void CCommonPlotTrace::DrawTraces(QPainter& painter, const CSeisData& record, in
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     const bool scaled = painter.device() && painter.device()->devicePixelRatioF() > 1;
+    // A line of one device pixel is drawn straight into the picture; the fill at twice the scale is wider.
+    std::optional<PixelLines> lines = PixelLines::Of(painter);
+    const auto stroke = [&](const QPen& pen) {
+        painter.setPen(pen);
+        return lines && pen.isCosmetic() ? &*lines : nullptr;
+    };
     const auto lock = record.Lock();
     for (std::size_t k = 0; k < m_DisplayedTraces.size(); ++k) {
         const int trace = m_DisplayedTraces[k];
@@ -415,23 +435,19 @@ void CCommonPlotTrace::DrawTraces(QPainter& painter, const CSeisData& record, in
         const Pens pens = PensFor(record, trace, selectedTrace);
         switch (m_disp.GetStyle()) {
         case CStyle::kWiggle:
-            painter.setPen(CosmeticPen(pens.normal));
-            DrawTrace(painter, samples, channel, allZero, PassKind::Wiggle);
+            DrawTrace(painter, samples, channel, allZero, PassKind::Wiggle, stroke(CosmeticPen(pens.normal)));
             break;
         case CStyle::kAreaAndWiggle: {
             const bool hasContinuation = channel >= 1 && channel <= kMaxContinuationChannel;
             const int continuation = hasContinuation ? m_Continuation[static_cast<std::size_t>(channel)] : 0;
-            painter.setPen(AreaPen(pens.firstPass, scaled));
-            DrawTrace(painter, samples, channel, allZero, PassKind::Area);
+            DrawTrace(painter, samples, channel, allZero, PassKind::Area, stroke(AreaPen(pens.firstPass, scaled)));
             if (hasContinuation)
                 m_Continuation[static_cast<std::size_t>(channel)] = continuation;
-            painter.setPen(CosmeticPen(pens.normal));
-            DrawTrace(painter, samples, channel, allZero, PassKind::Wiggle);
+            DrawTrace(painter, samples, channel, allZero, PassKind::Wiggle, stroke(CosmeticPen(pens.normal)));
             break;
         }
         default:
-            painter.setPen(AreaPen(pens.normal, scaled));
-            DrawTrace(painter, samples, channel, allZero, PassKind::Area);
+            DrawTrace(painter, samples, channel, allZero, PassKind::Area, stroke(AreaPen(pens.normal, scaled)));
             break;
         }
     }

@@ -13,6 +13,7 @@
 
 class CSeisData;
 class QFontMetrics;
+class PixelLines;
 class QPainter;
 
 // The kinds of plot, which are also the modes of the display dialogs that serve several windows.
@@ -134,7 +135,9 @@ private:
 
     QPoint At(int amplitude, int row) const;
     Pens PensFor(const CSeisData& record, int trace, int selectedTrace) const;
-    void DrawTrace(QPainter& painter, std::span<const float> samples, int channel, bool allZero, PassKind kind);
+    // With `direct`, the trace's line goes straight into the picture in the painter's pen colour.
+    void DrawTrace(QPainter& painter, std::span<const float> samples, int channel, bool allZero, PassKind kind,
+                   PixelLines* direct);
 
     PlotKind m_kind;
     CPlotDisp m_disp;

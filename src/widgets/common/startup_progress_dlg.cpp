@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <fmt/printf.h>
 
 CStartupProgressDlg::CStartupProgressDlg(const std::string& caption)
@@ -134,8 +135,13 @@ void CStartupProgressDlg::AddPlainLogLine(std::string_view text)
 
 void CStartupProgressDlg::PumpMessages()
 {
-    if (m_exists)
-        QCoreApplication::processEvents();
+    // Bringing the dialog up to date costs more than most steps between two of its lines; a few dozen times a second
+    // looks the same to the observer, and a click waits no longer than that.
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_exists || now - m_lastPump < kPumpInterval)
+        return;
+    m_lastPump = now;
+    QCoreApplication::processEvents();
 }
 
 bool CStartupProgressDlg::PostLogText(std::string_view text)

@@ -4,6 +4,7 @@
 #include "widgets/zov_dialog.h"
 
 #include <atomic>
+#include <chrono>
 
 class QProgressBar;
 
@@ -72,6 +73,8 @@ private:
     int m_step = 10;
     bool m_cancelHidden = false;
     bool m_pauseHidden = false;
+    static constexpr std::chrono::milliseconds kPumpInterval{100};
+    std::chrono::steady_clock::time_point m_lastPump;
     std::atomic<bool> m_exists = false;
     std::atomic<bool> m_paused = false;
     std::atomic<bool> m_cancelled = false;
