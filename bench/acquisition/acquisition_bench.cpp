@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -23,18 +24,26 @@ constexpr int kSamples = 16384;
 constexpr int kBoardChannels = 8;
 constexpr int kRuns = 5;
 
+// A shot that the store would not take would time nothing.
+void Require(bool done, const char* what)
+{
+    if (!done)
+        throw std::logic_error(what);
+}
+
 // Every board's part of one shot, as the shot data port leaves it.
 class Shot {
 public:
     explicit Shot(int channels) : m_units(channels / kBoardChannels)
     {
-        store.SetUp(std::vector<int>(m_units, kBoardChannels), kSamples);
+        Require(store.SetUp(std::vector<int>(m_units, kBoardChannels), kSamples), "set-up refused");
         std::minstd_rand random;
         std::uniform_real_distribution<float> counts(-1e6f, 1e6f);
         std::vector<float> samples(kBoardChannels * kSamples);
         for (int unit = 0; unit < m_units; ++unit) {
             std::ranges::generate(samples, [&] { return counts(random); });
-            store.WriteData(unit, 0, ByteWriter().WriteArray(std::span<const float>(samples)).Data());
+            Require(store.WriteData(unit, 0, ByteWriter().WriteArray(std::span<const float>(samples)).Data()),
+                    "samples refused");
         }
         record.Create(kSamples, channels);
     }
@@ -50,9 +59,9 @@ public:
                 header.I32(1).I32(unit * kBoardChannels + k).I32(0).F32(1e-3f);
             ByteWriter lists;
             lists.Fill(4 * (2 * kBoardChannels + 1));
-            store.WriteHeader(unit, 0, header.Data());
-            store.WriteLists(unit, 0, lists.Data());
-            store.HandOver(unit, fileNumber);
+            Require(store.WriteHeader(unit, 0, header.Data()), "header refused");
+            Require(store.WriteLists(unit, 0, lists.Data()), "lists refused");
+            Require(store.HandOver(unit, fileNumber), "hand-over refused");
         }
     }
 

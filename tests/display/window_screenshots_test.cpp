@@ -194,7 +194,7 @@ TEST(WindowScreenshots, EveryWindowAtTheSmallestScreen)
     WindowMailboxes notices;
     ShotState state{1};
     NoiseMonitorDriver noise{config, params, state};
-    noise.CreateRing();
+    EXPECT_TRUE(noise.CreateRing());
     DisplayWindows windows{config, params, pool, notices};
     windows.SetNoiseSource(&noise);
     QMdiArea area;

@@ -139,7 +139,8 @@ std::optional<std::string> ShotStrings::ReadCounterBoxString(const Request& requ
     bool replied = false;
     for (int attempt = 0; attempt < kCounterAttempts; ++attempt) {
         request.input.client.Flush();
-        request.input.port.Write(kCounterPoll);
+        // A poll that did not go out gets no reply, which is counted below.
+        static_cast<void>(request.input.port.Write(kCounterPoll));
         const auto reply = request.input.client.ReadTimedLine(kCounterReplyTime);
         replied = replied || reply;
         if (!replied)

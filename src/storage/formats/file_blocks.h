@@ -10,11 +10,11 @@ class FileBlocks : public File, public BlockSink, public BlockSource {
 public:
     using File::File;
 
-    IoStatus WriteBlock(ByteSpan block) override;
-    IoStatus ReadBlock(std::span<std::uint8_t> buffer, std::size_t& count) override;
+    [[nodiscard]] IoStatus WriteBlock(ByteSpan block) override;
+    [[nodiscard]] IoStatus ReadBlock(std::span<std::uint8_t> buffer, std::size_t& count) override;
 
     // The error number of the call that just failed.
-    IoStatus Failure() const;
+    [[nodiscard]] IoStatus Failure() const;
 
 private:
     std::size_t m_bytesWaiting = 0;

@@ -379,7 +379,8 @@ FileTransfer::Step FileTransfer::CopyOneDrive(CTapeDrv& drive)
 
     if (m_hooks.progress)
         m_hooks.progress("Unloading source tape...");
-    drive.Device().Unload();
+    // A source tape that stays in is seen when the operator is asked for the other one.
+    static_cast<void>(drive.Device().Unload());
     if (SendMessageBox("Insert destination tape for copying, press OK when done.", {BoxButtons::OkCancel}) !=
         BoxAnswer::Ok)
         return Step::Cancelled;

@@ -96,7 +96,7 @@ struct MediaManagerTest : testing::Test {
         tapes = drives.get();
         media = std::make_unique<CMediaManager>(pool, params, system, std::move(drives));
         ASSERT_TRUE(media->Init());
-        media->SetDataDirectory(kFolder);
+        EXPECT_TRUE(media->SetDataDirectory(kFolder));
         media->SetSaveToDisk(toDisk);
         media->SetSaveToTape(toTape);
     }
@@ -179,7 +179,7 @@ TEST_F(MediaManagerTest, TheDiskSaveIntervalPicksRecordsWithoutAlarm)
 TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
 {
     Start(true, false);
-    media->SetDataDirectory("");
+    EXPECT_TRUE(media->SetDataDirectory(""));
     EXPECT_EQ(Shoot(1), CMediaManager::kNotStarted);
     EXPECT_THAT(frame.LogLines(), Contains("*** No data directory selected for saving file 1 \n"));
     EXPECT_THAT(AlarmTexts(), Contains(HasSubstr("Data not saved!!!")));
@@ -187,7 +187,7 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
 
     // A record marked saved when it was queued is unsaved again.
     frame.Clear();
-    media->SetDataDirectory("C:\\gone");
+    EXPECT_TRUE(media->SetDataDirectory("C:\\gone"));
     RecordHold record = pool.AllocateDataElement(InUse::kDiskSaver);
     ASSERT_TRUE(record);
     MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*record);
@@ -202,7 +202,7 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
 
     // A disk still busy with the record before.
     frame.Clear();
-    media->SetDataDirectory(kFolder);
+    EXPECT_TRUE(media->SetDataDirectory(kFolder));
     RecordHold first = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
     ASSERT_TRUE(first);
     MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*first);
@@ -230,7 +230,7 @@ TEST_F(MediaManagerTest, ARecordWhoseWriteFailsIsNotShownSaved)
         element->m_fileType = FileType::Seg2;
         element->SetDataState(DataState::Saved);
         const CSeisData& record = *element;
-        media->SetDataDirectory(folder);
+        EXPECT_TRUE(media->SetDataDirectory(folder));
         ASSERT_EQ(media->SaveRecord(std::move(element), 1), CMediaManager::kStarted);
         ASSERT_TRUE(Eventually([&] { return Settled(); }));
         EXPECT_EQ(record.GetDataState(), shown) << folder;
@@ -271,7 +271,7 @@ TEST_F(MediaManagerTest, TheDataFolderMayNotLeaveItsDrive)
     Start(true, false);
     EXPECT_FALSE(media->Tapes() == nullptr);
     for (const char* path : {"C:\\..\\etc", "C:\\a/b", ".."}) {
-        media->SetDataDirectory(path);
+        EXPECT_TRUE(media->SetDataDirectory(path));
         EXPECT_EQ(media->GetDataDirectory(), kFolder) << path;
     }
 }
@@ -392,7 +392,7 @@ TEST_F(MediaManagerTest, AFullBudgetMovesToTheNextDataDrive)
     fs::create_directories(ResolvePath("C:\\second"));
 
     Start(true, false);
-    media->SetDataDirectory("C:\\first");
+    EXPECT_TRUE(media->SetDataDirectory("C:\\first"));
     for (int file = 1; file <= 3; ++file) {
         Shoot(file);
         ASSERT_TRUE(media->WaitForDiskWrite(10s));

@@ -109,8 +109,9 @@ struct TapeDrivesTest : testing::Test {
         if (!drive.HasTape())
             drive.LoadTape();
         CScsiDevice device(std::make_unique<TapeCable>(drive), 0, slot);
-        device.TestUnitReady();
-        device.Rewind();
+        // Hears of the new tape.
+        static_cast<void>(device.TestUnitReady());
+        EXPECT_EQ(device.Rewind(), kIoOk);
         auto record = MakeTestRecord(2, 16, 1'000'000);
         record->m_fileType = type.value_or(params.Snapshot()->m_fileType);
         std::vector<int> files;
@@ -588,8 +589,9 @@ TEST_F(TapeDrivesTest, ReachesADriveThatAnotherProgramServes)
     auto transport = OpenScsiDevice(socket);
     ASSERT_TRUE(transport);
     CScsiDevice device(std::move(transport), 0, 5);
-    device.TestUnitReady();
-    device.Rewind();
+    // Hears of the new tape.
+    static_cast<void>(device.TestUnitReady());
+    ASSERT_EQ(device.Rewind(), kIoOk);
     auto record = MakeTestRecord(2, 16, 1'000'000);
     record->m_fileType = FileType::Seg2;
     std::vector<int> files;
