@@ -16,20 +16,12 @@
 #include <chrono>
 #include <cstring>
 #include <random>
-#include <stdexcept>
 
 namespace {
 
 constexpr int kSamples = 16384;
 constexpr int kBoardChannels = 8;
 constexpr int kRuns = 5;
-
-// A shot that the store would not take would time nothing.
-void Require(bool done, const char* what)
-{
-    if (!done)
-        throw std::logic_error(what);
-}
 
 // Every board's part of one shot, as the shot data port leaves it.
 class Shot {
@@ -45,7 +37,7 @@ public:
             Require(store.WriteData(unit, 0, ByteWriter().WriteArray(std::span<const float>(samples)).Data()),
                     "samples refused");
         }
-        record.Create(kSamples, channels);
+        Require(record.Create(kSamples, channels), "the record");
     }
 
     // The boards' headers and lists, handed over as the shot worker does.

@@ -288,8 +288,8 @@ bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriv
     CSeisData& record = *hold;
     // The record read takes the settings of the one in memory, and its SEG-Y headers, until the tape says otherwise.
     const CSeisData* current = GetCurrentRecord(doc);
-    if (current)
-        current->CopyTo(record);
+    if (current && !current->CopyTo(record))
+        return false;
     m_readNext = false;
     const std::optional<FileType> type = FileTypeOf(tapes->SelectTapeToRead());
     if (!type) {

@@ -244,7 +244,8 @@ FileTransfer::FileTransfer(TransferRequest request, CTapeManager& drives, Event&
     : m_request(std::move(request)), m_drives(drives), m_stop(stop), m_hooks(std::move(hooks)),
       m_record(std::make_unique<CSeisData>())
 {
-    m_record->Create(16384, 120);
+    // Short of memory, Create tells the operator and leaves the record empty.
+    static_cast<void>(m_record->Create(16384, 120));
 }
 
 FileTransfer::~FileTransfer() = default;

@@ -42,7 +42,7 @@ struct TapeDrivesTest : testing::Test {
 
     explicit TapeDrivesTest(int elements = kElements)
     {
-        pool.CreateElements(elements, kSamples, kChannels);
+        EXPECT_TRUE(pool.CreateElements(elements, kSamples, kChannels));
         system.m_Tape.m_nDrives = 4;
         for (int slot = 0; slot < 4; ++slot) {
             system.m_Tape.m_Slots[static_cast<std::size_t>(slot)] = {0, slot, 100, "HALVORN", "FILE"};
@@ -90,7 +90,7 @@ struct TapeDrivesTest : testing::Test {
         shot->m_fileType = params.Snapshot()->m_fileType;
         shot->m_SerialString = "GPS of shot " + std::to_string(fileNumber);
         shot->m_SegY.newFile = newSegYReel;
-        shot->CopyTo(*element);
+        EXPECT_TRUE(shot->CopyTo(*element));
         media->SaveRecord(std::move(element), fileNumber);
     }
 
