@@ -15,6 +15,17 @@ BoardSystem::BoardSystem(const Options& options)
     }
 }
 
+bool BoardSystem::Wires(int channel) const
+{
+    for (const Line& line : m_lines)
+        for (const Board& board : line.boards) {
+            const int first = board.place.firstGeophone;
+            if (channel >= first && channel < first + std::min(board.traits.channels, kBoardChannels))
+                return true;
+        }
+    return false;
+}
+
 void BoardSystem::Receive(int line, Bytes frame, Time now)
 {
     LineAt(line).FromController(std::move(frame), now);

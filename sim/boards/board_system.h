@@ -24,6 +24,8 @@ public:
     Line& LineAt(int line) { return m_lines.at(line - 1); }
     Board& BoardAt(int line, int board) { return LineAt(line).boards.at(board - 1); }
     ShotCycle& Cycle() { return m_cycle; }
+    // Whether a board records the spread's channel, from 0.
+    bool Wires(int channel) const;
 
     // Shakes every geophone during the next noise block: something for a self trigger to find.
     void Bump(double millivolts) { m_bump = millivolts; }

@@ -124,8 +124,13 @@ void SetBoxSignal(Request& request)
         request.Next();
         request.Refuse();
     }
-    if (signal)
+    if (signal) {
         signal->common = request.Take("common");
+        if (request.Take("stage")) {
+            signal->box = request.Number(1, 64);
+            signal->outputOhms = request.Number(0.0, 1e6);
+        }
+    }
 
     Site& site = request.system.site;
     BoxSignals signals = site.boxSignals ? *site.boxSignals : BoxSignals();
@@ -137,6 +142,7 @@ void SetBoxSignal(Request& request)
         else
             signals.erase(channel - 1);
     }
+    LoadOutputStages(signals, [&](int channel) { return request.system.Wires(channel); });
     site.boxSignals = signals.empty() ? nullptr : std::make_shared<const BoxSignals>(std::move(signals));
 }
 
@@ -218,6 +224,10 @@ void SetChannel(Request& request)
         const Geophone phone = ParseGeophone(request.Next());
         for (InputLine& input : inputs)
             input.line.phone = phone;
+    } else if (what == "gain") {
+        const double share = request.Number(0.0, 100.0);
+        for (InputLine& input : inputs)
+            input.gain = share;
     } else if (what == "noise") {
         const double millivolts = request.Number(0.0, 1e4);
         for (InputLine& input : inputs)

@@ -64,7 +64,7 @@ void TestBoxes::OnSpreadChange(std::function<void(std::vector<std::string>)> cha
     m_spreadChange = std::move(change);
 }
 
-std::vector<std::string> TestBoxes::SpreadCommands(const std::vector<Box>& boxes, int groupsPerBox)
+std::vector<std::string> TestBoxes::SpreadCommands(const std::vector<Box>& boxes, int groupsPerBox, double outputOhms)
 {
     std::vector<std::string> commands;
     for (int k = 0; k < std::ssize(boxes); ++k) {
@@ -89,6 +89,7 @@ std::vector<std::string> TestBoxes::SpreadCommands(const std::vector<Box>& boxes
             continue;
         if (box.mode == 1)
             signal += " common";
+        signal += fmt::sprintf(" stage %d %g", k + 1, outputOhms);
         for (int g = 0; g < groupsPerBox; ++g) {
             const bool odd = (box.drive >> (2 * g) & 1U) != 0;
             const bool even = (box.drive >> (2 * g + 1) & 1U) != 0;
@@ -162,7 +163,7 @@ void TestBoxes::Command(const std::string& command)
 {
     Obey(command);
     std::unique_lock lock(m_mutex);
-    std::vector<std::string> spread = SpreadCommands(m_boxes, m_options.rackMount ? 11 : 5);
+    std::vector<std::string> spread = SpreadCommands(m_boxes, m_options.rackMount ? 11 : 5, m_options.outputOhms);
     if (spread == m_spread || !m_spreadChange)
         return;
     m_spread = spread;
@@ -255,7 +256,7 @@ void TestBoxes::Obey(const std::string& command)
         if (name == "CDRV")
             reply(fmt::sprintf("%X", box.drive));
         else if (name == "OUTZ")
-            reply("50.0");
+            reply(fmt::sprintf("%.1f", m_options.outputOhms));
         else if (const auto number = kNumbers.find(name); number != kNumbers.end())
             reply(std::to_string(box.*number->second));
         else if (const auto text = kTexts.find(name); text != kTexts.end())

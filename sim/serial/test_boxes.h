@@ -31,6 +31,7 @@ public:
         int baudRate = 2400;
         bool rackMount = true; // 11 groups of 12 channels, else 5
         std::string version = "1.40";
+        double outputOhms = 50; // of each box's output stage, as OUTZ? tells
         Clock::duration settling = 300ms;
         Clock::duration busy = 40ms;
         Clock::duration driftFor = 1500ms;
@@ -71,8 +72,10 @@ public:
     // The spread's cables run through the boxes: group g of box k holds the spread's channels from
     // (k × groups + g) × 12 + 1 on, its odd lines the odd ones. In test mode a box feeds its signal into the lines that
     // it drives, and nothing into the others, or the first box's signal when it takes its drive from the first box's;
-    // in production mode it lets the geophones through.
-    static std::vector<std::string> SpreadCommands(const std::vector<Box>& boxes, int groupsPerBox);
+    // in production mode it lets the geophones through. Each box drives its lines from its own output stage of
+    // `outputOhms`, which the inputs that it drives load.
+    static std::vector<std::string> SpreadCommands(const std::vector<Box>& boxes, int groupsPerBox,
+                                                   double outputOhms = 50);
 
 protected:
     void Received(std::string_view bytes) override;

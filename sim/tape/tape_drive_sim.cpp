@@ -196,7 +196,8 @@ ScsiResult SimulatedTapeDrive::Run(const ScsiCommand& command)
     case 0x10: return WriteFileMarks(Count24(cdb, false));
     case 0x11: return Space(cdb[1] & 7, Count24(cdb, true));
     case 0x15: return Good();
-    case 0x19: m_position = 0; return Truncate() ? Good() : Check(kMediumError);
+    // ERASE, long or short, leaves no data from where the tape stands on.
+    case 0x19: return Truncate() ? Good() : Check(kMediumError, 0, 0, 0x0C);
     case 0x1A: {
         std::ranges::fill(command.data, 0);
         if (command.data.size() >= 4)

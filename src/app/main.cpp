@@ -1,5 +1,6 @@
 #include "app/controller_app.h"
 #include "core/operator/messages.h"
+#include "platform/process.h"
 #include "widgets/application_look.h"
 #include "widgets/message_dialog.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
                    stderr);
         return 1;
     }
+    UseOnlyTheDesktopsSessionBus();
     QApplication application(argc, argv);
     SetUpApplicationLook();
     // Before the main frame exists, and after it has gone, a message still reaches the operator.

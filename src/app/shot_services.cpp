@@ -4,7 +4,6 @@
 #include "core/logging/error_log.h"
 #include "core/operator/messages.h"
 #include "devices/serial_devices.h"
-#include "diagnostics/instrument_tests/boxes/test_box_driver.h"
 #include "diagnostics/instrument_tests/test_driver.h"
 #include "model/config/init_info.h"
 #include "model/params/params.h"
@@ -214,12 +213,6 @@ bool RunningTest::IsRunning() const
 {
     const std::lock_guard lock(m_mutex);
     return m_driver != nullptr;
-}
-
-bool RunningTest::IsBoxRun() const
-{
-    const std::lock_guard lock(m_mutex);
-    return dynamic_cast<const CTestBoxDriver*>(m_driver) != nullptr;
 }
 
 void RunningTest::RecordArrived()

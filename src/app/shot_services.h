@@ -77,8 +77,6 @@ class RunningTest {
 public:
     void Set(CTestDriver* driver);
     bool IsRunning() const;
-    // A run on external test boxes, whose records are no spread's noise.
-    bool IsBoxRun() const;
     void RecordArrived();
 
 private:
@@ -98,7 +96,7 @@ public:
     void WriteSerialOutput(std::string_view text) override;
     TapePosition CurrentTape() const override;
     bool TestRunning() const override { return m_test && m_test->IsRunning(); }
-    bool BoxOrBounceTestRunning() const override { return m_bounceTest.load() || (m_test && m_test->IsBoxRun()); }
+    bool TakingTestRecords() const override { return m_bounceTest.load() || TestRunning(); }
     void SetBounceTestRunning(bool running) { m_bounceTest = running; }
     void TestRecordTaken() override
     {

@@ -14,6 +14,8 @@
 #include "model/params/params.h"
 
 #include <QMdiArea>
+#include <QWidget>
+#include <algorithm>
 
 DisplayWindows::DisplayWindows(CInitInfo& config, LiveParams& params, DataElementPool& pool, WindowMailboxes& notices)
     : m_config(config), m_params(params), m_pool(pool), m_notices(notices)
@@ -87,13 +89,18 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
     if (!frame)
         return nullptr;
     area.addSubWindow(frame.get());
-    const bool placed = frame->RestorePlacement();
-    if (!placed)
-        frame->resize(area.size() * 3 / 4);
-    if (shown)
-        frame->show();
-    else
-        frame->showMinimized();
+    if (!frame->RestorePlacement()) {
+        // The area placed the frame at its small first size: grown, it stays where the area put it, but inside.
+        const QSize space = area.viewport()->size();
+        const QSize size = space * 3 / 4;
+        const QPoint placed = frame->pos();
+        frame->setGeometry(QRect(QPoint(std::clamp(placed.x(), 0, std::max(space.width() - size.width(), 0)),
+                                        std::clamp(placed.y(), 0, std::max(space.height() - size.height(), 0))),
+                                 size));
+    }
+    // A window that its View item hid stays hidden until the item shows it again; one that was minimised comes back
+    // minimised.
+    frame->setVisible(shown);
     DisplayFrame* made = frame.release();
     m_frames[kind] = made;
     return made;

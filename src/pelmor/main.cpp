@@ -1,10 +1,12 @@
 #include "pelmor/pelmor.h"
+#include "platform/process.h"
 #include "widgets/application_look.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    UseOnlyTheDesktopsSessionBus();
     const QApplication application(argc, argv);
     SetUpApplicationLook();
 

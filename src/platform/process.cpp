@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,12 +89,15 @@ std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& pro
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (options.input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.input, STDIN_FILENO);
     // The child gets none of the controller's files, sockets or devices.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!options.folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    // A name without a folder is looked for in the PATH, as a shell would.
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
         return std::nullopt;
@@ -184,20 +190,43 @@ std::vector<std::string> SplitCommandLine(std::string_view line)
 std::optional<int> RunProgramWithInput(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                                        std::string_view input, std::chrono::milliseconds limit)
 {
-    QProcess process;
-    process.start(QString::fromStdString(program), ToList(arguments));
-    if (!process.waitForStarted(static_cast<int>(limit.count())))
+    // A socket rather than a pipe: a program that ends before it has read all of it cannot end this one with SIGPIPE.
+    int ends[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return std::nullopt;
-    process.write(input.data(), static_cast<qint64>(input.size()));
-    process.closeWriteChannel();
-    if (!process.waitForFinished(static_cast<int>(limit.count()))) {
-        process.kill();
-        process.waitForFinished();
+    Descriptor ours(ends[0]);
+    std::optional<ChildProcess> child;
+    {
+        const Descriptor theirs(ends[1]);
+        child = ChildProcess::Start(program, {.arguments = arguments, .input = theirs.Get()});
+    }
+    if (!child)
+        return std::nullopt;
+
+    const Clock::time_point end = Clock::Now() + limit;
+    while (!input.empty()) {
+        const ssize_t sent = send(ours.Get(), input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            input.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        const Clock::duration left = end - Clock::Now();
+        if ((sent < 0 && errno != EAGAIN) || left <= 0ns)
+            break; // it reads no more, or no longer in time
+        pollfd writable{ours.Get(), POLLOUT, 0};
+        poll(&writable, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(Clock::Real(left)).count()));
+    }
+    ours = Descriptor(); // the end of its input
+
+    if (child->Wait(std::max<Clock::duration>(end - Clock::Now(), 0ns)) != ChildProcess::Outcome::Ended) {
+        child->End();
         return std::nullopt;
     }
-    if (process.exitStatus() != QProcess::NormalExit)
+    if (child->ExitCode() < 0)
         return std::nullopt;
-    return process.exitCode();
+    return child->ExitCode();
 }
 
 bool RunHostCommand(HostCommand command, const std::vector<std::string>& arguments)
@@ -212,6 +241,18 @@ bool RunHostCommand(HostCommand command, const std::vector<std::string>& argumen
     words.insert(words.end(), arguments.begin(), arguments.end());
     const auto exitCode = RunProgramWithInput(program, words, {}, std::chrono::milliseconds(kHostCommandTimeoutMs));
     return exitCode == 0;
+}
+
+void UseOnlyTheDesktopsSessionBus()
+{
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        std::error_code ignored;
+        if (std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored))
+            return; // where the library looks first
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 void SetUpThread(std::string_view name, ThreadPriority priority)

@@ -26,6 +26,7 @@ public:
         std::vector<std::string> arguments;
         std::filesystem::path folder;                   // where it runs; the caller's own when empty
         std::map<std::string, std::string> environment; // added to the caller's
+        int input = -1;                                 // a descriptor for its standard input; the caller's when -1
     };
 
     // Nothing when it could not be started.
@@ -66,6 +67,11 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 // started, crashes, or is still running at the limit, when it is ended.
 std::optional<int> RunProgramWithInput(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                                        std::string_view input, std::chrono::milliseconds limit);
+
+// For a desktop without a session bus, the D-Bus library would start one, by a fork of whichever of the program's
+// threads asks first that runs the library's own code before the exec. A program of ours finds the desktop's bus, or
+// none. Called first in main, before any thread starts.
+void UseOnlyTheDesktopsSessionBus();
 
 // What only the host can do. The settings key "Commands" names the program and arguments for each, separated by
 // blanks, with double quotes around one that has blanks itself.

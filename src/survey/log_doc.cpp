@@ -369,6 +369,7 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
     m_frame.SetSurvey(this);
     // The places of the last run may be those of a larger screen.
     m_frame.FitWindows();
+    m_frame.RestoreWindowOrder();
     Params().ResetSegYCounters();
     m_services.run.dataWindowsCreated = true;
     return true;
@@ -397,7 +398,7 @@ bool CLogDoc::SaveParameterFiles()
 void CLogDoc::KeepNextFileNumber()
 {
     const int next = Params().m_nNextFileNum;
-    if (m_pathName.empty() || m_storedNextFileNum == next)
+    if (m_pathName.empty() || m_storedNextFileNum == next || m_heldScopes > 0)
         return;
     // The whole file, written as every save of the parameters writes it: a new file renamed over the old one.
     const std::string path = ParameterPathOfLog(m_pathName);
@@ -463,6 +464,8 @@ void CLogDoc::OnCloseDocument()
     if (m_services.notices)
         m_services.notices->Of(WindowKind::Document).Close();
     m_current.Release();
+    // While every window is still there to be counted.
+    m_frame.StoreWindowOrder();
     if (m_services.displays)
         m_services.displays->DestroyFrames();
     m_frame.SetSurvey(nullptr);
@@ -667,12 +670,20 @@ DisarmedScope::DisarmedScope(CLogDoc& doc) : m_doc(doc), m_wasArmed(doc.IsArmed(
     // What the scope holds (a test and its verdict, a dialog) takes no shot, even where it arms the boards itself.
     if (CQuillaneAlarm* alarm = doc.GetServices().driver.Watchdog())
         m_shotsHeld.emplace(*alarm);
+    ++m_doc.m_heldScopes;
     if (m_wasArmed)
         m_doc.ToggleArm();
 }
 
+DisarmedScope::~DisarmedScope()
+{
+    Rearm();
+}
+
 void DisarmedScope::Rearm()
 {
+    if (std::exchange(m_holding, false))
+        --m_doc.m_heldScopes;
     if (m_pending && !m_doc.IsArmed())
         m_doc.ToggleArm();
     m_pending = false;

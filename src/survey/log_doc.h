@@ -112,6 +112,10 @@ private:
     bool m_armed = false;
     std::optional<int> m_storedNextFileNum; // in the survey's parameter file, as far as this run wrote it
     bool m_nextFileNumWriteFailed = false;
+    // Scopes that hold the survey (a test, a dialog): the parameters may then be a test's own, which never reach the
+    // survey's parameter file between its saves.
+    int m_heldScopes = 0;
+    friend class DisarmedScope;
     int m_autoTriggerShots = 0;
     RecordHold m_current; // the new record stays in memory until the next one
 };
@@ -123,7 +127,7 @@ public:
     explicit DisarmedScope(CLogDoc& doc);
     DisarmedScope(const DisarmedScope&) = delete;
     DisarmedScope& operator=(const DisarmedScope&) = delete;
-    ~DisarmedScope() { Rearm(); }
+    ~DisarmedScope();
 
     bool WasArmed() const { return m_wasArmed; }
     // Ends the scope early.
@@ -133,5 +137,6 @@ private:
     CLogDoc& m_doc;
     const bool m_wasArmed;
     bool m_pending;
+    bool m_holding = true;
     std::optional<CQuillaneAlarm::ShotHold> m_shotsHeld;
 };

@@ -3,6 +3,8 @@
 #include "core/settings/registry.h"
 
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr std::string_view kSection = "WindowsPosition";
+constexpr std::string_view kStackingOrder = "stackingOrder";
 
 std::atomic<bool> g_keepPositions = true;
 
@@ -115,4 +118,40 @@ void CWndPlacement::StoreWindow(std::string_view name, QWidget& window)
     m_right = rect.x() + rect.width();
     m_bottom = rect.y() + rect.height();
     Save(name);
+}
+
+void StoreStackingOrder(std::string_view name, const QMdiArea& area)
+{
+    QStringList names;
+    for (const QMdiSubWindow* frame : area.subWindowList(QMdiArea::StackingOrder))
+        if (!frame->objectName().isEmpty())
+            names.push_back(frame->objectName());
+    WriteRegProfileString(kSection, name, kStackingOrder, names.join(',').toStdString());
+}
+
+void RestoreStackingOrder(std::string_view name, QMdiArea& area)
+{
+    if (!KeepWindowPositions())
+        return;
+    const QString stored = QString::fromStdString(GetRegProfileString(kSection, name, kStackingOrder));
+    const QList<QMdiSubWindow*> frames = area.subWindowList();
+    QList<QMdiSubWindow*> stacked;
+    for (const QString& frameName : stored.split(',', Qt::SkipEmptyParts)) {
+        const auto found =
+            std::ranges::find_if(frames, [&](const QMdiSubWindow* frame) { return frame->objectName() == frameName; });
+        if (found != frames.end())
+            stacked.push_back(*found);
+    }
+    // Activating a frame restacks the others, so the active one is chosen first: the top one that is open.
+    const auto open = std::ranges::find_if(stacked.rbegin(), stacked.rend(), [](const QMdiSubWindow* frame) {
+        return frame->isVisible() && !frame->isMinimized();
+    });
+    if (open != stacked.rend())
+        area.setActiveSubWindow(*open);
+    for (QMdiSubWindow* frame : stacked)
+        frame->raise();
+    // The area lays a minimised frame along its bottom edge, where the others would bury it: it goes over them all.
+    for (QMdiSubWindow* frame : stacked)
+        if (frame->isMinimized())
+            frame->raise();
 }

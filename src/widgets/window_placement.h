@@ -2,11 +2,18 @@
 
 #include <string_view>
 
+class QMdiArea;
 class QWidget;
 
 // On at first. While it is off, as after the start of a new survey, placements are stored but not applied.
 void SetKeepWindowPositions(bool keep);
 bool KeepWindowPositions();
+
+// How the frames inside an area lie over each other, kept by their object names beside the placement of the window
+// that holds the area. A restore lays the frames that it names over the others in that order and makes the top one
+// that is open the active one; it does nothing while window positions are not kept.
+void StoreStackingOrder(std::string_view name, const QMdiArea& area);
+void RestoreStackingOrder(std::string_view name, QMdiArea& area);
 
 // Where a window, or a frame inside the main window, was in the last run.
 class CWndPlacement {

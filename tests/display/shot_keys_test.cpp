@@ -40,6 +40,12 @@ TEST(ShotKeys, MoveAndZoomTheTimeWindowInsideTheRecord)
         {"later at the end", ShotKey::Down, 0.5f, 1, 0.5f, 1, false},
         {"later", ShotKey::Down, 0.2f, 0.7f, 0.25f, 0.75f, true},
         {"another key", ShotKey::Other, 0.2f, 0.7f, 0.2f, 0.7f, false},
+        // The default boundary reaches far beyond a short record: the keys step from the record's part of it.
+        {"narrower from the default boundary", ShotKey::PageDown, -10, 65.536f, 0.25f, 0.75f, true},
+        {"wider from the default boundary", ShotKey::PageUp, -10, 65.536f, -10, 65.536f, false},
+        {"earlier from the default boundary", ShotKey::Up, -10, 65.536f, -10, 65.536f, false},
+        {"narrower from a window past the record", ShotKey::PageDown, 2, 3, 0.25f, 0.75f, true},
+        {"later from a window that starts before it", ShotKey::Down, -0.5f, 0.5f, 0.05f, 0.55f, true},
     };
     for (const KeyCase& c : cases) {
         CParams p;

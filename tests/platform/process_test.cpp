@@ -3,6 +3,7 @@
 #include "support/harness/test_home.h"
 
 #include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -53,4 +54,33 @@ TEST(ChildProcess, WaitsNoLongerThanItsLimitOrItsWakeUpAndEndsWhatRunsOn)
     const int droppedPid = dropped->Id();
     dropped.reset();
     EXPECT_NE(kill(droppedPid, 0), 0);
+}
+
+// The desktop's session bus is used where there is one, named or in the runtime folder; without one, the D-Bus library
+// is told that there is none, so that it does not start one.
+TEST(SessionBus, TheDesktopsIsUsedAndNoneIsStarted)
+{
+    const fs::path runtime = TestHome() / "runtime";
+    fs::create_directories(runtime);
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> runtimeBefore = before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const auto busAfterwards = [](const char* given) {
+        if (given)
+            setenv("DBUS_SESSION_BUS_ADDRESS", given, 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        UseOnlyTheDesktopsSessionBus();
+        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        return std::string(address ? address : "(none)");
+    };
+    EXPECT_EQ(busAfterwards("unix:path=/run/user/1000/bus"), "unix:path=/run/user/1000/bus");
+    EXPECT_EQ(busAfterwards(nullptr), "disabled:");
+    std::ofstream(runtime / "bus").put('\n');
+    EXPECT_EQ(busAfterwards(nullptr), "(none)");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (runtimeBefore)
+        setenv("XDG_RUNTIME_DIR", runtimeBefore->c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }

@@ -10,6 +10,7 @@
 #include "platform/drives.h"
 #include "platform/mailbox.h"
 #include "support/dialogs/dialog_driver.h"
+#include "support/harness/tools.h"
 #include "support/network/fake_cards.h"
 #include "survey/current_record.h"
 #include "survey/frame/main_frame.h"
@@ -21,6 +22,8 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -342,6 +345,43 @@ TEST_F(SurveyTest, ARestartThatTheOperatorRefusesLeavesTheFlagsAsTheyWere)
     EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?"));
 }
 
+// The popup of the menu bar, or of another popup, with the given title, brought up to date as when it opens.
+QMenu* OpenedPopup(const QList<QAction*>& actions, const QString& title)
+{
+    for (QAction* action : actions)
+        if (action->menu() && action->text() == title) {
+            Q_EMIT action->menu()->aboutToShow();
+            return action->menu();
+        }
+    return nullptr;
+}
+
+TEST_F(SurveyTest, TheReadTapePopupKeepsItsItemsDisabledWithoutTapeAndTheAuxItemGoesWithoutTheAuxWindow)
+{
+    ASSERT_EQ(services.tapes, nullptr);
+    QMenu* file = OpenedPopup(frame.menuBar()->actions(), "&5 File");
+    ASSERT_TRUE(file);
+    QMenu* readTape = OpenedPopup(file->actions(), "&5 Read Tape");
+    ASSERT_TRUE(readTape);
+    ASSERT_EQ(readTape->actions().size(), 5);
+    for (const QAction* item : readTape->actions()) {
+        EXPECT_TRUE(item->isVisible()) << item->text().toStdString();
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    }
+
+    const auto auxItem = [&] {
+        QMenu* display = OpenedPopup(frame.menuBar()->actions(), "&6 Display");
+        const QList<QAction*> items = display->actions();
+        const auto found = std::ranges::find(items, QString("&7 Aux Parameters"), &QAction::text);
+        return found == items.end() ? nullptr : *found;
+    };
+    for (const bool aux : {false, true}) {
+        config.m_bAuxEnable = aux;
+        ASSERT_TRUE(auxItem());
+        EXPECT_EQ(auxItem()->isVisible(), aux);
+    }
+}
+
 TEST_F(SurveyTest, TheViewItemHidesAndShowsADataWindowAndRestoreAllShowsItAgain)
 {
     WindowMailboxes notices;
@@ -409,19 +449,19 @@ TEST_F(WindowedSurveyTest, CascadeKeepsTheDataAndLogWindowsLargeEnoughToRead)
     EXPECT_NE(shot->pos(), log->pos());
 }
 
-// Places of a larger screen come back inside the frame; a log window that would hide the shot window, and key 0, give
-// the default places, where neither hides the other.
-TEST_F(WindowedSurveyTest, RestoredPlacesFitTheFrameAndKeyZeroGivesTheDefaultArrangement)
+// The windows' names from the bottom up.
+std::string StackingOrder(const QMdiArea& area)
+{
+    QStringList names;
+    for (const QMdiSubWindow* window : area.subWindowList(QMdiArea::StackingOrder))
+        names.push_back(window->objectName());
+    return names.join(' ').toStdString();
+}
+
+// Places of a larger screen come back inside the frame, and nothing else moves them.
+TEST_F(WindowedSurveyTest, RestoredPlacesAreMovedIntoTheFrameWhereTheyNoLongerFit)
 {
     const QRect space(QPoint(), frame.Area().viewport()->size());
-    const auto apart = [&] {
-        EXPECT_TRUE(space.contains(shot->geometry())) << shot->geometry().width();
-        EXPECT_TRUE(space.contains(log->geometry()));
-        EXPECT_FALSE(shot->geometry().intersects(log->geometry()));
-        EXPECT_GT(shot->height(), space.height() / 2);
-    };
-
-    // Side by side on a wide screen: each is only moved in.
     shot->setGeometry(0, 0, 500, 400);
     log->setGeometry(1200, 0, 400, 300);
     frame.FitWindows();
@@ -429,16 +469,140 @@ TEST_F(WindowedSurveyTest, RestoredPlacesFitTheFrameAndKeyZeroGivesTheDefaultArr
     EXPECT_EQ(log->size(), QSize(400, 300));
     EXPECT_EQ(shot->geometry(), QRect(0, 0, 500, 400));
 
-    // The log window over the shot window.
+    // One over the other, as the operator left them: each is shrunk into the frame, and they keep their order.
     for (QMdiSubWindow* window : {shot, log})
         window->setGeometry(0, 0, 1900, 1100);
+    shot->raise();
     frame.FitWindows();
-    apart();
+    for (const QMdiSubWindow* window : {shot, log})
+        EXPECT_EQ(window->geometry(), space);
+    EXPECT_EQ(frame.Area().subWindowList(QMdiArea::StackingOrder).back(), shot);
 
-    log->setGeometry(100, 100, 500, 400);
+    // The geometry tool bar, shown at the end of a start, takes its height from them.
+    frame.ShowGeometryToolBar(true);
+    EXPECT_TRUE(Eventually([&] {
+        Settle();
+        const QRect smaller(QPoint(), frame.Area().viewport()->size());
+        return smaller.height() < space.height() && smaller.contains(shot->geometry()) &&
+               smaller.contains(log->geometry());
+    }));
+}
+
+// Key 0 gives each window shown, maximised or minimised, the place that it had, and leaves them lying as they lay.
+TEST_F(WindowedSurveyTest, KeyZeroRestoresEachShownWindowToItsOwnPlace)
+{
+    QMdiSubWindow* noise = displays.CreateFrame(WindowKind::Noise, frame.Area());
+    ASSERT_TRUE(noise);
+    const QRect shotPlace(10, 20, 500, 300);
+    const QRect logPlace(300, 200, 400, 250);
+    const QRect noisePlace(50, 60, 300, 200);
+    shot->setGeometry(shotPlace);
+    log->setGeometry(logPlace);
+    noise->setGeometry(noisePlace);
+    noise->hide();
+    log->raise();
+    log->showMinimized();
+    frame.RunCommand(CommandId::MaximizeShotHotKey);
+    ASSERT_TRUE(shot->isMaximized());
+
     frame.RunCommand(CommandId::RestoreVisibleWindows);
-    apart();
-    EXPECT_EQ(log->width(), space.width());
+    EXPECT_FALSE(shot->isMaximized());
+    EXPECT_FALSE(log->isMinimized());
+    EXPECT_EQ(shot->geometry(), shotPlace);
+    EXPECT_EQ(log->geometry(), logPlace);
+    EXPECT_FALSE(noise->isVisible()) << "a hidden window stays hidden";
+}
+
+// A window that View hid while it was minimised comes back restored, in its place, and active.
+TEST_F(WindowedSurveyTest, ViewShowsAWindowHiddenWhileMinimisedRestoredAndActive)
+{
+    const QRect place(40, 30, 500, 300);
+    shot->setGeometry(place);
+    shot->showMinimized();
+    frame.RunCommand(CommandId::ViewShot);
+    ASSERT_FALSE(shot->isVisible());
+    EXPECT_FALSE(config.m_Windows.m_bShowShotWnd);
+
+    frame.RunCommand(CommandId::ViewShot);
+    EXPECT_TRUE(shot->isVisible());
+    EXPECT_FALSE(shot->isMinimized());
+    EXPECT_EQ(shot->geometry(), place);
+    EXPECT_EQ(frame.Area().activeSubWindow(), shot);
+    EXPECT_TRUE(config.m_Windows.m_bShowShotWnd);
+}
+
+// The next start: each window where it was left, minimised or not, hidden only when its View item hid it, and lying
+// over the others as it lay.
+TEST_F(WindowedSurveyTest, ANewStartGivesEachWindowItsPlaceItsStateAndItsPlaceInTheStack)
+{
+    const struct {
+        WindowKind kind;
+        QRect place;
+        bool minimised;
+    } windows[] = {
+        {WindowKind::Shot, QRect(0, 0, 600, 300), false},
+        {WindowKind::Noise, QRect(100, 50, 500, 300), false},
+        {WindowKind::Spectral, QRect(200, 100, 400, 250), true},
+        {WindowKind::Trigger, QRect(300, 150, 300, 200), false},
+    };
+    for (const auto& window : windows) {
+        QMdiSubWindow* made = displays.CreateFrame(window.kind, frame.Area());
+        ASSERT_TRUE(made);
+        made->show();
+        made->setGeometry(window.place);
+        if (window.minimised)
+            made->showMinimized();
+    }
+    config.m_Windows.m_bShowSpectraWnd = true;
+    config.m_Windows.m_bShowTriggerWnd = false;
+    displays.Frame(WindowKind::Trigger)->hide();
+    // The shot window on top, the noise window under all others.
+    displays.Frame(WindowKind::Noise)->lower();
+    shot->raise();
+    const std::string stacked = StackingOrder(frame.Area());
+
+    frame.StoreWindowOrder();
+    displays.DestroyFrames();
+    for (const auto& window : windows)
+        displays.CreateFrame(window.kind, frame.Area());
+    shot = displays.Frame(WindowKind::Shot);
+    // At a start the log window comes last and takes the focus.
+    frame.Area().setActiveSubWindow(log);
+    frame.RestoreWindowOrder();
+    Settle();
+
+    for (const auto& window : windows) {
+        const QMdiSubWindow* made = displays.Frame(window.kind);
+        EXPECT_EQ(made->isMinimized(), window.minimised) << made->objectName().toStdString();
+        if (!window.minimised) {
+            EXPECT_EQ(made->geometry(), window.place) << made->objectName().toStdString();
+        }
+    }
+    EXPECT_FALSE(displays.Frame(WindowKind::Trigger)->isVisible());
+    EXPECT_TRUE(displays.Frame(WindowKind::Spectral)->isVisible()) << "minimised, not hidden";
+    // The minimised window's icon lies along the bottom of the frame, over the others, which lie as they lay.
+    EXPECT_EQ(stacked, "NoiseWnd SpectralWnd logWindow TriggerWnd ShotWnd");
+    EXPECT_EQ(StackingOrder(frame.Area()), "NoiseWnd logWindow TriggerWnd ShotWnd SpectralWnd");
+    EXPECT_EQ(frame.Area().activeSubWindow(), shot);
+
+    frame.RunCommand(CommandId::RestoreVisibleWindows);
+    EXPECT_EQ(displays.Frame(WindowKind::Spectral)->geometry(), windows[2].place);
+}
+
+// A window without a stored place opens inside the frame, wherever the area first put it.
+TEST_F(WindowedSurveyTest, AWindowWithoutAStoredPlaceOpensInsideTheFrame)
+{
+    params.Live().m_nGatherWindow = 3;
+    params.Live().m_GatherWindowNdx = {0, 1, 2};
+    const QRect space(QPoint(), frame.Area().viewport()->size());
+    for (const WindowKind kind :
+         {WindowKind::Noise, WindowKind::Spectral, WindowKind::Gather1, WindowKind::Gather2, WindowKind::Gather3}) {
+        QMdiSubWindow* made = displays.CreateFrame(kind, frame.Area());
+        ASSERT_TRUE(made);
+        made->show();
+        EXPECT_TRUE(space.contains(made->geometry())) << made->objectName().toStdString();
+        EXPECT_GT(made->width(), space.width() / 2);
+    }
 }
 
 TEST_F(SurveyTest, TheShotWindowsGainCommandsReachItAndItsGainStylesOnlyWhileItIsActive)

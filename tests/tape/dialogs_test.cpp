@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <fstream>
 
 using testing::HasSubstr;
 
@@ -139,7 +140,9 @@ TEST_F(ReadTapeTest, TransferDialogRefusesWhatCannotBeCopied)
         DialogDriver ui(dialog);
         ui.Choose("sourceKind", test.fromTape ? "Tape drive" : "Disk drive");
         ui.Choose("destinationKind", "Disk drive");
-        if (!test.fromTape)
+        if (test.fromTape)
+            ui.Choose("sourceDrive", "(none)");
+        else
             ui.Type("sourceFolder", test.from);
         ui.Type("destinationFolder", test.to);
         EXPECT_THAT(ui.Refusal(), HasSubstr(test.refusal)) << test.refusal;
@@ -147,6 +150,57 @@ TEST_F(ReadTapeTest, TransferDialogRefusesWhatCannotBeCopied)
             EXPECT_EQ(request.sourceFolder, source);
             EXPECT_FALSE(request.sourceIsTape);
         }
+    }
+}
+
+// A destination that a transfer cut off left records in: OK names what it found there, before the checks go on.
+TEST_F(ReadTapeTest, TransferDialogNamesWhatACutOffTransferLeft)
+{
+    const std::string source = Folder("whole");
+    const std::string cut = Folder("cut");
+    WriteShots(source, FileType::SegY, 5, 6);
+    const std::filesystem::path reel = ResolvePath(source + "\\5.sgy");
+    std::filesystem::copy_file(reel, ResolvePath(cut + "\\5.sgy.partial"));
+    std::filesystem::resize_file(ResolvePath(cut + "\\5.sgy.partial"), std::filesystem::file_size(reel) - 1000);
+    std::ofstream(ResolvePath(cut + "\\7.dat.partial")) << "torn";
+
+    FakeFrame frame;
+    TransferRequest request;
+    CFileTransferDlg dialog(*drives, request);
+    DialogDriver ui(dialog);
+    ui.Choose("sourceKind", "Disk drive");
+    ui.Type("sourceFolder", source);
+    ui.Choose("destinationKind", "Disk drive");
+    ui.Type("destinationFolder", cut);
+    ui.Choose("output", "SEG-Y");
+    EXPECT_THAT(ui.Refusal(), HasSubstr("Destination directory contains somes files"));
+    EXPECT_THAT(frame.Boxes(), testing::Contains("A transfer into C:\\cut was cut off before its end. It left:\n"
+                                                 "5.sgy.partial: cut back to 1 whole records, now 5.sgy\n"
+                                                 "7.dat.partial: no whole record, removed"));
+}
+
+// With a drive present, the dialog opens on it, prepared as choosing it prepares it; one that does not answer is not
+// offered.
+TEST_F(ReadTapeTest, TransferDialogOpensOnThePreparedDrive)
+{
+    Clock::SetSpeed(100);
+    const std::shared_ptr<void> realTime(nullptr, [](void*) { Clock::SetSpeed(1); });
+    for (const bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded ? "a tape in the drive" : "no tape");
+        if (!loaded)
+            tapes[0]->RemoveTape();
+        std::atomic<int> readyTests = 0;
+        tapes[0]->OnCommand([&](std::uint8_t opcode) { readyTests += opcode == 0x00; });
+        FakeFrame frame;
+        TransferRequest request{.sourceIsTape = true, .destinationIsTape = true};
+        CFileTransferDlg dialog(*drives, request);
+        EXPECT_GT(readyTests, 0);
+        DialogDriver ui(dialog);
+        const std::string shown = loaded ? drives->Drive(0)->Name() : "(none)";
+        EXPECT_EQ(ui.Text("sourceDrive"), shown);
+        EXPECT_EQ(ui.Text("destinationDrive"), shown);
+        EXPECT_EQ(std::ranges::count(frame.Boxes(), "Unable to initialize selected tape drive"), loaded ? 0 : 1);
+        tapes[0]->OnCommand({});
     }
 }
 

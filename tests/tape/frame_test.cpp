@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QSpinBox>
 #include <QTest>
@@ -51,6 +52,24 @@ struct FrameTest : TapeFixture {
             return !frame.IsBusy();
         }));
         ASSERT_EQ(frame.StatusText(), "Read File Completed.");
+    }
+
+    // The transfer dialog as the operator fills it: SEG-2 records from a disk folder, to a tape drive or a folder.
+    void ChooseTransfer(const std::string& source, const std::string& destinationKind, const std::string& destination,
+                        const std::string& output)
+    {
+        operatorHands.OnDialog([=](DialogDriver& dialog) {
+            dialog.Choose("sourceKind", "Disk drive");
+            dialog.Type("sourceFolder", source);
+            dialog.Choose("destinationKind", destinationKind);
+            if (destinationKind == "Tape drive")
+                dialog.Choose("destinationDrive", destination);
+            else
+                dialog.Type("destinationFolder", destination);
+            dialog.Choose("input", "SEG-2");
+            dialog.Choose("output", output);
+            EXPECT_TRUE(dialog.Ok());
+        });
     }
 
     ModalWindows operatorHands; // reads each box and closes it
@@ -144,6 +163,29 @@ TEST_F(FrameTest, PrintsTheRecordWithItsFileNumber)
     const ProgramRun text = RunProgram({"pdftotext", pdf.string(), "-"}, TestHome());
     EXPECT_THAT(text.output, HasSubstr("File Number:"));
     EXPECT_THAT(text.output, HasSubstr("7"));
+}
+
+// Print to File and the text export offer their files beside the record's, named after it.
+TEST_F(FrameTest, OffersPrintAndExportFilesBesideTheRecord)
+{
+    auto shot = MakeShot(FileType::Seg2, 7);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*shot, Folder("line 4"), 7, segY).Ok());
+    Open("C:\\line 4\\7.dat", FileType::Seg2);
+    std::string printFile;
+    operatorHands.OnDialog([&](DialogDriver& print) {
+        const auto* name = print.Window().findChild<QLineEdit*>("filename");
+        ASSERT_NE(name, nullptr);
+        printFile = name->text().toStdString();
+    });
+    frame.Print();
+    EXPECT_EQ(printFile, (ResolvePath("C:\\line 4") / "7.pdf").string());
+
+    std::string exportFile;
+    frame.View().grab(); // the export takes the traces shown
+    operatorHands.OnDialog([&](DialogDriver& options) { exportFile = options.Text("fileName"); });
+    frame.ExportText();
+    EXPECT_EQ(exportFile, "C:\\line 4\\7.txt");
 }
 
 // The preview shows the page that Print would give: the traces on it.
@@ -254,15 +296,7 @@ TEST_F(FrameTest, TransfersOntoATapeThatItPreparesOnTheDrivesThread)
     const std::string source = Folder("to-tape");
     WriteShots(source, FileType::Seg2, 1, 3);
     const std::string drive = frame.Drives().Drive(0)->Name();
-    operatorHands.OnDialog([&](DialogDriver& dialog) {
-        dialog.Choose("sourceKind", "Disk drive");
-        dialog.Type("sourceFolder", source);
-        dialog.Choose("destinationKind", "Tape drive");
-        dialog.Choose("destinationDrive", drive);
-        dialog.Choose("input", "SEG-2");
-        dialog.Choose("output", "SEG-2");
-        EXPECT_TRUE(dialog.Ok());
-    });
+    ChooseTransfer(source, "Tape drive", drive, "SEG-2");
     for (int question = 0; question < 2; ++question)
         operatorHands.Answer(BoxAnswer::Yes); // the caution and the backup
     bool preparedApart = false;
@@ -295,6 +329,68 @@ TEST_F(FrameTest, TransfersOntoATapeThatItPreparesOnTheDrivesThread)
     for (const auto& record : ReadTape(frame.Drives().Drive(0)->Device(), FileType::Seg2))
         numbers.push_back(record->m_nFileNumber);
     EXPECT_THAT(numbers, ElementsAre(1, 2, 3));
+}
+
+// A transfer into or out of SEG-Y says once, before it starts, that the millivolts of its records are read at a fixed
+// scale; the others say nothing of it.
+TEST_F(FrameTest, WarnsOnceThatSegYCarriesNoScale)
+{
+    const std::string source = Folder("scaled");
+    WriteShots(source, FileType::Seg2, 1, 2);
+    for (const auto& [output, notes] : {std::pair("SEG-Y", 1), std::pair("SEG-D", 0)}) {
+        SCOPED_TRACE(output);
+        const std::string destination = Folder(std::string("scaled-") + output);
+        ChooseTransfer(source, "Disk drive", destination, output);
+        operatorHands.OnDialog([](DialogDriver& progress) {
+            EXPECT_TRUE(Eventually([&] {
+                QApplication::processEvents();
+                return !progress.IsOpen();
+            }));
+        });
+        operatorHands.Answer(BoxAnswer::Yes); // the caution
+        operatorHands.Answer(BoxAnswer::Yes); // the backup
+        if (notes)
+            operatorHands.Answer(BoxAnswer::Ok);
+        operatorHands.Answer(BoxAnswer::Yes); // the renaming
+        frame.TransferFiles();
+        const std::vector<std::string> boxes = operatorHands.TakeMessages();
+        EXPECT_EQ(std::ranges::count_if(
+                      boxes, [](const std::string& box) { return box.find("0.00085831 mV per count") != box.npos; }),
+                  notes);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), "FILE TRANSFER COMPLETE!\n2 files transferred.");
+    }
+}
+
+// A file that is no record of its type: the window says that it was not read, after what the reader found, where the
+// reader has more to say.
+TEST_F(FrameTest, SaysWhyAFileIsNotARecord)
+{
+    const std::filesystem::path folder = ResolvePath(Folder("junk"));
+    std::vector<char> noise(3000);
+    for (std::size_t at = 0; at < noise.size(); ++at)
+        noise[at] = static_cast<char>(at * 37 % 251);
+    const struct {
+        const char* name;
+        FileType type;
+        const char* found; // the reader's own box
+    } files[] = {{"1.dat", FileType::Seg2, "File descriptor block ID does not match"},
+                 {"1.sgd", FileType::SegD, nullptr},
+                 {"1.sgy", FileType::SegY, nullptr}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::ofstream(folder / file.name, std::ios::binary).write(noise.data(), std::streamsize(noise.size()));
+        frame.OpenPath((folder / file.name).string(), file.type);
+        std::vector<std::string> boxes;
+        ASSERT_TRUE(Eventually([&] {
+            QApplication::processEvents();
+            for (std::string& box : operatorHands.TakeMessages())
+                boxes.push_back(std::move(box));
+            return !frame.IsBusy() && std::ranges::count(boxes, "Invalid format") == 1 &&
+                   (!file.found || std::ranges::count(boxes, file.found) == 1);
+        })) << testing::PrintToString(boxes);
+        EXPECT_FALSE(frame.Document().HasData());
+    }
 }
 
 // A read that fails ends the busy state too, so the window shows the record again.

@@ -1,4 +1,5 @@
 #include "platform/event.h"
+#include "support/harness/disk_limit.h"
 #include "support/harness/tools.h"
 #include "tape/transfer/destination_tape.h"
 #include "tape/transfer/file_transfer.h"
@@ -6,6 +7,12 @@
 #include "tape_fixture.h"
 
 #include <fmt/format.h>
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <random>
+#include <thread>
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -175,8 +182,35 @@ TEST_F(TransferTest, NamesTheFileWhereATransferStopped)
     const TransferEnd end = Transfer(
         {.sourceFolder = source, .destinationFolder = destination, .input = FileType::Seg2, .output = FileType::SegD});
     EXPECT_EQ(end.kind, TransferEnd::Kind::Stopped);
-    EXPECT_EQ(end.text, "FILE TRANSFER STOPPED AT 3.dat.\n2 files transferred.");
+    EXPECT_EQ(end.text,
+              "FILE TRANSFER STOPPED AT 3.dat: the file is not a whole record of its format.\n2 files transferred.");
     EXPECT_EQ(Names(destination), "1.sgd 1.txt 2.sgd");
+}
+
+// A disk without room for record 3 stops the transfer there, with the reason; the navigation list names only the
+// records that the output holds.
+TEST_F(TransferTest, StopsAtAFullDiskWithTheReason)
+{
+    const std::string source = Folder("to-full");
+    WriteShots(source, FileType::Seg2, 1, 4, 3, 2 * kChannels); // 3 and 4 are three times as large
+    for (const FileType output : {FileType::Seg2, FileType::SegY}) {
+        SCOPED_TRACE(FileExtension(output));
+        const std::string destination = Folder(fmt::format("full{}", FileExtension(output)));
+        // Room for two SEG-Y records in one file and for a SEG-2 file of the smaller records, not of the larger.
+        const std::int64_t room = 3600 + 2 * kChannels * (240 + 4 * kSamples) + 40'000;
+        TransferEnd end;
+        {
+            const DiskLimit limit(static_cast<rlim_t>(room));
+            end = Transfer({.sourceFolder = source, .destinationFolder = destination, .output = output});
+        }
+        EXPECT_EQ(end.text, "FILE TRANSFER STOPPED AT 3.dat: File too large.\n2 files transferred.");
+        const std::string list = ReadTextFile(ResolvePath(destination + "\\1.txt")).value_or("");
+        EXPECT_EQ(std::ranges::count(list, '\n'), 2) << list;
+        if (output == FileType::SegY)
+            Judge(destination + "\\1.sgy", 2);
+        else
+            EXPECT_EQ(Names(destination), "1.dat 1.txt 2.dat");
+    }
 }
 
 // Disk to tape and back: each SEG-2 file starts with its tape header and ends with a mark, and the data is closed.
@@ -397,6 +431,87 @@ TEST_F(TransferTest, AsksOnceAboutIntervalsThatSegDCannotState)
                       [](const std::string& box) { return box.find("SEG D does not support") != std::string::npos; }),
                   test.questions)
             << run;
+    }
+}
+
+// Every record file of the type under its final name in the folder is whole: a SEG-2 or SEG-D file reads, and a SEG-Y
+// file holds whole records alone, each of which reads. Gives the records found.
+int ExpectOnlyWholeRecords(const std::string& folder, FileType type)
+{
+    int records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(folder))) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() != FileExtension(type))
+            continue;
+        auto record = MakeTestRecord(1, 16);
+        record->m_fileType = type;
+        record->m_SegY.headersFollow = true;
+        record->m_SegY.readPosition = kSegYFirstRecordOffset;
+        int inFile = 0;
+        for (IoStatus status; (status = ReadFromDisk(*record, path, TapeReadOptions())) == kIoOk;) {
+            ++inFile;
+            TapeFixture::ExpectSignal(*record);
+            if (type != FileType::SegY)
+                break;
+        }
+        EXPECT_GT(inFile, 0) << path;
+        if (type == FileType::SegY) {
+            const auto bytes = std::filesystem::file_size(entry.path()) - kSegYFirstRecordOffset;
+            EXPECT_EQ(bytes, inFile * TapeFixture::kChannels * (240u + 4u * TapeFixture::kSamples)) << path;
+            Judge(StoredPath(entry.path()), inFile);
+        }
+        records += inFile;
+    }
+    return records;
+}
+
+// A transfer killed at any point leaves no torn record under a final name; what it left under a temporary one is cut
+// back to its whole records and named, or removed, and then every record that reached the disk is there.
+TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
+{
+    constexpr int kRecords = 12;
+    constexpr int kKills = 20;
+    const std::string source = Folder("to-kill");
+    WriteShots(source, FileType::Seg2, 1, kRecords);
+    std::mt19937 random(36);
+    for (const FileType output : kTypes) {
+        SCOPED_TRACE(FileExtension(output));
+        const auto request = [&](const std::string& destination) {
+            return TransferRequest{.sourceFolder = source, .destinationFolder = destination, .output = output};
+        };
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(Transfer(request(Folder(fmt::format("whole{}", FileExtension(output))))).files, kRecords);
+        const auto whole = std::chrono::steady_clock::now() - started;
+
+        int leftBehind = 0;
+        for (int run = 0; run < kKills; ++run) {
+            const std::string destination = Folder(fmt::format("killed{}-{}", FileExtension(output), run));
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                Transfer(request(destination));
+                _exit(0);
+            }
+            // Each kill lands while the transfer writes: after its first file has appeared, however slow the start.
+            Eventually([&] {
+                std::error_code ignored;
+                return !std::filesystem::is_empty(destination, ignored);
+            });
+            std::this_thread::sleep_for(std::uniform_int_distribution<std::int64_t>(0, whole.count())(random) *
+                                        std::chrono::steady_clock::duration(1));
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+
+            const int named = ExpectOnlyWholeRecords(destination, output);
+            const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(destination, kTapeProgramProfile);
+            leftBehind += static_cast<int>(found.size());
+            const int recovered = ExpectOnlyWholeRecords(destination, output);
+            EXPECT_GE(recovered, named);
+            EXPECT_THAT(Names(destination), testing::Not(HasSubstr(".partial")));
+            for (const InterruptedWrite& write : found)
+                EXPECT_EQ(write.named.empty(), write.wholeRecords == 0) << write.found;
+        }
+        EXPECT_GT(leftBehind, 0) << "no kill met a record on its way";
     }
 }
 

@@ -20,10 +20,10 @@ Trace EncodedTrace(const Place& place, int channel, int shot, int length)
     return trace;
 }
 
-// The preamplifier, with its own noise.
-void Amplify(Trace& trace, int gain, double noise, Random random)
+// The preamplifier, with its own noise; `error` is its gain against the nominal one.
+void Amplify(Trace& trace, int gain, double noise, Random random, double error = 1)
 {
-    const float counts = 1 / MillivoltsPerCount(gain);
+    const auto counts = static_cast<float>(error / MillivoltsPerCount(gain));
     for (float& sample : trace)
         sample = sample * counts + static_cast<float>(noise) * random.Normal();
 }
@@ -144,7 +144,7 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
         const Window window = Listening();
         trace.resize(window.length);
         const BounceCircuit circuit;
-        const double tapped = oscillator->TapsDrive(channel) ? circuit.OpenVolts() / circuit.drive : 1;
+        const double tapped = oscillator->TapsDrive(channel) ? circuit.TappedVolts() / circuit.drive : 1;
         for (int i = 0; i < window.length; ++i)
             trace[i] = static_cast<float>(tapped * oscillator->Millivolts(channel, window.delay + i / window.rate));
     } else if (bounce) {
@@ -159,7 +159,8 @@ Recorder::Channel Recorder::DigitiseChannel(const Site& site, const Wavefield& w
     } else {
         trace = atSource ? wavefield.AtSource() : wavefield.AtGeophone(geophone);
     }
-    Amplify(trace, result.gain, site.noise, {site.seed, m_shot, geophone});
+    Amplify(trace, result.gain, site.noise, {site.seed, m_shot, geophone},
+            m_traits.lines[static_cast<std::size_t>(channel)].gain);
     result.clipped = Quantise(trace);
     ApplyFilter(trace, m_settings.Filter(kFilter1));
     ApplyFilter(trace, m_settings.Filter(kFilter2));

@@ -10,10 +10,11 @@ namespace sim {
 // The jumper that says where a board sits in its unit.
 enum Position : int { kMiddleBoard, kLastBoard, kFirstBoard, kOnlyBoard };
 
-// What hangs on one input, as the bounce and the phone test find it.
+// What hangs on one input, as the bounce and the phone test find it, and how the channel's own preamplifier takes it.
 struct InputLine {
     LineUnderTest line;
     double noiseMillivolts = 0.01; // RMS of what the line picks up itself
+    double gain = 1;               // of the preamplifier, against its nominal gain
 };
 
 // What a board is made of and what ails it. A test may change any of it at any time; a reset changes none of it.

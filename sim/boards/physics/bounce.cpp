@@ -81,6 +81,13 @@ double BounceCircuit::OpenVolts() const
     return differential ? drive / 2 * (first + rd / (rc + rd)) : drive * first;
 }
 
+double BounceCircuit::TappedVolts() const
+{
+    const double loaded = rb * tapOhms / (rb + tapOhms);
+    const double first = loaded / (ra + loaded);
+    return differential ? drive / 2 * (first + rd / (rc + rd)) : drive * first;
+}
+
 double BounceCircuit::SourceOhms() const
 {
     return ra * rb / (ra + rb) + rc * rd / (rc + rd);

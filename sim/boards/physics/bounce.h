@@ -20,8 +20,12 @@ struct BounceCircuit {
     double rd = 10000;
     double drive = 5;         // volts at the test board's output
     bool differential = true; // the drive is split over both legs
+    double tapOhms = 500e3;   // what an input that taps the drive presents across leg one's lower resistor
 
     double OpenVolts() const;
+    // What an input that the oscillator connects to the drive reads of it: the open-circuit voltage with leg one's
+    // divider loaded by the input itself. The return leg, which the input reads against, carries no such load.
+    double TappedVolts() const;
     double SourceOhms() const;
 };
 

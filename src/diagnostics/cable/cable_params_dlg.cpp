@@ -180,8 +180,25 @@ void CGeophoneAndCableParamsDlg::Save()
         SaveFile(*path, builtInTemplate);
 }
 
+// Only a loaded or saved set reaches the tests, so edits that were not saved are lost when the dialog closes either
+// way: the operator is asked first, and may save them.
+bool CGeophoneAndCableParamsDlg::SavedUnsavedEdits()
+{
+    if (!m_list->IsModified() ||
+        !Confirm(this, "Test parameters have been edited.\nIf you want to save your changes, press \"Yes\" \nand save "
+                       "them into file. Otherwise press \"No\""))
+        return false;
+    Save();
+    return true;
+}
+
 void CGeophoneAndCableParamsDlg::OnOK()
 {
+    if (m_list->IsModified()) {
+        if (!SavedUnsavedEdits())
+            CZovDialog::OnCancel();
+        return;
+    }
     if (!Apply())
         return;
     ReadBack();
@@ -191,13 +208,8 @@ void CGeophoneAndCableParamsDlg::OnOK()
 
 void CGeophoneAndCableParamsDlg::OnCancel()
 {
-    if (m_list->IsModified() &&
-        Confirm(this, "Test parameters have been edited.\nIf you want to save your changes, press \"Yes\" \nand save "
-                      "them into file. Otherwise press \"No\"")) {
-        Save();
-        return;
-    }
-    CZovDialog::OnCancel();
+    if (!SavedUnsavedEdits())
+        CZovDialog::OnCancel();
 }
 
 bool OpenCableParametersDialog(CGeophoneAndCable& live, const std::function<void()>& replaced, QWidget* parent)

@@ -37,6 +37,8 @@ private:
     void ReadBack();
     void Load();
     void Save();
+    // True when cells were edited since the last save and the operator chose to save them: the dialog then stays.
+    bool SavedUnsavedEdits();
     // The file that the operator picks in CableParams, which is made when it is missing.
     std::optional<std::string> AskForCableFile(FileRequest::Mode mode, const std::string& title);
 

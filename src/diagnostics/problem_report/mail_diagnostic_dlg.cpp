@@ -194,7 +194,11 @@ bool CMailDiagnosticDlg::SaveInstructionFile(ProblemReport& report, bool writeDi
     if (writeDiagnosticFile && !report.WriteDiagnosticFile())
         problems += "The diagnostic file " + report.DiagnosticPath() + " could not be written.\n";
 
-    const std::string text = "\n\nPlease send Email to:   " + m_mail.supportAddress + "\n" +
+    // Without an address the crew is told where to set one.
+    const std::string address = m_mail.supportAddress.empty() ? std::string("(no address set: ") + kMailSection +
+                                                                    "/SupportAddress in the settings)"
+                                                              : m_mail.supportAddress;
+    const std::string text = "\n\nPlease send Email to:   " + address + "\n" +
                              "Indicate in Subject:    " + kReportSubject + "\n" + report.ListReportFiles() +
                              "\nInstruction:                " + *chosen + "\n\n";
     File file(ResolvePath(*chosen), File::Mode::Create);

@@ -3,13 +3,40 @@
 #include "core/system/program_version.h"
 #include "dialogs/network/screen_text.h"
 #include "network/slave_driver.h"
+#include "platform/qt_text.h"
 
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
 // The update counts came with loader 3.5.
 constexpr FirmwareVersion kLastLoaderWithoutCounts{3, 4};
+
+// The version texts pad their labels with blanks and tabs for another font, in which their values lined up. On screen
+// each label is followed by one tab, and the box's tab stop lies past the widest label.
+std::string ValuesAtOneTab(const std::string& text)
+{
+    std::string shown;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line(text.data() + start, end - start);
+        if (const std::size_t tab = line.find('\t'); tab != std::string_view::npos) {
+            const std::string_view label = line.substr(0, line.find_last_not_of(' ', tab - 1) + 1);
+            const std::string_view value = line.substr(std::min(line.find_first_not_of("\t ", tab), line.size()));
+            shown.append(label).append(1, '\t').append(value);
+        } else {
+            shown.append(line);
+        }
+        if (end < text.size())
+            shown += '\n';
+        start = end + 1;
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -56,6 +83,13 @@ CAboutQuarvelDlg::CAboutQuarvelDlg(const CInitInfo& config, CSlaveDriver* driver
     auto* box = static_cast<QPlainTextEdit*>(m_versions->Widget());
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(72, 'x')));
+    // The stop for the values: past the widest label that a board's text can have, with the update counts.
+    double widest = 0;
+    for (const QString& line :
+         ToQString(BoardVersionText({"ACQUIRE ", {9, 9}, "LOADER  ", {9, 9}, 9, 9, 9})).split('\n'))
+        widest =
+            std::max(widest, QFontMetricsF(box->font()).horizontalAdvance(line.left(line.indexOf('\t')).trimmed()));
+    box->setTabStopDistance(widest + 2 * box->fontMetrics().averageCharWidth());
     CancelButton().Show(false);
 }
 
@@ -84,5 +118,5 @@ void CAboutQuarvelDlg::ShowBoardVersion()
 {
     const FirmwareInfo firmware =
         m_driver ? m_driver->Status().Records().Firmware(m_selection.line, m_selection.board) : FirmwareInfo{};
-    m_versions->Set(ForScreen(BoardVersionText(firmware)));
+    m_versions->Set(ForScreen(ValuesAtOneTab(BoardVersionText(firmware))));
 }

@@ -40,10 +40,9 @@ void DisplayFrame::End()
     if (m_ended)
         return;
     m_ended = true;
-    if (isVisible() || isMinimized()) {
-        CWndPlacement placement;
-        placement.StoreWindow(m_placementName, *this);
-    }
+    // A hidden frame keeps its place too, for when its View item shows it again.
+    CWndPlacement placement;
+    placement.StoreWindow(m_placementName, *this);
     if (m_view)
         m_view->Detach();
     if (m_window)

@@ -71,20 +71,23 @@ int NoiseMonitorWindow::OnNewBlocks(const NoiseBlockNotice& notice)
 {
     // The notice carries the count of blocks so far: the newest is the one before it. Notices that were missed are
     // not caught up on, so a window that fell behind shows the present again at once.
+    // The block counts as shown, for those who ask, together with the layout that it was drawn in.
     const std::int64_t current = notice.blocks;
     std::int64_t previous = 0;
     {
         const std::scoped_lock lock(m_publicLock);
         if (m_current >= 0)
             m_previous = m_current;
-        m_current = current;
         previous = m_previous;
     }
     if (current != previous + 1)
         previous = current - 1;
     const QSize size = ViewSize();
-    if (size.isEmpty() || !m_source)
+    if (size.isEmpty() || !m_source) {
+        const std::scoped_lock lock(m_publicLock);
+        m_current = current;
         return 0;
+    }
     const QRect rect(QPoint(0, 0), size);
     if (m_kept.deviceIndependentSize().toSize() != size)
         m_kept = KeptPicture(size, PixelRatio());
@@ -95,6 +98,7 @@ int NoiseMonitorWindow::OnNewBlocks(const NoiseBlockNotice& notice)
     }
     {
         const std::scoped_lock lock(m_publicLock);
+        m_current = current;
         m_columns = m_plot.Columns();
         m_plotTop = m_plot.PlotTop();
     }

@@ -86,8 +86,14 @@ ShotKeyResult ApplyShotKey(ShotKey key, CParams& p, const ShotTimeSpan& span)
 ShotKeyResult ApplyTraceKey(ShotKey key, const TraceKeyFields& f, const ShotTimeSpan& span)
 {
     ShotKeyResult result;
-    const float start = f.start;
-    const float end = f.end;
+    // The stored window may reach far beyond the record (the default boundary does): the keys step from the part
+    // of it that is drawn, and a window that misses the record altogether steps from the whole record.
+    float start = std::max(f.start, span.lower);
+    float end = std::min(f.end, span.upper);
+    if (start >= end) {
+        start = span.lower;
+        end = span.upper;
+    }
     const float length = end - start;
     float newStart = start;
     float newEnd = end;

@@ -9,6 +9,10 @@
 #include "storage/formats/segy/segy.h"
 #include "storage/formats/tape_position.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -66,9 +70,17 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
 {
     job.result.title = target.title;
     job.result.path = folder.PathOf(target.title);
-    const std::filesystem::path path = ResolvePath(job.result.path);
+    const std::filesystem::path final = ResolvePath(job.result.path);
     std::error_code ignored;
-    permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ignored);
+    permissions(final, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ignored);
+    // Aside, the file is out of any reader's sight until the record is whole in it.
+    const bool aside = job.profile.segYAppendAside;
+    const std::filesystem::path path = aside ? RecordFolder::TemporaryPathOf(job.result.path) : final;
+    if (aside && renameat2(AT_FDCWD, final.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+        job.Check(static_cast<IoStatus>(errno));
+        PostFileError(job.result.status);
+        return;
+    }
 
     FileBlocks file(path, File::Mode::Update);
     if (file && file.Resize(*target.appendAt) && file.Seek(*target.appendAt))
@@ -82,6 +94,32 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
         std::filesystem::resize_file(path, *target.appendAt, ignored);
         PostFileError(job.result.status);
     }
+    if (aside) {
+        if (rename(path.c_str(), final.c_str()) != 0 && job.result.Ok()) {
+            job.Check(static_cast<IoStatus>(errno));
+            PostFileError(job.result.status);
+        }
+        SyncFolder(final.parent_path());
+    }
+}
+
+// The records of a SEG-Y file that a write left under its temporary name: it is cut back to the last whole one. Gives
+// their number; 0 when its headers do not say how long a record is.
+int CutBackToWholeSegYRecords(const std::filesystem::path& path)
+{
+    FileBlocks file(path, File::Mode::Update);
+    Bytes header(SegY::kBinaryHeaderSize);
+    if (!file || !file.Seek(SegY::kTextHeaderSize) || ReadWholeBlock(file, header) != kIoOk)
+        return 0;
+    const auto layout = ParseSegYBinaryHeader(header);
+    if (!layout || layout->traces <= 0 || layout->samples <= 0)
+        return 0;
+    const std::uint64_t recordBytes = layout->traces * SegY::TraceBlockSize(layout->samples);
+    const std::uint64_t records =
+        file.Size() < kSegYFirstRecordOffset ? 0 : (file.Size() - kSegYFirstRecordOffset) / recordBytes;
+    if (records == 0 || !file.Resize(kSegYFirstRecordOffset + records * recordBytes) || !file.Sync())
+        return 0;
+    return static_cast<int>(records);
 }
 
 void SaveSegYFile(WriteJob& job, const RecordFolder& folder, SegYDiskState& state)
@@ -149,6 +187,40 @@ WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fil
     else
         SaveNewFile(job, files, std::to_string(fileNumber), [&](BlockSink& file) { SaveSegDFile(job, file); });
     return job.result;
+}
+
+std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, const FormatProfile& profile)
+{
+    namespace fs = std::filesystem;
+    const fs::path real = ResolvePath(folder);
+    std::vector<fs::path> left;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(real, error))
+        if (entry.is_regular_file(error) && entry.path().extension() == ".partial")
+            left.push_back(entry.path());
+    std::ranges::sort(left);
+
+    std::vector<InterruptedWrite> found;
+    for (const fs::path& partial : left) {
+        InterruptedWrite write{.found = partial.filename().string()};
+        const fs::path meant = fs::path(partial).replace_extension();
+        // A SEG-2 or SEG-D file gets its name once it is whole, so one under its temporary name never was.
+        if (EqualNoCase(meant.extension().string(), FileExtension(FileType::SegY)))
+            write.wholeRecords = CutBackToWholeSegYRecords(partial);
+        if (write.wholeRecords > 0) {
+            const RecordFolder files(folder, FileType::SegY, profile);
+            const auto title = files.FindFreeTitle(meant.stem().string());
+            const fs::path named = title ? ResolvePath(files.PathOf(*title)) : fs::path();
+            if (title && renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, named.c_str(), RENAME_NOREPLACE) == 0)
+                write.named = named.filename().string();
+        } else {
+            fs::remove(partial, error);
+        }
+        found.push_back(std::move(write));
+    }
+    if (!found.empty())
+        SyncFolder(real);
+    return found;
 }
 
 WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumber, const WriteOptions& options)

@@ -21,6 +21,17 @@ std::optional<std::string> GetFileName(const CSeisData& record, std::string_view
 WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fileNumber, SegYDiskState& segY,
                        const WriteOptions& options = {});
 
+// What a write that was cut off, by a kill or a power cut, left in a folder under a temporary name.
+struct InterruptedWrite {
+    std::string found; // the temporary file's name
+    int wholeRecords = 0;
+    std::string named; // what the whole records are now called; empty when there were none, and the file is gone
+};
+
+// Cuts a SEG-Y file back to its last whole record and gives it a free name; removes what holds no whole record. In the
+// order of the temporary names.
+std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, const FormatProfile& profile);
+
 // A SEG-2 or SEG-D record ends with a file mark, a SEG-Y record does not.
 WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumber, const WriteOptions& options = {});
 

@@ -132,6 +132,27 @@ IoStatus CScsiDevice::Unload()
     return status;
 }
 
+IoStatus CScsiDevice::Erase(bool longErase)
+{
+    const std::array<std::uint8_t, 6> cdb{0x19, static_cast<std::uint8_t>(longErase ? 1 : 0), 0, 0, 0, 0};
+    const IoStatus status = Command("Erase", ScsiDirection::None, {}, cdb, kMotion);
+    // The data ends where the tape stands, so a SEG-Y file written there needs no mark before it. A refused erase
+    // has moved nothing.
+    if (status == kIoOk)
+        m_atBoundary = true;
+    return status;
+}
+
+IoStatus CScsiDevice::ModeSense(int pageControl, int pageCode, std::span<std::uint8_t> buffer)
+{
+    // The allocation length is one byte.
+    const std::span<std::uint8_t> answer = buffer.first(std::min<std::size_t>(buffer.size(), 255));
+    std::ranges::fill(buffer, 0);
+    const auto page = static_cast<std::uint8_t>((pageControl & 3) << 6 | (pageCode & 0x3F));
+    const std::array<std::uint8_t, 6> cdb{0x1A, 0, page, 0, static_cast<std::uint8_t>(answer.size()), 0};
+    return Command("ModeSense", ScsiDirection::In, answer, cdb, kShortCommand);
+}
+
 IoStatus CScsiDevice::TapeSpace(SpaceCode code, int count)
 {
     std::array<std::uint8_t, 6> cdb{0x11, static_cast<std::uint8_t>(static_cast<int>(code) & 7), 0, 0, 0, 0};

@@ -48,6 +48,12 @@ public:
     [[nodiscard]] IoStatus TestUnitReady();
     [[nodiscard]] IoStatus ModeSelect(ByteSpan parameters);
     [[nodiscard]] IoStatus Unload();
+    // From where the tape stands: a long erase clears the rest of the tape, a short one ends the data there.
+    [[nodiscard]] IoStatus Erase(bool longErase);
+    // Reads a mode page (0x3F: all of them) into the buffer, behind the header and block descriptors; at most 255
+    // bytes are asked for. Page control 0 current values, 1 changeable, 2 default, 3 saved. Bytes that the device
+    // does not send stay 0.
+    [[nodiscard]] IoStatus ModeSense(int pageControl, int pageCode, std::span<std::uint8_t> buffer);
     [[nodiscard]] IoStatus TapeRead(std::span<std::uint8_t> buffer, std::size_t& count);
     [[nodiscard]] IoStatus TapeWrite(ByteSpan block);
 

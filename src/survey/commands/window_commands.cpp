@@ -239,12 +239,21 @@ void AddWindowCommands(CommandTable& table)
         Cascade(Area(doc));
         StoreWindows(doc);
     });
-    // Key 0: the windows shown go back to their default places.
+    // Key 0: each window shown, maximised or minimised, goes back to the place that it had, and they lie over each
+    // other as they did.
     table.Add(CommandId::RestoreVisibleWindows, [](CLogDoc& doc) {
-        for (QMdiSubWindow* window : Area(doc).subWindowList())
-            if (window->isVisible())
-                window->showNormal();
-        doc.Frame().ArrangeWindows();
+        QMdiArea& area = Area(doc);
+        QMdiSubWindow* const active = area.activeSubWindow();
+        const QList<QMdiSubWindow*> stacked = area.subWindowList(QMdiArea::StackingOrder);
+        // The maximised ones first: while one is, the area maximises each window that it activates.
+        for (const bool maximized : {true, false})
+            for (QMdiSubWindow* window : stacked)
+                if (window->isVisible() && window->isMaximized() == maximized)
+                    window->showNormal();
+        for (QMdiSubWindow* window : stacked)
+            window->raise();
+        if (active && active->isVisible())
+            area.setActiveSubWindow(active);
         StoreWindows(doc);
     });
     // Shows the hidden windows too, and keeps them shown at the next start.

@@ -228,23 +228,6 @@ void CMainFrame::CreateLogWindow()
         m_logView->setFocus();
 }
 
-void CMainFrame::ArrangeWindows()
-{
-    const QRect space(QPoint(), m_area->viewport()->size());
-    const int split = space.height() * 2 / 3;
-    QMdiSubWindow* shot = m_services && m_services->displays ? m_services->displays->Frame(WindowKind::Shot) : nullptr;
-    const std::pair<QMdiSubWindow*, QRect> places[] = {
-        {shot, QRect(0, 0, space.width(), split)},
-        {m_logWindow, QRect(0, split, space.width(), space.height() - split)},
-    };
-    for (const auto& [window, place] : places) {
-        if (!window || !window->isVisible() || window->isMinimized())
-            continue;
-        window->showNormal();
-        window->setGeometry(place);
-    }
-}
-
 void CMainFrame::FitWindows()
 {
     const QRect space(QPoint(), m_area->viewport()->size());
@@ -259,13 +242,16 @@ void CMainFrame::FitWindows()
                      std::clamp(place.y(), 0, space.height() - place.height()));
         window->setGeometry(place);
     }
-    QMdiSubWindow* shot = m_services && m_services->displays ? m_services->displays->Frame(WindowKind::Shot) : nullptr;
-    if (!shot || !m_logWindow || !shot->isVisible() || !m_logWindow->isVisible())
-        return;
-    const QRect hidden = shot->geometry().intersected(m_logWindow->geometry());
-    const auto area = [](const QRect& rect) { return std::int64_t{rect.width()} * rect.height(); };
-    if (area(hidden) * 2 > area(shot->geometry()))
-        ArrangeWindows();
+}
+
+void CMainFrame::StoreWindowOrder() const
+{
+    StoreStackingOrder(kPlacementName, *m_area);
+}
+
+void CMainFrame::RestoreWindowOrder()
+{
+    RestoreStackingOrder(kPlacementName, *m_area);
 }
 
 void CMainFrame::ShowLogWindow(bool show)
@@ -296,9 +282,13 @@ bool CMainFrame::IsTapeStatusBarShown() const
 
 void CMainFrame::ShowGeometryToolBar(bool show)
 {
+    const bool shown = m_geometryBar->isVisible();
     m_geometryBar->setVisible(show);
     if (show)
         m_geometryBar->Display().StartTimer();
+    // The bar takes its height from the windows once the frame has laid it out: those that no longer fit move in.
+    if (show && !shown)
+        QTimer::singleShot(0, this, [this] { FitWindows(); });
 }
 
 bool CMainFrame::IsGeometryToolBarShown() const

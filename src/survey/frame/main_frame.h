@@ -96,11 +96,11 @@ public:
 
     // The log window: shown, hidden, and whether it is.
     void ShowLogWindow(bool show);
-    // The default places: the shot window over the top two thirds of the frame, the log window below it.
-    void ArrangeWindows();
-    // Keeps the windows as they were placed, inside the frame; when the log window would then hide the shot window,
-    // the default places.
+    // Keeps the windows as they were placed, moved or shrunk into the frame where they no longer fit.
     void FitWindows();
+    // How the windows lie over each other, for the next start.
+    void StoreWindowOrder() const;
+    void RestoreWindowOrder();
     bool IsLogWindowShown() const;
 
 protected:

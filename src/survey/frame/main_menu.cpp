@@ -443,6 +443,8 @@ bool IsMenuItemRemoved(CommandId id, const CLogDoc& survey)
     case CommandId::SurveyMode:
     case CommandId::GeophoneInterval:
     case CommandId::ShotLocation: return survey.Params().IsMarine();
+    // The aux window's settings, where the system has no aux window.
+    case CommandId::AuxParameters: return !survey.Config().m_bAuxEnable;
     default: return false;
     }
 }

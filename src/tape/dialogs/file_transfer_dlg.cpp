@@ -8,6 +8,7 @@
 #include "widgets/wait_cursor.h"
 
 #include <QFileDialog>
+#include <fmt/printf.h>
 
 namespace {
 
@@ -29,6 +30,24 @@ TextField& FolderChooser(Form& form, CZovDialog& dialog, const std::string& name
 
 } // namespace
 
+void ReportInterruptedWrites(const std::string& folder)
+{
+    const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(folder, kTapeProgramProfile);
+    if (found.empty())
+        return;
+    std::string text = fmt::sprintf("A transfer into %s was cut off before its end. It left:", folder);
+    for (const InterruptedWrite& write : found) {
+        if (!write.named.empty())
+            text += fmt::sprintf("\n%s: cut back to %d whole records, now %s", write.found, write.wholeRecords,
+                                 write.named);
+        else if (write.wholeRecords > 0)
+            text += fmt::sprintf("\n%s: %d whole records, kept under that name", write.found, write.wholeRecords);
+        else
+            text += fmt::sprintf("\n%s: no whole record, removed", write.found);
+    }
+    ShowMessageBox(text, BoxIcon::Warning);
+}
+
 bool HoldsRecordFiles(const std::string& folder, FileType type)
 {
     std::error_code error;
@@ -44,6 +63,9 @@ CFileTransferDlg::CFileTransferDlg(CTapeManager& drives, TransferRequest& reques
     const bool haveDrives = drives.Count() > 0;
     if (!haveDrives)
         request.sourceIsTape = request.destinationIsTape = false;
+    // With a drive present, both lists open on the first one, prepared as choosing it prepares it.
+    if (haveDrives && request.sourceDrive < 0 && request.destinationDrive < 0)
+        request.sourceDrive = request.destinationDrive = PrepareDrive(0) ? 0 : -1;
     std::vector<Choice> names{{"(none)", -1}};
     for (int index = 0; index < drives.Count(); ++index)
         names.emplace_back(drives.Drive(index)->Name(), index);
@@ -103,6 +125,8 @@ CFileTransferDlg::CFileTransferDlg(CTapeManager& drives, TransferRequest& reques
              std::filesystem::equivalent(ResolvePath(sourceFolder.Value()), ResolvePath(destinationFolder.Value()),
                                          unknown)))
             return destinationFolder.Refuse("Source and destination data directory must be different");
+        if (!toTape)
+            ReportInterruptedWrites(destinationFolder.Value());
         if (!toTape && HoldsRecordFiles(destinationFolder.Value(), m_output->Value()))
             return destinationFolder.Refuse(
                 "Destination directory contains somes files. Please select an empty destination directory");
@@ -126,14 +150,20 @@ void CFileTransferDlg::FillTraceFormats()
     m_traceFormat->Set(std::max(chosen, 0));
 }
 
-void CFileTransferDlg::PrepareChosen(ListField<int>& list)
+bool CFileTransferDlg::PrepareDrive(int index)
 {
-    CTapeDrv* drive = m_drives.Drive(list.Value());
+    CTapeDrv* drive = m_drives.Drive(index);
     if (!drive)
-        return;
+        return false;
     const WaitCursor wait;
     if (!drive->IsBusy() && drive->Prepare())
-        return;
+        return true;
     ShowMessageBox("Unable to initialize selected tape drive", BoxIcon::Error);
-    list.Set(-1);
+    return false;
+}
+
+void CFileTransferDlg::PrepareChosen(ListField<int>& list)
+{
+    if (list.Value() >= 0 && !PrepareDrive(list.Value()))
+        list.Set(-1);
 }

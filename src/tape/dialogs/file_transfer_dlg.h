@@ -15,12 +15,17 @@ public:
 private:
     // A drive chosen in either list is prepared at once; one that does not answer is not taken.
     void PrepareChosen(ListField<int>& list);
+    // False, after a box, when the drive does not answer.
+    bool PrepareDrive(int index);
     void FillTraceFormats();
 
     CTapeManager& m_drives;
     RadioField<FileType>* m_output = nullptr;
     ListField<int>* m_traceFormat = nullptr;
 };
+
+// Names and cuts back what a transfer that was cut off left in the folder, and tells the operator so.
+void ReportInterruptedWrites(const std::string& folder);
 
 // Whether the folder already holds record files of the type.
 bool HoldsRecordFiles(const std::string& folder, FileType type);

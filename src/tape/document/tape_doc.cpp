@@ -1,5 +1,6 @@
 #include "tape/document/tape_doc.h"
 
+#include "platform/drives.h"
 #include "storage/formats/record_files.h"
 #include "tape/drives/tape_manager.h"
 
@@ -50,6 +51,8 @@ bool CTapeDoc::StartSegYRecordRead(CTapeManager& drives, bool first, Listener li
             }
             outcome->status = ReadFromDisk(m_record, m_path, OptionsFor(progress, outcome));
             m_filled = m_filled || outcome->Ok();
+            if (outcome->Ok())
+                m_shownFolder = ResolvePath(m_path).parent_path();
         },
         Ended(listener, outcome));
 }
@@ -70,6 +73,8 @@ bool CTapeDoc::StartTapeRead(CTapeManager& drives, int drive, const TapeReadRequ
                     ? ReadTapeFileRelative(m_record, tape->Device(), request.count, options)
                     : ReadTapeFileByNumber(m_record, tape->Device(), request.fileNumber, request.rewindFirst, options);
             m_filled = m_filled || outcome->Ok();
+            if (outcome->Ok())
+                m_shownFolder.clear();
         },
         Ended(listener, outcome));
 }

@@ -8,6 +8,7 @@
 #include "storage/scsi/tape_commands.h"
 #include "tape/document/record_io.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -50,6 +51,9 @@ public:
 
     bool IsSegYDiskFile() const { return m_segYDiskFile; }
     const std::string& Path() const { return m_path; }
+    // The folder of the disk file whose record is shown; empty while none is, or the record came from a tape. The
+    // record's lock is the caller's.
+    const std::filesystem::path& ShownFolder() const { return m_shownFolder; }
 
     // The tape state that the Read Tape dialog keeps between its openings.
     int m_nDrive = 0;
@@ -66,4 +70,5 @@ private:
     bool m_filled = false;
     bool m_segYDiskFile = false;
     std::string m_path;
+    std::filesystem::path m_shownFolder;
 };

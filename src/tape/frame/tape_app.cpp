@@ -4,6 +4,7 @@
 #include "core/operator/messages.h"
 #include "platform/file_lock.h"
 #include "platform/mailbox.h"
+#include "platform/process.h"
 #include "tape/drives/tape_manager.h"
 #include "tape/frame/tape_frame.h"
 #include "widgets/application_look.h"
@@ -25,6 +26,7 @@ bool ChooseToGoOn(const std::string& who)
 
 int RunTapeProgram(int argc, char** argv)
 {
+    UseOnlyTheDesktopsSessionBus();
     const QApplication application(argc, argv);
     // The drives' workers ask the operator through the frame; their boxes are handled between the GUI's own events,
     // also while a progress window waits for them.
@@ -41,6 +43,6 @@ int RunTapeProgram(int argc, char** argv)
         return 0;
 
     CTapeFrame frame(CTapeManager::Open());
-    frame.show();
+    frame.ShowOnScreen();
     return QApplication::exec();
 }

@@ -15,6 +15,7 @@
 #include "widgets/wait_cursor.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -78,9 +79,10 @@ void CTapeFrame::ReadEnded(const ReadOutcome& outcome)
         ShowStatus("No further record in the file.");
     } else {
         ShowStatus("");
+        // The reader has posted what it found; this says what became of the read.
         if (outcome.last == ReadEvent::EndOfData)
             ShowMessageBox("At end of media");
-        else if (outcome.last == ReadEvent::WrongFormat)
+        else if (outcome.last == ReadEvent::WrongFormat || outcome.status == kBadFormat)
             ShowMessageBox("Invalid format");
     }
     m_view->update();
@@ -261,6 +263,13 @@ void CTapeFrame::TransferFiles()
         ShowMessageBox("Transfer Aborted");
         return;
     }
+    // SEG-Y keeps the counts but no scale: a round trip through it changes the millivolts of any other record.
+    if (request.input == FileType::SegY || request.output == FileType::SegY)
+        ShowMessageBox(fmt::sprintf("A SEG-Y record carries no descaling factor: its samples are read at %.5g mV per "
+                                    "count.\nThe counts are kept, but amplitudes in mV change on a round trip through "
+                                    "SEG-Y.",
+                                    kTapeDefaultScale),
+                       BoxIcon::Information);
 
     CTapeDrv* source = request.sourceIsTape ? m_drives->Drive(request.sourceDrive) : nullptr;
     CTapeDrv* destination = request.destinationIsTape ? m_drives->Drive(request.destinationDrive) : nullptr;
@@ -322,7 +331,7 @@ bool CTapeFrame::RunOnDrive(CTapeDrv& drive, const std::string& text, std::funct
     Event ignored(Event::Mode::Manual);
     CProgressDlg progress(this);
     progress.SetStopEvent(&ignored);
-    progress.SetCaption("Tape");
+    progress.SetCaption("Tape Drive");
     progress.SetText(text);
     progress.PostShowCancel(false);
     if (!drive.Worker().Start(std::move(command), [&progress] { progress.PostClose(); })) {
@@ -380,9 +389,11 @@ void CTapeFrame::ExportText()
     if (shown.traces.empty())
         return;
     const ExportSelection selection{shown.traces, shown.firstSample, shown.samples};
-    // The folder of the last export, the record's number as the name.
-    const std::filesystem::path folder =
-        m_export.fileName.empty() ? ResolvePath("C:\\") : ResolvePath(m_export.fileName).parent_path();
+    // Beside the record's file, as its prints go; for a record from tape, where the last export went. The record's
+    // number is the name.
+    std::filesystem::path folder = m_doc.ShownFolder();
+    if (folder.empty())
+        folder = m_export.fileName.empty() ? ResolvePath("C:\\") : ResolvePath(m_export.fileName).parent_path();
     m_export.fileName = StoredPath(folder / fmt::sprintf("%d.txt", record.m_nFileNumber));
     CExportDlg dialog(
         m_export, [&](const ExportOptions& options) { return ExportFileNames(record, selection, options); }, this);
@@ -441,8 +452,21 @@ void CTapeFrame::Print()
     if (!NeedsRecord())
         return;
     QPrintDialog dialog(&Printer(), this);
+    OfferPrintFile(dialog);
     if (dialog.exec() == QDialog::Accepted && !PrintOn(Printer()))
         ShowMessageBox("Nothing of the record lies in the display window.");
+}
+
+void CTapeFrame::OfferPrintFile(QPrintDialog& dialog)
+{
+    // Print to File proposes a file beside the record's, named after it, as the controller keeps its prints with the
+    // data; the dialog's own proposal would be the home folder.
+    auto* name = dialog.findChild<QLineEdit*>("filename");
+    if (!name)
+        return;
+    const auto lock = m_doc.Record().Lock();
+    const std::filesystem::path folder = m_doc.ShownFolder().empty() ? ResolvePath("C:\\") : m_doc.ShownFolder();
+    name->setText(QString::fromStdString((folder / fmt::sprintf("%d.pdf", m_doc.Record().m_nFileNumber)).string()));
 }
 
 void CTapeFrame::PrintPreview()

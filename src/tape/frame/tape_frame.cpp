@@ -3,14 +3,18 @@
 #include "tape/drives/tape_manager.h"
 #include "widgets/message_dialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <fmt/printf.h>
@@ -85,7 +89,7 @@ CTapeFrame::CTapeFrame(std::unique_ptr<CTapeManager> drives, QWidget* parent)
     BuildMenus();
     BuildBars();
     RefreshCommands();
-    resize(1024, 740);
+    resize(kPreferredSize);
     FrameMailbox().Open([this](FrameMessage& message) { return Handle(message); });
 }
 
@@ -94,6 +98,22 @@ CTapeFrame::~CTapeFrame()
     // Workers that still ask the operator get their answer at once, and are then joined.
     FrameMailbox().Close();
     m_drives.reset();
+}
+
+void CTapeFrame::ShowOnScreen()
+{
+    // A window manager puts a title bar and borders around the window; a screen without room for them beside the
+    // preferred size is taken whole, so that the status line stays on it.
+    constexpr int kFrameAllowance = 64;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (area.width() >= kPreferredSize.width() + kFrameAllowance &&
+        area.height() >= kPreferredSize.height() + kFrameAllowance) {
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, kPreferredSize, area));
+        show();
+    } else {
+        showMaximized();
+    }
 }
 
 std::string CTapeFrame::StatusText() const
@@ -112,7 +132,10 @@ int CTapeFrame::Handle(FrameMessage& message)
         [this](auto& content) -> int {
             using Kind = std::decay_t<decltype(content)>;
             if constexpr (std::is_same_v<Kind, FrameMsg::ShowBox>) {
-                return static_cast<int>(MessageDialog(content.text, content.style, this).Run());
+                // Over the progress window that waits for the worker, so that the window manager keeps the box on
+                // top of it and the keyboard in it.
+                QWidget* modal = QApplication::activeModalWidget();
+                return static_cast<int>(MessageDialog(content.text, content.style, modal ? modal : this).Run());
             } else if constexpr (std::is_same_v<Kind, FrameMsg::RunDialog>) {
                 return content.run();
             } else if constexpr (std::is_same_v<Kind, FrameMsg::Close>) {

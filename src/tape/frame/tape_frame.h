@@ -11,6 +11,7 @@
 #include "tape/view/tape_view.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <map>
 #include <memory>
 
@@ -18,6 +19,7 @@ class CTapeDrv;
 class CTapeManager;
 class QAction;
 class QLabel;
+class QPrintDialog;
 class QPrinter;
 class QSpinBox;
 class QTableWidget;
@@ -25,8 +27,13 @@ class QToolBar;
 
 class CTapeFrame : public QMainWindow {
 public:
+    static constexpr QSize kPreferredSize{1024, 740};
+
     explicit CTapeFrame(std::unique_ptr<CTapeManager> drives, QWidget* parent = nullptr);
     ~CTapeFrame() override;
+
+    // At its preferred size where the screen has room for it, else over the whole screen.
+    void ShowOnScreen();
 
     // While a read, a write or a transfer that the window started runs; it then draws nothing and refuses commands
     // that would touch the record.
@@ -82,6 +89,7 @@ private:
     // Draws the record on the printer's page. False when nothing of it lies in the display window.
     bool PrintOn(QPrinter& printer);
     QPrinter& Printer();
+    void OfferPrintFile(QPrintDialog& dialog);
     // The drive that the Read Tape dialog chose, when its tape is ready and no command of it runs; a busy one is
     // refused with a box.
     CTapeDrv* SelectedIdleDrive();

@@ -11,8 +11,10 @@
 
 #include <fmt/printf.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -31,6 +33,23 @@ void SetSegDVariant(CSeisData& record, bool integerSamples)
 {
     record.m_SegD.format = integerSamples ? 8048 : 8058;
     record.m_SegD.revision = integerSamples ? 0 : 1;
+}
+
+// Why a record could not be read or written, in the operator's words.
+std::string StopReason(IoStatus status)
+{
+    switch (status) {
+    case ENOSPC: return "the disk is full";
+    case kBadFormat: return "the file is not a whole record of its format";
+    case kNoTraces: return "the record holds no traces";
+    case kIntervalNotStated: return "the output format cannot state the record's sample interval";
+    default: break;
+    }
+    if (IsEndOfMedium(status))
+        return "the tape is full";
+    if (status < 1000)
+        return std::generic_category().message(static_cast<int>(status));
+    return fmt::sprintf("status %x", status);
 }
 
 // A folder of the system's temporary files that lives as long as this object.
@@ -94,6 +113,8 @@ public:
 
     // Whether the record just read begins a file of the source: SEG-Y files hold many records.
     bool m_beginsFile = true;
+    // Why the last read failed.
+    IoStatus m_failure = kIoOk;
 };
 
 namespace {
@@ -113,8 +134,10 @@ public:
                     return Read::Record;
                 }
                 m_inSegYFile = false;
-                if (status != kNoFurtherRecord)
+                if (status != kNoFurtherRecord) {
+                    m_failure = status;
                     return Read::Failed;
+                }
             }
             if (m_next >= m_files.size())
                 return Read::End;
@@ -125,8 +148,10 @@ public:
             const IoStatus status = ReadFromDisk(record, file.path, options);
             if (status == kNoFurtherRecord)
                 continue; // a SEG-Y file of headers alone
-            if (status != kIoOk)
+            if (status != kIoOk) {
+                m_failure = status;
                 return Read::Failed;
+            }
             m_beginsFile = true;
             m_inSegYFile = m_type == FileType::SegY;
             // A SEG-2 file is numbered by its name alone.
@@ -160,8 +185,10 @@ public:
         record.m_fileType = m_type;
         const IoStatus status =
             ReadTapeFileRelative(record, m_tape, 0, TapeReadOptions([&](ReadEvent event, int) { last = event; }));
-        if (status != kIoOk)
+        if (status != kIoOk) {
+            m_failure = status;
             return ReadOutcome{status, last}.AtEndOfData() ? Read::End : Read::Failed;
+        }
         m_beginsFile = m_previousEndedFile;
         m_previousEndedFile = m_type != FileType::SegY || record.m_SegY.headersFollow;
         m_lastRead = record.m_nFileNumber;
@@ -303,20 +330,23 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
             return Step::End;
         if (read == TransferSource::Read::Failed) {
             m_where = source.Where();
+            m_reason = StopReason(source.m_failure);
             return Step::Stopped;
         }
         const std::string name = source.Name(*m_record);
         if (m_hooks.progress)
             m_hooks.progress(fmt::sprintf("Processing File %s...", name));
-        if (listNavigation) {
+        const int written = m_files;
+        const Step step = WriteRecord(source, destination, output, convert);
+        if (step == Step::Stopped)
+            m_where = name;
+        // The list names what the output holds: neither a record that was skipped nor one that could not be written.
+        if (listNavigation && m_files > written) {
             if (!navigation.IsOpen())
                 navigation.Create(ResolvePath(
                     FolderFile(m_request.destinationFolder, fmt::sprintf("%d.txt", m_record->m_nFileNumber))));
             navigation.Add(*m_record);
         }
-        const Step step = WriteRecord(source, destination, output, convert);
-        if (step == Step::Stopped)
-            m_where = name;
         if (step != Step::Next)
             return step;
     }
@@ -356,8 +386,10 @@ FileTransfer::Step FileTransfer::WriteRecord(const TransferSource& source, Trans
     record.m_fileType = m_request.input;
     record.m_SegD = segD;
     record.m_SegY = segY;
-    if (!result.Ok())
+    if (!result.Ok()) {
+        m_reason = StopReason(result.status);
         return Step::Stopped;
+    }
     ++m_files;
     return Step::Next;
 }
@@ -455,7 +487,10 @@ TransferEnd FileTransfer::Finish(Step step)
         break;
     case Step::Stopped:
         end.kind = TransferEnd::Kind::Stopped;
-        end.text = fmt::sprintf("FILE TRANSFER STOPPED AT %s.\n%d files transferred.", m_where, m_files);
+        end.text =
+            m_reason.empty()
+                ? fmt::sprintf("FILE TRANSFER STOPPED AT %s.\n%d files transferred.", m_where, m_files)
+                : fmt::sprintf("FILE TRANSFER STOPPED AT %s: %s.\n%d files transferred.", m_where, m_reason, m_files);
         break;
     }
     return end;

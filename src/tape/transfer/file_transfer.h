@@ -80,7 +80,8 @@ private:
     Hooks m_hooks;
     std::unique_ptr<CSeisData> m_record;
     int m_files = 0;
-    std::string m_where; // the file at which the transfer stopped
+    std::string m_where;  // the file at which the transfer stopped
+    std::string m_reason; // and why, when a read or a write said so
     bool m_firstRecord = true;
     bool m_destinationTapeReady = false;
     struct Summary;

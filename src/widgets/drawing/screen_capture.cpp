@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 QImage CaptureScreenRect(const QRect& rect)
 {
@@ -34,8 +35,11 @@ QImage CaptureWindowBitmap(QWidget* window, CaptureMode mode)
 {
     if (!window)
         return {};
-    const bool framed = mode == CaptureMode::WholeWindow && window->isWindow();
-    const QImage image =
-        CaptureScreenRect(framed ? window->frameGeometry() : QRect(window->mapToGlobal(QPoint()), window->size()));
+    QRect area(window->mapToGlobal(QPoint()), window->size());
+    // The widget notes its frame at its last move or resize, which may come before the window manager framed it; its
+    // window asks for the frame as it is now.
+    if (mode == CaptureMode::WholeWindow && window->isWindow())
+        area = window->windowHandle() ? window->windowHandle()->frameGeometry() : window->frameGeometry();
+    const QImage image = CaptureScreenRect(area);
     return image.isNull() ? window->grab().toImage() : image;
 }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr int kEditCharacters = 11;
+// The blank that a line edit keeps on each side of its text, beside its frame and margins.
+constexpr int kLineEditMargin = 2;
 constexpr int kArrowWidth = 16;
 
 template <class T>
@@ -146,6 +149,14 @@ void NumberEdit::SetRaw(double value)
         Edit()->setText(text);
         Edit()->setCursorPosition(0);
     }
+    // A value longer than the edit was made for widens it, so that no digit of it is hidden.
+    QLineEdit& edit = *Edit();
+    const int frame = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
+    const QMargins margins = edit.textMargins() + edit.contentsMargins();
+    const int needed = edit.fontMetrics().horizontalAdvance(text) + 2 * frame + margins.left() + margins.right() +
+                       2 * kLineEditMargin + 1;
+    if (needed > edit.width())
+        edit.setFixedWidth(needed);
 }
 
 void NumberEdit::SetRange(double low, double high, std::string message)

@@ -48,8 +48,9 @@ bool EditCell(DialogDriver& ui, int row, int column, const std::string& text)
 
 } // namespace
 
-TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemOnOk)
+TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemWhenSaved)
 {
+    std::filesystem::create_directories(ResolvePath("C:\\QV\\CableParams"));
     const CGeophoneAndCable set = UnlockedSet();
     CGeophoneAndCableParamsDlg dialog(set, "C:\\QV\\CableParams");
     DialogDriver ui(dialog);
@@ -71,7 +72,9 @@ TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemOnOk)
     EXPECT_FALSE(EditCell(ui, 0, 1, "1")) << "a separator has no values";
     ui.Type("acceptance", "20");
     ui.Type("cableName", "HVP-10");
+    ASSERT_TRUE(dialog.SaveFile("C:\\QV\\CableParams\\hvp10.cbl", false));
     ASSERT_TRUE(ui.Ok());
+    EXPECT_TRUE(ui.TakeMessages().empty()) << "nothing was edited since the save";
 
     const CGeophoneAndCable& edited = dialog.Set();
     EXPECT_EQ(edited.m_Entries[kFrequencyRow].value, "10");
@@ -80,7 +83,6 @@ TEST(CableParamsDlg, EditsTheCellsThatItsKindAllowsAndKeepsThemOnOk)
     EXPECT_EQ(edited.GetIndexedValue("frequency"), 10);
     EXPECT_EQ(edited.m_AcceptancePercent, 20);
     EXPECT_EQ(edited.m_CableName, "HVP-10");
-    EXPECT_FALSE(dialog.LoadedOrSaved()) << "only a Load or a Save replaces the live set";
 }
 
 TEST(CableParamsDlg, ALockedSetCannotBeChanged)
@@ -117,15 +119,36 @@ TEST(CableParamsDlg, SavesAndLoadsAFileAndSaysWhenItCannot)
     EXPECT_EQ(dialog.Set().m_FileName, "high.cbl");
 }
 
-TEST(CableParamsDlg, CancelAfterAnEditAsksFirst)
+// Edits that were not saved never reach the tests, so OK asks as Cancel does: Yes saves them and stays, No closes.
+TEST(CableParamsDlg, OkAndCancelAfterAnUnsavedEditAskFirst)
 {
-    CGeophoneAndCableParamsDlg dialog(UnlockedSet(), "C:\\QV\\CableParams");
-    DialogDriver ui(dialog);
-    ASSERT_TRUE(EditCell(ui, kFrequencyRow, 1, "10"));
-    ui.Answer(BoxAnswer::No);
-    ui.Cancel();
-    EXPECT_FALSE(ui.IsOpen());
-    EXPECT_THAT(ui.TakeMessages(), testing::ElementsAre(testing::HasSubstr("Test parameters have been edited.")));
+    std::filesystem::create_directories(ResolvePath("C:\\QV\\CableParams"));
+    for (const bool ok : {false, true}) {
+        CGeophoneAndCableParamsDlg dialog(UnlockedSet(), "C:\\QV\\CableParams");
+        DialogDriver ui(dialog);
+        ASSERT_TRUE(EditCell(ui, kFrequencyRow, 1, "10"));
+        const auto close = [&] { ok ? static_cast<void>(ui.Ok()) : ui.Cancel(); };
+
+        ui.Answer(BoxAnswer::Yes);
+        const std::string name = ok ? "after_ok" : "after_cancel";
+        ui.OnDialog([&](DialogDriver& files) {
+            files.Type("fileName", name);
+            EXPECT_TRUE(files.Ok());
+        });
+        close();
+        EXPECT_TRUE(ui.IsOpen()) << ok;
+        EXPECT_THAT(ui.TakeMessages(), testing::ElementsAre(testing::HasSubstr("Test parameters have been edited.")));
+        EXPECT_TRUE(dialog.LoadedOrSaved());
+        EXPECT_EQ(dialog.Set().m_FileName, name + ".cbl");
+        EXPECT_EQ(dialog.Set().GetIndexedValue("frequency"), 10);
+
+        ASSERT_TRUE(EditCell(ui, kFrequencyRow, 1, "12"));
+        ui.Answer(BoxAnswer::No);
+        close();
+        EXPECT_FALSE(ui.IsOpen()) << ok;
+        EXPECT_EQ(ui.TakeMessages().size(), 1u);
+        EXPECT_EQ(dialog.Set().GetIndexedValue("frequency"), 10) << "the edit that was not saved is not taken";
+    }
 }
 
 // The editor works on a copy: only a file loaded in it replaces the survey's set, which is then written with the
@@ -145,8 +168,12 @@ TEST(CableParamsDlg, TheLiveSetTakesOnlyALoadedOrSavedSet)
             auto& dialog = dynamic_cast<CGeophoneAndCableParamsDlg&>(ui.Window());
             if (load) {
                 ASSERT_TRUE(dialog.LoadFile(MakeParamsFilePath("CableParams\\high.cbl")));
+            } else {
+                // The edit is lost: its question is answered No.
+                ui.Answer(BoxAnswer::No);
             }
-            EXPECT_TRUE(ui.Ok());
+            ui.Click("ok");
+            EXPECT_FALSE(ui.IsOpen());
         });
         EXPECT_EQ(OpenCableParametersDialog(
                       live, [&] { ++written; }, nullptr),

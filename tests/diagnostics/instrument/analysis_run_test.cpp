@@ -230,7 +230,7 @@ TEST_F(AnalysisFixture, AFailedLineSkipsOnlyTheRestOfItsTest)
     EXPECT_TRUE(AllElementsFree());
 }
 
-TEST_F(AnalysisFixture, ALineShortOfItsValuesSkipsItsTestWithItsMessage)
+TEST_F(AnalysisFixture, ALineShortOfItsValuesOrBeyondTheRecordSkipsItsTestWithItsMessage)
 {
     Generate();
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -241,6 +241,14 @@ TEST_F(AnalysisFixture, ALineShortOfItsValuesSkipsItsTestWithItsMessage)
         {"ANALYSIS DUMP_FFT 3", "*** INVALID ANALYSIS DUMP_FFT LINE IN ANALYSIS SCRIPT FILE\n"},
         {"ANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT", "*** INVALID ANALYSIS DSP_COEF LINE IN ANALYSIS SCRIPT FILE\n"},
         {"SIGNAL_TYPE SINE 31.25", "*** INVALID SIGNAL_TYPE LINE IN ANALYSIS SCRIPT FILE\n"},
+        // Values that no record can hold: a sine above the record's 2000 Hz or beyond any float, a level that has no
+        // magnitude. Nothing is read or written beside a spectrum.
+        {"SIGNAL_TYPE SINE 6000 100 0\nANALYSIS DYNAMIC_RANGE 1 90",
+         "*** SIGNAL FREQUENCY 6000 HZ OUTSIDE THE RECORD'S 0 TO 2000 HZ IN ANALYSIS DYNAMIC_RANGE\n"},
+        {"SIGNAL_TYPE SINE 1e39 100 0\nANALYSIS DO_WINDOWFFT\nANALYSIS PHASE 0.5",
+         "*** SIGNAL FREQUENCY inf HZ OUTSIDE THE RECORD'S 0 TO 2000 HZ IN ANALYSIS PHASE\n"},
+        {"ANALYSIS LOW_CUT 3 -2147483648 10", "*** LEVEL -2147483648 dB BEYOND 400 dB IN ANALYSIS LOW_CUT\n"},
+        {"ANALYSIS NOTCH 60 -3 12 -99999999999 1", "*** LEVEL -2147483648 dB BEYOND 400 dB IN ANALYSIS NOTCH\n"},
     };
     std::string script = "TITLE SHORT LINES\n";
     for (std::size_t i = 0; i < cases.size(); ++i)

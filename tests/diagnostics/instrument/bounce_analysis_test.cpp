@@ -24,8 +24,9 @@ sim::Geophone PhoneOf(int channel)
     return phone;
 }
 
-// A bounce record of the spread, driven at 5 V by the internal test system, saved as the run would save it.
-void SaveBounceRecord(int fileNumber)
+// A bounce record of the spread, driven at 5 V by the internal test system, saved as the run would save it. A
+// `clipped` channel has 8 kOhm across its pair, and its step runs into the converter's range.
+void SaveBounceRecord(int fileNumber, int clipped = 0)
 {
     std::vector<sim::Trace> traces;
     for (int channel = 1; channel <= kTestChannels; ++channel) {
@@ -34,7 +35,14 @@ void SaveBounceRecord(int fileNumber)
             line.fault = sim::LineFault::Open;
         if (channel == kDead)
             line.fault = sim::LineFault::Dead;
+        if (channel == clipped)
+            line = {.fault = sim::LineFault::Leaky, .leakOhms = 8000};
         traces.push_back(sim::BounceTrace({.drive = 5}, line, {}, channel));
+        if (channel == clipped) {
+            const float range = 0.6f * std::ranges::min(traces.back());
+            for (float& sample : traces.back())
+                sample = std::max(sample, range);
+        }
     }
     auto record =
         MakeTestRecord(kTestChannels, 4000, 250'000, [&](int trace, int sample) { return traces[trace][sample]; });
@@ -106,7 +114,34 @@ TEST_F(AnalysisFixture, TheBounceFitJudgesEachGeophoneOfTheSpread)
     EXPECT_THAT(report, HasSubstr("BOUNCE AMPLITUDE, mV: 5000"));
     EXPECT_THAT(report, testing::ContainsRegex("NATURAL FREQUENCY SPECIFICATION \\(    14.0\\+/-     1.0 Hz \\) +"
                                                "\\*\\*\\*FAILED"));
-    EXPECT_THAT(Report("SHORT.RPT"), testing::ContainsRegex("FAILED CHANNEL\\(S\\):\n +20 +(9\\.99|10\\.00)"));
+    // The open line and the one without a release are named wherever they fail a column.
+    EXPECT_THAT(Report("SHORT.RPT"), testing::ContainsRegex("NATURAL FREQUENCY SPECIFICATION [^\n]+\n"
+                                                            "FAILED CHANNEL\\(S\\):\n +10 +OPEN\n"
+                                                            " +20 +(9\\.99|10\\.00)[0-9]*\n +30 +NO STEP\n"));
+}
+
+// A step that ran into the converter's range tells that the line is open, and of no resistance: every list names the
+// channel as clipped, and every column that it fails says so.
+TEST_F(AnalysisFixture, AClippedLineIsReportedAsClippedAndNamedInEveryColumnThatItFails)
+{
+    constexpr int kClipped = 18;
+    std::filesystem::create_directories(Results());
+    SaveBounceRecord(1, kClipped);
+    WriteScript(Results(), "ANALYSIS BOUNCEFIT 14 LIMITS 10 7.5 2.5 900 1300 13 15 0.6 0.8 0.3 0.5 0 0 9 0",
+                "TEST 2 Lines\nANALYSIS LINE_RESISTANCE 900 1300 3\n");
+    ASSERT_TRUE(Analyse());
+    const std::string report = Report("LONG.RPT"), summary = Report("SHORT.RPT");
+    EXPECT_THAT(report, testing::ContainsRegex("\n +18 \"OPEN CHANNEL\\*\\*\\* \\(CLIPPED\\)\"\n"));
+    EXPECT_THAT(report, testing::ContainsRegex("\n +18\\*\\*\\* +CLIPPED +OPEN CHANNEL\n"));
+    for (const char* specification :
+         {"LINE RESISTANCE SPECIFICATION   \\(", "NATURAL FREQUENCY SPECIFICATION", "DAMPING SPECIFICATION",
+          "SENSITIVITY SPECIFICATION", "LINE RESISTANCE SPECIFICATION \\(  "})
+        EXPECT_THAT(summary, testing::ContainsRegex(
+                                 std::string(specification) +
+                                 "[^\n]+\\*\\*\\*FAILED\n(FAILED CHANNEL\\(S\\):|TOTAL NUMBER [^\n]+)\n(.+\n)*"
+                                 " +18 +CLIPPED\n"))
+            << specification;
+    EXPECT_THAT(summary, testing::Not(testing::ContainsRegex(" 18 +[0-9]")));
 }
 
 TEST_F(AnalysisFixture, ABounceFitLineWithTooFewValuesFails)

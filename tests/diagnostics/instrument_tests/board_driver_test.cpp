@@ -264,10 +264,12 @@ TEST(TimedChanges, NoneIsSentOnceCancelled)
     EXPECT_EQ(sent, 0);
 }
 
-// Each change leaves at its time after the trigger, fractions of a millisecond included: never before it, and not a
-// sleeper's late wake-up after it.
+// Each change leaves at its time after the trigger, in order and fractions of a millisecond included: never before it,
+// and not at the next whole millisecond after it. The clock runs 50 times slower here, so that how soon a busy machine
+// lets a woken thread run does not count.
 TEST(TimedChanges, EachLeavesAtItsTime)
 {
+    Clock::SetSpeed(0.02);
     std::mutex mutex;
     std::vector<Clock::time_point> sent;
     TimedChanges changes([&](const TestBoardBlock&) {
@@ -280,7 +282,7 @@ TEST(TimedChanges, EachLeavesAtItsTime)
     changes.AddPair({.signalType = 12}, 7.3, 5);
     const Clock::time_point trigger = Clock::Now();
     changes.Start(trigger);
-    Clock::Sleep(80ms);
+    Clock::Sleep(50ms);
     changes.Cancel();
     const std::lock_guard lock(mutex);
     ASSERT_EQ(sent.size(), 4U);
@@ -288,7 +290,7 @@ TEST(TimedChanges, EachLeavesAtItsTime)
     for (std::size_t i = 0; i < sent.size(); ++i) {
         const double ms = std::chrono::duration<double, std::milli>(sent[i] - trigger).count();
         EXPECT_GE(ms, times[i]) << i;
-        EXPECT_LT(ms, times[i] + 1) << i;
+        EXPECT_LT(ms, times[i] + 0.5) << i;
     }
 }
 

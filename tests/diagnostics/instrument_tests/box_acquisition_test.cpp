@@ -251,8 +251,8 @@ protected:
     void Record()
     {
         const int shot = triggers;
-        // The box heard the trigger before this: it drifts through the record if told to before, and no more after.
-        const bool drifting = Clock::Now() < boxes.State(0).driftUntil;
+        // The box drifts through the record if it was told to before the trigger, and no more after.
+        const bool drifting = TriggeredAt() < boxes.State(0).driftUntil;
         boxes.SetFault(shot + 1 == GetParam().spoiledShot ? sim::TestBoxes::Fault::Drifts
                                                           : sim::TestBoxes::Fault::None);
         const ParamsSnapshot params = host.live.Snapshot();

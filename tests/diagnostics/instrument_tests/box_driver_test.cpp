@@ -38,6 +38,17 @@ TEST_F(BoxRunTest, AScriptDrivesTheOddLinesTriggersThroughTheBoxAndGivesItBackTo
     EXPECT_TRUE(std::filesystem::exists(TestHome() / "script.tst"));
 }
 
+// The boards' record may come long after the boxes took the trigger: the boxes answer meanwhile, and the run waits for
+// the record and takes it.
+TEST_F(BoxRunTest, ARecordThatComesLateIsTaken)
+{
+    onTrigger = [] { std::this_thread::sleep_for(1500ms); };
+    auto driver = MakeBoxDriver(std::string(kBoxScript));
+    ASSERT_TRUE(driver->RunScript()) << testing::PrintToString(frame.Boxes());
+    EXPECT_EQ(triggers, 1);
+    driver->EndTest();
+}
+
 // A drive that ends in TERM terminates, on the boards, the channels of the first box that it leaves undriven; any
 // other drive terminates none. The run's end gives the boards back the word that they keep.
 TEST_F(BoxRunTest, ADriveEndingInTermTerminatesTheUndrivenChannelsOfTheFirstBox)

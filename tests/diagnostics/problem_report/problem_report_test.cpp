@@ -267,6 +267,17 @@ TEST(ProblemReport, WithoutASupportAddressOnlyTheInstructionFileIsOffered)
     DialogDriver ui(dialog);
     EXPECT_FALSE(ui.IsEnabled("ok"));
     EXPECT_TRUE(ui.IsEnabled("otherPc"));
+
+    // The instruction names the setting that wants the address.
+    FillIn(ui, "No shot after a line cut.");
+    const fs::path instruction = TestHome() / "Instruction.txt";
+    ui.OnDialog([&](DialogDriver& save) {
+        save.Type("fileNameEdit", instruction.string());
+        static_cast<QDialog&>(save.Window()).accept();
+    });
+    ui.Click("otherPc");
+    EXPECT_THAT(ReadAll(instruction),
+                HasSubstr("Please send Email to:   (no address set: Mail/SupportAddress in the settings)\n"));
 }
 
 TEST(Mail, AttachmentsOfAnyBytesAndNameArriveUnchanged)

@@ -7,7 +7,9 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gmock/gmock.h>
@@ -144,6 +146,21 @@ TEST(HotKeyDialog, ShowsItsTextInAFixedPitch)
     EXPECT_EQ(ui.Caption(), "Hot Keys");
     EXPECT_THAT(ui.Text("description"), testing::HasSubstr("Roll up or right"));
     EXPECT_TRUE(ui.Ok());
+}
+
+// The description is longer than its box: it opens at its first line, where the window keys begin.
+TEST(HotKeyDialog, OpensAtTheTopOfALongText)
+{
+    std::string text;
+    for (int line = 1; line <= 120; ++line)
+        text += "Line " + std::to_string(line) + "\r\n";
+    CHotKeyDlg dialog(text, nullptr);
+    DialogDriver ui(dialog);
+    QTest::qWait(50);
+    auto& description = ui.Find<QPlainTextEdit>("description");
+    ASSERT_GT(description.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(description.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(description.textCursor().position(), 0);
 }
 
 } // namespace

@@ -53,5 +53,5 @@ inline Dialog* OpenDialog()
 // Waits for the control to show the text.
 inline bool Shows(const DialogDriver& ui, const std::string& name, const std::string& part)
 {
-    return Eventually([&] { return ui.Text(name).find(part) != std::string::npos; }, std::chrono::seconds(10));
+    return Eventually([&] { return ui.Text(name).find(part) != std::string::npos; });
 }

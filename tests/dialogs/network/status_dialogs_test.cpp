@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gmock/gmock.h>
+#include <set>
 
 using namespace testing;
 
@@ -90,7 +92,7 @@ TEST(StatusDialog, ShowsTheBoardWithAFindingInTheExactWords)
 
             // From the next board on it is one of those before.
             ui.Click("next");
-            EXPECT_TRUE(Eventually([&] { return Marker(ui, "boardsBefore") == c.level; }, 10s));
+            EXPECT_TRUE(Eventually([&] { return Marker(ui, "boardsBefore") == c.level; }));
             EXPECT_THAT(ui.Text("title"), HasSubstr("BOARD 2 IN LINE"));
             EXPECT_THAT(ui.Text("status"), HasSubstr("ACQUISITION BOARD OK (No errors detected)"));
         }
@@ -229,6 +231,20 @@ TEST(EthernetStatistics, ShowsTheCountersThatTheBoardHolds)
     EXPECT_TRUE(Shows(ui, "ethernet2", "rx_crc_errors=44\n"));
 }
 
+// The places where the values of the version box begin: one when they line up.
+std::size_t ValueColumns(DialogDriver& ui)
+{
+    auto& box = ui.Find<QPlainTextEdit>("boardVersions");
+    std::set<int> columns;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+        if (const qsizetype lastTab = block.text().lastIndexOf('\t'); lastTab >= 0) {
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + static_cast<int>(lastTab) + 1);
+            columns.insert(box.cursorRect(cursor).left());
+        }
+    return columns.size();
+}
+
 TEST(AboutBox, ShowsEachBoardsVersionsAndStepsBoardByBoard)
 {
     FirmwareInfo firmware{"STANDIN ", {2, 900}, "SIMLOAD ", {3, 4}, 3, 6, 7};
@@ -250,9 +266,12 @@ TEST(AboutBox, ShowsEachBoardsVersionsAndStepsBoardByBoard)
     ui.Click("next");
     ui.Click("next");
     EXPECT_EQ(dialog.Selection(), (BoardSelection{1, 0}));
-    EXPECT_TRUE(Shows(ui, "boardVersions", "Loader Software Version:           \t\t 3.4\n"));
+    EXPECT_TRUE(Shows(ui, "boardVersions", "Loader Software Version:\t3.4\n"));
     EXPECT_THAT(ui.Text("boardVersions"), Not(HasSubstr("Update Count")));
     ui.Screenshot("about");
+    EXPECT_EQ(ValueColumns(ui), 1u);
     ui.Click("previous");
     EXPECT_EQ(dialog.Selection(), (BoardSelection{0, 0})); // the first board of the line before, not its last
+    EXPECT_TRUE(Shows(ui, "boardVersions", "Update Count"));
+    EXPECT_EQ(ValueColumns(ui), 1u) << "with the update counts too";
 }

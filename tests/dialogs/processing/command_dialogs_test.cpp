@@ -8,6 +8,7 @@
 #include "processing/commands/spike_filter.h"
 #include "support/dialogs/dialog_driver.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -225,4 +226,24 @@ TEST(NoiseSuppressionDlg, WithoutAUsableShotTheComputeButtonIsHidden)
     CNoiseSuppressionMultiChannelDlg dialog(filter, {}, {});
     DialogDriver ui(dialog);
     EXPECT_FALSE(ui.IsVisible("compute"));
+}
+
+// The fit gives C nine decimals and more: every digit is in view, with the cursor at either end.
+TEST(NoiseSuppressionDlg, ShowsTheWholeValueOfEachCoefficient)
+{
+    CNoiseSuppressionFilter filter;
+    filter.m_lfAutoAdjustTresholdOffset = 1.5257483480;
+    filter.m_lfThresholdFunctionCoefA = 0.000123456789;
+    CNoiseSuppressionMultiChannelDlg dialog(filter, {}, {});
+    DialogDriver ui(dialog);
+    for (const char* name : {"coefC", "coefA"}) {
+        auto& edit = ui.Find<QLineEdit>(name);
+        ASSERT_GE(edit.text().size(), 11) << name << " " << edit.text().toStdString();
+        const auto cursorX = [&] { return edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(); };
+        edit.setCursorPosition(0);
+        const QPoint firstCharacter(cursorX() + 1, edit.height() / 2);
+        edit.setCursorPosition(static_cast<int>(edit.text().size()));
+        EXPECT_EQ(edit.cursorPositionAt(firstCharacter), 0) << name << ": the start scrolled out of view";
+        EXPECT_LT(cursorX(), edit.width()) << name;
+    }
 }

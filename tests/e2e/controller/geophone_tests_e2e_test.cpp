@@ -184,32 +184,48 @@ TEST(GeophoneTests, TheBasicScriptedTestRunsTheBounceScriptToItsVerdict)
     }
 }
 
+// The line script of the advanced scripted test on a spread of 750 ohm lines with the lines planted in it, run to its
+// end and its verdict read.
+class LineScriptRun : public testing::Test {
+protected:
+    KeptProcess& Run(const std::vector<PlantedLine>& planted)
+    {
+        for (const PlantedLine& line : planted)
+            network.Command(fmt::format("channel 1 {} {} {}", line.board, line.input, line.what));
+        KeptProcess& running = controller.Start();
+        controller.CreateSurvey();
+        OpenTestSelection(desktop);
+        desktop.Keys("Down Down Return");
+        desktop.Activate("Select Test Script");
+        // The bounce script comes first, the line script second.
+        desktop.Keys("Down");
+        desktop.Screenshot("select_line_script");
+        desktop.Keys("Return");
+        if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; },
+                        180s)) {
+            ADD_FAILURE() << "the run did not end; see " << desktop.Screenshot("line_run") << "\n" << SurveyLog();
+            return running;
+        }
+        ActivateExactly(desktop, "QV", 60s);
+        desktop.Keys("space");
+        if (!Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
+            ADD_FAILURE() << SurveyLog();
+        return running;
+    }
+
+    SimulatedNetwork network{"--boards 3 --test-boards --instant --geophone 14,0.6,375,0.21,11"};
+    Desktop desktop;
+    Controller controller{desktop, network};
+};
+
 // The line script, from the advanced scripted test, on a spread of 750 ohm lines: the impedance tests flag the line
 // whose geophone is a 900 ohm resistor, and the leakage test the one that leaks 3 kohm to the ground; nothing else.
-TEST(GeophoneTests, TheLineScriptFlagsEachBadLineByItsOwnTest)
+TEST_F(LineScriptRun, TheLineScriptFlagsEachBadLineByItsOwnTest)
 {
     const PlantedLine leaking{1, 3, "ground 3000"}, resistor{2, 5, "resistor 900"};
-    SimulatedNetwork network("--boards 3 --test-boards --instant --geophone 14,0.6,375,0.21,11");
-    for (const PlantedLine& line : {leaking, resistor})
-        network.Command(fmt::format("channel 1 {} {} {}", line.board, line.input, line.what));
-    Desktop desktop;
-    Controller controller(desktop, network);
-    KeptProcess& running = controller.Start();
-    controller.CreateSurvey();
-
-    OpenTestSelection(desktop);
-    desktop.Keys("Down Down Return");
-    desktop.Activate("Select Test Script");
-    // The bounce script comes first, the line script second.
-    desktop.Keys("Down");
-    desktop.Screenshot("select_line_script");
-    desktop.Keys("Return");
-    if (!Eventually([] { return SurveyLog().find("!!! DATA ACQUISITION COMPLETE !!!") != std::string::npos; }, 180s))
-        FAIL() << "the run did not end; see " << desktop.Screenshot("line_run") << "\n" << SurveyLog();
-    ActivateExactly(desktop, "QV", 60s);
-    desktop.Keys("space");
-    ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
-        << SurveyLog();
+    KeptProcess& running = Run({leaking, resistor});
+    if (HasFailure())
+        return;
 
     // The channels that each test of the short report names as failed.
     const std::string report = ReadFile(TestResult("SHORTLN.RPT"));
@@ -228,6 +244,49 @@ TEST(GeophoneTests, TheLineScriptFlagsEachBadLineByItsOwnTest)
                            testing::Pair("TEST 3 CABLE LEAKAGE", std::set<int>{leaking.Channel()})))
         << report;
     EXPECT_THAT(report, HasSubstr("LINE LEAKAGE SPECIFICATION ( >      2.0 MOHM )")) << report;
+    controller.Close(running);
+    ExpectNoSanitizerReport(running);
+}
+
+// The leakage test of the line script on lines that leak 100 (a sound cable), 5 and 1 megohm to the ground: each reads
+// its own resistance, or above the report's display limit of 20, and only the one below the cable set's 2 megohm
+// fails.
+TEST_F(LineScriptRun, TheLeakageTestReadsEachLinesLeakToTheGround)
+{
+    struct Leak {
+        PlantedLine line;
+        double megohm;
+        bool fails;
+    };
+    const std::vector<Leak> leaks{{{1, 2, "ground 5e6"}, 5, false}, {{2, 7, "ground 1e6"}, 1, true}};
+    KeptProcess& running = Run({leaks[0].line, leaks[1].line});
+    if (HasFailure())
+        return;
+
+    const std::string report = ReadFile(TestResult("LONGLN.RPT"));
+    std::istringstream lines(report.substr(std::min(report.find("CHANNEL    RESISTANCE (MOHM)"), report.size())));
+    std::map<int, std::string> rows;
+    for (std::string line; std::getline(lines, line) && !line.starts_with("LINE LEAKAGE");)
+        if (std::smatch match; std::regex_match(line, match, std::regex(R"( *(\d+) +(\S+))")))
+            rows[std::stoi(match[1].str())] = match[2].str();
+    ASSERT_EQ(rows.size(), 24u) << report;
+    for (const auto& [channel, value] : rows) {
+        const auto leak = std::ranges::find_if(leaks, [&](const Leak& l) { return l.line.Channel() == channel; });
+        if (leak != leaks.end()) {
+            EXPECT_NEAR(std::stod(value), leak->megohm, 0.01 * leak->megohm) << channel;
+            EXPECT_EQ(value.ends_with("***"), leak->fails) << channel << " " << value;
+            continue;
+        }
+        // A sound line: above the display limit, its own 100 megohm in brackets, where the drive's last few
+        // millivolts tell a little less sharply.
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(value, match, std::regex(R"(>20\[(\d+)\])"))) << channel << " " << value;
+        EXPECT_NEAR(std::stod(match[1].str()), 100, 15) << channel;
+    }
+    const std::string summary = ReadFile(TestResult("SHORTLN.RPT"));
+    EXPECT_THAT(summary, testing::ContainsRegex("LINE LEAKAGE SPECIFICATION \\( >      2.0 MOHM \\) +\\*\\*\\*FAILED\n"
+                                                "FAILED CHANNEL\\(S\\):\n +15 +1\\.00"))
+        << summary;
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }

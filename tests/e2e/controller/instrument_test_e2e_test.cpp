@@ -8,6 +8,7 @@
 #include <complex>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <map>
 #include <numbers>
 
 using namespace std::chrono_literals;
@@ -63,10 +64,24 @@ void RunOwnScript(Desktop& desktop, Controller& controller, std::chrono::seconds
     ASSERT_TRUE(Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s));
 }
 
+// The survey's trigger file and gather files, by name, with their sizes (-1 for one that is not there).
+std::map<std::string, std::intmax_t> SurveyShotFiles()
+{
+    const std::filesystem::path folder = TestHome() / "C/HalvornSurveysAndSettings/QV/Survey Parameters";
+    std::map<std::string, std::intmax_t> sizes;
+    for (const char* name : {"QV_Survey.0000.trg", "GatherFile1.dat", "GatherFile2.dat", "GatherFile3.dat"}) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(folder / name, error);
+        sizes[name] = error ? -1 : static_cast<std::intmax_t>(size);
+    }
+    return sizes;
+}
+
 } // namespace
 
 // The internal script of the program folder on three units with oscillator boards: the inputs that it drives record
-// the sine, the others next to nothing, and the survey is as it was afterwards, its GPS included.
+// the sine, the others next to nothing, and the survey is as it was afterwards, its GPS included. The test records
+// stay out of the survey's trigger and gather files, which the first shot after the run reaches.
 TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrives)
 {
     SimulatedNetwork network("--boards 3 --test-boards --instant --noise 0");
@@ -80,6 +95,7 @@ TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrive
         return;
     KeptProcess& running = controller.Start();
     controller.WaitUntilReady(2);
+    const auto before = SurveyShotFiles();
 
     desktop.Keys("ctrl+alt+t");
     desktop.Activate("Select Test Script");
@@ -100,6 +116,7 @@ TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrive
         FAIL() << "the run did not end; see " << desktop.Screenshot("instrument_test_end") << " "
                << testing::PrintToString(desktop.Captions());
     EXPECT_THAT(SurveyLog(), HasSubstr("ALL TESTS PASSED"));
+    EXPECT_EQ(SurveyShotFiles(), before);
     const std::string log = SurveyLog();
     EXPECT_THAT(log, HasSubstr("!!! AUTO TEST BEGINS !!!"));
     EXPECT_THAT(log, HasSubstr("TEST 2 GAIN OF EVEN CHANNELS, 30.27 HZ 100 MV"));
@@ -133,6 +150,9 @@ TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrive
     ASSERT_TRUE(Eventually([&] { return ReadRecordFile(shot, RecordFile(1)); }, 10s));
     EXPECT_LT(Rms(shot.GetTraceData(1)) * shot.GetChannelGainScale(1), driven / 10);
     EXPECT_THAT(shot.GetSerialString(), HasSubstr("$GPGGA")) << "the GPS feeds the shot after the run";
+    EXPECT_TRUE(
+        Eventually([&] { return SurveyShotFiles().at("QV_Survey.0000.trg") > before.at("QV_Survey.0000.trg"); }, 10s))
+        << "the shot reaches the trigger file";
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }

@@ -15,8 +15,15 @@ using testing::Not;
 
 namespace {
 
-// 100 mV peak at the input, as RMS.
+// 100 mV peak at a box's output, as RMS.
 const double kDriven = 100 / std::sqrt(2.0);
+
+// What a box's output stage of 50 ohm leaves of its signal across so many inputs of 20 kOhm in parallel.
+double Loaded(int inputs)
+{
+    const double load = 20000.0 / inputs;
+    return load / (load + 50);
+}
 const std::filesystem::path kParameterFile = "C/HalvornSurveysAndSettings/QV/Survey Parameters/QV_Survey.prm";
 
 double Rms(std::span<const float> trace)
@@ -50,6 +57,19 @@ std::string LastStateOfBox(const KeptProcess& serial, int box)
 // boards.
 class TestBoxRun : public testing::Test {
 protected:
+    // The boards, the boxes, and what the shot after the run hears.
+    struct Spread {
+        std::string boards;
+        int boxes;
+        int channels;
+        int sourceMetres;
+        std::vector<int> heard; // channels, from 0
+    };
+    // The shot between the boxes' groups, 264 m down the spread, so that the geophones of both are heard.
+    static inline const Spread kChain{"--lines 3 --boards 6 --instant --noise 0", 2, 144, 264, {130, 131, 132, 143}};
+
+    explicit TestBoxRun(Spread spread = kChain) : spread(std::move(spread)), network(this->spread.boards) {}
+
     // A new survey, the serial devices, and the controller that runs on them. The .prm as the run finds it is kept.
     void Start(const std::string& fault = "")
     {
@@ -58,7 +78,8 @@ protected:
         controller.Close(creating);
         StoreSetting("", "SerialInEnable", 1);
         StoreSetting("", "SerialInPort", 1);
-        std::vector<std::string> command{BuiltProgram("serialsim"), "--gps", "2", "--test-box", "1,2"};
+        std::vector<std::string> command{BuiltProgram("serialsim"), "--gps", "2", "--test-box",
+                                         "1," + std::to_string(spread.boxes)};
         if (!fault.empty())
             command.insert(command.end(), {"--test-box-fault", fault});
         serial = &desktop.Start(network.Inside(command));
@@ -110,19 +131,18 @@ protected:
             });
         };
         ASSERT_TRUE(Eventually([&] { return !inProgress(); }, 60s)) << testing::PrintToString(desktop.Captions());
-        for (const int box : {1, 2})
+        for (int box = 1; box <= spread.boxes; ++box)
             EXPECT_EQ(LastStateOfBox(*serial, box), "id FF, production mode 1") << box;
         EXPECT_EQ(ReadFile(TestHome() / kParameterFile), parameters);
 
-        // The shot between the boxes' groups, 264 m down the spread, so that the geophones of both are heard.
-        network.Command("source 264");
+        network.Command("source " + std::to_string(spread.sourceMetres));
         desktop.Activate("QV_Survey.0000.log");
         desktop.Keys("t");
         ASSERT_TRUE(Eventually([] { return std::filesystem::exists(RecordFile(1)); }, 30s)) << SurveyLog();
         CSeisData shot;
         ASSERT_TRUE(Eventually([&] { return ReadRecordFile(shot, RecordFile(1)); }, 10s));
-        ASSERT_EQ(shot.m_nChannels, 144);
-        for (const int channel : {130, 131, 132, 143}) {
+        ASSERT_EQ(shot.m_nChannels, spread.channels);
+        for (const int channel : spread.heard) {
             const double rms = Rms(shot.GetTraceData(channel)) * shot.GetChannelGainScale(channel);
             EXPECT_GT(rms, 0) << "channel " << channel + 1 << " hears its geophone";
             EXPECT_LT(rms, kDriven / 10) << "channel " << channel + 1 << " hears no box";
@@ -138,7 +158,8 @@ protected:
         std::filesystem::copy(BuildFolder() / "standin", folder, std::filesystem::copy_options::recursive);
         return folder;
     }();
-    SimulatedNetwork network{"--lines 3 --boards 6 --instant --noise 0"};
+    const Spread spread;
+    SimulatedNetwork network;
     Desktop desktop;
     Controller controller{desktop, network};
     KeptProcess* serial = nullptr;
@@ -168,7 +189,8 @@ TEST_F(TestBoxRun, TheExternalScriptRecordsTheBoxesSineOnTheChannelsItDrives)
     EXPECT_THAT(said, HasSubstr("test box 1: id 01, production mode 0"));
     EXPECT_THAT(said, HasSubstr("test box 2: id 02, production mode 0"));
 
-    // File 1 has nothing driven, file 2 every channel, file 3 the odd ones.
+    // File 1 has nothing driven, file 2 every channel, file 3 the odd ones. Each box's output is loaded by the
+    // inputs that it drives: the first box's 132 or 66, the second's 12 or 6.
     for (const auto& [file, driven] : {std::pair{1, ""}, std::pair{2, "all"}, std::pair{3, "odd"}}) {
         CSeisData record;
         ASSERT_TRUE(ReadRecordFile(record, TestResult(std::to_string(file) + ".dat"))) << file;
@@ -176,8 +198,9 @@ TEST_F(TestBoxRun, TheExternalScriptRecordsTheBoxesSineOnTheChannelsItDrives)
         for (int channel = 0; channel < 144; ++channel) {
             const bool isDriven = driven == std::string("all") || (driven == std::string("odd") && channel % 2 == 0);
             const double rms = Rms(record.GetTraceData(channel)) * record.GetChannelGainScale(channel);
+            const int inputs = (channel < 132 ? 132 : 12) / (driven == std::string("odd") ? 2 : 1);
             if (isDriven)
-                EXPECT_NEAR(rms, kDriven, kDriven * 0.005) << file << " channel " << channel + 1;
+                EXPECT_NEAR(rms, kDriven * Loaded(inputs), kDriven * 0.005) << file << " channel " << channel + 1;
             else
                 EXPECT_LT(rms, kDriven / 1000) << file << " channel " << channel + 1 << ": 60 dB below";
         }
@@ -265,3 +288,48 @@ TEST_F(TestBoxRun, ABoxThatRefusesItsTestSourceStopsTheRunAndEverythingIsGivenBa
     EXPECT_THAT(log, Not(HasSubstr("TEST 1 NOISE")));
     ExpectEverythingGivenBack();
 }
+
+struct DemoCase {
+    const char* name;
+    const char* fault; // of the boards
+    bool passes;
+};
+
+// The shipped demo: one box in front of a line of three boards. The shipped external script passes the healthy spread
+// and fails a channel whose gain is 2 % high, by name, in the short report and in the log.
+class ShippedDemo : public TestBoxRun, public testing::WithParamInterface<DemoCase> {
+protected:
+    ShippedDemo() : TestBoxRun({"--boards 3 --instant --noise 0", 1, 24, 24, {0, 23}}) {}
+};
+
+TEST_P(ShippedDemo, TheExternalScriptJudgesTheSpreadsGain)
+{
+    Start();
+    if (HasFatalFailure())
+        return;
+    if (*GetParam().fault)
+        network.Command(GetParam().fault);
+    StartExternalScript();
+    EXPECT_EQ(WaitForTheEnd("!!! AUTO TEST ENDS !!!"), 1) << "the verdict, and nothing else";
+    const std::string log = SurveyLog(), report = ReadFile(TestResult("SHORT.RPT"));
+    EXPECT_THAT(ReadFile(TestResult("LONG.RPT")), HasSubstr("INPUT PEAK AMPLITUDE IS     94.340 mV"));
+    for (const std::string& said : {log, report}) {
+        if (GetParam().passes) {
+            EXPECT_THAT(said, HasSubstr("ALL TESTS PASSED"));
+            EXPECT_THAT(said, Not(HasSubstr("FAILED CHANNEL")));
+            continue;
+        }
+        EXPECT_THAT(said, testing::ContainsRegex("GAIN ACCURACY SPECIFICATION [^\n]+\\*\\*\\*FAILED\n"
+                                                 "FAILED CHANNEL\\(S\\):\n +7 +(1\\.99|2\\.00)"));
+        EXPECT_THAT(said, testing::ContainsRegex("GAIN SIMILARITY SPECIFICATION [^\n]+\\*\\*\\*FAILED\n"
+                                                 "FAILED CHANNEL\\(S\\):\n +7 +(1\\.99|2\\.00)"));
+        EXPECT_THAT(said, HasSubstr("1 TEST(S) FAILED"));
+    }
+    ExpectEverythingGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShippedDemo,
+                         testing::Values(DemoCase{"AHealthySpreadPasses", "", true},
+                                         DemoCase{"AChannelTwoPercentHighFailsByName", "channel 1 1 7 gain 1.02",
+                                                  false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -14,8 +14,14 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -78,7 +84,209 @@ std::optional<std::string> NewestBox(Desktop& desktop)
     return std::string(newest);
 }
 
+// Trace k: 1000 (k + 1) sin(2 pi (10 + k) t) counts, as the transfer tests' judge expects.
+float Signal(int trace, int sample)
+{
+    const double t = sample * 0.0005;
+    return static_cast<float>(1000.0 * (trace + 1) * std::sin(2 * std::numbers::pi * (10 + trace) * t));
+}
+
+// The program's boxes and the progress windows of its drives, each a new window called "Tape".
+class Boxes {
+public:
+    explicit Boxes(Desktop& desktop) : m_desktop(desktop), m_frame(Newest()), m_last(m_frame) {}
+
+    // Gives the keyboard to the next box, one that opened after the last answered, and presses the keys.
+    void Answer(const std::string& keys)
+    {
+        long newest = 0;
+        if (!Eventually([&] { return (newest = Newest()) > m_last; }, 60s)) {
+            m_desktop.Screenshot("tape_missing_box");
+            throw std::runtime_error("No box came for " + keys + " after " + std::to_string(m_answered));
+        }
+        // A drive's progress window opens just before the question that its command asks.
+        std::this_thread::sleep_for(500ms);
+        newest = Newest();
+        const std::string id = std::to_string(newest);
+        const auto open = [&] {
+            return m_desktop.Xdotool({"search", "--onlyvisible", "--name", "^Tape$"}).find(id) != std::string::npos;
+        };
+        // A key that comes before the box has the keyboard is lost: pressed again until the box closes.
+        if (!Eventually(
+                [&] {
+                    if (!open())
+                        return true;
+                    m_desktop.Xdotool({"windowactivate", "--sync", id});
+                    m_desktop.Keys(keys);
+                    return Eventually([&] { return !open(); }, 3s);
+                },
+                30s)) {
+            m_desktop.Screenshot("tape_box_left_open");
+            throw std::runtime_error("The box stayed open after " + keys + " " + std::to_string(m_answered));
+        }
+        m_last = newest;
+        ++m_answered;
+    }
+
+    // Closes every box still open, newest first.
+    void CloseRest(const std::string& keys)
+    {
+        for (int box = 0; box < 5; ++box) {
+            std::istringstream ids(m_desktop.Xdotool({"search", "--onlyvisible", "--name", "^Tape$"}));
+            std::vector<long> open;
+            for (long id = 0; ids >> id;)
+                if (id != m_frame)
+                    open.push_back(id);
+            if (open.empty())
+                return;
+            m_last = *std::ranges::max_element(open) - 1;
+            Answer(keys);
+        }
+    }
+
+private:
+    long Newest()
+    {
+        long newest = 0;
+        std::istringstream ids(m_desktop.Xdotool({"search", "--onlyvisible", "--name", "^Tape$"}));
+        for (long id = 0; ids >> id;)
+            newest = std::max(newest, id);
+        return newest;
+    }
+
+    Desktop& m_desktop;
+    long m_frame;
+    long m_last;
+    int m_answered = 0;
+};
+
+// Each trace of each record of the file equal to the signal in counts, within the format's rounding. Gives the
+// records.
+int ExpectSignal(const std::filesystem::path& file, FileType type)
+{
+    auto record = MakeTestRecord(1, 16);
+    record->m_fileType = type;
+    record->m_SegY.headersFollow = true;
+    record->m_SegY.readPosition = kSegYFirstRecordOffset;
+    int records = 0;
+    while (ReadFromDisk(*record, file.string(), {.profile = kTapeProgramProfile}) == kIoOk) {
+        ++records;
+        EXPECT_EQ(record->m_nChannels, 24) << file;
+        for (int trace = 0; trace < record->m_nChannels; ++trace)
+            for (int sample = 0; sample < 1000; ++sample)
+                EXPECT_NEAR(record->GetTraceData(trace)[static_cast<std::size_t>(sample)], Signal(trace, sample),
+                            4e-6 * 1000.0 * (trace + 1))
+                    << file << " trace " << trace << " sample " << sample;
+        if (type != FileType::SegY)
+            break;
+    }
+    return records;
+}
+
+// Tape > Transfer; the menu is given time to open.
+void OpenTransfer(Desktop& desktop)
+{
+    desktop.Activate("Tape");
+    desktop.Keys("alt+t");
+    std::this_thread::sleep_for(300ms);
+    desktop.Keys("t");
+    desktop.Activate("File Transfer");
+}
+
 } // namespace
+
+// The observer writes a folder of SEG-2 records to a blank tape in a format, writes them once more behind them, and
+// reads the tape back into a folder: every record comes back as it went, and the judges of the formats agree.
+class TapeTransfer : public testing::TestWithParam<FileType> {};
+
+TEST_P(TapeTransfer, WritesAppendsAndReadsBackARecordFolder)
+{
+    const FileType format = GetParam();
+    const int downs = format == FileType::Seg2 ? 0 : format == FileType::SegD ? 1 : 2;
+    const std::string arrows = downs == 0 ? "" : downs == 1 ? " Down" : " Down Down";
+    const bool segY = format == FileType::SegY;
+    std::filesystem::create_directories(ResolvePath("C:\\src"));
+    SegYDiskState state;
+    for (int number = 1; number <= 3; ++number) {
+        auto shot = MakeTestRecord(24, 1000, 500'000, Signal);
+        shot->m_fileType = FileType::Seg2;
+        shot->m_nFileNumber = number;
+        ASSERT_TRUE(SaveToDisk(*shot, "C:\\src", number, state).Ok());
+    }
+
+    Desktop desktop; // and a blank tape in the drive
+    ASSERT_NO_FATAL_FAILURE(StartDrive(desktop, TestHome() / "tape.bin", TestHome() / "tape.socket"));
+    KeptProcess& tape = desktop.Start({BuiltProgram("tape")});
+    desktop.Activate("Tape");
+    Boxes boxes(desktop);
+    desktop.Keys("ctrl+o");
+    desktop.Activate("Open");
+    desktop.Type(ResolvePath("C:\\src\\1.dat").string() + "\n");
+    desktop.Activate("Tape");
+    ASSERT_TRUE(Eventually([&] { return TracePixels(desktop.Screen()) > 500; }, 20s));
+
+    // The cautions, and for SEG-Y its fixed scale.
+    const auto confirm = [&] {
+        boxes.Answer("Return");
+        boxes.Answer("Return");
+        if (segY)
+            boxes.Answer("alt+o");
+    };
+    for (const bool append : {false, true}) {
+        OpenTransfer(desktop);
+        // The dialog opens on the drive: from the disk folder, to the tape, in the format.
+        desktop.Keys("Up Tab");
+        desktop.Type("C:\\src");
+        desktop.Keys("Tab Tab Tab Tab Tab Tab Tab Tab Tab" + arrows);
+        if (!append)
+            desktop.Screenshot(fmt::format("tape_transfer_to_tape{}", downs));
+        desktop.Keys("Return");
+        confirm();
+        if (append) {
+            boxes.Answer("alt+n"); // not blank: append
+            boxes.Answer("alt+o"); // APPEND TO ... TAPE
+        } else {
+            boxes.Answer("alt+y"); // blank: go on
+        }
+        boxes.Answer("alt+o"); // FILE TRANSFER COMPLETE!
+    }
+
+    // Back from the tape, in the same format, into a folder of its own.
+    std::filesystem::create_directories(ResolvePath("C:\\back"));
+    desktop.Activate("Tape");
+    OpenTransfer(desktop);
+    desktop.Keys("Tab Tab Tab Tab Up Tab");
+    desktop.Type("C:\\back");
+    desktop.Keys("Tab Tab" + arrows + " Tab" + arrows);
+    desktop.Screenshot(fmt::format("tape_transfer_from_tape{}", downs));
+    desktop.Keys("Return");
+    confirm();
+    boxes.Answer("alt+y"); // rewind the source
+    boxes.Answer("alt+y"); // names that exist are changed
+    // The reader's end of the recorded data, and FILE TRANSFER COMPLETE!, in either order.
+    boxes.Answer("alt+o");
+    boxes.CloseRest("alt+o");
+    desktop.Activate("Tape");
+    desktop.Keys("alt+f x");
+    EXPECT_EQ(tape.WaitForExit(), 0);
+
+    int records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath("C:\\back"))) {
+        if (entry.path().extension() != FileExtension(format))
+            continue;
+        const int inFile = ExpectSignal(entry.path(), format);
+        records += inFile;
+        if (format != FileType::SegD) {
+            const ProgramRun judge =
+                RunPython("tests/tape/judge_records.py", {entry.path().string(), std::to_string(inFile), "24"});
+            EXPECT_EQ(judge.exitCode, 0) << entry.path() << "\n" << judge.output << judge.errors;
+        }
+    }
+    EXPECT_EQ(records, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFormat, TapeTransfer, testing::Values(FileType::Seg2, FileType::SegD, FileType::SegY),
+                         [](const auto& info) { return std::string(FileExtension(info.param).substr(1)); });
 
 // Starting while the controller runs asks first; No ends the program before any window opens.
 TEST(TapeProgram, AsksBeforeRunningBesideTheController)
@@ -143,8 +351,7 @@ TEST(TapeProgram, ShowsARecordOfADiskFileAndOfATape)
     desktop.WaitUntilClosed("Export Data Settings");
     desktop.Activate("Tape");
 
-    desktop.Keys("alt+t t");
-    desktop.Activate("File Transfer");
+    OpenTransfer(desktop);
     desktop.Screenshot("tape_transfer");
     desktop.Keys("Escape");
     desktop.WaitUntilClosed("File Transfer");
@@ -191,8 +398,7 @@ TEST(TapeProgram, CopiesTheRecordsOfAFolderOntoABlankTape)
 
         KeptProcess& tape = desktop.Start({BuiltProgram("tape")});
         desktop.Activate("Tape");
-        desktop.Keys("alt+t t");
-        desktop.Activate("File Transfer");
+        OpenTransfer(desktop);
         // From the disk's folder to the drive: the source's kind, its folder, then past the file numbers and the
         // destination's kind to its drive; SEG-2 in and out.
         desktop.Keys("Up Tab");

@@ -131,6 +131,16 @@ TEST(ChannelLabelMarks, MarkTheEndsOfTheSpreadAndOfEveryRunOfDataChannels)
     EXPECT_THAT(marked, ElementsAre(0, 9, 20, 47));
 }
 
+TEST(RulerLabel, PrintsZeroWithoutASign)
+{
+    EXPECT_EQ(RulerLabel(-1e-9, 1), "0.0");
+    EXPECT_EQ(RulerLabel(-0.04, 1), "0.0");
+    EXPECT_EQ(RulerLabel(-0.0, 0), "0");
+    EXPECT_EQ(RulerLabel(-0.06, 1), "-0.1");
+    EXPECT_EQ(RulerLabel(-1.1, 1), "-1.1");
+    EXPECT_EQ(RulerLabel(22.8, 1), "22.8");
+}
+
 TEST(BatteryCharge, FollowsTheVoltageThresholds)
 {
     struct Case {

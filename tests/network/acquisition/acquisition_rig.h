@@ -62,7 +62,7 @@ public:
     }
     void RestartSelfTrigger() override {}
     void TestRecordTaken() override { ++testRecords; }
-    bool BoxOrBounceTestRunning() const override { return boxOrBounceTest && boxOrBounceTest(); }
+    bool TakingTestRecords() const override { return testRecordsTaken && testRecordsTaken(); }
     void CountShot() override { ++shots; }
     void CountBadShot() override { ++badShots; }
 
@@ -73,7 +73,7 @@ public:
     std::atomic<int> shots = 0;
     std::atomic<int> badShots = 0;
     std::atomic<int> testRecords = 0;
-    std::function<bool()> boxOrBounceTest;
+    std::function<bool()> testRecordsTaken;
     std::atomic<bool> testRunning = false;
     std::mutex mutex;
     std::vector<std::string> written;

@@ -234,9 +234,9 @@ TEST(ShotRoad, TheNoiseWindowSeesMeasuredRecordsAfterTheirReport)
     EXPECT_EQ(survey.WaitFor(3)->largestNoise, 0);
 }
 
-// What a test box or a line bounce test records is for the test: the shot window shows it, the noise, trigger and
+// What a test run or a line bounce test records is for the test: the shot window shows it, the noise, trigger and
 // gather windows do not.
-TEST(ShotRoad, ABoxTestKeepsItsRecordsToTheShotWindow)
+TEST(ShotRoad, ATestKeepsItsRecordsToTheShotWindow)
 {
     AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
     RecordingWindow noiseWindow(rig.windows, WindowKind::Noise);
@@ -244,7 +244,7 @@ TEST(ShotRoad, ABoxTestKeepsItsRecordsToTheShotWindow)
     RecordingWindow gatherWindow(rig.windows, WindowKind::Gather1);
     // A record is the test's when the test runs as the record arrives; the test ends once the shot window has it.
     std::atomic<bool> testRuns = true;
-    rig.peripherals.boxOrBounceTest = [&] { return testRuns.load(); };
+    rig.peripherals.testRecordsTaken = [&] { return testRuns.load(); };
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.Shoot());
     ASSERT_TRUE(rig.shotWindow.WaitFor(1));

@@ -2,6 +2,7 @@
 #include "memory_tape.h"
 #include "storage/formats/disk_names.h"
 #include "storage/formats/seg2/seg2.h"
+#include "support/harness/disk_limit.h"
 #include "support/harness/tools.h"
 #include "support/records/seg2_builder.h"
 
@@ -24,26 +25,6 @@ struct DiskFiles : FormatFixture {
         const ProgramRun run = RunPython("tests/storage/formats/decode_records.py", {ResolvePath(saved.path)});
         EXPECT_EQ(run.exitCode, 0) << run.errors;
     }
-};
-
-// While it lives no file can grow beyond the size, as on a disk that is full.
-class DiskLimit {
-public:
-    explicit DiskLimit(rlim_t size) : m_handler(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        const rlimit limit{size, m_before.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DiskLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    void (*m_handler)(int);
-    rlimit m_before{};
 };
 
 } // namespace
@@ -191,16 +172,15 @@ TEST_F(DiskFiles, ARecordGetsItsNameOnlyWhenItIsWhole)
     for (const FileType type : {FileType::Seg2, FileType::SegD}) {
         const auto shot = MakeShot(type);
         const std::string path = std::string(kFolder) + "\\5" + std::string(FileExtension(type));
-        bool seenHalfway = false;
-        const WriteResult saved = Save(*shot, 5, {.progress = [&](int perMille) {
-            if (perMille != 500)
-                return;
-            seenHalfway = true;
+        // A file takes many traces in one write, so the report of the last of them may be the first one.
+        int reports = 0;
+        const WriteResult saved = Save(*shot, 5, {.progress = [&](int) {
+            ++reports;
             EXPECT_FALSE(exists(ResolvePath(path)));
             EXPECT_TRUE(exists(RecordFolder::TemporaryPathOf(path)));
         }});
         ASSERT_TRUE(saved.Ok());
-        EXPECT_TRUE(seenHalfway);
+        EXPECT_GT(reports, 0);
         EXPECT_EQ(saved.path, path);
         EXPECT_TRUE(exists(ResolvePath(path)));
         EXPECT_FALSE(exists(RecordFolder::TemporaryPathOf(path)));

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <functional>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -21,10 +22,12 @@ public:
     ScsiResult Execute(const ScsiCommand& command) override
     {
         cdbs.emplace_back(command.cdb.begin(), command.cdb.end());
+        timeouts.push_back(command.timeout);
         return m_drive.Execute(command);
     }
 
     std::vector<Bytes> cdbs;
+    std::vector<Clock::duration> timeouts;
 
 private:
     SimulatedTapeDrive& m_drive;
@@ -70,6 +73,78 @@ TEST_F(ScsiDeviceTest, SpacesBackWithTheTwosComplementOfTheCount)
     device->TapeSpace(TapeDevice::SpaceCode::FileMarks, -1);
     EXPECT_THAT(watch->cdbs.back(), ElementsAre(0x11, 0x01, 0xFF, 0xFF, 0xFF, 0x00));
     EXPECT_TRUE(device->IsTapeAtBoundary()) << "spacing back at the beginning of the tape";
+}
+
+TEST_F(ScsiDeviceTest, SendsEraseAndModeSenseAsTheDriveExpectsThem)
+{
+    std::vector<std::uint8_t> page(255);
+    std::vector<std::uint8_t> large(300);
+    struct Case {
+        std::function<IoStatus()> command;
+        std::vector<std::uint8_t> cdb;
+        Clock::duration timeout;
+    };
+    const Case cases[] = {
+        {[&] { return device->Erase(false); }, {0x19, 0, 0, 0, 0, 0}, 600s},
+        {[&] { return device->Erase(true); }, {0x19, 1, 0, 0, 0, 0}, 600s},
+        {[&] { return device->ModeSense(0, 0x10, std::span(page).first(12)); }, {0x1A, 0, 0x10, 0, 12, 0}, 30s},
+        {[&] { return device->ModeSense(2, 0x3F, page); }, {0x1A, 0, 0xBF, 0, 0xFF, 0}, 30s},
+        // The page code has six bits, and the allocation length one byte.
+        {[&] { return device->ModeSense(0, 0x50, large); }, {0x1A, 0, 0x10, 0, 0xFF, 0}, 30s},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.cdb));
+        EXPECT_EQ(test.command(), kIoOk);
+        EXPECT_EQ(watch->cdbs.back(), test.cdb);
+        EXPECT_EQ(watch->timeouts.back(), test.timeout);
+    }
+}
+
+// From where the tape stands: at the start it leaves the tape blank, further on it keeps what lies before.
+TEST_F(ScsiDeviceTest, EraseEndsTheDataWhereTheTapeStands)
+{
+    for (int block = 0; block < 3; ++block)
+        ASSERT_EQ(Write(10 + block), kIoOk);
+    ASSERT_EQ(device->WriteFileMarks(1), kIoOk);
+    ASSERT_EQ(device->Rewind(), kIoOk);
+    std::vector<std::uint8_t> buffer(100);
+    std::size_t count = 0;
+    ASSERT_EQ(device->ReadBlock(buffer, count), kIoOk);
+    ASSERT_FALSE(device->IsTapeAtBoundary());
+
+    ASSERT_EQ(device->Erase(false), kIoOk);
+    EXPECT_TRUE(device->IsTapeAtBoundary());
+    EXPECT_THAT(drive.Contents(), ElementsAre(10));
+    EXPECT_TRUE(IsBlankCheck(device->ReadBlock(buffer, count)));
+
+    ASSERT_EQ(device->Rewind(), kIoOk);
+    ASSERT_EQ(device->Erase(true), kIoOk);
+    EXPECT_TRUE(drive.Contents().empty());
+    ASSERT_EQ(device->Rewind(), kIoOk);
+    EXPECT_TRUE(IsBlankCheck(device->ReadBlock(buffer, count)));
+}
+
+TEST_F(ScsiDeviceTest, NamesAFailedEraseOrModeSense)
+{
+    ASSERT_EQ(Write(10), kIoOk);
+    std::vector<std::uint8_t> page(64, 0xEE);
+    struct Case {
+        std::uint8_t opcode;
+        std::function<IoStatus()> command;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x19, [&] { return device->Erase(true); }, "SCSI Error during Erase   ID 5 HA 0 Err 3020004"},
+        {0x1A, [&] { return device->ModeSense(0, 0x3F, page); }, "SCSI Error during ModeSense   ID 5 HA 0 Err 3020004"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        drive.InjectFault({.opcode = test.opcode});
+        EXPECT_EQ(test.command(), 0x03020004u) << "medium error";
+        EXPECT_EQ(device->GetErrorText(), test.text);
+        EXPECT_FALSE(device->IsTapeAtBoundary()) << "nothing was erased";
+    }
+    EXPECT_THAT(drive.Contents(), ElementsAre(10));
 }
 
 TEST_F(ScsiDeviceTest, ReadsShortBlocksAndRefusesLongOnes)

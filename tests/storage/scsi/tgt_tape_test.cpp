@@ -14,6 +14,7 @@
 #include "support/harness/tools.h"
 #include "support/records/test_records.h"
 
+#include <fmt/printf.h>
 #include <gmock/gmock.h>
 
 #include <arpa/inet.h>
@@ -55,6 +56,19 @@ public:
     }
 
     bool Connected() const { return m_connected; }
+
+    // MODE SENSE(6) with the command block that the library builds itself; nothing when the drive refuses it.
+    std::optional<Bytes> LibraryModeSense(int pageControl, int pageCode, int length)
+    {
+        scsi_task* task =
+            iscsi_modesense6_sync(m_iscsi, m_lun, 0, pageControl, pageCode, 0, static_cast<unsigned char>(length));
+        std::optional<Bytes> answer;
+        if (task && task->status == SCSI_STATUS_GOOD)
+            answer.emplace(task->datain.data, task->datain.data + task->datain.size);
+        if (task)
+            scsi_free_scsi_task(task);
+        return answer;
+    }
 
     ScsiResult Execute(const ScsiCommand& command) override
     {
@@ -131,9 +145,9 @@ int FreeLoopbackPort(std::mt19937& random)
 // tgtd on a port of its own, with one tape drive whose medium is a fresh image. Runs of the tests side by side each
 // get their own daemon: a port that another run took between the look and tgtd's start makes that tgtd give up, and
 // the next port is tried.
-class TgtTapeDrive {
+class TgtDaemon {
 public:
-    TgtTapeDrive()
+    TgtDaemon()
     {
         const auto image = (TestHome() / "tgt-tape.img").string();
         if (RunProgram({kTgtImage, "--op", "new", "--device-type", "tape", "--barcode=HALV01", "--size=20",
@@ -147,7 +161,7 @@ public:
             m_ready = Start(image);
         }
     }
-    ~TgtTapeDrive() { Stop(); }
+    ~TgtDaemon() { Stop(); }
 
     bool Ready() const { return m_ready; }
     std::string Portal() const { return "127.0.0.1:" + std::to_string(m_port); }
@@ -194,6 +208,24 @@ private:
     bool m_ready = false;
 };
 
+// A session with the daemon's drive, once the drive is ready. `library` is the session's own transport, which the
+// device owns, for what the library itself sends.
+struct TgtTapeDrive : testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(tgt.Ready()) << "tgtd did not start";
+        auto transport = std::make_unique<IscsiTransport>(tgt.Portal(), 1);
+        ASSERT_TRUE(transport->Connected());
+        library = transport.get();
+        device = std::make_unique<CScsiDevice>(std::move(transport), 0, 1);
+        ASSERT_TRUE(Eventually([&] { return device->TestUnitReady() == kIoOk; }, 10s));
+    }
+
+    const TgtDaemon tgt;
+    IscsiTransport* library = nullptr;
+    std::unique_ptr<CScsiDevice> device;
+};
+
 std::unique_ptr<CSeisData> Shot(int fileNumber)
 {
     auto shot = MakeTestRecord(4, 600, 250'000,
@@ -204,14 +236,9 @@ std::unique_ptr<CSeisData> Shot(int fileNumber)
 
 } // namespace
 
-TEST(TgtTapeDrive, WritesSpacesAndReadsRecords)
+TEST_F(TgtTapeDrive, WritesSpacesAndReadsRecords)
 {
-    const TgtTapeDrive tgt;
-    ASSERT_TRUE(tgt.Ready()) << "tgtd did not start";
-    auto transport = std::make_unique<IscsiTransport>(tgt.Portal(), 1);
-    ASSERT_TRUE(transport->Connected());
-    CScsiDevice device(std::move(transport), 0, 1);
-    ASSERT_TRUE(Eventually([&] { return device.TestUnitReady() == kIoOk; }, 10s));
+    CScsiDevice& device = *this->device;
     ASSERT_TRUE(device.Inquiry());
     EXPECT_EQ(device.Kind(), ScsiDeviceKind::SequentialAccess);
 
@@ -247,4 +274,69 @@ TEST(TgtTapeDrive, WritesSpacesAndReadsRecords)
     const IoStatus beyond = device.TapeSpace(TapeDevice::SpaceCode::Blocks, 1);
     EXPECT_NE(beyond, kIoOk);
     EXPECT_FALSE(IsFileMark(beyond)) << std::hex << beyond;
+}
+
+// tgt reads the current, changeable and default values of its pages, and keeps no saved ones.
+TEST_F(TgtTapeDrive, SensesTheModePagesThatItReports)
+{
+    CScsiDevice& device = *this->device;
+
+    struct Case {
+        int pageControl;
+        int pageCode;
+        int length;
+    };
+    // All pages, the device configuration page (0x10) and data compression (0x0F), and a length that takes only the
+    // header and the block descriptor.
+    for (const Case& sense : {Case{0, 0x3F, 255}, Case{1, 0x10, 255}, Case{2, 0x0F, 255}, Case{0, 0x10, 12}}) {
+        SCOPED_TRACE(testing::Message() << sense.pageControl << " " << std::hex << sense.pageCode << " " << std::dec
+                                        << sense.length);
+        const std::optional<Bytes> expected =
+            library->LibraryModeSense(sense.pageControl, sense.pageCode, sense.length);
+        ASSERT_TRUE(expected);
+        ASSERT_GT(expected->size(), 4u);
+        std::vector<std::uint8_t> page(sense.length, 0xEE);
+        ASSERT_EQ(device.ModeSense(sense.pageControl, sense.pageCode, page), kIoOk);
+        EXPECT_TRUE(std::equal(expected->begin(), expected->end(), page.begin()));
+        // Nothing that the drive did not send is left of what the buffer held.
+        EXPECT_TRUE(std::all_of(page.begin() + static_cast<std::ptrdiff_t>(expected->size()), page.end(),
+                                [](std::uint8_t byte) { return byte == 0; }));
+        const std::size_t first = 4 + page[3];
+        if (sense.pageCode != 0x3F && first < expected->size()) {
+            EXPECT_EQ(page[first] & 0x3F, sense.pageCode);
+        }
+    }
+
+    std::vector<std::uint8_t> page(255);
+    const IoStatus refused = device.ModeSense(3, 0x10, page);
+    EXPECT_EQ(refused >> 24 & 0x0F, 5u) << "illegal request";
+    EXPECT_EQ(device.GetErrorText(), fmt::sprintf("SCSI Error during ModeSense   ID 1 HA 0 Err %x", refused));
+}
+
+// This tgt does not know ERASE (illegal request, invalid operation code): the refusal is reported as one and leaves
+// the tape as it was. What an erase does is judged on the simulated drive.
+TEST_F(TgtTapeDrive, RefusesEraseAndKeepsTheTape)
+{
+    CScsiDevice& device = *this->device;
+
+    // A fresh tape, at its beginning.
+    const Bytes block(100, 0x5A);
+    ASSERT_EQ(device.WriteBlock(block), kIoOk);
+    ASSERT_EQ(device.WriteFileMarks(1), kIoOk);
+    ASSERT_EQ(device.Rewind(), kIoOk);
+    std::vector<std::uint8_t> buffer(200);
+    std::size_t count = 0;
+    ASSERT_EQ(device.ReadBlock(buffer, count), kIoOk);
+
+    for (const bool longErase : {false, true}) {
+        const IoStatus refused = device.Erase(longErase);
+        EXPECT_EQ(refused >> 24 & 0x0F, 5u) << std::hex << refused;
+        EXPECT_EQ(device.Sense()[12], 0x20) << "invalid operation code";
+        EXPECT_EQ(device.GetErrorText(), fmt::sprintf("SCSI Error during Erase   ID 1 HA 0 Err %x", refused));
+        EXPECT_FALSE(device.IsTapeAtBoundary()) << "the tape stands behind a block still";
+    }
+    EXPECT_TRUE(IsFileMark(device.ReadBlock(buffer, count)));
+    ASSERT_EQ(device.Rewind(), kIoOk);
+    ASSERT_EQ(device.ReadBlock(buffer, count), kIoOk);
+    EXPECT_EQ(count, block.size());
 }

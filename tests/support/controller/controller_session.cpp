@@ -201,7 +201,8 @@ void Controller::Close(KeptProcess& controller)
 void ExpectNoSanitizerReport(const KeptProcess& program)
 {
     const std::string errors = program.Errors();
-    for (const char* report : {"runtime error:", "WARNING: ThreadSanitizer", "ERROR: AddressSanitizer"})
+    for (const char* report :
+         {"runtime error:", "WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "after multi-threaded fork"})
         EXPECT_EQ(errors.find(report), std::string::npos) << errors;
 }
 

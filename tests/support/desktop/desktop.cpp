@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRect>
+#include <QSaveFile>
 #include <QtEndian>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -158,7 +159,9 @@ fs::path Desktop::Screenshot(const std::string& name) const
 {
     const fs::path file = BuildFolder() / "screenshots" / (name + ".png");
     create_directories(file.parent_path());
-    EXPECT_TRUE(Screen().save(file.c_str())) << file;
+    // Whole or not at all, so that a run of the same test beside this one reads no half-written picture.
+    QSaveFile out(QString::fromStdString(file.string()));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && Screen().save(&out, "PNG") && out.commit()) << file;
     return file;
 }
 

@@ -391,6 +391,20 @@ TEST(SurveyLog, EachSavedRecordLeavesTheNextFileNumberInTheSurveysParameterFile)
     PostLogLine("  12 KBytes SAVED \n", 5);
     settle();
     EXPECT_EQ(std::filesystem::last_write_time(ResolvePath(ParameterPathOfLog(SurveyLogPath("Test", 1)))), written);
+
+    // A test holds the survey with parameters of its own, and its records advance their own numbers: none of that
+    // reaches the survey's file, and the survey's own number does again once the test has given the survey back.
+    {
+        const DisarmedScope test(survey.doc);
+        survey.Params().m_nNextFileNum = 40;
+        PostLogLine("  12 KBytes SAVED \n", 39);
+        settle();
+        EXPECT_EQ(stored(), 6);
+    }
+    survey.Params().m_nNextFileNum = 7;
+    PostLogLine("  12 KBytes SAVED \n", 6);
+    settle();
+    EXPECT_EQ(stored(), 7);
 }
 
 // The System menu shows how each serial port is set, and that the alarm box shares the input's.

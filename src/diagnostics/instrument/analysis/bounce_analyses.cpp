@@ -184,16 +184,24 @@ int CTestAnalysis::WriteBounceRows(const BounceFitResult& result, const BounceFi
 {
     const auto columns = BounceColumns(fit);
     int failed = 0;
-    // A channel without a verdict of its own fails the four judged columns, and is named among the resistance
-    // column's failures with what is known of its line: an open line's resistance, else nothing.
+    // A channel without a geophone's values fails the four judged columns and is named among the failures of each:
+    // with an open line's resistance where that was measured, else with what became of its line. A clipped step
+    // measures no resistance.
     const auto unjudged = [&](const ChannelFit& channel) {
-        for (std::size_t c = 0; c < 4; ++c)
-            m_columns[c].passed = false;
-        const double value =
-            channel.outcome == BounceOutcome::Open ? channel.totalRes : std::numeric_limits<double>::quiet_NaN();
-        m_columns[0].Fail({channel.channel - 1, static_cast<float>(value),
-                           static_cast<float>(std::abs(value - columns[0].reference))},
-                          true);
+        const bool open = channel.outcome == BounceOutcome::Open;
+        const char* verdict = channel.clipped                             ? "CLIPPED"
+                              : open                                      ? "OPEN"
+                              : channel.outcome == BounceOutcome::NoSpec  ? "NO SPECIFICATION"
+                              : channel.outcome == BounceOutcome::NoOnset ? "NO STEP"
+                                                                          : "NOT ESTIMATED";
+        constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+        for (std::size_t c = 0; c < 4; ++c) {
+            WorstEntry entry{channel.channel - 1, kNoValue, kNoValue, verdict};
+            if (c == 0 && open && !channel.clipped)
+                entry = {channel.channel - 1, static_cast<float>(channel.totalRes),
+                         static_cast<float>(std::abs(channel.totalRes - columns[0].reference))};
+            m_columns[c].Fail(entry, true);
+        }
         ++failed;
     };
     for (std::size_t i = 0; i < result.channels.size(); ++i) {

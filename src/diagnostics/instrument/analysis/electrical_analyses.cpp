@@ -124,6 +124,27 @@ std::optional<std::vector<std::string_view>> CTestAnalysis::BeginMeasurement(std
     return values;
 }
 
+bool CTestAnalysis::SineWithinRecord(std::string_view keyword)
+{
+    const float frequency = m_signal.frequency;
+    if (std::isfinite(frequency) && frequency > 0 && frequency < m_fNyquist)
+        return true;
+    LogLine(fmt::sprintf("*** SIGNAL FREQUENCY %g HZ OUTSIDE THE RECORD'S 0 TO %g HZ IN ANALYSIS %s\n", frequency,
+                         m_fNyquist, std::string(keyword)));
+    return false;
+}
+
+bool CTestAnalysis::LevelWithinReach(int levelDb, std::string_view keyword)
+{
+    // Far beyond what the converter's range can show, and so far from overflowing.
+    constexpr int kDeepestLevelDb = 400;
+    if (levelDb >= -kDeepestLevelDb && levelDb <= kDeepestLevelDb)
+        return true;
+    LogLine(
+        fmt::sprintf("*** LEVEL %d dB BEYOND %d dB IN ANALYSIS %s\n", levelDb, kDeepestLevelDb, std::string(keyword)));
+    return false;
+}
+
 bool CTestAnalysis::RunTable(const AnalysisTable& table)
 {
     // Every table starts with lists of its own.
@@ -259,7 +280,7 @@ bool CTestAnalysis::IsDrivenOnce(int trace) const
 bool CTestAnalysis::OnDynamicRange(std::string_view line)
 {
     const auto values = BeginMeasurement(line, "DYNAMIC_RANGE", "Analyzing Dynamic Range...", 2);
-    if (!values)
+    if (!values || !SineWithinRecord("DYNAMIC_RANGE"))
         return false;
     const int count = LeadingInt((*values)[0]);
     const float limit = Real((*values)[1]);
@@ -296,6 +317,8 @@ bool CTestAnalysis::OnCorner(std::string_view line, bool low)
         return false;
     const float nominal = Real((*values)[0]);
     const int level = LeadingInt((*values)[1]);
+    if (!LevelWithinReach(level, keyword))
+        return false;
     const float tolerance = Real((*values)[2]);
     const std::string name = low ? "LOWER" : "UPPER";
     const AnalysisTable table{
@@ -513,6 +536,8 @@ bool CTestAnalysis::OnNotch(std::string_view line)
     const int level1 = LeadingInt((*values)[1]);
     const float widthLimit = Real((*values)[2]);
     const int level2 = LeadingInt((*values)[3]);
+    if (!LevelWithinReach(level1, "NOTCH") || !LevelWithinReach(level2, "NOTCH"))
+        return false;
     const float band = Real((*values)[4]);
     const float upper = notch + band / 2, lower = notch - band / 2;
 

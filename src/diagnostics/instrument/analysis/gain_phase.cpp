@@ -234,8 +234,13 @@ bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fi
     WriteLong("#head \"CHAN\",\"TEST FREQ^(Hz)\",Pass,\"SIMILARITY^(DEGREE)\",Pass\n");
 
     const auto bins = static_cast<std::size_t>(m_nFftLength / 2);
-    const int lo = static_cast<int>(0.95 * frequency / m_fFrequencyStep);
-    const int hi = 1 - static_cast<int>(-1.05 * frequency / m_fFrequencyStep);
+    // The search stays within the spectrum whatever the script's frequency.
+    const auto binOf = [&](double position) {
+        const auto limit = static_cast<double>(bins) + 1;
+        return static_cast<int>(std::clamp(position, -limit, limit));
+    };
+    const int lo = binOf(0.95 * frequency / m_fFrequencyStep);
+    const int hi = 1 - binOf(-1.05 * frequency / m_fFrequencyStep);
     std::vector<float> magnitudes(bins);
     std::vector<Row> rows;
     auto add = [&](int trace, int group) {
@@ -310,7 +315,7 @@ bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fi
 bool CTestAnalysis::OnPhase(std::string_view line)
 {
     const auto values = BeginMeasurement(line, "PHASE", "Analyzing Phase Similarity...", 1);
-    if (!values || !m_phaseRecord)
+    if (!values || !m_phaseRecord || !SineWithinRecord("PHASE"))
         return false;
     const auto limit = static_cast<float>(LeadingDouble((*values)[0]));
     const std::vector<TestSystemInfo>& systems = m_systems.systems;

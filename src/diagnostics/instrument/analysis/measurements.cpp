@@ -147,10 +147,10 @@ float CTestAnalysis::DynamicRange(int trace, int count, float frequency, float l
     const int centre = static_cast<int>(fundamental.bin);
     const float offset = fundamental.bin - static_cast<float>(centre);
     for (int j = 11; j <= 99; ++j) {
-        if (centre + j < bins)
+        if (centre + j >= 0 && centre + j < bins)
             spectrum[static_cast<std::size_t>(centre + j)] -=
                 NuttallResponse(static_cast<float>(j) - offset) * fundamental.amplitude;
-        if (centre - j > 0)
+        if (centre - j > 0 && centre - j < bins)
             spectrum[static_cast<std::size_t>(centre - j)] -=
                 NuttallResponse(static_cast<float>(j) + offset) * fundamental.amplitude;
     }

@@ -176,6 +176,11 @@ bool CTestAnalysis::OnLineResistance(std::string_view line)
         const bool open = fit.outcome == BounceOutcome::Open;
         if (NoResult(fit.outcome)) {
             WriteLong(fmt::sprintf("~%3d***                           CAN NOT ESTIMATE GEOPHONE/LINE PARAMETERS\n", k));
+        } else if (fit.clipped) {
+            // The step ran into the converter's range: it tells of no resistance but that the line is open.
+            WriteLong(fmt::sprintf("~%3d***              CLIPPED           OPEN CHANNEL\n", k));
+            constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+            m_columns[0].Fail({k - 1, kNoValue, kNoValue, "CLIPPED"}, false);
         } else if (open && !std::isfinite(fit.totalRes)) {
             // Nothing at all hangs on the line: there is no resistance to average.
             WriteLong(fmt::sprintf("~%3d                 OPEN CHANNEL\n", k));

@@ -177,6 +177,10 @@ private:
     // values. Nothing, after a message, when values are missing or there are no spectra to measure.
     std::optional<std::vector<std::string_view>> BeginMeasurement(std::string_view line, std::string_view keyword,
                                                                   std::string_view progress, int required);
+    // Whether the script's sine lies within what the record holds, and a level in dB is one that a spectrum can show;
+    // false, after a message, when not.
+    bool SineWithinRecord(std::string_view keyword);
+    bool LevelWithinReach(int levelDb, std::string_view keyword);
     // The table, summary, verdict and failed list of the common frame. False when no channel took part.
     bool RunTable(const AnalysisTable& table);
     bool TakesPart(int trace, bool drivenOnly) const;

@@ -50,7 +50,9 @@ std::vector<std::string> FailedChannelLines(const ReportColumn& column, int prec
     for (int i = 0; i < std::min(column.failCount, 3); ++i) {
         const WorstEntry& entry = column.worst[static_cast<std::size_t>(i)];
         const int number = entry.channel + 1;
-        if (!std::isfinite(entry.value))
+        if (entry.verdict)
+            lines.push_back(fmt::sprintf("%10d %20s\n", number, entry.verdict));
+        else if (!std::isfinite(entry.value))
             lines.push_back(fmt::sprintf("%10d %20s\n", number, std::isnan(entry.value) ? "NOT A NUMBER" : "INFINITE"));
         else if (precision == 0)
             lines.push_back(fmt::sprintf("%10d %20ld\n", number, static_cast<long>(entry.value)));

@@ -16,11 +16,13 @@ inline constexpr int kPassFailColumn = 78;
 // blanks after the text and may meet its last character; nothing when it would cover the text.
 std::optional<std::string> PadPassFailLine(std::string_view text, std::string_view word, int column = kPassFailColumn);
 
-// One entry of a column's worst channels: a channel index (from 0), its value and how far it lies from the limit.
+// One entry of a column's worst channels: a channel index (from 0), its value and how far it lies from the limit, or
+// what stands in the value's place for a channel that has none (an open or a clipped line).
 struct WorstEntry {
     int channel = -1;
     float value = 0;
     float deviation = 0;
+    const char* verdict = nullptr;
 };
 
 // The three worst channels of a column, worst first, and a fourth slot for the one pushed out of third place.

@@ -369,7 +369,7 @@ void SpreadRenderer::DrawRulerAt(QPainter& p, int y, int labelY, const QRect& ke
         ++decimals;
     }
     for (int x = m_layout.labelMargin; x < end; x += 100) {
-        const std::string label = fmt::sprintf("%.*f", decimals, m_view.XToPosition(x, 0));
+        const std::string label = RulerLabel(m_view.XToPosition(x, 0), decimals);
         const int left = x - TextWidth(label) / 2;
         if (left >= 0 && !QRect(left, labelY + 10, TextWidth(label), m_lineHeight).intersects(keepClear))
             Text(p, left, labelY + 10, label);

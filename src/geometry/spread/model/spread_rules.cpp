@@ -1,6 +1,7 @@
 #include "geometry/spread/model/spread_rules.h"
 
 #include <cmath>
+#include <fmt/printf.h>
 
 namespace {
 
@@ -78,4 +79,13 @@ bool LabelSpacing::Admit(int left, int right, bool forced)
     m_left = left;
     m_right = right;
     return true;
+}
+
+std::string RulerLabel(double position, int decimals)
+{
+    // "%.1f" gives -0.0 for a tiny negative, which the view's arithmetic leaves where the spread starts at zero.
+    const double scale = std::pow(10.0, decimals);
+    if (std::round(position * scale) == 0)
+        position = 0;
+    return fmt::sprintf("%.*f", decimals, position);
 }

@@ -5,11 +5,15 @@
 #include "model/record/record_types.h"
 
 #include <span>
+#include <string>
 #include <vector>
 
 // The channels that carry a flag and a red number: the first and the last, and the ends of every run of data
 // channels that inactive channels border. Aux and pilot channels neither start nor end a run.
 std::vector<bool> ComputeChannelLabelMarks(std::span<const ChannelMode> modes);
+
+// A ruler's label with the given decimals. A position that rounds to zero reads 0, never -0.
+std::string RulerLabel(double position, int decimals);
 
 enum class BatteryCharge { Low, Fair, Good };
 // Below 9.1 V low, below 10.5 V fair; a voltage that is not a number is low.

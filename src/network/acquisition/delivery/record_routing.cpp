@@ -34,7 +34,7 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
     const ParamsSnapshot params = m_params.Snapshot();
     params->m_iCurDataNdx = index;
     record->SetDataState(DataState::Unsaved);
-    m_testRecord = m_peripherals.BoxOrBounceTestRunning();
+    m_testRecord = m_peripherals.TakingTestRecords();
 
     if (record->m_bLineTest) {
         if (m_windows.IsOpen(WindowKind::LineTest)) {
@@ -83,7 +83,7 @@ void RecordRouting::Save(int fileNumber, int index)
         record.SetDataState(before);
 }
 
-// The trigger and gather windows show shots: no noise test, and nothing that a test box or a line bounce test records.
+// The trigger and gather windows show shots: no noise test, and nothing that a test run or a line bounce test records.
 bool RecordRouting::IsShot(int index) const
 {
     return !m_testRecord && !m_pool.At(index).m_bNoiseTest;

@@ -38,8 +38,9 @@ public:
     // The instrument and noise tests: whether one runs, and that it has its record (or, with saving off, its shot).
     virtual bool TestRunning() const = 0;
     virtual void TestRecordTaken() = 0;
-    // The test box and the line bounce test, whose records the noise window does not show.
-    virtual bool BoxOrBounceTestRunning() const { return false; }
+    // An instrument, geophone or line test run, or the line bounce test: their records are no shots of the survey,
+    // and stay out of its noise, trigger and gather windows and their files.
+    virtual bool TakingTestRecords() const { return false; }
 
     // The software self trigger, with each block of noise of every channel: true when it fired the boards through
     // `fire`. Restarting makes it forget the blocks it has seen. Port threads.
