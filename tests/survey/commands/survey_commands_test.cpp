@@ -254,6 +254,20 @@ TEST(DisplayMenu, TheItemsShowTheWindowsSettings)
     EXPECT_EQ(LiveMenuText(CommandId::ShotDisplayFilters, survey.doc), "&5 Display Filters \tOFF");
 }
 
+TEST(GeomMenu, TheSurveyModeItemNamesEveryMode)
+{
+    Survey survey;
+    const std::pair<int, const char*> expected[] = {{0, "&1 Survey Mode \tOther"},
+                                                    {1, "&1 Survey Mode \tRefraction"},
+                                                    {2, "&1 Survey Mode \tDownhole"},
+                                                    {3, "&1 Survey Mode \tTomography"},
+                                                    {7, "&1 Survey Mode \tUnknown"}};
+    for (const auto& [mode, text] : expected) {
+        survey.Params().m_SurveyMode = static_cast<SurveyMode>(mode);
+        EXPECT_EQ(LiveMenuText(CommandId::SurveyMode, survey.doc), text) << mode;
+    }
+}
+
 // The question about an existing log comes before anything of the line is written or changed.
 TEST(NewLine, KeepingTheOldLineNumberLeavesTheLineAsItWas)
 {
