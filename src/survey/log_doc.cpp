@@ -89,7 +89,8 @@ CLogDoc::CLogDoc(Services& services, CMainFrame& frame)
           return SurveyLog::Shown{.errors = p.m_bReportErrorMsg, .noisyChannels = p.m_bReportNoisyChanl};
       })
 {
-    CreateMyDirectory(SurveyFolder());
+    // A folder that cannot be made fails the survey's first file in it, which reports it.
+    static_cast<void>(CreateMyDirectory(SurveyFolder()));
     if (m_services.notices)
         m_services.notices->Of(WindowKind::Document).Open([this](RecordNotice& notice) {
             TakeNewRecord(std::move(notice.record), notice.fileNumber);

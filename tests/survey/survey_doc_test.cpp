@@ -106,7 +106,7 @@ protected:
     SurveyTest()
     {
         ServeMessagesInEventLoop();
-        pool.CreateElements(3, 256, 8);
+        EXPECT_TRUE(pool.CreateElements(3, 256, 8));
         frame.SetServices(&services);
         doc = std::make_unique<CLogDoc>(services, frame);
         EXPECT_TRUE(doc->Log().Open("C:\\test.log", SurveyLog::Mode::Overwrite));

@@ -62,8 +62,8 @@ struct RecordHeader {
     std::tm GetLocalTime() const;
     void SetTimeToNow();
     // Both leave the stamp unchanged and return false for an impossible date. Years below 200 are two-digit.
-    bool SetLocalTime(int year, int month, int day, int hour, int minute, int second);
-    bool SetTimeFromDayOfYear(int year, int dayOfYear, int hour, int minute, int second);
+    [[nodiscard]] bool SetLocalTime(int year, int month, int day, int hour, int minute, int second);
+    [[nodiscard]] bool SetTimeFromDayOfYear(int year, int dayOfYear, int hour, int minute, int second);
     int GetDayOfYear() const;
 
     int m_nFileNumber = 0;
