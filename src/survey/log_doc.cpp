@@ -519,8 +519,10 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
         return;
     const CParams& p = Params();
     std::string line;
+    std::optional<StackDepths> depths;
     {
         const auto lock = record->Lock();
+        depths = record->m_StackDepths;
         const std::tm t = record->GetLocalTime();
         // A file read whose name holds no number is known in the log by its name.
         const DataState state = record->GetDataState();
@@ -535,6 +537,9 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
                             record->m_bMetric ? "Meters" : "Feet", t.tm_hour, t.tm_min, t.tm_sec,
                             record->m_nTimeStampMs / 10, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
     }
+    if (depths)
+        LogLine("File %7d 1st stack depth %.2f, last stack depth %.2f, calculated depth %.2f", fileNumber,
+                depths->first / 1000.0, depths->last / 1000.0, depths->calculated / 1000.0);
     // A record that will not be saved gets no status. Nor can a record of file 0 wait for one: a status for file 0 is a
     // line of its own.
     const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave || fileNumber == 0;
