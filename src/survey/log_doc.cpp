@@ -16,6 +16,7 @@
 #include "network/slave_driver.h"
 #include "platform/drives.h"
 #include "storage/media/tape_drive_set.h"
+#include "survey/commands/geometry_commands.h"
 #include "survey/commands/survey_commands.h"
 #include "survey/current_record.h"
 #include "survey/dialogs/new_log_dialog.h"
@@ -370,8 +371,23 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
     m_frame.FitWindows();
     m_frame.RestoreWindowOrder();
     Params().ResetSegYCounters();
+    ReviewChangedLayout();
     m_services.run.dataWindowsCreated = true;
     return true;
+}
+
+// Lines or boards added or taken away since the last run move the channels under the spread, so the operator looks the
+// spread over before the first shot. The layout is stored again with the change seen, so that it is asked once.
+void CLogDoc::ReviewChangedLayout()
+{
+    if (!Config().m_bGeometryChanged)
+        return;
+    ShowMessage(&m_frame,
+                "Number of lines or Quarvels or repeaters or channels is\ndifferent than last time you used the "
+                "system.\nCheck that channels configuration is still valid.\n",
+                BoxIcon::Error);
+    EditGeometry(*this, false);
+    Config().WriteQuarvelLayoutToIniFile();
 }
 
 bool CLogDoc::SaveParameterFiles()
