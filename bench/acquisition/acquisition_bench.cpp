@@ -1,6 +1,7 @@
 // At 24, 240 and 1056 channels of 16,384 samples: the assembly of a shot from the boards' parts, against a memcpy of
-// the record; and the transfer of a shot from simulated boards over virtual cards, against a bare libpcap loop that
-// sends full frames and waits for each one's acknowledgement.
+// the record; and the transfer of a shot from simulated boards over virtual cards, against the time that a 1 Gb/s wire
+// takes for its bytes (below 0.5 is more than twice the wire), beside a bare libpcap loop that sends full frames and
+// waits for each one's acknowledgement.
 
 #include "bench/support/yardstick.h"
 #include "model/config/init_info.h"
@@ -14,6 +15,7 @@
 #include "support/harness/tools.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -126,5 +128,10 @@ COMPARISON_OF(Transfer, ->Arg(24)->Arg(240)->Arg(1056))
         state.SkipWithError((run.output + run.errors).c_str());
         return;
     }
-    ReportRatio(state, "pcap frame and ack", ours, yardstick);
+    // The goal is a multiple of a gigabit wire's payload rate; the bare libpcap loop shows what the virtual cards
+    // allow.
+    constexpr double kWireBytesPerSecond = 125e6;
+    std::printf("board to PC at %d channels: %.0f MB/s; a bare libpcap loop of frame and acknowledgement %.0f MB/s\n",
+                channels, static_cast<double>(bytes) / ours / 1e6, static_cast<double>(bytes) / yardstick / 1e6);
+    ReportRatio(state, "a 1 Gb/s wire", ours, static_cast<double>(bytes) / kWireBytesPerSecond);
 }

@@ -87,6 +87,11 @@ COMPARISON(WriteSegD)
 
 COMPARISON(WriteSegY)
 {
+    CompareWithPlainWrite(state, FileType::SegY);
+}
+
+COMPARISON(WriteSegYAgainstSegyio)
+{
     Workload work(FileType::SegY);
     const double ours = work.SaveSeconds();
     ReportRatio(state, "segyio", ours, PythonSeconds(kSegyioScript, {"write", ResolvePath(work.saved.path)}));

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -61,6 +64,30 @@ bool File::Write(ByteSpan bytes)
         if (!Check(count > 0))
             return false;
         bytes = bytes.subspan(count);
+    }
+    return true;
+}
+
+bool File::WriteGathered(std::span<const ByteSpan> parts)
+{
+    std::vector<iovec> vectors;
+    vectors.reserve(parts.size());
+    for (const ByteSpan part : parts)
+        if (!part.empty())
+            vectors.push_back({const_cast<std::uint8_t*>(part.data()), part.size()});
+    for (std::span<iovec> left(vectors); !left.empty();) {
+        const auto count = static_cast<int>(std::min<std::size_t>(left.size(), IOV_MAX));
+        const ssize_t written = TEMP_FAILURE_RETRY(writev(Handle(), left.data(), count));
+        if (!Check(written > 0))
+            return false;
+        // A short write ends within some part: the rest of that part comes first in the next call.
+        auto done = static_cast<std::size_t>(written);
+        for (; !left.empty() && done >= left.front().iov_len; left = left.subspan(1))
+            done -= left.front().iov_len;
+        if (done > 0) {
+            left.front().iov_base = static_cast<std::uint8_t*>(left.front().iov_base) + done;
+            left.front().iov_len -= done;
+        }
     }
     return true;
 }

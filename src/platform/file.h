@@ -31,6 +31,8 @@ public:
     // True when all was written.
     bool Write(ByteSpan bytes);
     bool Write(std::string_view text) { return Write(AsBytes(text)); }
+    // The parts one after the other, in as few calls as the system allows.
+    bool WriteGathered(std::span<const ByteSpan> parts);
 
     bool Seek(std::uint64_t position);
     std::uint64_t Position() const;

@@ -49,6 +49,27 @@ TEST(File, ReportsAFullDisk)
     File full("/dev/full", File::Mode::Append);
     EXPECT_FALSE(full.Write("shot"));
     EXPECT_EQ(full.Error(), std::errc::no_space_on_device);
+    const ByteSpan parts[] = {AsBytes("trace"), AsBytes("header")};
+    EXPECT_FALSE(full.WriteGathered(parts));
+    EXPECT_EQ(full.Error(), std::errc::no_space_on_device);
+}
+
+// More parts than one system call takes, empty ones among them, land one after the other.
+TEST(File, WritesPartsInOrder)
+{
+    std::vector<std::string> texts;
+    std::vector<ByteSpan> parts;
+    std::string expected;
+    for (int part = 0; part < 3000; ++part)
+        texts.push_back(part % 5 == 0 ? "" : std::to_string(part) + ",");
+    for (const std::string& text : texts) {
+        parts.push_back(AsBytes(text));
+        expected += text;
+    }
+    const fs::path path = TestHome() / "parts";
+    File file(path, File::Mode::Create);
+    ASSERT_TRUE(file.Write("head:") && file.WriteGathered(parts) && file.Close());
+    EXPECT_EQ(ReadTextFile(path), "head:" + expected);
 }
 
 TEST(FileLock, HasOneHolderAtATime)

@@ -490,6 +490,11 @@ TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
                 Transfer(request(destination));
                 _exit(0);
             }
+            // Each kill lands while the transfer writes: after its first file has appeared, however slow the start.
+            Eventually([&] {
+                std::error_code ignored;
+                return !std::filesystem::is_empty(destination, ignored);
+            });
             std::this_thread::sleep_for(std::uniform_int_distribution<std::int64_t>(0, whole.count())(random) *
                                         std::chrono::steady_clock::duration(1));
             kill(child, SIGKILL);

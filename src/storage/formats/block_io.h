@@ -50,6 +50,15 @@ class BlockSink {
 public:
     virtual ~BlockSink() = default;
     virtual IoStatus WriteBlock(ByteSpan block) = 0;
+    // Blocks that follow each other. A sink that runs them together, as a file does, takes them in one write.
+    virtual IoStatus WriteBlocks(std::span<const ByteSpan> blocks)
+    {
+        for (const ByteSpan block : blocks)
+            if (const IoStatus status = WriteBlock(block); status != kIoOk)
+                return status;
+        return kIoOk;
+    }
+    virtual bool RunsBlocksTogether() const { return false; }
 };
 
 class BlockSource {

@@ -11,11 +11,15 @@ public:
     using File::File;
 
     IoStatus WriteBlock(ByteSpan block) override;
+    IoStatus WriteBlocks(std::span<const ByteSpan> blocks) override;
+    bool RunsBlocksTogether() const override { return true; }
     IoStatus ReadBlock(std::span<std::uint8_t> buffer, std::size_t& count) override;
 
     // The error number of the call that just failed.
     IoStatus Failure() const;
 
 private:
+    void WriteBehind(std::size_t bytes);
+
     std::size_t m_bytesWaiting = 0;
 };

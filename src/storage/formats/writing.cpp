@@ -19,6 +19,15 @@ bool WriteJob::Put(BlockSink& sink, ByteSpan block)
     return true;
 }
 
+bool WriteJob::PutAll(BlockSink& sink, std::span<const ByteSpan> blocks)
+{
+    if (!result.Ok() || !Check(sink.WriteBlocks(blocks)))
+        return false;
+    for (const ByteSpan block : blocks)
+        result.bytes += std::ssize(block);
+    return true;
+}
+
 bool WriteJob::Check(IoStatus status)
 {
     if (result.Ok())
@@ -30,6 +39,17 @@ void WriteJob::ReportTracesWritten(int traces) const
 {
     if (options.progress)
         options.progress(traces * 1000 / record.m_nChannels);
+}
+
+int TracesPerWrite(const BlockSink& sink, std::size_t traceBytes)
+{
+    constexpr std::size_t kBytesPerWrite = 1 << 20;
+    // Two blocks a trace at most, within what one system call takes.
+    constexpr std::size_t kMostTraces = 256;
+    if (!sink.RunsBlocksTogether())
+        return 1;
+    return static_cast<int>(
+        std::clamp<std::size_t>(kBytesPerWrite / std::max<std::size_t>(traceBytes, 1), 1, kMostTraces));
 }
 
 int EffectiveFrequency(const RecordHeader& record, FilterType type)

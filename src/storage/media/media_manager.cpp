@@ -201,7 +201,7 @@ CMediaManager::JobEnd CMediaManager::ProcessJob(const SaveJob& queued, std::stop
         return JobEnd::Waits;
 
     JobEnd end = JobEnd::Waits;
-    const SaveJob job = m_queue.Get(queued.number);
+    SaveJob job = m_queue.Get(queued.number);
     const RecordHold record = TakeRecord(job, end);
     if (!record)
         return end;
@@ -255,10 +255,9 @@ bool CMediaManager::EnsureDrives(int fileNumber, bool& firstOnTape, std::stop_to
     return true;
 }
 
-RecordHold CMediaManager::TakeRecord(const SaveJob& queued, JobEnd& end)
+RecordHold CMediaManager::TakeRecord(SaveJob& job, JobEnd& end)
 {
     end = JobEnd::Waits;
-    SaveJob job = queued;
     if (job.awaitingDisk || job.OnDisk()) {
         // The file that stands in for the element is being written.
         const CSeisData* writing = m_pool.Find(job.element);

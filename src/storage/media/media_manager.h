@@ -87,8 +87,10 @@ private:
     // Works through the jobs that wait; stops at the first that cannot be done now.
     void DrainQueue(std::stop_token stop);
     JobEnd ProcessJob(const SaveJob& job, std::stop_token stop);
-    // The record of a job, in its element or read back from its file. Empty when it has to wait, or is lost.
-    RecordHold TakeRecord(const SaveJob& job, JobEnd& end);
+    // The record of a job, in its element or read back from its file. Empty when it has to wait, or is lost. A disk
+    // write that it waits for may move the job to its file: `job` is then the job as it stands, so that the spilled
+    // file goes once the record is on tape.
+    RecordHold TakeRecord(SaveJob& job, JobEnd& end);
     bool EnsureDrives(int fileNumber, bool& firstOnTape, std::stop_token stop);
     void ReportNoDrive(int fileNumber);
     // Waits for the drive-switching delay since the last write, or for the drives to come back. False when stopped.

@@ -58,7 +58,8 @@ TEST_P(SilentBoard, GetsOneRequestToSendAgain)
     if (test.incomplete) {
         EXPECT_THAT(rig.frame.LogLines(), Contains(HasSubstr("** INCOMPLETE DATA ON FILE 1 - TIMEOUT ERROR")));
     }
-    EXPECT_EQ(rig.peripherals.badShots, 1);
+    // The shot is counted once its line and record are out.
+    EXPECT_TRUE(Eventually([&] { return rig.peripherals.badShots == 1; })) << rig.peripherals.badShots;
 
     // The next shot is whole, and is not taken for the rest of the last one.
     ASSERT_TRUE(rig.Shoot());
@@ -117,7 +118,8 @@ TEST_P(BadHeader, AbandonsTheShotWithALine)
     ASSERT_TRUE(rig.Shoot());
     EXPECT_TRUE(Eventually([&] { return SurveyLogHas(rig.frame, test.logged); })) << test.logged;
     EXPECT_EQ(rig.shotWindow.Count(), 0u);
-    EXPECT_EQ(rig.peripherals.badShots, 1);
+    // The shot is counted once its line and record are out.
+    EXPECT_TRUE(Eventually([&] { return rig.peripherals.badShots == 1; })) << rig.peripherals.badShots;
 
     tamper(false);
     ASSERT_TRUE(rig.WaitUntilReady());

@@ -172,16 +172,15 @@ TEST_F(DiskFiles, ARecordGetsItsNameOnlyWhenItIsWhole)
     for (const FileType type : {FileType::Seg2, FileType::SegD}) {
         const auto shot = MakeShot(type);
         const std::string path = std::string(kFolder) + "\\5" + std::string(FileExtension(type));
-        bool seenHalfway = false;
-        const WriteResult saved = Save(*shot, 5, {.progress = [&](int perMille) {
-            if (perMille != 500)
-                return;
-            seenHalfway = true;
+        // A file takes many traces in one write, so the report of the last of them may be the first one.
+        int reports = 0;
+        const WriteResult saved = Save(*shot, 5, {.progress = [&](int) {
+            ++reports;
             EXPECT_FALSE(exists(ResolvePath(path)));
             EXPECT_TRUE(exists(RecordFolder::TemporaryPathOf(path)));
         }});
         ASSERT_TRUE(saved.Ok());
-        EXPECT_TRUE(seenHalfway);
+        EXPECT_GT(reports, 0);
         EXPECT_EQ(saved.path, path);
         EXPECT_TRUE(exists(ResolvePath(path)));
         EXPECT_FALSE(exists(RecordFolder::TemporaryPathOf(path)));

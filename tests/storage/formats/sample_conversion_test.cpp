@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <numeric>
 #include <random>
 
 using testing::ElementsAre;
@@ -82,6 +83,52 @@ TEST(SampleConversion, AnyIbmWordIsItsDefinitionTruncated)
             ASSERT_EQ(FromIbm(ToIbm(value, false)), value);
         }
     }
+}
+
+TEST(SampleConversion, AnyFloatEncodesToItsIbmTruncation)
+{
+    // Encoded many at a time, as the writers do, so that the last few go the way of a trace's tail: any bit pattern
+    // of a finite float, zeros and values below the normal range among them.
+    std::mt19937 random(2);
+    std::vector<float> values;
+    while (values.size() < 20003)
+        if (const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random())); std::isfinite(value))
+            values.push_back(values.size() % 7 == 0 ? value * 0 : values.size() % 11 == 0 ? value * 1e-38f : value);
+    std::vector<std::uint8_t> bytes(4 * values.size()), scaled(bytes.size());
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    ConvertFloatToIbmInPlace(bytes);
+    ConvertFloatToIbm(values, scaled, 0.5f);
+
+    // A normal value is a hexadecimal fraction of 24 bits, truncated, and a power of 16 that leaves it at least 1/16.
+    const auto definition = [](float value) -> std::uint32_t {
+        if (!std::isnormal(value))
+            return 0;
+        int power = 0;
+        std::frexp(value, &power);
+        const int hex = power >= 0 ? (power + 3) / 4 : -((-power) / 4);
+        const auto fraction =
+            static_cast<std::uint32_t>(std::ldexp(std::abs(static_cast<double>(value)), 24 - 4 * hex));
+        return (std::signbit(value) ? 0x80000000u : 0) | static_cast<std::uint32_t>(hex + 64) << 24 | fraction;
+    };
+    const auto word = [](const std::vector<std::uint8_t>& from, std::size_t i) {
+        return ByteReader(std::span(from).subspan(4 * i, 4), std::endian::big).U32();
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(word(bytes, i), definition(values[i])) << values[i];
+        ASSERT_EQ(word(scaled, i), definition(values[i] * 0.5f) & ~1u) << values[i];
+    }
+}
+
+TEST(SampleConversion, IeeeWordsAreBigEndianAndScaled)
+{
+    std::vector<float> values(13);
+    std::iota(values.begin(), values.end(), -6.5f);
+    std::vector<std::uint8_t> bytes(4 * values.size());
+    ConvertFloatToIeeeBigEndian(values, bytes, 4);
+    std::vector<float> back(values.size());
+    ConvertIeeeBigEndianToFloat(bytes, back, 4);
+    EXPECT_EQ(back, values);
+    EXPECT_EQ(ByteReader(bytes, std::endian::big).F32(), -26.0f);
 }
 
 TEST(SampleConversion, Integers)

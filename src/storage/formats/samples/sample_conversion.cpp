@@ -1,16 +1,29 @@
+// The sample conversions between native floats and the files' words, a vector of samples at a time through Highway,
+// compiled for each instruction set and chosen when the program starts.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "storage/formats/samples/sample_conversion.cpp"
+#include <hwy/foreach_target.h> // includes this file once for each instruction set
+
+#include <hwy/highway.h>
+
+#ifndef STORAGE_SAMPLE_CONVERSION_SHARED
+#define STORAGE_SAMPLE_CONVERSION_SHARED
+
 #include "storage/formats/samples/sample_conversion.h"
 
 #include "platform/bytes.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 static_assert(std::endian::native == std::endian::little, "SEG-2 samples are stored as they lie in memory");
 
-namespace {
+namespace sample_words {
 
 constexpr std::uint32_t kSignBit = 0x80000000;
 constexpr std::uint32_t kIeeeFraction = 0x007FFFFF;
@@ -18,19 +31,8 @@ constexpr std::uint32_t kIeeeImpliedOne = 0x00800000;
 constexpr std::uint32_t kIeeeInfinity = 0x7F800000;
 constexpr std::uint32_t kIbmFraction = 0x00FFFFFF;
 
-std::uint32_t ToIbm(float value)
-{
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const std::uint32_t exponent = (bits >> 23) & 0xFF;
-    // Zero is all zero bits: readers that do not normalise take 40 00 00 00 for a small number.
-    if (exponent == 0)
-        return 0;
-    const std::uint32_t powerOfTwo = exponent + 130;
-    const std::uint32_t fraction = ((bits & kIeeeFraction) | kIeeeImpliedOne) >> (-powerOfTwo & 3);
-    return (bits & kSignBit) | (powerOfTwo + 3) >> 2 << 24 | fraction;
-}
-
-float FromIbm(std::uint32_t ibm)
+// One IBM word, as a number, to a float, below the normal range too.
+inline float FromIbm(std::uint32_t ibm)
 {
     if ((ibm & kIbmFraction) == 0)
         return 0.0f;
@@ -48,43 +50,158 @@ float FromIbm(std::uint32_t ibm)
     return std::bit_cast<float>((ibm & kSignBit) | magnitude);
 }
 
-// IBM words as they lie in memory, the exponent byte first, to native floats, a block at a time so that the compiler
-// takes several samples in one instruction. Converting the fraction to a float normalises it (24 bits fit exactly), and
-// the IBM exponent is added to the float's own. A result below the normal range, which seismic samples do not reach,
-// sends its block word by word through FromIbm. The two buffers may be the same one.
+} // namespace sample_words
+
+#endif // STORAGE_SAMPLE_CONVERSION_SHARED
+
+HWY_BEFORE_NAMESPACE();
+namespace sample_words {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Each kernel takes whole vectors of words, then the last few one at a time through the same code. Highway's unaligned
+// loads and stores copy bytes, so a buffer needs no alignment; the input and output may be the same buffer.
+template <class D>
+[[gnu::always_inline]] inline hn::Vec<D> LoadWords(D d, const std::uint8_t* at)
+{
+    return hn::LoadU(d, reinterpret_cast<const std::uint32_t*>(at));
+}
+
+template <class D>
+[[gnu::always_inline]] inline void StoreWords(D d, hn::Vec<D> words, std::uint8_t* at)
+{
+    hn::StoreU(words, d, reinterpret_cast<std::uint32_t*>(at));
+}
+
+// Between the byte orders, with masks and shifts, which every vector unit has for every lane.
+template <class D>
+[[gnu::always_inline]] inline hn::Vec<D> SwapBytes(D d, hn::Vec<D> word)
+{
+    const auto middle = hn::Set(d, 0xFF00u);
+    return hn::Or(hn::Or(hn::ShiftLeft<24>(word), hn::ShiftLeft<8>(hn::And(word, middle))),
+                  hn::Or(hn::And(hn::ShiftRight<8>(word), middle), hn::ShiftRight<24>(word)));
+}
+
+template <class Kernel>
+[[gnu::always_inline]] inline void EachWord(std::size_t words, Kernel kernel)
+{
+    const hn::ScalableTag<std::uint32_t> d;
+    const hn::CappedTag<std::uint32_t, 1> single;
+    std::size_t at = 0;
+    for (; at + hn::Lanes(d) <= words; at += hn::Lanes(d))
+        kernel(d, 4 * at);
+    for (; at < words; ++at)
+        kernel(single, 4 * at);
+}
+
+// IBM words as they lie in memory, the exponent byte first, to native floats. Converting the fraction to a float
+// normalises it (24 bits fit exactly), and the IBM exponent is added to the float's own. A result below the normal
+// range, which seismic samples do not reach, sends its vector word by word through FromIbm.
+void DecodeIbm(const std::uint8_t* input, std::uint8_t* output, std::size_t words)
+{
+    EachWord(words, [=](auto d, std::size_t at) {
+        const hn::RebindToSigned<decltype(d)> di;
+        const hn::RebindToFloat<decltype(d)> df;
+        const auto word = LoadWords(d, input + at);
+        // The three fraction bytes, most significant first in memory.
+        const auto middle = hn::Set(d, 0xFF00u);
+        const auto fraction = hn::BitCast(
+            di, hn::Or(hn::Or(hn::ShiftLeft<8>(hn::And(word, middle)), hn::And(hn::ShiftRight<8>(word), middle)),
+                       hn::ShiftRight<24>(word)));
+        const auto normalised = hn::BitCast(di, hn::ConvertTo(df, fraction));
+        const auto shift =
+            hn::Sub(hn::ShiftLeft<2>(hn::BitCast(di, hn::And(word, hn::Set(d, 0x7Fu)))), hn::Set(di, 280));
+        const auto exponent = hn::Add(hn::ShiftRight<23>(normalised), shift);
+        const auto magnitude =
+            hn::IfThenElse(hn::Gt(exponent, hn::Set(di, 254)), hn::Set(di, static_cast<std::int32_t>(kIeeeInfinity)),
+                           hn::Add(normalised, hn::ShiftLeft<23>(shift)));
+        const auto zero = hn::Eq(fraction, hn::Zero(di));
+        const auto sign = hn::BitCast(di, hn::ShiftLeft<24>(hn::And(word, hn::Set(d, 0x80u))));
+        const auto result = hn::IfThenZeroElse(zero, hn::Or(sign, magnitude));
+        if (hn::AllFalse(di, hn::AndNot(zero, hn::Lt(exponent, hn::Set(di, 1))))) {
+            StoreWords(d, hn::BitCast(d, result), output + at);
+            return;
+        }
+        std::array<std::uint32_t, hn::MaxLanes(decltype(d)())> each;
+        hn::StoreU(word, d, each.data());
+        for (std::size_t lane = 0; lane < hn::Lanes(d); ++lane)
+            each[lane] = std::bit_cast<std::uint32_t>(FromIbm(ByteSwapped(each[lane])));
+        StoreWords(d, hn::LoadU(d, each.data()), output + at);
+    });
+}
+
+// Floats, multiplied by the scale where `scaled` says so, to IBM words in file order, each ANDed with `keep` before it
+// is swapped. Zero and values below the normal range become all zero bits: readers that do not normalise take
+// 40 00 00 00 for a small number. The fraction's shift of 0 to 3 bits, different in each lane, is a multiplication by a
+// power of two in float, which is exact here.
+void EncodeIbm(const std::uint8_t* input, std::uint8_t* output, std::size_t words, float scale, std::uint32_t keep,
+               bool scaled)
+{
+    EachWord(words, [=](auto d, std::size_t at) {
+        const hn::RebindToSigned<decltype(d)> di;
+        const hn::RebindToFloat<decltype(d)> df;
+        auto value = hn::BitCast(df, LoadWords(d, input + at));
+        if (scaled)
+            value = hn::Mul(value, hn::Set(df, scale));
+        const auto bits = hn::BitCast(d, value);
+        const auto exponent = hn::And(hn::ShiftRight<23>(bits), hn::Set(d, 0xFFu));
+        const auto powerOfTwo = hn::Add(exponent, hn::Set(d, 130u));
+        const auto shift = hn::And(hn::Sub(hn::Zero(d), powerOfTwo), hn::Set(d, 3u));
+        const auto significand = hn::Or(hn::And(bits, hn::Set(d, kIeeeFraction)), hn::Set(d, kIeeeImpliedOne));
+        const auto down = hn::BitCast(df, hn::ShiftLeft<23>(hn::Sub(hn::Set(d, 127u), shift)));
+        const auto fraction =
+            hn::BitCast(d, hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, hn::BitCast(di, significand)), down)));
+        const auto ibm = hn::Or(hn::Or(hn::And(bits, hn::Set(d, kSignBit)),
+                                       hn::ShiftLeft<24>(hn::ShiftRight<2>(hn::Add(powerOfTwo, hn::Set(d, 3u))))),
+                                fraction);
+        const auto kept = hn::And(hn::IfThenZeroElse(hn::Eq(exponent, hn::Zero(d)), ibm), hn::Set(d, keep));
+        StoreWords(d, SwapBytes(d, kept), output + at);
+    });
+}
+
+// Floats, multiplied by the scale, to IEEE words in file order.
+void EncodeIeee(const std::uint8_t* input, std::uint8_t* output, std::size_t words, float scale)
+{
+    EachWord(words, [=](auto d, std::size_t at) {
+        const hn::RebindToFloat<decltype(d)> df;
+        const auto value = hn::Mul(hn::BitCast(df, LoadWords(d, input + at)), hn::Set(df, scale));
+        StoreWords(d, SwapBytes(d, hn::BitCast(d, value)), output + at);
+    });
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace sample_words
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace sample_words {
+HWY_EXPORT(DecodeIbm);
+HWY_EXPORT(EncodeIbm);
+HWY_EXPORT(EncodeIeee);
+} // namespace sample_words
+
+namespace {
+
+std::size_t WordsOf(ByteSpan input, std::span<std::uint8_t> output)
+{
+    return std::min(input.size(), output.size()) / 4;
+}
+
 void DecodeIbmWords(ByteSpan input, std::span<std::uint8_t> output)
 {
-    constexpr std::size_t kBlock = 256;
-    std::array<std::uint32_t, kBlock> words;
-    std::array<float, kBlock> fractions;
-    std::array<std::uint32_t, kBlock> results;
-    const std::size_t total = std::min(input.size(), output.size()) / 4;
-    for (std::size_t start = 0; start < total; start += kBlock) {
-        const std::size_t count = std::min(total - start, kBlock);
-        std::memcpy(words.data(), input.data() + 4 * start, 4 * count);
-        // The three fraction bytes, most significant first in memory; masks and shifts, which SSE2 has for every lane.
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t word = words[i];
-            fractions[i] = static_cast<float>(
-                static_cast<std::int32_t>((word & 0xFF00u) << 8 | (word >> 8 & 0xFF00u) | word >> 24));
-        }
-        std::memcpy(results.data(), fractions.data(), 4 * count);
-        std::uint32_t belowNormal = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t word = words[i];
-            const bool zero = (word & 0xFFFFFF00u) == 0;
-            const std::int32_t shift = 4 * static_cast<std::int32_t>(word & 0x7F) - 280;
-            const std::int32_t exponent = static_cast<std::int32_t>(results[i] >> 23) + shift;
-            std::uint32_t magnitude = results[i] + (static_cast<std::uint32_t>(shift) << 23);
-            magnitude = exponent >= 255 ? kIeeeInfinity : magnitude;
-            belowNormal |= static_cast<std::uint32_t>(exponent <= 0) & static_cast<std::uint32_t>(!zero);
-            results[i] = zero ? 0u : (word & 0x80u) << 24 | magnitude;
-        }
-        if (belowNormal != 0)
-            for (std::size_t i = 0; i < count; ++i)
-                results[i] = std::bit_cast<std::uint32_t>(FromIbm(ByteSwapped(words[i])));
-        std::memcpy(output.data() + 4 * start, results.data(), 4 * count);
-    }
+    HWY_DYNAMIC_DISPATCH(sample_words::DecodeIbm)(input.data(), output.data(), WordsOf(input, output));
+}
+
+void EncodeIbmWords(ByteSpan input, std::span<std::uint8_t> output, float scale, std::uint32_t keep, bool scaled)
+{
+    HWY_DYNAMIC_DISPATCH(sample_words::EncodeIbm)
+    (input.data(), output.data(), WordsOf(input, output), scale, keep, scaled);
+}
+
+void EncodeIeeeWords(ByteSpan input, std::span<std::uint8_t> output, float scale)
+{
+    HWY_DYNAMIC_DISPATCH(sample_words::EncodeIeee)(input.data(), output.data(), WordsOf(input, output), scale);
 }
 
 std::int32_t Round(float value)
@@ -124,14 +241,12 @@ void DecodeScaled(ByteSpan bytes, std::span<float> samples, float scale, Decode 
 
 void ConvertFloatToIbm(std::span<const float> samples, std::span<std::uint8_t> bytes, float scale)
 {
-    ConvertWords<float>(SampleBytes(samples), bytes,
-                        [=](float value) { return ByteSwapped(ToIbm(value * scale) & ~1u); });
+    EncodeIbmWords(SampleBytes(samples), bytes, scale, ~1u, true);
 }
 
 void ConvertFloatToIeeeBigEndian(std::span<const float> samples, std::span<std::uint8_t> bytes, float scale)
 {
-    ConvertWords<float>(SampleBytes(samples), bytes,
-                        [=](float value) { return ByteSwapped(std::bit_cast<std::uint32_t>(value * scale)); });
+    EncodeIeeeWords(SampleBytes(samples), bytes, scale);
 }
 
 void ConvertIbmToFloat(ByteSpan bytes, std::span<float> samples, float scale)
@@ -155,9 +270,14 @@ void ConvertIeeeBigEndianToFloat(ByteSpan bytes, std::span<float> samples, float
     DecodeScaled(bytes, samples, scale, [](std::uint32_t word) { return std::bit_cast<float>(word); });
 }
 
+void ConvertFloatToIbmUnscaled(std::span<const float> samples, std::span<std::uint8_t> bytes)
+{
+    EncodeIbmWords(SampleBytes(samples), bytes, 1.0f, ~0u, false);
+}
+
 void ConvertFloatToIbmInPlace(std::span<std::uint8_t> words)
 {
-    ConvertWords<float>(words, words, [](float value) { return ByteSwapped(ToIbm(value)); });
+    EncodeIbmWords(words, words, 1.0f, ~0u, false);
 }
 
 void ConvertIbmToFloatInPlace(std::span<std::uint8_t> words)
@@ -190,3 +310,5 @@ void UnpackSeg2Format3(ByteSpan bytes, std::span<float> samples)
         samples[i] = static_cast<float>(in.I16() * (1 << (exponents & 0xF)));
     }
 }
+
+#endif // HWY_ONCE

@@ -17,6 +17,9 @@ void ConvertIeeeBigEndianToFloat(std::span<const std::uint8_t> bytes, std::span<
 // As the in-place form, from a buffer of its own.
 void ConvertIbmToFloatUnscaled(std::span<const std::uint8_t> bytes, std::span<float> samples);
 
+// As the in-place form, into a buffer of its own.
+void ConvertFloatToIbmUnscaled(std::span<const float> samples, std::span<std::uint8_t> bytes);
+
 // In place and unscaled, over a buffer of 32-bit words.
 void ConvertFloatToIbmInPlace(std::span<std::uint8_t> words);
 void ConvertIbmToFloatInPlace(std::span<std::uint8_t> words);

@@ -191,11 +191,22 @@ void SaveSeg2File(WriteJob& job, BlockSink& file)
     }
 
     job.Put(file, head.Data());
-    Bytes buffer;
-    for (int trace = 0; trace < job.record.m_nChannels; ++trace) {
-        if (!job.Put(file, descriptors[trace]) || !job.Put(file, TraceDataBlock(job, trace, buffer)))
+    // The descriptors and the samples stay where they are until the write returns; only integer samples need a buffer,
+    // one for each trace of a write.
+    const int traces = job.record.m_nChannels;
+    const int perWrite = std::min(TracesPerWrite(file, job.record.m_Traces[0].size_bytes()), traces);
+    std::vector<Bytes> buffers(static_cast<std::size_t>(perWrite));
+    std::vector<ByteSpan> batch;
+    for (int first = 0; first < traces; first += perWrite) {
+        const int end = std::min(traces, first + perWrite);
+        batch.clear();
+        for (int trace = first; trace < end; ++trace) {
+            batch.push_back(descriptors[trace]);
+            batch.push_back(TraceDataBlock(job, trace, buffers[static_cast<std::size_t>(trace - first)]));
+        }
+        if (!job.PutAll(file, batch))
             return;
-        job.ReportTracesWritten(trace + 1);
+        job.ReportTracesWritten(end);
     }
 }
 

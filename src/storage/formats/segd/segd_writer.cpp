@@ -101,12 +101,20 @@ public:
         headers.Text(m_record.m_SerialString, kBlockSize * ExternalBlocks());
         m_job.Put(sink, headers.Data());
 
-        ByteWriter block(std::endian::big);
-        for (int written = 0; const int trace : m_order) {
-            BuildSegDTraceBlock(block, trace);
-            if (!m_job.Put(sink, block.Data()))
+        const std::size_t traceBytes = kTraceHeaderSize + 4 * static_cast<std::size_t>(m_length.samples);
+        const auto perWrite = static_cast<std::size_t>(TracesPerWrite(sink, traceBytes));
+        std::vector<ByteWriter> blocks(std::min(perWrite, m_order.size()), ByteWriter(std::endian::big));
+        std::vector<ByteSpan> batch;
+        for (std::size_t first = 0; first < m_order.size(); first += blocks.size()) {
+            const std::size_t end = std::min(m_order.size(), first + blocks.size());
+            batch.clear();
+            for (std::size_t at = first; at < end; ++at) {
+                BuildSegDTraceBlock(blocks[at - first], m_order[at]);
+                batch.push_back(blocks[at - first].Data());
+            }
+            if (!m_job.PutAll(sink, batch))
                 return false;
-            m_job.ReportTracesWritten(++written);
+            m_job.ReportTracesWritten(static_cast<int>(end));
         }
         return true;
     }

@@ -170,26 +170,37 @@ void SetTraceFields(ByteWriter& out, const RecordSnapshot& record, int trace)
 
 void WriteTraces(WriteJob& job, BlockSink& sink, const SegYLayout& layout)
 {
-    ByteWriter block(std::endian::big);
-    BuildSegYTraceHeader(block, job, layout);
-    for (int trace = 0; trace < layout.traces; ++trace) {
-        SetTraceFields(block, job.record, trace);
-        const ByteSpan floats = SampleBytes(job.record.m_Traces[trace].first(layout.samples));
-        const std::span<std::uint8_t> data = block.Seek(kTraceHeaderSize).Claim(floats.size());
-        std::ranges::copy(floats, data.begin());
-        if (layout.sampleFormat == kIbmFormat) {
-            ConvertFloatToIbmInPlace(data);
-        } else {
-            RoundSamples(data);
-            SwapBytes32(data);
+    // Each trace of a write has a block of its own, whose fixed fields are set once.
+    const auto perWrite = static_cast<std::size_t>(TracesPerWrite(sink, TraceBlockSize(layout.samples)));
+    std::vector<ByteWriter> blocks(std::min<std::size_t>(perWrite, static_cast<std::size_t>(layout.traces)),
+                                   ByteWriter(std::endian::big));
+    for (ByteWriter& block : blocks)
+        BuildSegYTraceHeader(block, job, layout);
+    std::vector<ByteSpan> batch;
+    for (int first = 0; first < layout.traces; first += std::ssize(blocks)) {
+        const int end = std::min(layout.traces, first + static_cast<int>(blocks.size()));
+        batch.clear();
+        for (int trace = first; trace < end; ++trace) {
+            ByteWriter& block = blocks[static_cast<std::size_t>(trace - first)];
+            SetTraceFields(block, job.record, trace);
+            const std::span<const float> samples = job.record.m_Traces[trace].first(layout.samples);
+            const std::span<std::uint8_t> data = block.Seek(kTraceHeaderSize).Claim(samples.size_bytes());
+            if (layout.sampleFormat == kIbmFormat) {
+                ConvertFloatToIbmUnscaled(samples, data);
+            } else {
+                std::ranges::copy(SampleBytes(samples), data.begin());
+                RoundSamples(data);
+                SwapBytes32(data);
+            }
+            batch.push_back(block.Data());
         }
 
-        if (!job.Put(sink, block.Data())) {
+        if (!job.PutAll(sink, batch)) {
             PostMessageBoxFmt({}, "ERROR WHILE WRITING TRACE DATA FOR CHANNEL %d OF FILE %d",
-                              job.record.m_ChannelNumbers[trace], job.fileNumber);
+                              job.record.m_ChannelNumbers[first], job.fileNumber);
             return;
         }
-        job.ReportTracesWritten(trace + 1);
+        job.ReportTracesWritten(end);
     }
 }
 
