@@ -528,7 +528,10 @@ bool ControllerApp::OpenSurvey()
         if (!opened)
             return false;
     } else {
+        // A new survey lays its spread out on the boards found now, so a change of layout is seen, here and in the
+        // stored layout that the next start reads.
         m_config->m_bGeometryChanged = false;
+        m_config->WriteQuarvelLayoutToIniFile();
         Status("Creating New Survey");
         m_progress->StepIt();
         m_newSurvey = true;

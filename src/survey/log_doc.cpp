@@ -16,6 +16,7 @@
 #include "network/slave_driver.h"
 #include "platform/drives.h"
 #include "storage/media/tape_drive_set.h"
+#include "survey/commands/geometry_commands.h"
 #include "survey/commands/survey_commands.h"
 #include "survey/current_record.h"
 #include "survey/dialogs/new_log_dialog.h"
@@ -371,8 +372,23 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
     m_frame.FitWindows();
     m_frame.RestoreWindowOrder();
     Params().ResetSegYCounters();
+    ReviewChangedLayout();
     m_services.run.dataWindowsCreated = true;
     return true;
+}
+
+// Lines or boards added or taken away since the last run move the channels under the spread, so the operator looks the
+// spread over before the first shot. The layout is stored again with the change seen, so that it is asked once.
+void CLogDoc::ReviewChangedLayout()
+{
+    if (!Config().m_bGeometryChanged)
+        return;
+    ShowMessage(&m_frame,
+                "Number of lines or Quarvels or repeaters or channels is\ndifferent than last time you used the "
+                "system.\nCheck that channels configuration is still valid.\n",
+                BoxIcon::Error);
+    EditGeometry(*this, false);
+    Config().WriteQuarvelLayoutToIniFile();
 }
 
 bool CLogDoc::SaveParameterFiles()
@@ -520,8 +536,10 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
         return;
     const CParams& p = Params();
     std::string line;
+    std::optional<StackDepths> depths;
     {
         const auto lock = record->Lock();
+        depths = record->m_StackDepths;
         const std::tm t = record->GetLocalTime();
         // A file read whose name holds no number is known in the log by its name.
         const DataState state = record->GetDataState();
@@ -536,6 +554,9 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
                             record->m_bMetric ? "Meters" : "Feet", t.tm_hour, t.tm_min, t.tm_sec,
                             record->m_nTimeStampMs / 10, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
     }
+    if (depths)
+        LogLine("File %7d 1st stack depth %.2f, last stack depth %.2f, calculated depth %.2f", fileNumber,
+                depths->first / 1000.0, depths->last / 1000.0, depths->calculated / 1000.0);
     // A record that will not be saved gets no status. Nor can a record of file 0 wait for one: a status for file 0 is a
     // line of its own.
     const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave || fileNumber == 0;

@@ -8,6 +8,7 @@
 #include "support/dialogs/dialog_driver.h"
 #include "survey/frame/main_menu.h"
 #include "survey_fixture.h"
+#include "widgets/common/startup_progress_dlg.h"
 
 #include <QCoreApplication>
 #include <fstream>
@@ -461,4 +462,44 @@ TEST(ManualTrigger, ATriggerThatTheBusyBoardsCannotTakeIsLoggedNotDropped)
         return false;
     };
     EXPECT_TRUE(Eventually(logged, std::chrono::seconds(5)));
+}
+
+// Boards added or taken away since the last run: the reopened survey says so, has the operator look the spread over,
+// and stores the layout with the change seen, so that the next start asks no more.
+TEST(OpenSurvey, ALayoutChangedSinceTheLastRunIsReviewedOnce)
+{
+    Survey survey;
+    survey.Params().m_DiskPath = "C:\\1000";
+    std::filesystem::create_directories(ResolvePath("C:\\1000"));
+    const std::string path = SurveyLogPath("Test", 1);
+    ASSERT_FALSE(SaveParameterFile(survey.Params(), ResolvePath(ParameterPathOfLog(path))));
+    survey.config.m_bGeometryChanged = true;
+    ASSERT_TRUE(survey.config.WriteQuarvelLayoutToIniFile());
+
+    ModalWindows windows;
+    bool spreadShown = false;
+    windows.OnDialog([&](DialogDriver& ui) {
+        EXPECT_THAT(windows.TakeMessages(),
+                    testing::ElementsAre("Number of lines or Quarvels or repeaters or channels is\ndifferent than last "
+                                         "time you used the system.\nCheck that channels configuration is still "
+                                         "valid.\n"))
+            << "the box comes first";
+        EXPECT_EQ(ui.Caption(), "This is geometry of next file to be written");
+        spreadShown = true;
+        ui.Cancel();
+    });
+    {
+        CStartupProgressDlg progress;
+        ASSERT_TRUE(survey.doc.OnOpenDocument(path, progress));
+    }
+    EXPECT_TRUE(spreadShown);
+    EXPECT_FALSE(survey.config.m_bGeometryChanged);
+    CInitInfo stored;
+    stored.m_bGeometryChanged = true;
+    ASSERT_TRUE(stored.ReadQuarvelLayoutFromIniFile());
+    EXPECT_FALSE(stored.m_bGeometryChanged);
+
+    CStartupProgressDlg again;
+    ASSERT_TRUE(survey.doc.OnOpenDocument(path, again));
+    EXPECT_THAT(windows.TakeMessages(), testing::IsEmpty());
 }

@@ -217,6 +217,7 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     record.ResetChannelArrays();
     record.m_nChannels = 0;
     record.m_Crosswell.depthBefore = record.m_Crosswell.depthAfter = 0;
+    record.m_StackDepths.reset();
     record.m_bMutePresent = false;
     record.m_nMutedPercent = 0;
     record.SetTimeToNow();

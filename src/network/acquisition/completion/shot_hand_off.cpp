@@ -130,6 +130,8 @@ void ShotHandOff::SetDepths(CSeisData& record, const std::optional<std::string>&
 {
     const ParamsSnapshot params = m_links.params.Snapshot();
     const bool firstOfStack = params->m_iStackCount == 1;
+    if (firstOfStack)
+        m_stackFirstDepth.reset();
     const auto lock = record.Lock();
     if (params->m_bCrosswellSurvey) {
         record.m_Crosswell.depthBefore = Millimetres(m_counterDepth);
@@ -144,6 +146,11 @@ void ShotHandOff::SetDepths(CSeisData& record, const std::optional<std::string>&
         record.m_Crosswell.depthAfter = Millimetres(m_counterDepth);
         if (firstOfStack)
             record.m_Crosswell.depthBefore = record.m_Crosswell.depthAfter;
+        const int last = record.m_Crosswell.depthAfter;
+        const int first = m_stackFirstDepth.value_or(last);
+        m_stackFirstDepth = first;
+        if (params->m_nStackLim > 1)
+            record.m_StackDepths = StackDepths{first, last, static_cast<int>(std::lround((first + last) / 2.0))};
     }
 }
 
