@@ -683,6 +683,7 @@ void DisarmedScope::Rearm()
 {
     if (std::exchange(m_holding, false))
         --m_doc.m_heldScopes;
+    m_shotsHeld.reset();
     if (m_pending && !m_doc.IsArmed())
         m_doc.ToggleArm();
     m_pending = false;
