@@ -519,14 +519,14 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
         return;
     const CParams& p = Params();
     std::string line;
+    bool read = false;
     {
         const auto lock = record->Lock();
         const std::tm t = record->GetLocalTime();
-        // A file read whose name holds no number is known in the log by its name.
         const DataState state = record->GetDataState();
-        const bool unnumbered = fileNumber == 0 &&
-                                (state == DataState::ReadFromDisk || state == DataState::ReadFromTape) &&
-                                !record->m_FileName.empty();
+        read = state == DataState::ReadFromDisk || state == DataState::ReadFromTape;
+        // A file read whose name holds no number is known in the log by its name.
+        const bool unnumbered = fileNumber == 0 && read && !record->m_FileName.empty();
         const std::string number = unnumbered ? record->m_FileName : std::to_string(fileNumber);
         line = fmt::sprintf(record->m_fileType == FileType::SegY
                                 ? " FFID %7s (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d "
@@ -535,8 +535,10 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
                             record->m_bMetric ? "Meters" : "Feet", t.tm_hour, t.tm_min, t.tm_sec,
                             record->m_nTimeStampMs / 10, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
     }
-    // A record that will not be saved gets no status. Nor can a record of file 0 wait for one: a status for file 0 is a
-    // line of its own.
+    // A record that will not be saved gets no status. Nor can a record of file 0 wait for one, since a status for file
+    // 0 is a line of its own: a record of file 0 that was read is given its status here, as the reader posts none.
+    if (fileNumber == 0 && read)
+        line += "READ\n";
     const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave || fileNumber == 0;
     m_log.WriteSurveyLog(fileNumber, line, noStatusComes, false);
     // The operator hears of every shot that reaches the log, saved or not.
