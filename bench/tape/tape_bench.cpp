@@ -1,21 +1,30 @@
-// A disk-to-disk transfer of 50 SEG-2 records of 240 channels of 16,384 samples into SEG-Y, against reading the
-// sources and writing the output's bytes once, flushed.
+// A disk-to-disk transfer of 200 SEG-2 records of 240 channels of 4096 samples into one SEG-Y file, by the transfer
+// itself and through Tape > Transfer of the real program, against `cat` of the sources into one file and one
+// fdatasync.
 
 #include "bench/support/yardstick.h"
 #include "platform/drives.h"
 #include "platform/event.h"
 #include "platform/file.h"
+#include "platform/settings.h"
 #include "storage/formats/record_files.h"
+#include "support/desktop/desktop.h"
+#include "support/harness/tools.h"
 #include "tape/drives/tape_manager.h"
 #include "tape/transfer/file_transfer.h"
+
+#include <chrono>
+#include <limits>
+#include <sstream>
+#include <thread>
 
 #include <random>
 
 namespace {
 
-constexpr int kRecords = 50;
+constexpr int kRecords = 200;
 constexpr int kChannels = 240;
-constexpr int kSamples = 16384;
+constexpr int kSamples = 4096;
 constexpr const char* kSource = "C:\\bench-source";
 
 void Require(bool succeeded, const std::string& what = "a file operation failed")
@@ -54,7 +63,121 @@ std::uintmax_t FolderBytes(const std::filesystem::path& folder)
     return bytes;
 }
 
+double CatSeconds()
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < 3; ++run) {
+        const std::filesystem::path plain = ResolvePath("C:\\bench-plain");
+        std::filesystem::remove(plain);
+        const auto start = std::chrono::steady_clock::now();
+        File file(plain, File::Mode::Create);
+        for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(kSource))) {
+            const std::optional<Bytes> bytes = ReadWholeFile(entry.path());
+            Require(bytes && file.Write(*bytes));
+        }
+        Require(file.Sync() && file.Close());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::filesystem::remove(ResolvePath("C:\\bench-plain"));
+    return best;
+}
+
+// The windows of the program, by their X ids, which grow with each new one.
+std::vector<long> TapeWindows(Desktop& desktop)
+{
+    std::istringstream ids(desktop.Xdotool({"search", "--onlyvisible", "--name", "^Tape$"}));
+    std::vector<long> found;
+    for (long id = 0; ids >> id;)
+        found.push_back(id);
+    return found;
+}
+
+bool IsOpen(Desktop& desktop, long window)
+{
+    const std::vector<long> open = TapeWindows(desktop);
+    return std::ranges::find(open, window) != open.end();
+}
+
+// Waits for a box newer than `after`, gives it the keyboard and presses Return. Gives the moment it appeared.
+std::chrono::steady_clock::time_point AnswerNextBox(Desktop& desktop, long& after)
+{
+    // Looked for at a gentle pace, so that the look takes little from the program that it times.
+    long box = 0;
+    std::chrono::steady_clock::time_point seen;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    for (; box <= after; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        Require(std::chrono::steady_clock::now() < limit, "no box came");
+        for (const long id : TapeWindows(desktop))
+            box = std::max(box, id);
+        seen = std::chrono::steady_clock::now();
+    }
+    const std::string id = std::to_string(box);
+    Require(Eventually(
+                [&] {
+                    if (!IsOpen(desktop, box))
+                        return true;
+                    desktop.Xdotool({"windowactivate", "--sync", id});
+                    desktop.Keys("Return");
+                    return Eventually([&] { return !IsOpen(desktop, box); }, std::chrono::seconds(2));
+                },
+                std::chrono::seconds(30)),
+            "a box stayed open");
+    after = box;
+    return seen;
+}
+
 } // namespace
+
+COMPARISON(DialogTransferSeg2ToSegY)
+{
+    WriteSources();
+    Desktop desktop;
+    KeptProcess& tape = desktop.Start({BuiltProgram("tape")});
+    desktop.Activate("Tape");
+    long last = std::ranges::max(TapeWindows(desktop));
+    // The transfer is offered once a record is shown.
+    desktop.Keys("ctrl+o");
+    desktop.Activate("Open");
+    desktop.Type(ResolvePath(std::string(kSource) + "\\1.dat").string() + "\n");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    int run = 0;
+    // From the answer that starts the copy to the box that ends it, the shortest of three.
+    const auto transfer = [&] {
+        const std::string destination = "C:\\bench-dialog" + std::to_string(++run);
+        std::filesystem::remove_all(ResolvePath(destination));
+        create_directories(ResolvePath(destination));
+        desktop.Activate("Tape");
+        desktop.Keys("alt+t");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        desktop.Keys("t");
+        desktop.Activate("File Transfer");
+        // From the source folder, to the destination folder, as SEG-Y.
+        desktop.Keys("Tab ctrl+a");
+        desktop.Type(kSource);
+        desktop.Keys("Tab Tab Tab Tab Tab Tab ctrl+a");
+        desktop.Type(destination);
+        desktop.Keys("Tab Tab Tab Down Down");
+        if (run == 1)
+            desktop.Screenshot("tape_bench_transfer");
+        desktop.Keys("Return");
+        for (int caution = 0; caution < 4; ++caution) // conversion, backup, SEG-Y's scale, renaming
+            AnswerNextBox(desktop, last);
+        const auto started = std::chrono::steady_clock::now();
+        const auto ended = AnswerNextBox(desktop, last); // FILE TRANSFER COMPLETE!
+        Require(std::filesystem::exists(ResolvePath(destination + "\\1.sgy")), "no SEG-Y file");
+        std::filesystem::remove_all(ResolvePath(destination));
+        return std::chrono::duration<double>(ended - started).count();
+    };
+    double ours = transfer();
+    for (int again = 0; again < 2; ++again)
+        ours = std::min(ours, transfer());
+    desktop.Activate("Tape");
+    desktop.Keys("alt+f x");
+    tape.WaitForExit();
+    ReportRatio(state, "cat of the sources and one fdatasync", ours, CatSeconds());
+    std::filesystem::remove_all(ResolvePath(kSource));
+}
 
 COMPARISON(DiskTransferSeg2ToSegY)
 {
@@ -78,16 +201,9 @@ COMPARISON(DiskTransferSeg2ToSegY)
         },
         3);
 
-    const Bytes outputBytes(FolderBytes(output));
-    const double plain = BestSeconds(
-        [&] {
-            for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(kSource)))
-                Require(ReadWholeFile(entry.path()).has_value());
-            File file(ResolvePath("C:\\bench-plain"), File::Mode::Create);
-            Require(file.Write(outputBytes) && file.Sync() && file.Close());
-        },
-        3);
-    ReportRatio(state, "read of the sources + flushed write of the output", ours, plain);
+    Require(FolderBytes(output) > 0);
+    const double plain = CatSeconds();
+    ReportRatio(state, "cat of the sources and one fdatasync", ours, plain);
     for (int index = 1; index <= run; ++index)
         std::filesystem::remove_all(ResolvePath("C:\\bench-out" + std::to_string(index)));
     std::filesystem::remove_all(ResolvePath(kSource));

@@ -136,6 +136,21 @@ bool AcquisitionBoards::IsNoiseMonitorSettled(bool armed) const
     return state == NoiseMonitorState::Armed || (!armed && state == NoiseMonitorState::Disarmed);
 }
 
+AcquisitionActivity AcquisitionBoards::Activity() const
+{
+    const ShotState& shot = m_acquisition.State();
+    return {.state = m_acquisition.NoiseMonitor().State(),
+            .receivingPilot = shot.pilotReception,
+            .sendingPilot = shot.pilotThread,
+            .processingData = m_acquisition.IsProcessingShot(),
+            .sendingData = shot.dataTransfer};
+}
+
+void AcquisitionBoards::SettleNoiseMonitor(NoiseMonitorState from, NoiseMonitorState to)
+{
+    m_acquisition.NoiseMonitor().ChangeState(from, to);
+}
+
 int AcquisitionBoards::LastShotElement() const
 {
     return m_acquisition.LastShotElement();

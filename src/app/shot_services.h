@@ -52,6 +52,8 @@ public:
     bool IsAcquiring() const override;
     bool IsReady() const override;
     bool IsNoiseMonitorSettled(bool armed) const override;
+    AcquisitionActivity Activity() const override;
+    void SettleNoiseMonitor(NoiseMonitorState from, NoiseMonitorState to) override;
     int LastShotElement() const override;
 
 private:

@@ -1,5 +1,20 @@
+// A self-sorting radix-4 transform. Real and imaginary parts lie in separate arrays and every pass writes to a second
+// pair of arrays, so there is no bit reversal and each inner loop runs over neighbouring values in vector registers.
+// The loops are written once over Highway's vectors and compiled for each instruction set, the best of which is chosen
+// when the program starts.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "numeric/fft.cpp"
+#include <hwy/foreach_target.h> // includes this file once for each instruction set
+
+#include <hwy/highway.h>
+
+#ifndef NUMERIC_FFT_SHARED
+#define NUMERIC_FFT_SHARED
+
 #include "numeric/fft.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -11,10 +26,7 @@
 #include <utility>
 #include <vector>
 
-// A self-sorting radix-4 transform. Real and imaginary parts lie in separate arrays and every pass writes to a second
-// pair of arrays, so there is no bit reversal and each inner loop runs over neighbouring values in vector registers.
-
-namespace {
+namespace numeric_fft {
 
 template <class T>
 struct Split {
@@ -75,63 +87,137 @@ struct Workspace {
     Split<T> values, spare;
 };
 
-template <class T>
-struct Rotation {
-    T re, im;
+enum class Samples { Complex, Real };
 
-    void Store(T valueRe, T valueIm, Split<T> to, std::size_t at) const
-    {
-        to.re[at] = valueRe * re - valueIm * im;
-        to.im[at] = valueRe * im + valueIm * re;
-    }
+} // namespace numeric_fft
+
+#endif // NUMERIC_FFT_SHARED
+
+HWY_BEFORE_NAMESPACE();
+namespace numeric_fft {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+template <class V>
+struct Rotation {
+    V re, im;
 };
 
-// Combines the four values x[in + j gap] into y[out + j stride].
-template <class T>
-[[gnu::always_inline]] inline void Butterfly(Split<T> x, std::size_t in, std::size_t gap, Split<T> y, std::size_t out,
-                                             std::size_t stride, Rotation<T> w1, Rotation<T> w2, Rotation<T> w3)
+// The four outputs of a butterfly, the last three rotated by their factors. Named values rather than arrays, so that
+// they stay in registers.
+template <class V>
+struct Quad {
+    V re0, im0, re1, im1, re2, im2, re3, im3;
+};
+
+template <class V>
+[[gnu::always_inline]] inline void Turn(V& re, V& im, const Rotation<V>& w)
 {
-    const std::size_t a = in, b = a + gap, c = b + gap, d = c + gap;
-    const T evenSumRe = x.re[a] + x.re[c], evenSumIm = x.im[a] + x.im[c];
-    const T evenDiffRe = x.re[a] - x.re[c], evenDiffIm = x.im[a] - x.im[c];
-    const T oddSumRe = x.re[b] + x.re[d], oddSumIm = x.im[b] + x.im[d];
-    const T oddDiffRe = x.re[b] - x.re[d], oddDiffIm = x.im[b] - x.im[d];
-    y.re[out] = evenSumRe + oddSumRe;
-    y.im[out] = evenSumIm + oddSumIm;
-    w1.Store(evenDiffRe - oddDiffIm, evenDiffIm + oddDiffRe, y, out + stride);
-    w2.Store(evenSumRe - oddSumRe, evenSumIm - oddSumIm, y, out + 2 * stride);
-    w3.Store(evenDiffRe + oddDiffIm, evenDiffIm - oddDiffRe, y, out + 3 * stride);
+    const V turnedRe = hn::Sub(hn::Mul(re, w.re), hn::Mul(im, w.im));
+    im = hn::Add(hn::Mul(re, w.im), hn::Mul(im, w.re));
+    re = turnedRe;
 }
 
-// Splits each of `stride` interleaved transforms into four.
-template <class T>
-void Radix4Pass(const Tables<T>& tables, std::size_t n, std::size_t stride, Split<T> x, Split<T> y)
+template <class D, class T, class V = hn::Vec<D>>
+[[gnu::always_inline]] inline Quad<V> Butterfly(D d, Split<T> x, std::size_t in, std::size_t gap, const Rotation<V>& w1,
+                                                const Rotation<V>& w2, const Rotation<V>& w3)
 {
+    using hn::Add, hn::Sub, hn::LoadU;
+    const std::size_t a = in, b = a + gap, c = b + gap, e = c + gap;
+    const V aRe = LoadU(d, x.re + a), aIm = LoadU(d, x.im + a);
+    const V bRe = LoadU(d, x.re + b), bIm = LoadU(d, x.im + b);
+    const V cRe = LoadU(d, x.re + c), cIm = LoadU(d, x.im + c);
+    const V eRe = LoadU(d, x.re + e), eIm = LoadU(d, x.im + e);
+    const V evenSumRe = Add(aRe, cRe), evenSumIm = Add(aIm, cIm);
+    const V evenDiffRe = Sub(aRe, cRe), evenDiffIm = Sub(aIm, cIm);
+    const V oddSumRe = Add(bRe, eRe), oddSumIm = Add(bIm, eIm);
+    const V oddDiffRe = Sub(bRe, eRe), oddDiffIm = Sub(bIm, eIm);
+    Quad<V> y{Add(evenSumRe, oddSumRe),   Add(evenSumIm, oddSumIm),  Sub(evenDiffRe, oddDiffIm),
+              Add(evenDiffIm, oddDiffRe), Sub(evenSumRe, oddSumRe),  Sub(evenSumIm, oddSumIm),
+              Add(evenDiffRe, oddDiffIm), Sub(evenDiffIm, oddDiffRe)};
+    Turn(y.re1, y.im1, w1);
+    Turn(y.re2, y.im2, w2);
+    Turn(y.re3, y.im3, w3);
+    return y;
+}
+
+// Splits each of `stride` interleaved transforms into four, Lanes(d) of them at a time: `stride` is a multiple of it.
+template <class D, class T>
+void Radix4Pass(D d, const Tables<T>& tables, std::size_t n, std::size_t stride, Split<T> x, Split<T> y)
+{
+    using hn::Set, hn::StoreU;
+    using V = hn::Vec<D>;
     const std::size_t gap = n / 4;
-    const T *re1 = tables.w1.re.data(), *re2 = tables.w2.re.data(), *re3 = tables.w3.re.data();
-    const T *im1 = tables.w1.im.data(), *im2 = tables.w2.im.data(), *im3 = tables.w3.im.data();
-    if (stride == 1) {
-#pragma GCC ivdep
-        for (std::size_t k = 0; k < gap; ++k)
-            Butterfly(x, k, gap, y, 4 * k, 1, {re1[k], im1[k]}, {re2[k], im2[k]}, {re3[k], im3[k]});
-        return;
-    }
     for (std::size_t k = 0; k < gap; k += stride) {
-        const Rotation<T> w1{re1[k], im1[k]}, w2{re2[k], im2[k]}, w3{re3[k], im3[k]};
-#pragma GCC ivdep
-        for (std::size_t q = 0; q < stride; ++q)
-            Butterfly(x, k + q, gap, y, 4 * k + q, stride, w1, w2, w3);
+        const Rotation<V> w1{Set(d, tables.w1.re[k]), Set(d, tables.w1.im[k])};
+        const Rotation<V> w2{Set(d, tables.w2.re[k]), Set(d, tables.w2.im[k])};
+        const Rotation<V> w3{Set(d, tables.w3.re[k]), Set(d, tables.w3.im[k])};
+        T *re = y.re + 4 * k, *im = y.im + 4 * k;
+        for (std::size_t q = 0; q < stride; q += hn::Lanes(d)) {
+            const Quad<V> out = Butterfly(d, x, k + q, gap, w1, w2, w3);
+            StoreU(out.re0, d, re + q);
+            StoreU(out.im0, d, im + q);
+            StoreU(out.re1, d, re + q + stride);
+            StoreU(out.im1, d, im + q + stride);
+            StoreU(out.re2, d, re + q + 2 * stride);
+            StoreU(out.im2, d, im + q + 2 * stride);
+            StoreU(out.re3, d, re + q + 3 * stride);
+            StoreU(out.im3, d, im + q + 3 * stride);
+        }
+    }
+}
+
+// The first pass, in which each of Lanes(d) neighbouring butterflies has factors of its own and writes its four
+// outputs side by side. n / 4 is a multiple of Lanes(d).
+template <class D, class T>
+void FirstRadix4Pass(D d, const Tables<T>& tables, std::size_t n, Split<T> x, Split<T> y)
+{
+    using hn::LoadU;
+    using V = hn::Vec<D>;
+    const std::size_t gap = n / 4;
+    for (std::size_t k = 0; k < gap; k += hn::Lanes(d)) {
+        const Rotation<V> w1{LoadU(d, tables.w1.re.data() + k), LoadU(d, tables.w1.im.data() + k)};
+        const Rotation<V> w2{LoadU(d, tables.w2.re.data() + k), LoadU(d, tables.w2.im.data() + k)};
+        const Rotation<V> w3{LoadU(d, tables.w3.re.data() + k), LoadU(d, tables.w3.im.data() + k)};
+        const Quad<V> out = Butterfly(d, x, k, gap, w1, w2, w3);
+        hn::StoreInterleaved4(out.re0, out.re1, out.re2, out.re3, d, y.re + 4 * k);
+        hn::StoreInterleaved4(out.im0, out.im1, out.im2, out.im3, d, y.im + 4 * k);
     }
 }
 
 template <class T>
 void Radix2Pass(T* part, std::size_t half)
 {
-    for (std::size_t k = 0; k < half; ++k) {
+    const hn::ScalableTag<T> d;
+    const std::size_t lanes = hn::Lanes(d);
+    std::size_t k = 0;
+    for (; k + lanes <= half; k += lanes) {
+        const auto a = hn::LoadU(d, part + k), b = hn::LoadU(d, part + k + half);
+        hn::StoreU(hn::Add(a, b), d, part + k);
+        hn::StoreU(hn::Sub(a, b), d, part + k + half);
+    }
+    for (; k < half; ++k) {
         const T a = part[k], b = part[k + half];
         part[k] = a + b;
         part[k + half] = a - b;
     }
+}
+
+// One pass at `stride`, with vectors as wide as the stride allows.
+template <class T>
+void Radix4Pass(const Tables<T>& tables, std::size_t n, std::size_t stride, Split<T> x, Split<T> y)
+{
+    const hn::ScalableTag<T> full;
+    const hn::CappedTag<T, 4> four;
+    const hn::CappedTag<T, 1> one;
+    if (stride % hn::Lanes(full) == 0)
+        Radix4Pass(full, tables, n, stride, x, y);
+    else if (stride == 1 && (n / 4) % hn::Lanes(full) == 0)
+        FirstRadix4Pass(full, tables, n, x, y);
+    else if (stride % hn::Lanes(four) == 0)
+        Radix4Pass(four, tables, n, stride, x, y);
+    else
+        Radix4Pass(one, tables, n, stride, x, y);
 }
 
 // Transforms the workspace's values.
@@ -153,6 +239,26 @@ void Transform(Workspace<T>& work, std::size_t n, FftDirection direction)
     }
 }
 
+// The pairs k and n - k of Untangle, Lanes(d) of them at a time from `k`: `reversed` holds the values from n - k
+// downwards.
+template <class D, class T>
+[[gnu::always_inline]] inline void UntangleAt(D d, Split<T> z, std::size_t k, std::size_t mirror, const T* cosine,
+                                              const T* sine, T sign)
+{
+    using hn::Add, hn::Sub, hn::Mul, hn::LoadU, hn::StoreU, hn::Reverse, hn::Set;
+    const auto half = Set(d, T(0.5));
+    const auto re = LoadU(d, z.re + k), im = LoadU(d, z.im + k);
+    const auto mirrorRe = Reverse(d, LoadU(d, z.re + mirror)), mirrorIm = Reverse(d, LoadU(d, z.im + mirror));
+    const auto evenRe = Mul(half, Add(re, mirrorRe)), evenIm = Mul(half, Sub(im, mirrorIm));
+    const auto oddRe = Mul(half, Add(im, mirrorIm)), oddIm = Mul(half, Sub(mirrorRe, re));
+    const auto c = Mul(Set(d, sign), LoadU(d, cosine + k)), s = LoadU(d, sine + k);
+    const auto turnedRe = Sub(Mul(c, oddRe), Mul(s, oddIm)), turnedIm = Add(Mul(c, oddIm), Mul(s, oddRe));
+    StoreU(Add(evenRe, turnedRe), d, z.re + k);
+    StoreU(Add(evenIm, turnedIm), d, z.im + k);
+    StoreU(Reverse(d, Sub(evenRe, turnedRe)), d, z.re + mirror);
+    StoreU(Reverse(d, Sub(turnedIm, evenIm)), d, z.im + mirror);
+}
+
 // Goes between the transform of the sample pairs, taken as complex values, and the spectrum of the real samples.
 template <class T>
 void Untangle(Workspace<T>& work, std::size_t n, FftDirection direction)
@@ -162,36 +268,35 @@ void Untangle(Workspace<T>& work, std::size_t n, FftDirection direction)
     const Split<T> z = work.values;
     const bool forward = direction == FftDirection::Forward;
     const T half = 0.5, sign = forward ? 1 : -1;
-    const std::size_t middle = n / 2; // UBSan would check a division in the condition, which voids the pragma
-#pragma GCC ivdep
-    for (std::size_t k = 1; k < middle; ++k) {
-        const T evenRe = half * (z.re[k] + z.re[n - k]), evenIm = half * (z.im[k] - z.im[n - k]);
-        const T oddRe = half * (z.im[k] + z.im[n - k]), oddIm = half * (z.re[n - k] - z.re[k]);
-        const T c = sign * cosine[k];
-        const T turnedRe = c * oddRe - sine[k] * oddIm, turnedIm = c * oddIm + sine[k] * oddRe;
-        z.re[k] = evenRe + turnedRe;
-        z.im[k] = evenIm + turnedIm;
-        z.re[n - k] = evenRe - turnedRe;
-        z.im[n - k] = turnedIm - evenIm;
-    }
+    const std::size_t middle = n / 2;
+    const hn::ScalableTag<T> d;
+    const hn::CappedTag<T, 1> one;
+    const std::size_t lanes = hn::Lanes(d);
+    std::size_t k = 1;
+    for (; k + lanes <= middle; k += lanes)
+        UntangleAt(d, z, k, n - k - lanes + 1, cosine, sine, sign);
+    for (; k < middle; ++k)
+        UntangleAt(one, z, k, n - k, cosine, sine, sign);
     const T scale = forward ? 1 : half, re = z.re[0], im = z.im[0];
     z.re[0] = scale * (re + im);
     z.im[0] = scale * (re - im);
 }
 
-enum class Samples { Complex, Real };
-
 template <class T>
-void Fft(std::span<T> data, FftDirection direction, Samples samples)
+void Fft(T* data, std::size_t size, FftDirection direction, Samples samples)
 {
-    if (data.size() < 2)
-        return;
-    if (!std::has_single_bit(data.size()))
-        throw std::invalid_argument("The length of a Fourier transform must be a power of two");
-
-    const std::size_t n = data.size() / 2;
+    const std::size_t n = size / 2;
     Workspace<T> work(n);
-    for (std::size_t k = 0; k < n; ++k) {
+    const hn::ScalableTag<T> d;
+    const std::size_t lanes = hn::Lanes(d);
+    std::size_t k = 0;
+    for (; k + lanes <= n; k += lanes) {
+        hn::Vec<decltype(d)> re, im;
+        hn::LoadInterleaved2(d, data + 2 * k, re, im);
+        hn::StoreU(re, d, work.values.re + k);
+        hn::StoreU(im, d, work.values.im + k);
+    }
+    for (; k < n; ++k) {
         work.values.re[k] = data[2 * k];
         work.values.im[k] = data[2 * k + 1];
     }
@@ -200,30 +305,141 @@ void Fft(std::span<T> data, FftDirection direction, Samples samples)
     Transform(work, n, direction);
     if (samples == Samples::Real && direction == FftDirection::Forward)
         Untangle(work, n, direction);
-    for (std::size_t k = 0; k < n; ++k) {
+    for (k = 0; k + lanes <= n; k += lanes)
+        hn::StoreInterleaved2(hn::LoadU(d, work.values.re + k), hn::LoadU(d, work.values.im + k), d, data + 2 * k);
+    for (; k < n; ++k) {
         data[2 * k] = work.values.re[k];
         data[2 * k + 1] = work.values.im[k];
     }
 }
 
-} // namespace
+// The spectrum of `series`, followed by zeros to 2n samples, times the conjugate of the packed spectrum `filter`, and
+// back. The spectrum stays in the workspace's two arrays in between.
+void CorrelateByRealFft(const float* series, std::size_t samples, const float* filter, std::size_t n, float* out,
+                        std::size_t outSamples)
+{
+    using V = hn::Vec<hn::ScalableTag<float>>;
+    Workspace<float> work(n);
+    const hn::ScalableTag<float> d;
+    const std::size_t lanes = hn::Lanes(d);
+    const std::size_t pairs = std::min(samples, 2 * n) / 2;
+    std::size_t k = 0;
+    for (; k + lanes <= pairs; k += lanes) {
+        V re, im;
+        hn::LoadInterleaved2(d, series + 2 * k, re, im);
+        hn::StoreU(re, d, work.values.re + k);
+        hn::StoreU(im, d, work.values.im + k);
+    }
+    for (; k < n; ++k) {
+        work.values.re[k] = 2 * k < samples ? series[2 * k] : 0.0f;
+        work.values.im[k] = 2 * k + 1 < samples ? series[2 * k + 1] : 0.0f;
+    }
+    Transform(work, n, FftDirection::Forward);
+    Untangle(work, n, FftDirection::Forward);
+
+    // Bin 0 holds the DC term and the Nyquist term, which are real.
+    const Split<float> z = work.values;
+    const float dc = z.re[0] * filter[0], nyquist = z.im[0] * filter[1];
+    for (k = 0; k + lanes <= n; k += lanes) {
+        V filterRe, filterIm;
+        hn::LoadInterleaved2(d, filter + 2 * k, filterRe, filterIm);
+        const V re = hn::LoadU(d, z.re + k), im = hn::LoadU(d, z.im + k);
+        hn::StoreU(hn::Add(hn::Mul(re, filterRe), hn::Mul(im, filterIm)), d, z.re + k);
+        hn::StoreU(hn::Sub(hn::Mul(im, filterRe), hn::Mul(re, filterIm)), d, z.im + k);
+    }
+    for (; k < n; ++k) {
+        const float re = z.re[k], im = z.im[k];
+        z.re[k] = re * filter[2 * k] + im * filter[2 * k + 1];
+        z.im[k] = im * filter[2 * k] - re * filter[2 * k + 1];
+    }
+    z.re[0] = dc;
+    z.im[0] = nyquist;
+
+    Untangle(work, n, FftDirection::Inverse);
+    Transform(work, n, FftDirection::Inverse);
+    const std::size_t outPairs = std::min(outSamples, 2 * n) / 2;
+    for (k = 0; k + lanes <= outPairs; k += lanes)
+        hn::StoreInterleaved2(hn::LoadU(d, work.values.re + k), hn::LoadU(d, work.values.im + k), d, out + 2 * k);
+    for (; 2 * k < std::min(outSamples, 2 * n); ++k) {
+        out[2 * k] = work.values.re[k];
+        if (2 * k + 1 < outSamples)
+            out[2 * k + 1] = work.values.im[k];
+    }
+}
+
+void FftFloat(float* data, std::size_t size, FftDirection direction, Samples samples)
+{
+    Fft(data, size, direction, samples);
+}
+
+void FftDouble(double* data, std::size_t size, FftDirection direction, Samples samples)
+{
+    Fft(data, size, direction, samples);
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace numeric_fft
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace numeric_fft {
+
+HWY_EXPORT(FftFloat);
+HWY_EXPORT(FftDouble);
+HWY_EXPORT(CorrelateByRealFft);
+
+void CheckLength(std::size_t size)
+{
+    if (!std::has_single_bit(size))
+        throw std::invalid_argument("The length of a Fourier transform must be a power of two");
+}
+
+void Fft(std::span<float> data, FftDirection direction, Samples samples)
+{
+    if (data.size() < 2)
+        return;
+    CheckLength(data.size());
+    HWY_DYNAMIC_DISPATCH(FftFloat)(data.data(), data.size(), direction, samples);
+}
+
+void Fft(std::span<double> data, FftDirection direction, Samples samples)
+{
+    if (data.size() < 2)
+        return;
+    CheckLength(data.size());
+    HWY_DYNAMIC_DISPATCH(FftDouble)(data.data(), data.size(), direction, samples);
+}
+
+} // namespace numeric_fft
 
 void ComplexFft(std::span<float> data, FftDirection direction)
 {
-    Fft(data, direction, Samples::Complex);
+    numeric_fft::Fft(data, direction, numeric_fft::Samples::Complex);
 }
 
 void ComplexFftDouble(std::span<double> data, FftDirection direction)
 {
-    Fft(data, direction, Samples::Complex);
+    numeric_fft::Fft(data, direction, numeric_fft::Samples::Complex);
 }
 
 void RealFft(std::span<float> data, FftDirection direction)
 {
-    Fft(data, direction, Samples::Real);
+    numeric_fft::Fft(data, direction, numeric_fft::Samples::Real);
+}
+
+void CorrelateByRealFft(std::span<const float> series, std::span<const float> filter, std::span<float> out)
+{
+    if (filter.size() < 2)
+        throw std::invalid_argument("A correlation through the transform needs a filter of 2 samples or more");
+    numeric_fft::CheckLength(filter.size());
+    HWY_DYNAMIC_DISPATCH(numeric_fft::CorrelateByRealFft)
+    (series.data(), series.size(), filter.data(), filter.size() / 2, out.data(), std::min(out.size(), filter.size()));
 }
 
 void RealFftDouble(std::span<double> data, FftDirection direction)
 {
-    Fft(data, direction, Samples::Real);
+    numeric_fft::Fft(data, direction, numeric_fft::Samples::Real);
 }
+
+#endif // HWY_ONCE

@@ -118,6 +118,12 @@ bool File::Sync()
     return Check(fdatasync(Handle()) == 0);
 }
 
+bool File::StartWriting(std::uint64_t offset, std::uint64_t length)
+{
+    return Check(
+        sync_file_range(Handle(), static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) == 0);
+}
+
 bool File::Close()
 {
     return Check(close(m_descriptor.Release()) == 0);

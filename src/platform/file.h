@@ -40,6 +40,8 @@ public:
     bool Resize(std::uint64_t size);
     // Returns when the contents are on the disk.
     bool Sync();
+    // Has the disk start writing those bytes, and returns at once, so that a later Sync finds less to wait for.
+    bool StartWriting(std::uint64_t offset, std::uint64_t length);
     bool Close();
 
 private:

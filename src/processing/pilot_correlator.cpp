@@ -15,17 +15,6 @@ void PadAndTransform(std::span<const float> samples, std::span<float> spectrum)
     RealFft(spectrum, FftDirection::Forward);
 }
 
-void MultiplyByConjugate(std::span<float> spectrum, std::span<const float> pilot)
-{
-    spectrum[0] *= pilot[0];
-    spectrum[1] *= pilot[1];
-    for (std::size_t k = 2; k < spectrum.size(); k += 2) {
-        const float re = spectrum[k], im = spectrum[k + 1];
-        spectrum[k] = re * pilot[k] + im * pilot[k + 1];
-        spectrum[k + 1] = im * pilot[k] - re * pilot[k + 1];
-    }
-}
-
 // Of samples first to last, relative to the peak; an index below 0 is mirrored.
 double RelativePowerMean(std::span<const float> trace, int first, int last, double peak, int power)
 {
@@ -52,12 +41,7 @@ PilotCorrelator::PilotCorrelator(std::span<const float> pilot, int traceSamples)
 
 void PilotCorrelator::Correlate(std::span<const float> trace, std::span<float> out) const
 {
-    thread_local std::vector<float> work;
-    work.resize(m_spectrum.size());
-    PadAndTransform(trace, work);
-    MultiplyByConjugate(work, m_spectrum);
-    RealFft(work, FftDirection::Inverse);
-    std::copy_n(work.begin(), m_outputSamples, out.begin());
+    CorrelateByRealFft(trace, m_spectrum, out.first(static_cast<std::size_t>(m_outputSamples)));
 }
 
 double PilotQualityFromTrace(std::span<const float> autocorrelation, double calibration)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/acquisition/noise/noise_monitor_state.h"
 #include "platform/clock.h"
 
 #include <chrono>
@@ -34,6 +35,15 @@ struct RunState {
     bool dataWindowsCreated = false;
 };
 
+// What the boards and the controller are busy with, as the status bar tells the operator.
+struct AcquisitionActivity {
+    NoiseMonitorState state = NoiseMonitorState::Idle;
+    bool receivingPilot = false; // the boards send the pilot of the shot
+    bool sendingPilot = false;   // the controller sends it back to them, ready for the correlation
+    bool processingData = false; // the controller collects the shot, assembles and routes it
+    bool sendingData = false;    // the boards send their shot data
+};
+
 // What the survey asks of the acquisition: the set-up of the boards, arming, triggering and their memory. The
 // acquisition provides it, and reads the parameters that the survey published before each call. Without one the
 // commands that need it are disabled, and a survey opens without setting the boards up.
@@ -64,6 +74,14 @@ public:
     virtual bool IsReady() const = 0;
     // The noise monitor has taken the boards' arming in: disarmed or armed, or with `armed`, armed.
     virtual bool IsNoiseMonitorSettled(bool armed) const = 0;
+    // Without more to tell, boards are acquiring or idle.
+    virtual AcquisitionActivity Activity() const
+    {
+        return {.state = IsAcquiring() ? NoiseMonitorState::Triggered : NoiseMonitorState::Idle};
+    }
+    // Once a shot is over, the status bar gives the noise monitor the state of the arming; but not when a shot has
+    // begun since it saw the state.
+    virtual void SettleNoiseMonitor(NoiseMonitorState /*from*/, NoiseMonitorState /*to*/) {}
     // The data element of the last shot received, -1 when there is none.
     virtual int LastShotElement() const { return -1; }
 };

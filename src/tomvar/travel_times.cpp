@@ -117,23 +117,34 @@ void TravelTimes::timerow(int first, int count, int along, int inward)
     if (time[first + inward] <= time[first + inward + along])
         m_time[first] = Straight(first, first + inward);
 
+    // The time of the node before is carried from one node to the next rather than read back from the field, which
+    // is the chain that the pass waits on.
     int fredo = 0;
+    float previous = time[first];
     for (int node = first + along; node <= last; node += along) {
         const int behind = node + inward, before = node - along;
         if (time[behind - along] <= time[behind] || node == last) {
-            if (time[before] < 0 || time[behind] < time[behind - along]) {
-                m_time[node] = Straight(node, behind);
+            if (previous < 0 || time[behind] < time[behind - along]) {
+                previous = Straight(node, behind);
             } else {
-                m_time[node] = Plane(node, behind - along, before, behind, before);
-                if (fredo == 0 && time[node] < time[behind])
+                const float mean =
+                    (m_cellTime[behind - along] + m_cellTime[before] + m_cellTime[behind] + m_cellTime[node]) / 4;
+                const float square = 2 * Square(mean) - Square(time[behind] - previous);
+                previous = square >= 0 ? AddRoot(time[behind - along], square)
+                                       : previous + (m_cellTime[before] + m_cellTime[node]) / 2;
+                if (fredo == 0 && previous < time[behind])
                     fredo = kShortestRedo;
             }
-            if (fredo > 0)
+            m_time[node] = previous;
+            if (fredo > 0) {
                 fredo = Redo(node, fredo, inward, -along);
+                previous = time[node];
+            }
         } else if (time[behind + along] < time[behind]) {
             fredo = 0;
+            previous = time[node];
         } else {
-            m_time[node] = Minimum(node, behind, behind - along, behind + along);
+            previous = m_time[node] = Minimum(node, behind, behind - along, behind + along);
         }
     }
 

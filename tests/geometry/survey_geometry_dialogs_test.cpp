@@ -98,6 +98,12 @@ TEST(RollParamDlg, AFileRecordShowsTheShotIncrementAlone)
     ui.Type("shotIncrement", "3");
     EXPECT_TRUE(ui.Ok());
     EXPECT_TRUE(ui.TakeMessages().empty());
+
+    for (const DataState saved : {DataState::SavedAfterDiskRead, DataState::SavedAfterTapeRead}) {
+        record->SetDataState(saved);
+        CMiniRollParamDlg again(params, record.get());
+        EXPECT_EQ(again.windowTitle().toStdString(), "This is geometry information of last file read in and saved");
+    }
 }
 
 TEST(Streamer, SharesTheChannelsOutAndLaysThemAlongTheLine)

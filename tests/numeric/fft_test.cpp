@@ -83,4 +83,30 @@ TEST(Fft, RefusesALengthThatIsNoPowerOfTwo)
     EXPECT_THROW(RealFft(data, FftDirection::Forward), std::invalid_argument);
 }
 
+// Series shorter than the transform, as long and longer, and an odd number of output samples, against the plain
+// circular sum; the round trip multiplies by half the length.
+TEST(Fft, CorrelationThroughTheTransformIsThePlainCircularSum)
+{
+    for (std::size_t length = 2; length <= 512; length *= 8) {
+        const std::vector<double> reference = Noise(length);
+        std::vector<float> filter(reference.begin(), reference.end());
+        RealFft(filter, FftDirection::Forward);
+        for (const std::size_t samples : {length / 2 + 1, length, length + 3}) {
+            std::vector<double> series = Noise(samples + 5);
+            series.erase(series.begin(), series.begin() + 5);
+            const std::vector<float> input(series.begin(), series.end());
+            std::vector<float> out(length - 1, 1e9f);
+            CorrelateByRealFft(input, filter, out);
+            std::vector<double> expected(out.size());
+            for (std::size_t lag = 0; lag < out.size(); ++lag)
+                for (std::size_t k = 0; k < length; ++k) {
+                    const std::size_t at = (lag + k) % length;
+                    expected[lag] += (at < samples ? series[at] : 0) * reference[k] * length / 2;
+                }
+            EXPECT_THAT(std::vector<double>(out.begin(), out.end()), Pointwise(DoubleNear(1e-3), expected))
+                << length << " samples " << samples;
+        }
+    }
+}
+
 } // namespace

@@ -96,4 +96,27 @@ TEST(Spectrum, HalfTurnsAreUnwrapped)
     EXPECT_THAT(phases, Pointwise(FloatNear(1e-5f), {1.2f, 1.5f, 1.8f, 2.1f, 1.4f}));
 }
 
+// Pairs whose squares would leave the range of a float, a silent bin and a count that no vector width divides, in
+// place.
+TEST(Spectrum, DecibelsAreThoseOfTheExactAmplitudeOverTheWholeRange)
+{
+    const std::vector<std::pair<float, float>> bins = {
+        {3, 4},    {-3, 4},          {0, -1}, {1e30f, 1e30f}, {-2e-30f, 1e-31f}, {0, 0}, {1e-42f, 0},
+        {7, 0.5f}, {12345, -678},    {1, 1},  {5, 5},         {-1e4f, 3},        {2, 0}, {0, 3e20f},
+        {9, 9},    {1e-20f, 2e-20f}, {6, -8}, {0.1f, 0.2f},
+    };
+    std::vector<float> pairs, expected;
+    for (const auto& [re, im] : bins) {
+        pairs.insert(pairs.end(), {re, im});
+        expected.push_back(static_cast<float>(20 * std::log10(std::hypot(double{re}, double{im}) * 0.5)));
+    }
+    AmplitudeDecibels(pairs, 0.5f, pairs);
+    for (std::size_t k = 0; k < bins.size(); ++k) {
+        if (std::isinf(expected[k]))
+            EXPECT_EQ(pairs[k], expected[k]) << "bin " << k;
+        else
+            EXPECT_NEAR(pairs[k], expected[k], 1e-4) << "bin " << k;
+    }
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/operator/frame_messages.h"
 #include "core/settings/registry.h"
 #include "display/display_windows.h"
 #include "model/config/init_info.h"
@@ -20,14 +21,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <gmock/gmock.h>
+#include <thread>
 
 using testing::AllOf;
 using testing::ElementsAre;
@@ -59,8 +64,15 @@ public:
     bool IsAcquiring() const override { return acquiring; }
     bool IsReady() const override { return ready; }
     bool IsNoiseMonitorSettled(bool) const override { return true; }
+    AcquisitionActivity Activity() const override { return activity.value_or(BoardCommands::Activity()); }
+    void SettleNoiseMonitor(NoiseMonitorState from, NoiseMonitorState to) override
+    {
+        if (activity && activity->state == from)
+            activity->state = to;
+    }
 
     bool answers = true;
+    std::optional<AcquisitionActivity> activity;
     bool busy = false;
     bool acquiring = false;
     bool ready = true;
@@ -228,7 +240,7 @@ TEST_F(SurveyTest, AFailedArmCountsAsArmedAndIsLogged)
     boards.answers = false;
     doc->ToggleArm(std::chrono::milliseconds(100));
     EXPECT_TRUE(doc->IsArmed());
-    EXPECT_EQ(ComposeStatus(*doc).acquisition, "ARMED");
+    EXPECT_EQ(ComposeStatus(*doc).acquisition.text, "ARMED");
     EXPECT_THAT(LogLines(), ElementsAre(HasSubstr("*** ARMING FAILED")));
 
     // The next toggle undoes what the operator asked for.
@@ -243,7 +255,7 @@ TEST_F(SurveyTest, AManualTriggerFiresOnlyArmedBoards)
     Clock::SetSpeed(100);
     doc->TriggerManualShot();
     Settle();
-    EXPECT_EQ(ComposeStatus(*doc).acquisition, "DISARMED");
+    EXPECT_EQ(ComposeStatus(*doc).acquisition.text, "DISARMED");
     EXPECT_TRUE(boards.arms.empty());
     EXPECT_EQ(boards.triggers, 0);
     EXPECT_THAT(LogLines(), ElementsAre(HasSubstr("NO SHOT: THE SYSTEM IS DISARMED")));
@@ -252,7 +264,7 @@ TEST_F(SurveyTest, AManualTriggerFiresOnlyArmedBoards)
     doc->TriggerManualShot();
     EXPECT_EQ(boards.triggers, 1);
     EXPECT_THAT(boards.arms, ElementsAre(true));
-    EXPECT_EQ(ComposeStatus(*doc).acquisition, "ARMED");
+    EXPECT_EQ(ComposeStatus(*doc).acquisition.text, "ARMED");
     Clock::SetSpeed(1);
 }
 
@@ -674,4 +686,61 @@ TEST_F(SurveyTest, RecordsThatWaitForTapeKeepTheSurveyUnlessTheOperatorInsistsTw
     boxes.Answer(BoxAnswer::Yes);
     EXPECT_TRUE(doc->SaveModified());
     EXPECT_THAT(boxes.TakeMessages(), ElementsAre("Do you wish to terminate survey?"));
+}
+
+// The shot worker waits on its own thread for the operator's answer; Yes takes the shot out of the stack, No or the
+// delay keeps it, and a pilot below its QC threshold is only reported.
+TEST_F(SurveyTest, TheUnstackQuestionAnswersTheShotWorker)
+{
+    struct Case {
+        const char* what;
+        FrameMsg::AskUnstack ask;
+        std::function<void(DialogDriver&)> operatorDoes;
+        int answer;
+    };
+    const Case cases[] = {
+        {"yes", {false, 15}, [](DialogDriver& ui) { EXPECT_TRUE(ui.Ok()); }, 1},
+        {"no", {false, 15}, [](DialogDriver& ui) { ui.Cancel(); }, 0},
+        {"left alone",
+         {false, 1},
+         [](DialogDriver& ui) { ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.IsOpen(); }, 3000)); },
+         0},
+        {"automatic", {true, 15}, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        ModalWindows operatorAt;
+        std::string caption;
+        if (c.operatorDoes)
+            operatorAt.OnDialog([&](DialogDriver& ui) {
+                caption = ui.Caption();
+                c.operatorDoes(ui);
+            });
+        std::atomic<int> answer = -1;
+        std::jthread worker([&] { answer = SendToFrame(c.ask).value_or(-1); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer != -1; }, 5000)) << c.what;
+        EXPECT_EQ(answer, c.answer) << c.what;
+        if (c.operatorDoes)
+            EXPECT_EQ(caption, "Unstack") << c.what;
+        else
+            EXPECT_THAT(operatorAt.TakeMessages(),
+                        ElementsAre("Pilot QC below Threshold.\nData Has Been Unstacked Automatically"));
+    }
+}
+
+// Once a shot is over the frame gives the noise monitor the state of the arming; a busy state that names nothing leaves
+// the bar as the last state that did.
+TEST_F(SurveyTest, TheStatusRefreshSettlesTheNoiseMonitorAndKeepsWhatItLastSaid)
+{
+    const auto pane = [&] { return frame.findChild<QLabel*>("pane0")->text().toStdString(); };
+    doc->ToggleArm(std::chrono::milliseconds(100));
+    boards.activity = AcquisitionActivity{.state = NoiseMonitorState::Acquiring, .sendingData = true};
+    frame.RefreshStatus();
+    EXPECT_EQ(pane(), "SENDING DATA");
+    boards.activity = AcquisitionActivity{.state = static_cast<NoiseMonitorState>(5)};
+    frame.RefreshStatus();
+    EXPECT_EQ(pane(), "SENDING DATA");
+    boards.activity = AcquisitionActivity{.state = NoiseMonitorState::Idle};
+    frame.RefreshStatus();
+    EXPECT_EQ(pane(), "ARMED");
+    EXPECT_EQ(boards.activity->state, NoiseMonitorState::Armed);
 }

@@ -1,8 +1,10 @@
+#include "core/operator/messages.h"
 #include "support/dialogs/dialog_driver.h"
 #include "support/harness/tools.h"
 #include "tape/export/text_export.h"
 #include "tape/frame/tape_frame.h"
 #include "tape_fixture.h"
+#include "widgets/common/progress_dialogs.h"
 
 #include <QApplication>
 #include <QImage>
@@ -13,8 +15,10 @@
 #include <QToolBar>
 #include <fmt/format.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace std::chrono_literals;
 using testing::ElementsAre;
@@ -329,6 +333,81 @@ TEST_F(FrameTest, TransfersOntoATapeThatItPreparesOnTheDrivesThread)
     for (const auto& record : ReadTape(frame.Drives().Drive(0)->Device(), FileType::Seg2))
         numbers.push_back(record->m_nFileNumber);
     EXPECT_THAT(numbers, ElementsAre(1, 2, 3));
+}
+
+// Read Tape right after a transfer onto the tape, in the same run, finds the tape as the transfer left it: in the
+// written format, its first file read back from the beginning.
+TEST_F(FrameTest, ReadsTheTapeThatATransferHasJustWritten)
+{
+    const std::string source = Folder("written");
+    WriteShots(source, FileType::Seg2, 1, 3);
+    Open(source + "\\2.dat", FileType::Seg2);
+    ChooseTransfer(source, "Tape drive", frame.Drives().Drive(0)->Name(), "SEG-D");
+    for (int question = 0; question < 2; ++question)
+        operatorHands.Answer(BoxAnswer::Yes);    // the caution and the backup
+    for (int window = 0; window < 2; ++window) { // the drive's and the transfer's progress
+        operatorHands.OnDialog([window](DialogDriver& progress) {
+            if (window == 0)
+                progress.Answer(BoxAnswer::Yes); // blank: go on
+            EXPECT_TRUE(Eventually([&] {
+                QApplication::processEvents();
+                return !progress.IsOpen();
+            }));
+        });
+    }
+    frame.TransferFiles();
+    ASSERT_EQ(operatorHands.TakeMessages().back(), "FILE TRANSFER COMPLETE!\n3 files transferred.");
+
+    std::string format;
+    operatorHands.OnDialog([&](DialogDriver& dialog) {
+        format = dialog.Text("format");
+        dialog.Type("fileNumber", "1");
+        dialog.SetChecked("rewindFirst");
+        dialog.Click("readFile");
+    });
+    frame.ReadTape();
+    ASSERT_TRUE(Eventually([&] {
+        QApplication::processEvents();
+        return !frame.IsBusy();
+    }));
+    EXPECT_EQ(format, "Tape format: SEG-D TAPE");
+    EXPECT_EQ(frame.StatusText(), "Read File Completed.");
+    EXPECT_THAT(operatorHands.TakeMessages(), testing::IsEmpty());
+    EXPECT_EQ(frame.Document().Record().m_nFileNumber, 1);
+    EXPECT_EQ(frame.Document().Record().m_fileType, FileType::SegD);
+}
+
+// A worker's box, asked while the window waits for it behind a progress window, takes the keyboard as a box of the
+// window's own does: Enter gives the default answer, Esc the last one, or Cancel where the box has OK alone.
+TEST_F(FrameTest, AWorkersBoxTakesEnterAndEscOverTheProgressWindow)
+{
+    struct Case {
+        BoxStyle style;
+        Qt::Key key;
+        BoxAnswer answer;
+    };
+    const Case cases[] = {
+        {{BoxButtons::Ok, BoxIcon::Information}, Qt::Key_Return, BoxAnswer::Ok},
+        {{BoxButtons::Ok, BoxIcon::Error}, Qt::Key_Escape, BoxAnswer::Cancel},
+        {{BoxButtons::YesNo, BoxIcon::Question, BoxDefault::Second}, Qt::Key_Return, BoxAnswer::No},
+        {{BoxButtons::YesNoCancel, BoxIcon::Question}, Qt::Key_Enter, BoxAnswer::Yes},
+        {{BoxButtons::YesNoCancel, BoxIcon::Question}, Qt::Key_Escape, BoxAnswer::Cancel},
+    };
+    for (const Case& next : cases) {
+        std::atomic<BoxAnswer> answer = BoxAnswer::None;
+        operatorHands.OnDialog([&](DialogDriver& progress) {
+            progress.AnswerByKey(next.key);
+            std::jthread worker([&] { answer = SendMessageBox("APPEND TO SEG-2 TAPE (Scid 5)", next.style); });
+            EXPECT_TRUE(Eventually([&] {
+                QApplication::processEvents();
+                return answer != BoxAnswer::None;
+            }));
+        });
+        CProgressDlg waiting(&frame);
+        waiting.SetText("Preparing the destination tape...");
+        waiting.DoModal();
+        EXPECT_EQ(answer, next.answer) << static_cast<int>(next.key);
+    }
 }
 
 // A transfer into or out of SEG-Y says once, before it starts, that the millivolts of its records are read at a fixed

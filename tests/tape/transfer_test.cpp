@@ -247,6 +247,35 @@ TEST_F(TransferTest, CopiesDiskToTapeAndTapeToDisk)
         ExpectSignal(*ReadFile(fmt::format("{}\\{}.sgd", destination, number), FileType::SegD));
 }
 
+// A copy from tape to disk ends at the end of the tape's data, in each format, and only its own end tells the operator.
+TEST_F(TransferTest, EndsACopyFromTapeAtTheEndOfTheDataWithoutAnError)
+{
+    const std::string source = Folder("three");
+    WriteShots(source, FileType::Seg2, 1, 3);
+    for (const FileType type : kTypes) {
+        CScsiDevice& tape = drives->Drive(0)->Device();
+        ASSERT_EQ(tape.Rewind(), kIoOk);
+        ASSERT_EQ(tape.Erase(false), kIoOk);
+        ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormatOf(type)));
+        ASSERT_EQ(Transfer({.destinationIsTape = true,
+                            .destinationDrive = 0,
+                            .sourceFolder = source,
+                            .input = FileType::Seg2,
+                            .output = type})
+                      .files,
+                  3);
+        ASSERT_EQ(tape.Rewind(), kIoOk);
+        frame.Clear();
+        const TransferEnd end = Transfer({.sourceIsTape = true,
+                                          .sourceDrive = 0,
+                                          .destinationFolder = Folder(fmt::format("back{}", static_cast<int>(type))),
+                                          .input = type,
+                                          .output = FileType::Seg2});
+        EXPECT_EQ(end.text, "FILE TRANSFER COMPLETE!\n3 files transferred.") << FileExtension(type);
+        EXPECT_THAT(frame.Boxes(), testing::IsEmpty()) << FileExtension(type);
+    }
+}
+
 // Appending finds the end of the data, and closes it again.
 TEST_F(TransferTest, AppendsBehindTheDataOfATape)
 {

@@ -83,9 +83,11 @@ struct TapeStatus {
     int number = 0;
 };
 
-// Answered with 1 when the last shot is to be unstacked. An automatic one only tells the operator so.
+// Answered with 1 when the last shot is to be unstacked. An automatic one only tells the operator so; otherwise the
+// question keeps the stack once it has waited that many seconds unanswered (none: until the operator answers).
 struct AskUnstack {
     bool automatic = false;
+    int delaySeconds = 0;
 };
 
 // Both count from 0.

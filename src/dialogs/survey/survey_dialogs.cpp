@@ -4,11 +4,18 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 
+#include <QAbstractButton>
 #include <QDate>
 
 CSurveyModeDlg::CSurveyModeDlg(SurveyMode& mode, QWidget* parent) : CZovDialog("Survey Mode", parent)
 {
-    Body().Radios("mode", &mode, {"Other", "Refraction"});
+    // Downhole and Tomography are not offered; a survey that has one from its parameter file keeps it on OK.
+    auto& modes = Body().Radios("mode", &mode, {"Other", "Refraction", "Downhole", "Tomography"});
+    for (const SurveyMode hidden : {SurveyMode::Downhole, SurveyMode::Tomography}) {
+        QAbstractButton* button = modes.Button(static_cast<int>(hidden));
+        button->setEnabled(false);
+        button->hide();
+    }
 }
 
 CSetDateTimeUnitsDlg::CSetDateTimeUnitsDlg(QWidget* parent) : CZovDialog("Set Date/Time", parent)

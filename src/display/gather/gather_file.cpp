@@ -3,6 +3,7 @@
 #include "core/operator/messages.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
+#include "processing/for_each_trace.h"
 
 #include <algorithm>
 #include <array>
@@ -35,8 +36,7 @@ Bytes Encode(const GatherTrace& trace)
     ByteWriter out;
     out.I32(trace.fileNumber).I32(trace.channel).I32(trace.intervalNs);
     out.I32(static_cast<std::int32_t>(trace.samples.size())).F64(trace.delaySec);
-    for (const float sample : trace.samples)
-        out.F32(sample);
+    out.WriteArray(trace.samples);
     return out.Release();
 }
 
@@ -124,6 +124,42 @@ bool GatherFile::Rewrite(std::int64_t index, const GatherTrace& trace)
         return false;
     File file(m_path, File::Mode::Update);
     return file && file.Seek(at) && file.Write(Encode(trace));
+}
+
+bool GatherFile::AddToTraces(std::span<const GatherAddition> additions)
+{
+    const std::scoped_lock lock(m_lock);
+    const auto count = static_cast<std::int64_t>(m_offsets.size());
+    if (additions.empty())
+        return true;
+    const auto [lowest, highest] = std::ranges::minmax(additions, {}, &GatherAddition::index);
+    if (m_path.empty() || lowest.index < 0 || highest.index >= count)
+        return false;
+    const auto endOf = [&](std::int64_t index) {
+        return index + 1 < count ? m_offsets[static_cast<std::size_t>(index) + 1] : m_end;
+    };
+    const std::uint64_t from = m_offsets[static_cast<std::size_t>(lowest.index)];
+    File file(m_path, File::Mode::Update);
+    Bytes& bytes = m_stackRun;
+    bytes.resize(endOf(highest.index) - from);
+    if (!file || !file.Seek(from) || file.Read(bytes) != bytes.size())
+        return false;
+    // The traces lie apart in the run, so a long streamer's shot is added on all the cores.
+    ForEachTrace(static_cast<int>(additions.size()), static_cast<int>(bytes.size() / 4 / additions.size()), [&](int i) {
+        const GatherAddition& added = additions[static_cast<std::size_t>(i)];
+        const std::uint64_t at = m_offsets[static_cast<std::size_t>(added.index)] - from + GatherTrace::kHeaderSize;
+        const std::span<std::uint8_t> stored = std::span(bytes).subspan(at, endOf(added.index) - from - at);
+        thread_local std::vector<float> samples;
+        samples.resize(stored.size() / 4);
+        ByteReader(stored).ReadArray(samples);
+        // Only the length that both have: a stored trace of a shorter record keeps its own length.
+        const std::size_t common = std::min(samples.size(), added.samples.size());
+        for (std::size_t k = 0; k < common; ++k)
+            samples[k] += added.samples[k];
+        const Bytes sums = ByteWriter().WriteArray(samples).Release();
+        std::ranges::copy(sums, stored.begin());
+    });
+    return file.Seek(from) && file.Write(bytes);
 }
 
 std::int64_t GatherFile::Count() const

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct GatherTrace {
     std::int32_t intervalNs = 0;
     double delaySec = 0;
     std::vector<float> samples;
+};
+
+// Samples to be added to the stored trace at `index`.
+struct GatherAddition {
+    std::int64_t index;
+    std::span<const float> samples;
 };
 
 // "GatherFile%d.dat" for window n (0 to 2), in the folder of the survey log; the name alone for a log without one.
@@ -35,6 +42,10 @@ public:
     bool Append(const GatherTrace& trace);
     // Writes a trace back in place: the stack is updated shot by shot. Only a trace of the same length fits.
     bool Rewrite(std::int64_t index, const GatherTrace& trace);
+    // Adds samples to stored traces in place, over the length that each pair has in common: the brute stack's update
+    // by one shot. The traces from the first named to the last are read, and written back, in one piece. False when
+    // an index is not in the file or the traces could not be read or written.
+    bool AddToTraces(std::span<const GatherAddition> additions);
     std::int64_t Count() const;
     std::optional<GatherTrace> Read(std::int64_t index) const;
     // The first trace whose file number is at least `fileNumber`.
@@ -46,4 +57,5 @@ private:
     std::vector<std::uint64_t> m_offsets; // of each trace's header
     std::vector<std::int32_t> m_fileNumbers;
     std::uint64_t m_end = 0;
+    std::vector<std::uint8_t> m_stackRun; // the traces that a shot adds to, kept so that its memory is not taken afresh
 };

@@ -5,6 +5,7 @@
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "platform/drives.h"
+#include "processing/for_each_trace.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -110,14 +111,14 @@ int GatherWindow::OnNewRecord(WindowMsg::NewRecord& message)
         std::copy_n(from.begin(), std::min(samples, from.size()), trace.samples.begin());
     }
     // What the stack needs of the record is taken first: the record goes back to the pool before the file is written.
-    std::vector<StackTrace> stackTraces;
+    std::vector<GatherAddition> stackTraces;
     if (stack)
         stackTraces = StackTraces(*record, *params);
     else
         m_stacked = 0;
     message.record.Release();
     m_file->Append(trace);
-    AddToStack(stackTraces);
+    m_file->AddToTraces(stackTraces);
     Invalidate();
 
     if (params->m_bGatherPrintContinuously[n])
@@ -127,44 +128,41 @@ int GatherWindow::OnNewRecord(WindowMsg::NewRecord& message)
 
 // Each shot adds to the midpoints behind the newest: the position n back takes the shot's trace 2 n d, d being the
 // groups by which the streamer moved between shots. They are the positions behind the trace about to be appended.
-std::vector<GatherWindow::StackTrace> GatherWindow::StackTraces(const CSeisData& record, const CParams& params)
+std::vector<GatherAddition> GatherWindow::StackTraces(const CSeisData& record, const CParams& params)
 {
     const MarineGeometry& geometry = params.m_MarineGeometry;
     const double d = geometry.groupSpacing > 0 ? geometry.shotInterval / geometry.groupSpacing : 0;
     m_stacked = 0;
-    std::vector<StackTrace> traces;
+    std::vector<GatherAddition> traces;
     if (!(d > 0))
         return traces;
     const int channels =
         m_system && m_system->GetTotalChannels() > 0 ? m_system->GetTotalChannels() : record.m_nChannels;
     m_stacked = std::max(static_cast<int>(channels / (2 * d)) - 1, 0);
     const std::int64_t count = m_file->Count() + 1;
-    std::vector<float> velocities;
-    record.InterpolateVelocityFunction(velocities);
+    std::vector<int> sources;
     for (int back = m_stacked; back >= 1; --back) {
         const std::int64_t target = count - back - 1;
         const int source = static_cast<int>(2 * back * d + 0.5);
         if (target < 0 || source >= record.m_nChannels || !IsSourceTrace(record, source))
             continue;
-        StackTrace& added =
-            traces.emplace_back(StackTrace{target, std::vector<float>(static_cast<std::size_t>(record.m_nSamples))});
-        record.ApplyNmoCorrection(velocities, source, added.samples, params.GetNmoSettings());
+        traces.push_back({target, {}});
+        sources.push_back(source);
     }
+    // Each midpoint's trace is moved out by itself, so a long streamer's shot takes all the cores. The memory is
+    // the last shot's: fresh pages would cost as much as the moveout.
+    const auto samples = static_cast<std::size_t>(record.m_nSamples);
+    m_stackSamples.resize(traces.size() * samples);
+    std::vector<float> velocities;
+    record.InterpolateVelocityFunction(velocities);
+    const NmoSettings nmo = params.GetNmoSettings();
+    ForEachTrace(static_cast<int>(traces.size()), record.m_nSamples, [&](int i) {
+        const auto at = static_cast<std::size_t>(i);
+        const std::span<float> moved = std::span(m_stackSamples).subspan(at * samples, samples);
+        record.ApplyNmoCorrection(velocities, sources[at], moved, nmo);
+        traces[at].samples = moved;
+    });
     return traces;
-}
-
-void GatherWindow::AddToStack(const std::vector<StackTrace>& traces)
-{
-    for (const StackTrace& added : traces) {
-        std::optional<GatherTrace> stored = m_file->Read(added.target);
-        if (!stored)
-            continue;
-        // Only the length that both have: a stored trace of a shorter record keeps its own length.
-        const std::size_t common = std::min(stored->samples.size(), added.samples.size());
-        for (std::size_t k = 0; k < common; ++k)
-            stored->samples[k] += added.samples[k];
-        m_file->Rewrite(added.target, *stored);
-    }
 }
 
 void GatherWindow::Scroll(DisplayCmd::ScrollTraces::To to)

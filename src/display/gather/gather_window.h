@@ -39,13 +39,9 @@ protected:
 
 private:
     void OpenFile(const CParams& params, bool mayAsk);
-    // A shot's moveout-corrected traces for the midpoints behind the newest, and their sums into the file.
-    struct StackTrace {
-        std::int64_t target;
-        std::vector<float> samples;
-    };
-    std::vector<StackTrace> StackTraces(const CSeisData& record, const CParams& params);
-    void AddToStack(const std::vector<StackTrace>& traces);
+    // A shot's moveout-corrected traces for the midpoints behind the newest, which the file adds to its traces. They
+    // lie in m_stackSamples until the next shot.
+    std::vector<GatherAddition> StackTraces(const CSeisData& record, const CParams& params);
     void Scroll(DisplayCmd::ScrollTraces::To to);
     // Traces [first, end); a continuous print prints whole pages only, unless `everything`.
     void Print(const CParams& params, std::int64_t first, std::int64_t end, bool continuous, bool everything);
@@ -60,6 +56,7 @@ private:
     bool m_opened = false;
     int m_equalisationDb = 0;
     int m_stacked = 0; // positions behind the newest that later shots still add to
+    std::vector<float> m_stackSamples;
     int m_capacity = 1;
     PrintJob m_printJob;
     std::shared_ptr<std::atomic<std::int64_t>> m_printed = std::make_shared<std::atomic<std::int64_t>>(0);

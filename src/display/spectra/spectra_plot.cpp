@@ -4,6 +4,7 @@
 #include "model/record/seis_data.h"
 #include "numeric/fft.h"
 #include "numeric/spectrum.h"
+#include "processing/for_each_trace.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -31,25 +32,18 @@ SpectraSettings SpectraSettingsOf(const CParams& p)
     return s;
 }
 
-bool ComputeSpectra(const CSeisData& source, const SpectraSettings& s, const CPlotDisp& disp, CSeisData& spectra)
+std::optional<SpectrumAnalysis> AnalysisOf(const CSeisData& source, const SpectraSettings& s)
 {
-    const auto lock = source.Lock();
     if (source.m_nSamples <= 0 || source.m_nSampleIntervalNs <= 0)
-        return false;
-    std::vector<int> traces;
-    for (int trace = 0; trace < source.m_nChannels; ++trace)
-        if (disp.IsChannelDisplayed(static_cast<unsigned>(source.GetChannelNumber(trace)),
-                                    source.m_ChannelFlags.at(static_cast<std::size_t>(trace))))
-            traces.push_back(trace);
-    if (traces.empty())
-        return false;
-
+        return std::nullopt;
     // The analysed window, within the transform and the trace.
-    const int length = source.GetFftLength(source.m_nSamples);
-    const int limit = std::min(length, source.m_nSamples);
-    int first = std::clamp(source.TimeToSample(s.startTime), 0, limit);
-    int end = std::min(source.TimeToSample(s.endTime), limit);
-    std::vector<float> taper;
+    SpectrumAnalysis analysis;
+    analysis.length = source.GetFftLength(source.m_nSamples);
+    const int limit = std::min(analysis.length, source.m_nSamples);
+    int& first = analysis.first;
+    int& end = analysis.end;
+    first = std::clamp(source.TimeToSample(s.startTime), 0, limit);
+    end = std::min(source.TimeToSample(s.endTime), limit);
     float restore = 1.0f;
     if (s.fourTermWindow && (end - first) % 2 != 0) {
         // The four-term window is symmetric about the middle of an even number of samples.
@@ -61,12 +55,43 @@ bool ComputeSpectra(const CSeisData& source, const SpectraSettings& s, const CPl
             ++first;
     }
     if (end - first < 1)
-        return false;
+        return std::nullopt;
     if (s.fourTermWindow) {
-        taper.assign(static_cast<std::size_t>((end - first) / 2 + 1), 0.0f);
-        restore = ComputeNuttallWindow(end - first, taper);
+        analysis.taper.assign(static_cast<std::size_t>((end - first) / 2 + 1), 0.0f);
+        restore = ComputeNuttallWindow(end - first, analysis.taper);
     }
+    analysis.scale = static_cast<float>(restore / (analysis.length * 0.5));
+    return analysis;
+}
 
+void TraceSpectrum(const SpectrumAnalysis& analysis, std::span<const float> trace, std::span<float> out)
+{
+    thread_local std::vector<float> y;
+    y.assign(static_cast<std::size_t>(analysis.length), 0.0f);
+    const auto first = static_cast<std::size_t>(analysis.first), count = static_cast<std::size_t>(analysis.end) - first;
+    std::copy_n(trace.begin() + analysis.first, count, y.begin() + analysis.first);
+    if (!analysis.taper.empty())
+        ApplyTaper(std::span(y).subspan(first, count), analysis.taper);
+    RealFft(y, FftDirection::Forward);
+    y[1] = 0; // the Nyquist term, which no bin shows
+    AmplitudeDecibels(y, analysis.scale, out.first(y.size() / 2));
+}
+
+bool ComputeSpectra(const CSeisData& source, const SpectraSettings& s, const CPlotDisp& disp, CSeisData& spectra)
+{
+    const auto lock = source.Lock();
+    const std::optional<SpectrumAnalysis> analysis = AnalysisOf(source, s);
+    if (!analysis)
+        return false;
+    std::vector<int> traces;
+    for (int trace = 0; trace < source.m_nChannels; ++trace)
+        if (disp.IsChannelDisplayed(static_cast<unsigned>(source.GetChannelNumber(trace)),
+                                    source.m_ChannelFlags.at(static_cast<std::size_t>(trace))))
+            traces.push_back(trace);
+    if (traces.empty())
+        return false;
+
+    const int length = analysis->length;
     const int bins = length / 2;
     if (!spectra.Reserve(bins, static_cast<int>(traces.size())))
         return false;
@@ -81,28 +106,14 @@ bool ComputeSpectra(const CSeisData& source, const SpectraSettings& s, const CPl
     spectra.m_nFftLength = length;
     spectra.m_fFrequencyStep = static_cast<float>(1e9 / (source.GetSampleIntervalNs() * length));
     spectra.SetDataState(source.GetDataState());
-
-    std::vector<float> y(static_cast<std::size_t>(length));
-    const double scale = restore / (length * 0.5);
     for (std::size_t i = 0; i < traces.size(); ++i) {
-        const int trace = traces[i];
-        const std::span<const float> x = source.GetTraceData(trace);
-        std::ranges::fill(y, 0.0f);
-        std::copy(x.begin() + first, x.begin() + end, y.begin() + first);
-        if (s.fourTermWindow)
-            ApplyTaper(std::span(y).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first)),
-                       taper);
-        RealFft(y, FftDirection::Forward);
-        y[1] = 0; // the Nyquist term, which no bin shows
-        spectra.CopyChannelValues(static_cast<int>(i), source, trace);
+        spectra.CopyChannelValues(static_cast<int>(i), source, traces[i]);
         spectra.m_Overdriven.at(i) = 0;
-        const std::span<float> out = spectra.TraceBuffer(static_cast<int>(i));
-        for (int k = 0; k < bins; ++k) {
-            const double re = y[static_cast<std::size_t>(2 * k)];
-            const double im = k == 0 ? 0.0 : y[static_cast<std::size_t>(2 * k + 1)];
-            out[static_cast<std::size_t>(k)] = static_cast<float>(20 * std::log10(std::hypot(re, im) * scale));
-        }
     }
+    // The traces are independent, so a record's spectra take all the cores.
+    ForEachTrace(static_cast<int>(traces.size()), length, [&](int i) {
+        TraceSpectrum(*analysis, source.GetTraceData(traces[static_cast<std::size_t>(i)]), spectra.TraceBuffer(i));
+    });
     spectra.SetDataChanged(true);
     return true;
 }

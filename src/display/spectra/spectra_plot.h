@@ -3,6 +3,10 @@
 #include "display/plot/annotation.h"
 #include "display/plot/trace_plot.h"
 
+#include <optional>
+#include <span>
+#include <vector>
+
 class CParams;
 class CSeisData;
 
@@ -30,6 +34,20 @@ struct SpectraSettings {
     }
 };
 SpectraSettings SpectraSettingsOf(const CParams& params);
+
+// How each trace of a record becomes its spectrum: the analysed samples [first, end) of the transform's length, the
+// half four-term window that tapers them (empty for none) and the factor that makes a bin a sine's amplitude.
+struct SpectrumAnalysis {
+    int length = 0;
+    int first = 0;
+    int end = 0;
+    std::vector<float> taper;
+    float scale = 1;
+};
+// Nothing when the record has no samples or the window none.
+std::optional<SpectrumAnalysis> AnalysisOf(const CSeisData& source, const SpectraSettings& settings);
+// The length / 2 bins of one trace's spectrum, in dB, into `out`. Any thread.
+void TraceSpectrum(const SpectrumAnalysis& analysis, std::span<const float> trace, std::span<float> out);
 
 // The amplitude spectra, in dB, of the traces of `source` that `disp` shows, over the analysed time window with the
 // record's transform length: a record of one trace each, whose samples are the bins from 0 to half the length. A bin

@@ -158,6 +158,11 @@ const ShotState& Acquisition::State() const
     return m_parts->state;
 }
 
+bool Acquisition::IsProcessingShot() const
+{
+    return m_parts->worker && m_parts->worker->IsProcessing();
+}
+
 NoiseMonitorDriver& Acquisition::NoiseMonitor()
 {
     return m_parts->noise;

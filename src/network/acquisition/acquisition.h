@@ -58,6 +58,8 @@ public:
 
     // Whether every board has said it is ready for the next trigger, and other flags of the shot under way.
     const ShotState& State() const;
+    // The controller is collecting a shot, or assembling and routing it. Any thread.
+    bool IsProcessingShot() const;
     NoiseMonitorDriver& NoiseMonitor();
 
     // The survey's data windows come and go with it; so does the noise monitor's watch over the acquiring state.

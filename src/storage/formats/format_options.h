@@ -53,6 +53,9 @@ struct WriteOptions {
     // SEG-Y: start a file named after the file number, whatever the record says. The disk and the tape saver may be
     // at the same record, so neither should change the record's own flag.
     bool startSegYFile = false;
+    // SEG-Y on disk: a record appended to a file is whole under the file's name when the write returns, but reaches
+    // the disk only when the caller syncs the file and its folder, once after the last record that it appends.
+    bool syncAppendsLater = false;
     std::function<void(int perMille)> progress;
 };
 
@@ -92,4 +95,6 @@ struct ReadOptions {
     bool crosswellSurvey = false;     // SEG-Y trace headers hold depths, not locations
     // The last event of every read is Done, Failed, EndOfData or WrongFormat.
     std::function<void(ReadEvent event, int value)> report;
+    // A walk through every file of a tape ends at the end of its data: that read fails without a box.
+    bool endOfDataIsTheEnd = false;
 };

@@ -72,7 +72,7 @@ void ReadJob::Report(ReadEvent event, int value) const
 void ReadJob::Announce(const ReadFailure& failure) const
 {
     Report(failure.event);
-    if (!failure.message.empty())
+    if (!failure.message.empty() && !(failure.event == ReadEvent::EndOfData && options.endOfDataIsTheEnd))
         PostMessageBox(failure.message);
 }
 

@@ -87,7 +87,8 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
         WriteSegYRecordToDisk(job, file, false);
     else
         job.Check(file.Failure());
-    if (job.result.Ok() && !(file.Sync() && file.Close()))
+    const bool syncLater = job.options.syncAppendsLater;
+    if (job.result.Ok() && !((syncLater || file.Sync()) && file.Close()))
         job.Check(file.Failure());
 
     if (!job.result.Ok()) {
@@ -99,7 +100,8 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
             job.Check(static_cast<IoStatus>(errno));
             PostFileError(job.result.status);
         }
-        SyncFolder(final.parent_path());
+        if (!syncLater)
+            SyncFolder(final.parent_path());
     }
 }
 

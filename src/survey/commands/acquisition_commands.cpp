@@ -271,6 +271,8 @@ void AddAcquisitionCommands(CommandTable& table)
     command(CommandId::AcqFilters, EditAcqFilters)
         .Guard("CANNOT CHANGE ACQUISITION FILTER PARAMETERS WHILE ACQUIRING OR BUSY");
     command(CommandId::AcqCorrelation, EditCorrelation)
+        .RefusedWhen([](CLogDoc& doc) { return doc.Params().m_CorrelationB.m_bCorrelationOn; },
+                     "AUTO QC CORRELATION IS ON. YOU MUST FIRST TURN OFF THIS OPTION IN ORDER TO DO CORRELATION")
         .Guard("CANNOT CHANGE ACQUISITION CORRELATION PARAMETERS WHILE ACQUIRING OR BUSY");
     command(CommandId::DisplayCorrelation, EditDisplayCorrelation);
     command(CommandId::StackOptions, EditStackOptions)

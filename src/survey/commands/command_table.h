@@ -43,6 +43,13 @@ public:
             logsRefusal = true;
             return Guard(std::move(text));
         }
+        // Refused while the condition holds, with the text posted; before the guard waits for the acquisition.
+        Command& RefusedWhen(Condition condition, std::string text)
+        {
+            refuseWhen = std::move(condition);
+            refusalBeforeGuard = std::move(text);
+            return *this;
+        }
         Command& EnabledWhen(Condition condition)
         {
             enabled = std::move(condition);
@@ -56,6 +63,8 @@ public:
 
         Handler run;
         bool talksToBoards = false;
+        Condition refuseWhen;
+        std::string refusalBeforeGuard;
         std::optional<std::string> refusal;
         bool logsRefusal = false;
         Condition enabled;

@@ -28,6 +28,22 @@ bool DependsOnShot(GainStyle style)
     return style == GainStyle::Taper || style == GainStyle::Roll;
 }
 
+// The spread rolls only after a record that was saved automatically.
+void OfferStorageForAutoRoll(CLogDoc& doc)
+{
+    const CParams& p = doc.Params();
+    if (p.m_iChannelAutoRollOnAutoSave == AutoRoll::Off)
+        return;
+    const char* warning = nullptr;
+    if (!p.m_bAutoSave)
+        warning = "Warning: Auto Roll has been set, but Auto Save is not enable. Do you want to set up Auto Save Now?";
+    else if (!p.m_bSaveToTape && !p.m_bSaveToDisk)
+        warning = "Warning: Auto Roll has been set, but no storage device have been selected. Do you want to set up "
+                  "Storage Parameters now?";
+    if (warning && ShowMessage(&doc.Frame(), warning, {BoxButtons::YesNo, BoxIcon::Warning}) == BoxAnswer::Yes)
+        doc.Frame().RunCommand(CommandId::StorageParameters);
+}
+
 } // namespace
 
 void SendSpread(CLogDoc& doc)
@@ -221,6 +237,7 @@ bool EditRollParameters(CLogDoc& doc)
         return false;
     doc.SaveParameterFiles();
     LogRollSettings(doc);
+    OfferStorageForAutoRoll(doc);
     return true;
 }
 

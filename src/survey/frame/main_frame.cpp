@@ -5,6 +5,7 @@
 #include "core/settings/registry.h"
 #include "core/system/program_version.h"
 #include "devices/alarms/quillane_alarm.h"
+#include "dialogs/acquisition/acq_stack_dlg.h"
 #include "dialogs/network/network_commands.h"
 #include "dialogs/processing/processing_dialogs.h"
 #include "dialogs/storage/tape_status_bar.h"
@@ -345,6 +346,10 @@ void CMainFrame::RunCommand(CommandId id)
         m_deferredCommands.push_back(id);
         return;
     }
+    if (command->refuseWhen && command->refuseWhen(*m_survey)) {
+        PostMessageBox(command->refusalBeforeGuard);
+        return;
+    }
     if (command->refusal && !WaitWhileAcquisitionBusy(command->logsRefusal ? std::string() : *command->refusal)) {
         if (command->logsRefusal)
             FormatLogMessage("%s\n", *command->refusal);
@@ -453,13 +458,13 @@ void CMainFrame::SetStatusText(const std::string& text)
 
 void CMainFrame::RefreshStatus()
 {
-    // A loop whose stop never came ends once the boards are idle: nothing is acquired or sent then.
-    const BoardCommands* boards = m_services ? m_services->boards : nullptr;
-    if (m_sounds && m_sounds->IsLooping() && !(boards && boards->IsAcquiring()))
-        m_sounds->StopLoop();
     if (!m_survey || m_waits != 0)
         return;
     const StatusTexts texts = ComposeStatus(*m_survey);
+    if (texts.acquisition.stopLoops && m_sounds && m_sounds->IsLooping())
+        m_sounds->StopLoop();
+    if (BoardCommands* boards = m_services ? m_services->boards : nullptr; boards && texts.acquisition.settle)
+        boards->SettleNoiseMonitor(texts.acquisition.settle->from, texts.acquisition.settle->to);
     m_status->Show(texts);
     // The shot window's header tells the record's state too: when a save or a read changes it, the window says so.
     if (texts.dataState != std::exchange(m_shownDataState, texts.dataState) && m_services && m_services->displays)
@@ -584,7 +589,8 @@ int CMainFrame::AskUnstack(const FrameMsg::AskUnstack& ask)
         ShowMessage(this, "Pilot QC below Threshold.\nData Has Been Unstacked Automatically");
         return 1;
     }
-    return m_unstackQuestion ? m_unstackQuestion(*this) : 0;
+    CUnstackDlg question(ask.delaySeconds, this);
+    return question.DoModal() ? 1 : 0;
 }
 
 void CMainFrame::RunLogPrintCommand(const FrameMsg::LogPrint& print)

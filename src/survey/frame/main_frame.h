@@ -79,9 +79,6 @@ public:
     // The texts of the status panes, now rather than at the next tick.
     void RefreshStatus();
 
-    // Asks whether the last shot is to be taken out of the stack; 1 for yes. Without it the stack is kept.
-    void SetUnstackQuestion(std::function<int(QWidget& parent)> question) { m_unstackQuestion = std::move(question); }
-
     // The tape drives and the files being written, in a bar at the top. The setting stays as it is.
     void ShowTapeStatusBar(bool show);
     bool IsTapeStatusBarShown() const;
@@ -147,7 +144,6 @@ private:
     std::optional<Restart> m_beforeRestartRequest;
     bool m_singleBoxOpen = false;
     std::map<AlarmCode, QDialog*> m_openWarnings;
-    std::function<int(QWidget& parent)> m_unstackQuestion;
     std::unique_ptr<HeldFunctionKeys> m_heldKeys;
     const QEvent* m_keyPassedOn = nullptr; // a script hot key that goes on to the window
     std::unique_ptr<ProcessingDialogs> m_scriptEditors;

@@ -118,6 +118,18 @@ std::string TriggerOptionsText(const CLogDoc& survey)
                         p.m_iTriggerHoldoff / 100.0, p.m_nTriggerSensitivity, mode);
 }
 
+// The dialog offers Other and Refraction alone; the other modes come only from a stored parameter file.
+std::string SurveyModeText(SurveyMode mode)
+{
+    switch (mode) {
+    case SurveyMode::NonRefraction: return "&1 Survey Mode \tOther";
+    case SurveyMode::Refraction: return "&1 Survey Mode \tRefraction";
+    case SurveyMode::Downhole: return "&1 Survey Mode \tDownhole";
+    case SurveyMode::Tomography: return "&1 Survey Mode \tTomography";
+    }
+    return "&1 Survey Mode \tUnknown";
+}
+
 } // namespace
 
 const std::vector<MenuPopup>& MainMenuLayout()
@@ -327,8 +339,7 @@ std::optional<std::string> LiveMenuText(CommandId id, const CLogDoc& survey)
     case CommandId::NewSurveyType:
         return p.IsMarine() ? "&2 New Land Survey \tCurrently Performing Marine Survey"
                             : "&2 New Marine Survey \tCurrently Performing Land Survey";
-    case CommandId::SurveyMode:
-        return p.m_SurveyMode == SurveyMode::Refraction ? "&1 Survey Mode \tRefraction" : "&1 Survey Mode \tOther";
+    case CommandId::SurveyMode: return SurveyModeText(p.m_SurveyMode);
     case CommandId::GeophoneInterval:
         return fmt::sprintf("&2 Geophone Interval\t%.2f  %s", p.m_GeophonesLocation.m_fGeophoneInterval,
                             UnitText(static_cast<int>(p.m_GeophonesLocation.m_iGeophoneIntervalUnitForDisplay)));

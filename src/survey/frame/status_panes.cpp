@@ -44,23 +44,37 @@ std::string TriggerModeText(const CLogDoc& survey)
     }
 }
 
+AcquisitionPane ComposeAcquisitionPane(const AcquisitionActivity& activity, bool armed)
+{
+    using enum NoiseMonitorState;
+    if (activity.state == Idle || activity.state == Disarmed || activity.state == Armed) {
+        const NoiseMonitorState arming = armed ? Armed : Disarmed;
+        AcquisitionPane pane{armed ? "ARMED" : "DISARMED", armed ? StatusColour::Green : StatusColour::Red};
+        if (activity.state != arming)
+            pane.settle = AcquisitionPane::Settle{activity.state, arming};
+        // Nothing is acquired or sent once a shot is over: a loop whose stop never came ends then.
+        pane.stopLoops = activity.state == Idle;
+        return pane;
+    }
+    // Whatever the controller or the boards are doing says most; the bare state only when nothing is.
+    const std::pair<bool, const char*> doing[] = {
+        {activity.receivingPilot, "RECEIVING PILOT"}, {activity.sendingPilot, "SENDING PILOT"},
+        {activity.processingData, "PROCESSING DATA"}, {activity.sendingData, "SENDING DATA"},
+        {activity.state == Triggered, "ACQUIRE"},     {activity.state == Acquiring, "BUSY"}};
+    for (const auto& [holds, text] : doing)
+        if (holds)
+            return {text, StatusColour::Yellow};
+    return {};
+}
+
 StatusTexts ComposeStatus(const CLogDoc& survey)
 {
     const CParams& p = survey.Params();
     StatusTexts texts;
     const BoardCommands* boards = survey.Boards();
-    const bool acquiring = boards && boards->IsAcquiring();
-    if (acquiring) {
-        texts.acquisition = "ACQUIRE";
-        texts.colour = StatusColour::Yellow;
-    } else if (survey.IsArmed()) {
-        texts.acquisition = "ARMED";
-        texts.colour = StatusColour::Green;
-    } else {
-        texts.acquisition = "DISARMED";
-        texts.colour = StatusColour::Red;
-    }
-    texts.sampling = acquiring ? "SAMPLING" : "        ";
+    const AcquisitionActivity activity = boards ? boards->Activity() : AcquisitionActivity{};
+    texts.acquisition = ComposeAcquisitionPane(activity, survey.IsArmed());
+    texts.sampling = activity.state == NoiseMonitorState::Triggered ? "SAMPLING" : "        ";
     texts.shotGain = p.m_bAgcOn ? "SHOT: AGC" : p.m_bNormalizeOn ? "SHOT: NORMALIZE" : "SHOT: FIXED GAIN";
     texts.stack = fmt::sprintf("STACK %d", p.m_iStackCount.Get());
     if (const CSeisData* record = survey.GetServices().pool.Find(p.m_iCurDataNdx))
@@ -92,12 +106,14 @@ FrameStatusBar::FrameStatusBar()
 
 void FrameStatusBar::Show(const StatusTexts& texts)
 {
-    const std::array<const std::string*, 7> values{&texts.acquisition, &texts.sampling,  &texts.shotGain,
-                                                   &texts.stack,       &texts.dataState, &texts.shotLocation,
-                                                   &texts.triggerMode};
-    for (std::size_t pane = 0; pane < m_panes.size(); ++pane)
-        m_panes[pane]->setText(QString::fromStdString(*values[pane]));
-    SetColour(texts.colour);
+    if (texts.acquisition.text) {
+        m_panes[0]->setText(QString::fromStdString(*texts.acquisition.text));
+        SetColour(texts.acquisition.colour);
+    }
+    const std::array<const std::string*, 6> values{&texts.sampling,  &texts.shotGain,     &texts.stack,
+                                                   &texts.dataState, &texts.shotLocation, &texts.triggerMode};
+    for (std::size_t pane = 0; pane < values.size(); ++pane)
+        m_panes[pane + 1]->setText(QString::fromStdString(*values[pane]));
 }
 
 void FrameStatusBar::ShowAcquisition(const std::string& text, StatusColour colour)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "survey/services.h"
+
 #include <QStatusBar>
 #include <array>
+#include <optional>
 #include <string>
 
 class CLogDoc;
@@ -9,16 +12,30 @@ class QLabel;
 
 enum class StatusColour { Green, Yellow, Red };
 
+// The first pane, whose colour is the whole bar's, and what the refresh does beside it. The pane follows the noise
+// monitor's state and the survey's arming; once a shot is over the monitor is idle, and the refresh gives it the state
+// of the arming.
+struct AcquisitionPane {
+    std::optional<std::string> text; // none: the pane and the colour stay as they are
+    StatusColour colour = StatusColour::Red;
+    struct Settle {
+        NoiseMonitorState from, to;
+    };
+    std::optional<Settle> settle;
+    bool stopLoops = false; // a looping sound whose stop never came
+};
+
+AcquisitionPane ComposeAcquisitionPane(const AcquisitionActivity& activity, bool armed);
+
 // The texts of the status bar's panes, in their order. Their sizes come from the widest text each may show.
 struct StatusTexts {
-    std::string acquisition;
+    AcquisitionPane acquisition;
     std::string sampling;
     std::string shotGain;
     std::string stack;
     std::string dataState;
     std::string shotLocation;
     std::string triggerMode;
-    StatusColour colour = StatusColour::Red;
 };
 
 // What the panes show for a survey.

@@ -48,6 +48,7 @@ void LogSurveyMode(CLogDoc& doc)
     switch (doc.Params().m_SurveyMode) {
     case SurveyMode::NonRefraction: doc.LogLine("Non-Refraction Survey Mode.  "); break;
     case SurveyMode::Refraction: doc.LogLine("Refraction Survey Mode.  "); break;
+    default: break; // the other modes have no line of their own
     }
 }
 
@@ -119,7 +120,9 @@ void LogStackMode(CLogDoc& doc)
     }
     if (p.m_bAutoUnstack && p.m_iAcqCorrelationType == CorrelationType::RandomSource)
         doc.LogLine("Automatic Unstack is enable");
-    else if (p.m_nClateMode == StackMode::BeforeCorrelation || p.m_bAutoSave || p.m_iUnstackDelay == 0)
+    // The question comes after each shot unless the stack is saved only once it is complete.
+    else if (p.m_nClateMode == StackMode::BeforeCorrelation || (p.m_bAutoSave && !p.m_bSendEveryShots) ||
+             p.m_iUnstackDelay == 0)
         doc.LogLine("Unstack option is disable.");
     else
         doc.LogLine("Unstack option is enable and wait %d seconds for user input", p.m_iUnstackDelay);

@@ -48,8 +48,9 @@ CReadTpDlg::CReadTpDlg(CTapeManager& drives, CTapeDoc& doc, QWidget* parent)
 
 void CReadTpDlg::OnInitDialog()
 {
-    m_status = m_doc.m_bTapeReady ? "READY" : "NOT READY";
-    if (!m_doc.m_bTapeReady && m_drives.Count() > 0)
+    const bool sensed = m_doc.m_bTapeReady && m_doc.m_bDriveSensed;
+    m_status = sensed ? "READY" : "NOT READY";
+    if (!sensed && m_drives.Count() > 0)
         SelectDrive(std::clamp(m_doc.m_nDrive, 0, m_drives.Count() - 1));
     Refresh();
 }
@@ -86,10 +87,10 @@ void CReadTpDlg::SelectDrive(int index)
         return;
     if (ready) {
         m_doc.m_sensedFormat = sensed;
-        m_doc.m_bTapeReady = true;
+        m_doc.m_bTapeReady = m_doc.m_bDriveSensed = true;
         m_status = "READY";
     } else {
-        m_doc.m_bTapeReady = false;
+        m_doc.m_bTapeReady = m_doc.m_bDriveSensed = false;
         m_doc.m_sensedFormat = TapeFormat::New;
         m_status = "FAILED";
     }

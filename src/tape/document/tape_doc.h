@@ -58,6 +58,9 @@ public:
     // The tape state that the Read Tape dialog keeps between its openings.
     int m_nDrive = 0;
     bool m_bTapeReady = false;
+    // The dialog set its drive up and sensed its tape, and no transfer has moved or written the tape since; else the
+    // next opening sets it up again.
+    bool m_bDriveSensed = false;
     TapeFormat m_sensedFormat = TapeFormat::New;
     int m_nSkipCount = 10;
 

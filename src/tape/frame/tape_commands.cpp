@@ -278,7 +278,9 @@ void CTapeFrame::TransferFiles()
         return;
     }
     if (source) {
+        // The transfer moves the tape: the Read Tape dialog sets the drive up and senses it again.
         m_doc.m_bTapeReady = true;
+        m_doc.m_bDriveSensed = false;
         const BoxAnswer rewind = ShowMessageBox("Rewind source tape drive?", {BoxButtons::YesNoCancel});
         if (rewind == BoxAnswer::Cancel || rewind == BoxAnswer::None)
             return;
@@ -307,7 +309,9 @@ void CTapeFrame::TransferFiles()
         }
     }
     if (destination && !request.IsOneDriveCopy()) {
+        // The transfer moves the tape: the Read Tape dialog sets the drive up and senses it again.
         m_doc.m_bTapeReady = true;
+        m_doc.m_bDriveSensed = false;
         bool prepared = false;
         if (!RunOnDrive(*destination, "Preparing the destination tape...",
                         [&] { prepared = PrepareDestinationTape(*destination, TapeFormatOf(request.output)); }) ||
@@ -321,6 +325,11 @@ void CTapeFrame::TransferFiles()
     }
     // The answer to the operator's command: Enter closes it.
     const TransferEnd end = RunTransfer(request);
+    // What the Read Tape dialog's drive holds now, for the tape commands until the dialog senses it again.
+    if (destination && request.destinationDrive == m_doc.m_nDrive)
+        m_doc.m_sensedFormat = TapeFormatOf(request.output);
+    else if (source && request.sourceDrive == m_doc.m_nDrive)
+        m_doc.m_sensedFormat = TapeFormatOf(request.input);
     ShowMessage(this, end.text, end.kind == TransferEnd::Kind::Complete ? BoxIcon::Information : BoxIcon::Warning);
 }
 

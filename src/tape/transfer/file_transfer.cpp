@@ -3,6 +3,7 @@
 #include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "platform/event.h"
+#include "platform/file.h"
 #include "storage/formats/record_files.h"
 #include "tape/document/record_io.h"
 #include "tape/drives/tape_manager.h"
@@ -183,8 +184,10 @@ public:
     {
         ReadEvent last = ReadEvent::Done;
         record.m_fileType = m_type;
-        const IoStatus status =
-            ReadTapeFileRelative(record, m_tape, 0, TapeReadOptions([&](ReadEvent event, int) { last = event; }));
+        ReadOptions options = TapeReadOptions([&](ReadEvent event, int) { last = event; });
+        // The end of the recorded data is the transfer's normal end, which it reports itself.
+        options.endOfDataIsTheEnd = true;
+        const IoStatus status = ReadTapeFileRelative(record, m_tape, 0, options);
         if (status != kIoOk) {
             m_failure = status;
             return ReadOutcome{status, last}.AtEndOfData() ? Read::End : Read::Failed;
@@ -215,6 +218,8 @@ public:
     virtual ~TransferDestination() = default;
     virtual WriteResult Write(const CSeisData& record, const WriteOptions& options) = 0;
     virtual bool IsTape() const { return false; }
+    // Puts what the writes left in the page cache on the disk.
+    virtual IoStatus Sync() { return kIoOk; }
 };
 
 namespace {
@@ -225,11 +230,30 @@ public:
 
     WriteResult Write(const CSeisData& record, const WriteOptions& options) override
     {
-        WriteResult result = SaveToDisk(record, m_folder, record.m_nFileNumber, m_segY, options);
+        // A record appended to a SEG-Y file is whole under its name at once, which is all that a transfer cut off
+        // needs; the file reaches the disk once, at the end, rather than after every record.
+        WriteOptions appending = options;
+        appending.syncAppendsLater = true;
+        WriteResult result = SaveToDisk(record, m_folder, record.m_nFileNumber, m_segY, appending);
+        // The disk writes each record while the next is converted, which leaves little for the closing sync.
+        if (result.Ok() && record.m_fileType == FileType::SegY)
+            File(ResolvePath(result.path), File::Mode::Read)
+                .StartWriting(static_cast<std::uint64_t>(result.segYReadPosition),
+                              static_cast<std::uint64_t>(result.bytes));
         if (result.Ok() && (m_written.empty() || m_written.back().path != result.path))
             m_written.push_back(
                 {result.path, result.title + std::string(FileExtension(record.m_fileType)), record.m_nFileNumber});
         return result;
+    }
+
+    IoStatus Sync() override
+    {
+        for (const SourceFile& written : m_written) {
+            File file(ResolvePath(written.path), File::Mode::Read);
+            if (!(file && file.Sync() && file.Close()))
+                return static_cast<IoStatus>(file.Error().value());
+        }
+        return m_written.empty() || SyncFolder(ResolvePath(m_folder)) ? kIoOk : static_cast<IoStatus>(errno);
     }
 
     // The files written, in the order of their first record.
@@ -321,34 +345,44 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
     NavigationList navigation;
     m_firstRecord = true;
     m_lastSummary.reset();
-    for (;;) {
-        if (m_stop.IsSet())
-            return Step::Cancelled;
-        const TransferSource::Read read = source.Next(*m_record);
-        if (read == TransferSource::Read::End)
-            return Step::End;
-        if (read == TransferSource::Read::Failed) {
-            m_where = source.Where();
-            m_reason = StopReason(source.m_failure);
-            return Step::Stopped;
+    const Step ended = [&] {
+        for (;;) {
+            if (m_stop.IsSet())
+                return Step::Cancelled;
+            const TransferSource::Read read = source.Next(*m_record);
+            if (read == TransferSource::Read::End)
+                return Step::End;
+            if (read == TransferSource::Read::Failed) {
+                m_where = source.Where();
+                m_reason = StopReason(source.m_failure);
+                return Step::Stopped;
+            }
+            const std::string name = source.Name(*m_record);
+            if (m_hooks.progress)
+                m_hooks.progress(fmt::sprintf("Processing File %s...", name));
+            const int written = m_files;
+            const Step step = WriteRecord(source, destination, output, convert);
+            if (step == Step::Stopped)
+                m_where = name;
+            // The list names what the output holds: neither a record that was skipped nor one that could not be
+            // written.
+            if (listNavigation && m_files > written) {
+                if (!navigation.IsOpen())
+                    navigation.Create(ResolvePath(
+                        FolderFile(m_request.destinationFolder, fmt::sprintf("%d.txt", m_record->m_nFileNumber))));
+                navigation.Add(*m_record);
+            }
+            if (step != Step::Next)
+                return step;
         }
-        const std::string name = source.Name(*m_record);
-        if (m_hooks.progress)
-            m_hooks.progress(fmt::sprintf("Processing File %s...", name));
-        const int written = m_files;
-        const Step step = WriteRecord(source, destination, output, convert);
-        if (step == Step::Stopped)
-            m_where = name;
-        // The list names what the output holds: neither a record that was skipped nor one that could not be written.
-        if (listNavigation && m_files > written) {
-            if (!navigation.IsOpen())
-                navigation.Create(ResolvePath(
-                    FolderFile(m_request.destinationFolder, fmt::sprintf("%d.txt", m_record->m_nFileNumber))));
-            navigation.Add(*m_record);
-        }
-        if (step != Step::Next)
-            return step;
+    }();
+    // What was written is on the disk before the operator is told that it was, also when the copy stopped early.
+    if (const IoStatus synced = destination.Sync(); synced != kIoOk && ended != Step::Stopped) {
+        m_where = "the end";
+        m_reason = StopReason(synced);
+        return Step::Stopped;
     }
+    return ended;
 }
 
 FileTransfer::Step FileTransfer::WriteRecord(const TransferSource& source, TransferDestination& destination,

@@ -60,4 +60,13 @@ TEST(SurveyDialogs, StoreOnlyWhatIsInRange)
     modeUi.Choose("mode", "Refraction");
     EXPECT_TRUE(modeUi.Ok());
     EXPECT_EQ(params.m_SurveyMode, SurveyMode::Refraction);
+
+    // A mode that the dialog does not offer stays as the parameter file gave it.
+    params.m_SurveyMode = SurveyMode::Downhole;
+    CSurveyModeDlg storedDialog(params.m_SurveyMode);
+    DialogDriver storedUi(storedDialog);
+    EXPECT_FALSE(storedUi.IsVisible("mode.2"));
+    EXPECT_FALSE(storedUi.IsVisible("mode.3"));
+    EXPECT_TRUE(storedUi.Ok());
+    EXPECT_EQ(params.m_SurveyMode, SurveyMode::Downhole);
 }

@@ -94,7 +94,7 @@ float Signal(int trace, int sample)
 // The program's boxes and the progress windows of its drives, each a new window called "Tape".
 class Boxes {
 public:
-    explicit Boxes(Desktop& desktop) : m_desktop(desktop), m_frame(Newest()), m_last(m_frame) {}
+    explicit Boxes(Desktop& desktop) : m_desktop(desktop), m_last(Newest()) {}
 
     // Gives the keyboard to the next box, one that opened after the last answered, and presses the keys.
     void Answer(const std::string& keys)
@@ -128,22 +128,6 @@ public:
         ++m_answered;
     }
 
-    // Closes every box still open, newest first.
-    void CloseRest(const std::string& keys)
-    {
-        for (int box = 0; box < 5; ++box) {
-            std::istringstream ids(m_desktop.Xdotool({"search", "--onlyvisible", "--name", "^Tape$"}));
-            std::vector<long> open;
-            for (long id = 0; ids >> id;)
-                if (id != m_frame)
-                    open.push_back(id);
-            if (open.empty())
-                return;
-            m_last = *std::ranges::max_element(open) - 1;
-            Answer(keys);
-        }
-    }
-
 private:
     long Newest()
     {
@@ -155,7 +139,6 @@ private:
     }
 
     Desktop& m_desktop;
-    long m_frame;
     long m_last;
     int m_answered = 0;
 };
@@ -243,12 +226,12 @@ TEST_P(TapeTransfer, WritesAppendsAndReadsBackARecordFolder)
         desktop.Keys("Return");
         confirm();
         if (append) {
-            boxes.Answer("alt+n"); // not blank: append
-            boxes.Answer("alt+o"); // APPEND TO ... TAPE
+            boxes.Answer("Return"); // not blank: NO, the default, appends
+            boxes.Answer("Return"); // APPEND TO ... TAPE
         } else {
-            boxes.Answer("alt+y"); // blank: go on
+            boxes.Answer("alt+y"); // blank: go on, which is not the default
         }
-        boxes.Answer("alt+o"); // FILE TRANSFER COMPLETE!
+        boxes.Answer("Return"); // FILE TRANSFER COMPLETE!
     }
 
     // Back from the tape, in the same format, into a folder of its own.
@@ -261,11 +244,11 @@ TEST_P(TapeTransfer, WritesAppendsAndReadsBackARecordFolder)
     desktop.Screenshot(fmt::format("tape_transfer_from_tape{}", downs));
     desktop.Keys("Return");
     confirm();
-    boxes.Answer("alt+y"); // rewind the source
-    boxes.Answer("alt+y"); // names that exist are changed
-    // The reader's end of the recorded data, and FILE TRANSFER COMPLETE!, in either order.
-    boxes.Answer("alt+o");
-    boxes.CloseRest("alt+o");
+    boxes.Answer("Return"); // rewind the source
+    boxes.Answer("Return"); // names that exist are changed
+    // The end of the recorded data is the transfer's end, of which only its own box tells.
+    boxes.Answer("Return"); // FILE TRANSFER COMPLETE!
+    ASSERT_FALSE(NewestBox(desktop));
     desktop.Activate("Tape");
     desktop.Keys("alt+f x");
     EXPECT_EQ(tape.WaitForExit(), 0);

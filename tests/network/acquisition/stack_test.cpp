@@ -91,7 +91,7 @@ TEST_F(Stacking, UnstackRestoresTheSumBefore)
     ASSERT_TRUE(shown);
     EXPECT_LT(Departure(*shown, first, 2), 1e-5) << "the window shows the stack as it was";
     EXPECT_LT(Departure(Shot(5), first, 3), 1e-5) << "the sum of two shots, and the fourth";
-    EXPECT_THAT(rig.frame.LogLines(), Contains(HasSubstr("UNSTACK")));
+    EXPECT_THAT(rig.frame.LogLines(), Contains("UNSTACK\n")) << "the status of the shot's line, which it ends";
 }
 
 // Undoing the only shot of a stack leaves the survey with no current record: the stack begins again.

@@ -83,7 +83,18 @@ void ModalWindows::Serve(QDialog& dialog)
     };
     if (auto* box = dynamic_cast<MessageDialog*>(&dialog)) {
         m_messages.push_back(box->Text());
-        if (QPushButton* button = box->ButtonFor(m_answers.empty() ? BoxAnswer::Ok : next(m_answers)))
+        const std::variant<BoxAnswer, Qt::Key> reply = m_answers.empty() ? BoxAnswer::Ok : next(m_answers);
+        if (const auto* key = std::get_if<Qt::Key>(&reply)) {
+            box->activateWindow();
+            QApplication::processEvents();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, *key);
+            QApplication::processEvents();
+            if (!box->isVisible())
+                return;
+            ADD_FAILURE() << "The key left the box open: " << box->Text();
+        }
+        const auto* answer = std::get_if<BoxAnswer>(&reply);
+        if (QPushButton* button = box->ButtonFor(answer ? *answer : BoxAnswer::Ok))
             button->click();
         else
             ADD_FAILURE() << "No fitting answer to: " << box->Text();

@@ -18,6 +18,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 class DialogDriver;
@@ -31,6 +32,9 @@ public:
 
     // For the next boxes, in turn. Without one a box gets OK; one that has no OK button fails the test.
     void Answer(BoxAnswer answer) { m_answers.push_back(answer); }
+    // The next box in turn is answered by that key where the box has the keyboard; one that the key leaves open
+    // fails the test and gets OK.
+    void AnswerByKey(Qt::Key key) { m_answers.push_back(key); }
 
     // For the next modal dialogs, in turn. A dialog that the script leaves open is cancelled; one without a script
     // fails the test.
@@ -43,7 +47,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void Serve(QDialog& dialog);
 
-    std::deque<BoxAnswer> m_answers;
+    std::deque<std::variant<BoxAnswer, Qt::Key>> m_answers;
     std::deque<std::function<void(DialogDriver&)>> m_scripts;
     std::vector<std::string> m_messages;
 };

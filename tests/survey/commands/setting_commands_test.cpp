@@ -3,9 +3,12 @@
 #include "survey/commands/channel_commands.h"
 #include "survey/commands/geometry_commands.h"
 #include "survey/commands/setting_sequence.h"
+#include "survey/log/setup_writers.h"
 
 #include "support/dialogs/dialog_driver.h"
 #include "survey_fixture.h"
+
+#include <QTest>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -205,6 +208,32 @@ TEST(SettingCommands, StackPolarityIsLoggedOnlyInStackMode)
     EXPECT_EQ(survey.doc.Log().LineCount(), lines);
 }
 
+// The log says whether the operator is asked after each shot: with an unstack delay, and unless the stack is saved
+// only when complete.
+TEST(SettingCommands, TheStackModeLogSaysWhetherTheUnstackQuestionComes)
+{
+    struct Case {
+        bool autoSave, intermediate;
+        int delay;
+        const char* line;
+    };
+    for (const Case& c : {Case{true, true, 15, "Unstack option is enable and wait 15 seconds for user input\n"},
+                          Case{false, false, 15, "Unstack option is enable and wait 15 seconds for user input\n"},
+                          Case{true, false, 15, "Unstack option is disable.\n"},
+                          Case{false, true, 0, "Unstack option is disable.\n"}}) {
+        Survey survey;
+        CParams& p = survey.Params();
+        p.m_nClateMode = StackMode::StackOnly;
+        p.m_bAutoSave = c.autoSave;
+        p.m_bSendEveryShots = c.intermediate;
+        p.m_iUnstackDelay = c.delay;
+        LogStackMode(survey.doc);
+        const std::size_t lines = survey.doc.Log().LineCount();
+        ASSERT_GE(lines, 2u);
+        EXPECT_EQ(survey.doc.Log().LineText(lines - 2), c.line) << c.autoSave << c.intermediate << " delay " << c.delay;
+    }
+}
+
 TEST(Roll, RightTwiceAndLeftTwiceBringsEverythingBack)
 {
     Survey survey(24);
@@ -339,4 +368,82 @@ TEST(GeometryCommands, TheStreamerStartsFromTheShotInMetresOnlyOnceTheOperatorAg
     EXPECT_EQ(p.m_iChanlMode[25], ChannelMode::Aux);
     const auto lines = survey.doc.Log().LineCount();
     EXPECT_EQ(survey.doc.Log().LineText(lines - 2), "Total Hydrophones Available 24, Total AUX Available 2\n");
+}
+
+// Automatic roll follows an automatic save: without one the operator is offered the storage dialog.
+TEST(RollParameters, AutoRollWithoutAnAutomaticSaveOffersTheStorageParameters)
+{
+    constexpr const char* kNoAutoSave =
+        "Warning: Auto Roll has been set, but Auto Save is not enable. Do you want to set up Auto Save Now?";
+    constexpr const char* kNoDevice = "Warning: Auto Roll has been set, but no storage device have been selected. Do "
+                                      "you want to set up Storage Parameters now?";
+    struct Case {
+        const char* roll;
+        bool autoSave, toDisk;
+        std::optional<BoxAnswer> answer; // none: nothing is asked
+        std::vector<std::string> messages;
+        bool storageOpens;
+    };
+    for (const Case& c : {
+             Case{"Enable Auto Roll Up/Right", false, true, BoxAnswer::Yes, {kNoAutoSave}, true},
+             Case{"Enable Auto Roll Down/Left", false, false, BoxAnswer::No, {kNoAutoSave}, false},
+             Case{"Enable Auto Roll Up/Right", true, false, BoxAnswer::Yes, {kNoDevice}, true},
+             Case{"Enable Auto Roll Up/Right", true, true, std::nullopt, {}, false},
+             Case{"Disable Auto Roll", false, false, std::nullopt, {}, false},
+         }) {
+        Survey survey;
+        CParams& p = survey.Params();
+        p.m_bAutoSave = c.autoSave;
+        p.m_bSaveToDisk = c.toDisk;
+        p.m_bSaveToTape = false;
+        ModalWindows windows;
+        if (c.answer)
+            windows.Answer(*c.answer);
+        std::vector<std::string> opened;
+        windows.OnDialog([&](DialogDriver& ui) {
+            opened.push_back(ui.Caption());
+            ui.Choose("autoRoll", c.roll);
+            EXPECT_TRUE(ui.Ok());
+        });
+        if (c.storageOpens)
+            windows.OnDialog([&](DialogDriver& ui) {
+                opened.push_back(ui.Caption());
+                ui.Cancel();
+            });
+        survey.frame.RunCommand(CommandId::RollParameters);
+        QTest::qWait(50); // the storage command runs once the roll command has ended
+        const std::string what = std::string(c.roll) + (c.autoSave ? ", auto save" : "") + (c.toDisk ? ", disk" : "");
+        EXPECT_EQ(windows.TakeMessages(), c.messages) << what;
+        std::vector<std::string> expected{"Roll Parameters"};
+        if (c.storageOpens)
+            expected.emplace_back("Storage Parameters");
+        EXPECT_EQ(opened, expected) << what;
+    }
+}
+
+// While the last shot is correlated for its quality check, the acquisition's correlation cannot be set; the refusal
+// does not wait for the boards.
+TEST(AcquisitionCorrelation, IsRefusedAtOnceWhileTheQualityCheckCorrelatesEachShot)
+{
+    Survey survey;
+    survey.Params().m_CorrelationB.m_bCorrelationOn = true;
+    survey.boards.acquiring = true;
+    ModalWindows windows;
+    std::string opened;
+    windows.OnDialog([&](DialogDriver& ui) {
+        opened = ui.Caption();
+        ui.Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    survey.frame.RunCommand(CommandId::AcqCorrelation);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_THAT(
+        MessagesSoon(windows),
+        ElementsAre("AUTO QC CORRELATION IS ON. YOU MUST FIRST TURN OFF THIS OPTION IN ORDER TO DO CORRELATION"));
+    EXPECT_EQ(opened, "");
+
+    survey.Params().m_CorrelationB.m_bCorrelationOn = false;
+    survey.boards.acquiring = false;
+    survey.frame.RunCommand(CommandId::AcqCorrelation);
+    EXPECT_EQ(opened, "Acquisition Correlation Parameters");
 }

@@ -257,6 +257,20 @@ TEST(DisplayMenu, TheItemsShowTheWindowsSettings)
     EXPECT_EQ(LiveMenuText(CommandId::ShotDisplayFilters, survey.doc), "&5 Display Filters \tOFF");
 }
 
+TEST(GeomMenu, TheSurveyModeItemNamesEveryMode)
+{
+    Survey survey;
+    const std::pair<int, const char*> expected[] = {{0, "&1 Survey Mode \tOther"},
+                                                    {1, "&1 Survey Mode \tRefraction"},
+                                                    {2, "&1 Survey Mode \tDownhole"},
+                                                    {3, "&1 Survey Mode \tTomography"},
+                                                    {7, "&1 Survey Mode \tUnknown"}};
+    for (const auto& [mode, text] : expected) {
+        survey.Params().m_SurveyMode = static_cast<SurveyMode>(mode);
+        EXPECT_EQ(LiveMenuText(CommandId::SurveyMode, survey.doc), text) << mode;
+    }
+}
+
 // The question about an existing log comes before anything of the line is written or changed.
 TEST(NewLine, KeepingTheOldLineNumberLeavesTheLineAsItWas)
 {
@@ -470,6 +484,8 @@ TEST(MissedShots, AHoldOfTheAcquisitionEndsThePauseBeingCounted)
         alarm.CountShot();
         ASSERT_TRUE(Eventually([&] { return alarm.Counters().badShots > 0; }, 5s));
 
+        if (!automatic)
+            windows.OnDialog([](DialogDriver&) {}); // left open, the question is cancelled
         SendToFrame(FrameMsg::AskUnstack{automatic});
         alarm.Stop();
         Clock::SetSpeed(1);

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 enum class SurveyType : std::int32_t { Marine = 0, Land = 1 };
-enum class SurveyMode : std::int32_t { NonRefraction = 0, Refraction = 1 };
+enum class SurveyMode : std::int32_t { NonRefraction = 0, Refraction = 1, Downhole = 2, Tomography = 3 };
 enum class AutoRoll : std::int32_t { Off = 0, RightOrUp = 1, LeftOrDown = 2 };
 
 inline constexpr int kCrosswellSystems = 6;

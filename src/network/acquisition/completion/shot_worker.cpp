@@ -289,6 +289,7 @@ void ShotWorker::Run(std::stop_token stop)
             abort("*** ACQUISITION ABORTED  - TIMEOUT ERROR", "** ACQUISITION ABORTED  - TIMEOUT ERROR ", 0);
             continue;
         }
+        m_processing = true;
         for (bool looking = true; looking && !stop.stop_requested();) {
             bool newData = false;
             int fileNumber = m_expectedFileNumber;
@@ -364,5 +365,6 @@ void ShotWorker::Run(std::stop_token stop)
             }
             }
         }
+        m_processing = false;
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <set>
@@ -47,6 +48,8 @@ public:
     // One look at the statuses that have come. For tests, which drive the worker without its thread.
     Action DoNew(bool& newData, int& fileNumber);
     int ExpectedFileNumber() const { return m_expectedFileNumber; }
+    // From the first board's status of a shot until the shot has been handed on, or given up. Any thread.
+    bool IsProcessing() const { return m_processing; }
     float Drift(int unit) const { return m_drift.at(static_cast<std::size_t>(unit)); }
 
 private:
@@ -84,5 +87,6 @@ private:
     bool m_mayAskAgain = true;
     std::set<int> m_resent; // boards whose second copy of the shot may still come
     float m_resentShotTime = -1;
+    std::atomic<bool> m_processing = false;
     std::jthread m_thread;
 };

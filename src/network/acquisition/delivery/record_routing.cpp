@@ -136,11 +136,11 @@ bool RecordRouting::OfferUnstack(int fileNumber, int& index)
             return false;
         automatic = true;
     }
-    if (SendToFrame(FrameMsg::AskUnstack{automatic}).value_or(0) != 1 && !automatic)
+    if (SendToFrame(FrameMsg::AskUnstack{automatic, params->m_iUnstackDelay}).value_or(0) != 1 && !automatic)
         return false;
 
     m_release(-1);
-    PostLogLine("UNSTACK", fileNumber);
+    PostLogLine("UNSTACK\n", fileNumber);
     const int previous = params->m_iPreviousStackedDataNdx;
     const int stackCount = params->m_iStackCount;
     if (stackCount < 2 || !m_pool.Find(previous)) {

@@ -109,6 +109,15 @@ void NoiseMonitorDriver::SetState(NoiseMonitorState state)
     m_previous = std::exchange(m_state, state);
 }
 
+bool NoiseMonitorDriver::ChangeState(NoiseMonitorState from, NoiseMonitorState to)
+{
+    const std::lock_guard lock(m_lock);
+    if (m_state != from)
+        return false;
+    m_previous = std::exchange(m_state, to);
+    return true;
+}
+
 NoiseMonitorState NoiseMonitorDriver::State() const
 {
     const std::lock_guard lock(m_lock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/acquisition/noise/noise_monitor_state.h"
 #include "platform/event.h"
 
 #include <atomic>
@@ -12,9 +13,6 @@
 class CInitInfo;
 class LiveParams;
 class ShotState;
-
-// Whether a shot is being acquired, for the noise display.
-enum class NoiseMonitorState : int { Idle = 0, Disarmed = 1, Armed = 2, Triggered = 3, Acquiring = 4 };
 
 // How long the acquisition may stay quiet before the shot under way is given up. All in whole milliseconds, as the
 // boards reckon it.
@@ -46,6 +44,8 @@ public:
     std::int64_t BlocksStored() const;
 
     void SetState(NoiseMonitorState state);
+    // Only from that state; false when the state was another.
+    bool ChangeState(NoiseMonitorState from, NoiseMonitorState to);
     NoiseMonitorState State() const;
     NoiseMonitorState PreviousState() const;
     // Spares the state one time-out, just after arming.

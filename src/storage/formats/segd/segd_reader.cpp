@@ -234,8 +234,9 @@ void ReadSegDTapeFileRelative(ReadJob& job, TapeDevice& tape, int count)
 {
     SpaceFiles(job, tape, count);
     Bytes headers;
+    // A file mark in place of a file's headers is the end of the recorded data.
     if (const IoStatus status = ReadTapeBlock(tape, headers, kMaxTapeHeaderBlock))
-        throw TapeReadFailure(status);
+        throw TapeFailure(status, "Unable to read tape    %x");
     ParseSegDRecord(job, tape, headers);
 }
 
