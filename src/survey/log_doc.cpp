@@ -537,15 +537,15 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
     const CParams& p = Params();
     std::string line;
     std::optional<StackDepths> depths;
+    bool read = false;
     {
         const auto lock = record->Lock();
         depths = record->m_StackDepths;
         const std::tm t = record->GetLocalTime();
-        // A file read whose name holds no number is known in the log by its name.
         const DataState state = record->GetDataState();
-        const bool unnumbered = fileNumber == 0 &&
-                                (state == DataState::ReadFromDisk || state == DataState::ReadFromTape) &&
-                                !record->m_FileName.empty();
+        read = state == DataState::ReadFromDisk || state == DataState::ReadFromTape;
+        // A file read whose name holds no number is known in the log by its name.
+        const bool unnumbered = fileNumber == 0 && read && !record->m_FileName.empty();
         const std::string number = unnumbered ? record->m_FileName : std::to_string(fileNumber);
         line = fmt::sprintf(record->m_fileType == FileType::SegY
                                 ? " FFID %7s (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d "
@@ -557,8 +557,10 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
     if (depths)
         LogLine("File %7d 1st stack depth %.2f, last stack depth %.2f, calculated depth %.2f", fileNumber,
                 depths->first / 1000.0, depths->last / 1000.0, depths->calculated / 1000.0);
-    // A record that will not be saved gets no status. Nor can a record of file 0 wait for one: a status for file 0 is a
-    // line of its own.
+    // A record that will not be saved gets no status. Nor can a record of file 0 wait for one, since a status for file
+    // 0 is a line of its own: a record of file 0 that was read is given its status here, as the reader posts none.
+    if (fileNumber == 0 && read)
+        line += "READ\n";
     const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave || fileNumber == 0;
     m_log.WriteSurveyLog(fileNumber, line, noStatusComes, false);
     // The operator hears of every shot that reaches the log, saved or not.
@@ -705,6 +707,7 @@ void DisarmedScope::Rearm()
 {
     if (std::exchange(m_holding, false))
         --m_doc.m_heldScopes;
+    m_shotsHeld.reset();
     if (m_pending && !m_doc.IsArmed())
         m_doc.ToggleArm();
     m_pending = false;

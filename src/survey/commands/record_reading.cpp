@@ -313,7 +313,10 @@ void RecordReading::Show(CLogDoc& doc, int element, int fileNumber)
     doc.Params().m_iCurDataNdx = element;
     m_readInto = element;
     PostToFrame(FrameMsg::RecordReady{element, fileNumber});
-    PostLogLine("READ\n", fileNumber);
+    // The line of a record of file 0 is written with its status at once: a status for file 0 would be a line of its
+    // own.
+    if (fileNumber != 0)
+        PostLogLine("READ\n", fileNumber);
     if (WindowMailboxes* windows = doc.GetServices().notices)
         for (const WindowKind kind : {WindowKind::Shot, WindowKind::Spectral})
             windows->Post(kind, doc.GetServices().pool, element, fileNumber);

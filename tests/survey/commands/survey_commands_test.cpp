@@ -1,6 +1,8 @@
 #include "survey/commands/survey_commands.h"
 
 #include "core/operator/messages.h"
+#include "devices/alarms/quillane_alarm.h"
+#include "devices/serial_devices.h"
 #include "display/display_windows.h"
 #include "model/params/params_file.h"
 #include "platform/drives.h"
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+using namespace std::chrono_literals;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -502,4 +505,36 @@ TEST(OpenSurvey, ALayoutChangedSinceTheLastRunIsReviewedOnce)
     CStartupProgressDlg again;
     ASSERT_TRUE(survey.doc.OnOpenDocument(path, again));
     EXPECT_THAT(windows.TakeMessages(), testing::IsEmpty());
+}
+
+// A pause in the shots that is being counted ends when the acquisition is held, by a test or by the unstack box that
+// the acquisition waits for, the automatic one's too: the log gets the pause's closing line then.
+TEST(MissedShots, AHoldOfTheAcquisitionEndsThePauseBeingCounted)
+{
+    for (const bool automatic : {false, true}) {
+        Survey survey;
+        ModalWindows windows;
+        SerialDevices devices(survey.config, survey.params, survey.sideLogs);
+        CQuillaneAlarm& alarm = devices.Alarm();
+        survey.driver.SetStatusSurroundings({.watchdog = [&] { return &alarm; }});
+        survey.Params().m_iTriggerIntervalInSec = 10;
+        survey.params.Publish();
+        Clock::SetSpeed(20);
+        ASSERT_TRUE(alarm.Start(1s));
+        survey.doc.ToggleArm();
+        alarm.CountShot();
+        ASSERT_TRUE(Eventually([&] { return alarm.Counters().badShots > 0; }, 5s));
+
+        if (!automatic)
+            windows.OnDialog([](DialogDriver&) {}); // left open, the question is cancelled
+        SendToFrame(FrameMsg::AskUnstack{automatic});
+        alarm.Stop();
+        Clock::SetSpeed(1);
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        std::string log;
+        for (std::size_t line = 0; line < survey.doc.Log().LineCount(); ++line)
+            log += survey.doc.Log().LineText(line);
+        EXPECT_THAT(log, HasSubstr(" passed without a shot, each counted as an incomplete shot")) << automatic;
+    }
 }
