@@ -116,13 +116,13 @@ Placement Place(const std::vector<UnitPart>& parts, const CInitInfo& config)
     return placement;
 }
 
-// The board's lists as far as they came: the mute flag, a mute count for each trace, an overdriven value for each.
 // Where a trace's samples go, and those of them that arrived.
 struct TraceCopy {
     int slot = 0;
     std::span<const float> from;
 };
 
+// The board's lists as far as they came: the mute flag, a mute count for each trace, an overdriven value for each.
 struct UnitLists {
     bool muted = false;
     std::vector<int> muteCounts;
