@@ -378,10 +378,13 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
 }
 
 // Lines or boards added or taken away since the last run move the channels under the spread, so the operator looks the
-// spread over before the first shot. The layout is stored again with the change seen, so that it is asked once.
+// spread over before the first shot. The layout is stored again with the change seen, so that it is asked once. A
+// streamer is laid out on the channels there are: it is looked over when they no longer give it the hydrophones and aux
+// channels that it had, until the operator accepts it in the marine geometry.
 void CLogDoc::ReviewChangedLayout()
 {
-    if (!Config().m_bGeometryChanged)
+    const bool streamerChanged = Params().IsMarine() && !Params().ComputeMarineChannelLayout();
+    if (!Config().m_bGeometryChanged && !streamerChanged)
         return;
     ShowMessage(&m_frame,
                 "Number of lines or Quarvels or repeaters or channels is\ndifferent than last time you used the "

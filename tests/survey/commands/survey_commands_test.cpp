@@ -538,3 +538,37 @@ TEST(MissedShots, AHoldOfTheAcquisitionEndsThePauseBeingCounted)
         EXPECT_THAT(log, HasSubstr(" passed without a shot, each counted as an incomplete shot")) << automatic;
     }
 }
+
+// A marine survey whose streamer no longer fits the channels that the boards have is reviewed the same way, in the
+// marine geometry dialog; once the operator accepts it there, the next start asks no more.
+TEST(OpenSurvey, AStreamerThatNoLongerFitsTheChannelsIsReviewed)
+{
+    Survey survey;
+    CParams& p = survey.Params();
+    p.m_SurveyType = SurveyType::Marine;
+    p.m_DiskPath = "C:\\1000";
+    std::filesystem::create_directories(ResolvePath("C:\\1000"));
+    p.m_MarineGeometry.previousHydrophones = p.m_MarineGeometry.hydrophones + 1;
+    const std::string path = SurveyLogPath("Test", 1);
+    ASSERT_FALSE(SaveParameterFile(p, ResolvePath(ParameterPathOfLog(path))));
+    ASSERT_FALSE(survey.config.m_bGeometryChanged);
+
+    ModalWindows windows;
+    int reviews = 0;
+    windows.OnDialog([&](DialogDriver& ui) {
+        EXPECT_THAT(windows.TakeMessages(), testing::ElementsAre(testing::StartsWith("Number of lines or Quarvels")));
+        EXPECT_EQ(ui.Caption(), "Geometry and Channels Configuration");
+        ++reviews;
+        EXPECT_TRUE(ui.Ok());
+    });
+    {
+        CStartupProgressDlg progress;
+        ASSERT_TRUE(survey.doc.OnOpenDocument(path, progress));
+    }
+    EXPECT_EQ(reviews, 1);
+
+    CStartupProgressDlg again;
+    ASSERT_TRUE(survey.doc.OnOpenDocument(path, again));
+    EXPECT_EQ(reviews, 1);
+    EXPECT_THAT(windows.TakeMessages(), testing::IsEmpty());
+}
