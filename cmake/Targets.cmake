@@ -1,11 +1,12 @@
 # The four kinds of target. A folder's CMakeLists.txt is usually one call:
 #
-#   qv_library(name [HOT] [WIDGETS] [LINKS ...])     every .cpp in and below the folder, except main.cpp
-#   qv_program(name [INSTALL] [WIDGETS] [LINKS ...]) the folder's main.cpp, into bin/
-#   qv_tests(name [WIDGETS] [LINKS ...])             every .cpp in and below the folder, into tests/<name>_tests
-#   qv_benchmark(name [WIDGETS] [LINKS ...])         <name>_bench.cpp, into bench/<name>_bench
+#   qv_library(name [CHECKED] [HOT] [WIDGETS] [LINKS ...]) every .cpp in and below the folder, except main.cpp
+#   qv_program(name [INSTALL] [WIDGETS] [LINKS ...])    the folder's main.cpp, into bin/
+#   qv_tests(name [WIDGETS] [LINKS ...])                every .cpp in and below the folder, into tests/<name>_tests
+#   qv_benchmark(name [WIDGETS] [LINKS ...])            <name>_bench.cpp, into bench/<name>_bench
 #
-# HOT marks number crunching, which is optimised in every preset. WIDGETS links Qt Widgets. SOURCES names the files
+# HOT marks number crunching, which is optimised in every preset. WIDGETS links Qt Widgets. CHECKED makes a dropped
+# [[nodiscard]] result an error in the library's own code, whatever the warnings elsewhere. SOURCES names the files
 # instead. A sub-folder with a CMakeLists.txt of its own is left out of its parent's target and found by itself.
 
 include(GoogleTest)
@@ -77,7 +78,7 @@ endfunction()
 
 # TEST marks a library of test support: it sees GoogleTest and includes from tests/.
 function(qv_library name)
-    cmake_parse_arguments(arg "HOT;TEST;WIDGETS" "" "LINKS;SOURCES" ${ARGN})
+    cmake_parse_arguments(arg "CHECKED;HOT;TEST;WIDGETS" "" "LINKS;SOURCES" ${ARGN})
     if(NOT arg_SOURCES)
         _qv_folder_sources(arg_SOURCES)
     endif()
@@ -93,6 +94,9 @@ function(qv_library name)
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
     endif()
     _qv_set_up(${name} ${speed} ${arg_WIDGETS} ${arg_LINKS})
+    if(arg_CHECKED)
+        target_compile_options(${name} PRIVATE -Werror=unused-result)
+    endif()
 endfunction()
 
 function(qv_program name)

@@ -30,15 +30,16 @@ class Shot {
 public:
     explicit Shot(int channels) : m_units(channels / kBoardChannels)
     {
-        store.SetUp(std::vector<int>(m_units, kBoardChannels), kSamples);
+        Require(store.SetUp(std::vector<int>(m_units, kBoardChannels), kSamples), "set-up refused");
         std::minstd_rand random;
         std::uniform_real_distribution<float> counts(-1e6f, 1e6f);
         std::vector<float> samples(kBoardChannels * kSamples);
         for (int unit = 0; unit < m_units; ++unit) {
             std::ranges::generate(samples, [&] { return counts(random); });
-            store.WriteData(unit, 0, ByteWriter().WriteArray(std::span<const float>(samples)).Data());
+            Require(store.WriteData(unit, 0, ByteWriter().WriteArray(std::span<const float>(samples)).Data()),
+                    "samples refused");
         }
-        record.Create(kSamples, channels);
+        Require(record.Create(kSamples, channels), "the record");
     }
 
     // The boards' headers and lists, handed over as the shot worker does.
@@ -52,9 +53,9 @@ public:
                 header.I32(1).I32(unit * kBoardChannels + k).I32(0).F32(1e-3f);
             ByteWriter lists;
             lists.Fill(4 * (2 * kBoardChannels + 1));
-            store.WriteHeader(unit, 0, header.Data());
-            store.WriteLists(unit, 0, lists.Data());
-            store.HandOver(unit, fileNumber);
+            Require(store.WriteHeader(unit, 0, header.Data()), "header refused");
+            Require(store.WriteLists(unit, 0, lists.Data()), "lists refused");
+            Require(store.HandOver(unit, fileNumber), "hand-over refused");
         }
     }
 

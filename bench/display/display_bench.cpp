@@ -117,10 +117,10 @@ double PeakWithWindows(const std::vector<WindowKind>& kinds)
     params.Publish();
     static DataElementPool pool; // one pool for both runs, as the program has
     if (pool.Size() == 0) {
-        pool.CreateElements(kElements, kSamples, kChannels);
+        Require(pool.CreateElements(kElements, kSamples, kChannels), "the pool");
         const auto shot = NoisyShot(kChannels);
         for (int element = 0; element < kElements; ++element)
-            shot->CopyTo(pool.At(element));
+            Require(shot->CopyTo(pool.At(element)), "the shot's copy");
     }
     WindowMailboxes notices;
     double peak = 0;

@@ -21,7 +21,7 @@ public:
     explicit Workload(FileType type)
     {
         create_directories(m_folder);
-        record.Create(kSamples, kChannels);
+        ::Require(record.Create(kSamples, kChannels), "the record");
         record.m_fileType = type;
         record.m_nChannels = kChannels;
         record.m_nSamples = kSamples;

@@ -41,7 +41,7 @@ COMPARISON(BruteStackOfAShot)
     p.m_MarineGeometry.shotInterval = kGroupSpacing;
     params.Publish();
     DataElementPool pool;
-    pool.CreateElements(2, kSamples, kChannels);
+    Require(pool.CreateElements(2, kSamples, kChannels), "the pool");
     WindowMailboxes notices;
     DisplayWindows windows{config, params, pool, notices};
     QMdiArea area;

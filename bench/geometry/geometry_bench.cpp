@@ -29,7 +29,7 @@ COMPARISON(Gather101)
 {
     const auto shot = NoisyShot(kChannels);
     CSeisData gather;
-    gather.CopyAllChannelsFrom(*shot, kRange.TraceCount());
+    Require(gather.CopyAllChannelsFrom(*shot, kRange.TraceCount()), "the gather");
     const double ours = BestSeconds([&] { ComputeConstantVelocityStacks(*shot, gather, kRange, {.taperMs = 5}); }, 2);
     const double numpy =
         PythonSeconds("bench/geometry/numpy_stack.py",
@@ -42,7 +42,7 @@ COMPARISON(DragStep)
 {
     const auto shot = NoisyShot(48);
     CSeisData gather;
-    gather.CopyAllChannelsFrom(*shot, kRange.TraceCount());
+    Require(gather.CopyAllChannelsFrom(*shot, kRange.TraceCount()), "the gather");
     gather.m_VelocityFunction = {{{1, 1800}, {5, 2200}, {0, 0}}};
     CVelocityPlot plot;
     plot.resize(1000, 700);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 
 double BestSeconds(const std::function<void()>& work, int runs)
 {
@@ -76,4 +77,10 @@ int RunBenchmarks(int argc, char** argv)
         return 0;
     std::fprintf(stderr, "%s: %d benchmarks ended in an error\n", argv[0], reporter.Failed());
     return 1;
+}
+
+void Require(bool done, const char* what)
+{
+    if (!done)
+        throw std::runtime_error(std::string("set-up failed: ") + what);
 }

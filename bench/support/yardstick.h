@@ -38,6 +38,9 @@ enum class Quantity { Seconds, Megabytes, ShareOfCore };
 void ReportRatio(benchmark::State& state, const std::string& yardstick, double ours, double theirs,
                  Quantity quantity = Quantity::Seconds);
 
+// Set-up that failed would leave nothing true to time: the benchmark stops and names what failed.
+void Require(bool done, const char* what);
+
 // Runs the benchmarks that the command line selects. Fails when any of them ended in an error, such as a record that
 // never reached the disk, so that a lost figure never passes for a measured one.
 int RunBenchmarks(int argc, char** argv);

@@ -36,7 +36,7 @@ void Require(bool succeeded, const std::string& what = "a file operation failed"
 void WriteSources()
 {
     CSeisData record;
-    record.Create(kSamples, kChannels);
+    Require(record.Create(kSamples, kChannels), "the record");
     record.m_fileType = FileType::Seg2;
     record.m_nChannels = kChannels;
     record.m_nSamples = kSamples;

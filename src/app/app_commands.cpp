@@ -1,6 +1,7 @@
 #include "app/app_commands.h"
 
 #include "app/run_history.h"
+#include "core/operator/messages.h"
 #include "core/settings/registry.h"
 #include "dialogs/devices/device_commands.h"
 #include "dialogs/devices/trigger_options_dlg.h"
@@ -173,22 +174,22 @@ void AddSystemCommands(CommandTable& table, std::function<AcqParamCommands*()> b
             return;
         doc.SaveParameterFiles();
         doc.PublishParams();
-        if (AcqParamCommands* commands = boards())
-            commands->SetNoiseRate();
+        if (AcqParamCommands* commands = boards(); commands && !commands->SetNoiseRate())
+            PostMessageBox("CANNOT SET NOISE MONITOR RATE ON SEISMOGRAPH(S)", BoxIcon::Warning);
     });
     table
         .Add(CommandId::Calibrate,
              [boards](CLogDoc& doc) {
                  doc.PublishParams();
-                 if (AcqParamCommands* commands = boards())
-                     commands->Calibrate();
+                 if (AcqParamCommands* commands = boards(); commands && !commands->Calibrate())
+                     PostMessageBox("CANNOT CALIBRATE SEISMOGRAPH(S)", BoxIcon::Warning);
              })
         .Guard("CANNOT CALIBRATE WHILE ACQUIRING OR BUSY");
     table
         .Add(CommandId::ToggleTestRelay,
              [boards](CLogDoc&) {
-                 if (AcqParamCommands* commands = boards())
-                     commands->ToggleTestRelay(true);
+                 if (AcqParamCommands* commands = boards(); commands && !commands->ToggleTestRelay(true))
+                     PostMessageBox("CANNOT SET TEST RELAY ON SEISMOGRAPH(S)", BoxIcon::Warning);
              })
         .TalksToBoards();
     // Both take effect at the next start.

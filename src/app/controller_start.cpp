@@ -63,8 +63,10 @@ bool ControllerApp::SetUpFolders()
         ShowMessageBox("Could Not Create Parameters And Settings Directory", BoxIcon::Error);
         return false;
     }
-    CreateMyDirectory(GetTempComFolder());
+    const bool tempFolder = CreateMyDirectory(GetTempComFolder());
     StartErrorLog();
+    if (!tempFolder)
+        AppendErrorLogLine("*** Could Not Create %s", GetTempComFolder());
     ReportSettingsProblems();
     return true;
 }
@@ -134,8 +136,7 @@ bool ControllerApp::CreateConfiguration()
     if ((m_newSurvey && m_previousCrash) || m_run.useNewParams) {
         // The survey folder, the drive, port and command tables are the installation's and stay.
         AppendErrorLogLine("Cleaning Registry");
-        CInitInfo::DeleteProductKey();
-        AppendErrorLogLine("Registry Cleaned");
+        AppendErrorLogLine(CInitInfo::DeleteProductKey() ? "Registry Cleaned" : "*** Registry Not Cleaned");
         WriteRunStarted(m_tapeDisabled);
         m_keepWindowPositions = false;
     }

@@ -528,7 +528,10 @@ bool ControllerApp::OpenSurvey()
         if (!opened)
             return false;
     } else {
+        // A new survey lays its spread out on the boards found now, so a change of layout is seen, here and in the
+        // stored layout that the next start reads.
         m_config->m_bGeometryChanged = false;
+        m_config->WriteQuarvelLayoutToIniFile();
         Status("Creating New Survey");
         m_progress->StepIt();
         m_newSurvey = true;
@@ -543,12 +546,13 @@ bool ControllerApp::OpenSurvey()
         return false;
     if (m_run.dataWindowsCreated) {
         // The noise monitor watches the acquiring state for as long as the survey's data windows are there.
-        if (m_acquisition)
-            m_acquisition->StartNoiseWorker();
+        if (m_acquisition && !m_acquisition->StartNoiseWorker())
+            Line("Could Not Start The Noise Monitor");
         LaunchSweepTool();
     }
     m_devices->OnSurveyLoaded();
-    m_devices->Alarm().Start(CQuillaneAlarm::kCheckPeriod);
+    // A watchdog that cannot start tells the operator itself, and start-up goes on without it.
+    static_cast<void>(m_devices->Alarm().Start(CQuillaneAlarm::kCheckPeriod));
     Line("System Initialization Completed");
     m_progress->AddPlainLogLine("");
     return true;
@@ -590,8 +594,9 @@ bool ControllerApp::ArmBoards()
     }
     PauseBeforeArming();
     m_devices->Debugger().StartSerialTestTimer([this] {
+        // A trigger that the boards refuse is in the network log; the next tick of the test tries again.
         if (m_acquisition)
-            m_acquisition->ManualTrigger();
+            static_cast<void>(m_acquisition->ManualTrigger());
     });
     Status("Arming Boards");
     m_progress->StepIt();
@@ -599,8 +604,8 @@ bool ControllerApp::ArmBoards()
         m_survey->ToggleArm(CLogDoc::kArmTimeout, m_progress.get());
     if (Cancelled())
         return false;
-    if (m_boardsFound)
-        m_driver->CreateStatusPollingThread();
+    if (m_boardsFound && !m_driver->CreateStatusPollingThread())
+        Line("Could Not Start Board Status Polling");
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "app/shot_services.h"
 
 #include "core/files/folders.h"
+#include "core/logging/error_log.h"
+#include "core/operator/messages.h"
 #include "devices/serial_devices.h"
 #include "diagnostics/instrument_tests/test_driver.h"
 #include "model/config/init_info.h"
@@ -22,8 +24,11 @@ void MediaSaver::ApplyStorageSettings(const CParams& params)
     m_media.SetSaveToDisk(params.m_bSaveToDisk);
     m_media.SetDiskSaveInterval(params.m_nDiskFileSaveInterval);
     // A record that only goes to tape waits on disk, where the operator finds it if the tape fails.
-    m_media.SetDataDirectory(params.m_bSaveToTape && !params.m_bSaveToDisk ? GetDataNotSavedFolder()
-                                                                           : params.m_DiskPath);
+    const std::string folder =
+        params.m_bSaveToTape && !params.m_bSaveToDisk ? GetDataNotSavedFolder() : params.m_DiskPath;
+    if (!m_media.SetDataDirectory(folder))
+        FormatLogMessage("*** Data directory %s refused - records are saved in %s\n", folder,
+                         m_media.GetDataDirectory());
 }
 
 int MediaSaver::GetPendingJobCount() const
@@ -173,7 +178,8 @@ bool ControllerPeripherals::HasSerialOutput() const
 
 void ControllerPeripherals::WriteSerialOutput(std::string_view text)
 {
-    m_devices.WriteSerialOutput(text);
+    if (!m_devices.WriteSerialOutput(text))
+        AppendErrorLogLine("*** Serial Output Not Written");
 }
 
 // An external parameter file that is missing or did not parse has no texts and no zero.

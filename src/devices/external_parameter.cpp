@@ -99,7 +99,8 @@ bool CExternalParameter::Load(char separator)
     int truncated = 0;
     const auto read = [&](const std::string& section, std::size_t room) {
         std::string text;
-        ReadSection(section, text, separator);
+        // A missing section reads as empty.
+        static_cast<void>(ReadSection(section, text, separator));
         truncated += text.size() > room;
         return text.substr(0, room);
     };

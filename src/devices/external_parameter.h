@@ -19,7 +19,7 @@ public:
     using CConfigFile::CConfigFile;
 
     // Reads the file, once, and tells the operator what is wrong with it. A missing one is silent.
-    bool Load(char separator = '\n');
+    [[nodiscard]] bool Load(char separator = '\n');
 
     std::optional<std::time_t> GetZeroTime() const { return m_zeroTime; }
     const std::string& GetFileText() const { return m_fileText; }

@@ -29,7 +29,8 @@ bool SerialDevices::LoadExternalParameters()
 void SerialDevices::OnSurveyLoaded()
 {
     m_ports.PublishSettings();
-    m_ports.FitEventTriggerPort(m_params.Live());
+    // A port that will not open tells the operator itself.
+    static_cast<void>(m_ports.FitEventTriggerPort(m_params.Live()));
     RestartSelfTrigger();
 }
 

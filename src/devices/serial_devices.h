@@ -41,7 +41,7 @@ public:
     // GUI thread.
 
     // Before the acquisition starts. False when there is no such file or it is unusable.
-    bool LoadExternalParameters();
+    [[nodiscard]] bool LoadExternalParameters();
     // A survey's parameters settle some serial options, and say whether the event trigger needs its port.
     void OnSurveyLoaded();
 
@@ -50,7 +50,7 @@ public:
     // The string that belongs to a shot triggered at that second of the local day.
     std::optional<std::string> GetSerialInputStrings(int fileNumber, double triggerSecondOfDay);
     void FlushSerialInput();
-    bool WriteSerialOutput(std::string_view text);
+    [[nodiscard]] bool WriteSerialOutput(std::string_view text);
     const CExternalParameter& ExternalParameters() const { return m_externalParameters; }
 
     // Any thread.

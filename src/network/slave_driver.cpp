@@ -60,10 +60,11 @@ bool CSlaveDriver::LoadSeismicCode(const std::string& path)
     const auto paused = m_polling.Pause();
     if (!LoadFirmware(path))
         return false;
-    // The new program counts packets from 1.
+    // The new program counts packets from 1; a line that did not hear that could not take the next command.
+    bool reset = true;
     for (int line = 0; line < m_network.LinesInUse(); ++line)
-        m_network.ResetCommandPort(line);
-    return true;
+        reset = m_network.ResetCommandPort(line) && reset;
+    return reset;
 }
 
 bool CSlaveDriver::LoadFirmware(const std::string& path)

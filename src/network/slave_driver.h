@@ -46,24 +46,30 @@ public:
 
     // The number of lines. May be repeated until the threads are created.
     std::optional<int> FindLinesOnAllNetworkCards();
-    bool CreateStatusAndResponseThreads() { return m_ports.CreateStatusAndResponseThreads(); }
+    [[nodiscard]] bool CreateStatusAndResponseThreads() { return m_ports.CreateStatusAndResponseThreads(); }
     std::optional<BoardCheck> CheckAllBoards() { return m_survey.CheckAllBoards(); }
     void ShowSystemSummary();
     // The program "firmware\Tarnix.exe" of the program folder, or another file.
-    bool LoadSeismicCode();
-    bool LoadSeismicCode(const std::string& path);
+    [[nodiscard]] bool LoadSeismicCode();
+    [[nodiscard]] bool LoadSeismicCode(const std::string& path);
     // Sends the configuration's tuning record to the boards, and works with it from now on.
-    bool SetNetworkParameterCmd();
-    bool CreateNoiseDataThreads(const PacketHandler& handler) { return m_ports.CreateNoiseDataThreads(handler); }
-    bool CreateShotDataThreads(const PacketHandler& handler) { return m_ports.CreateShotDataThreads(handler); }
+    [[nodiscard]] bool SetNetworkParameterCmd();
+    [[nodiscard]] bool CreateNoiseDataThreads(const PacketHandler& handler)
+    {
+        return m_ports.CreateNoiseDataThreads(handler);
+    }
+    [[nodiscard]] bool CreateShotDataThreads(const PacketHandler& handler)
+    {
+        return m_ports.CreateShotDataThreads(handler);
+    }
     void LogSystemSummary() const;
     // The last step: from now on every board is judged every few seconds.
-    bool CreateStatusPollingThread();
+    [[nodiscard]] bool CreateStatusPollingThread();
 
     // Shutdown, in this order.
 
     // False also when the boards are to stay on, which PowersDownAtExit tells.
-    bool PowerDownAtExit() { return m_powerDownAtExit && m_power.PowerDownQuarvelCmd(); }
+    [[nodiscard]] bool PowerDownAtExit() { return m_powerDownAtExit && m_power.PowerDownQuarvelCmd(); }
     // Commands under way fail, and so do all later ones. On return no packet handler runs any more.
     void TerminateWorkerThreads();
 
@@ -91,7 +97,7 @@ public:
     void PollNextBoardTaskInfo();
 
     // Uploads and starts any program, such as a loader update. The polling pauses meanwhile.
-    bool LoadFirmware(const std::string& path);
+    [[nodiscard]] bool LoadFirmware(const std::string& path);
     // Returns when no ACQPARAM command is in progress.
     void WaitForCommandLock() { m_sender.Lock(VqGroup::AcqParam).unlock(); }
     // The tap has to outlive the driver.

@@ -16,6 +16,7 @@
 #include "network/slave_driver.h"
 #include "platform/drives.h"
 #include "storage/media/tape_drive_set.h"
+#include "survey/commands/geometry_commands.h"
 #include "survey/commands/survey_commands.h"
 #include "survey/current_record.h"
 #include "survey/dialogs/new_log_dialog.h"
@@ -89,7 +90,8 @@ CLogDoc::CLogDoc(Services& services, CMainFrame& frame)
           return SurveyLog::Shown{.errors = p.m_bReportErrorMsg, .noisyChannels = p.m_bReportNoisyChanl};
       })
 {
-    CreateMyDirectory(SurveyFolder());
+    // A folder that cannot be made fails the survey's first file in it, which reports it.
+    static_cast<void>(CreateMyDirectory(SurveyFolder()));
     if (m_services.notices)
         m_services.notices->Of(WindowKind::Document).Open([this](RecordNotice& notice) {
             TakeNewRecord(std::move(notice.record), notice.fileNumber);
@@ -370,8 +372,26 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
     m_frame.FitWindows();
     m_frame.RestoreWindowOrder();
     Params().ResetSegYCounters();
+    ReviewChangedLayout();
     m_services.run.dataWindowsCreated = true;
     return true;
+}
+
+// Lines or boards added or taken away since the last run move the channels under the spread, so the operator looks the
+// spread over before the first shot. The layout is stored again with the change seen, so that it is asked once. A
+// streamer is laid out on the channels there are: it is looked over when they no longer give it the hydrophones and aux
+// channels that it had, until the operator accepts it in the marine geometry.
+void CLogDoc::ReviewChangedLayout()
+{
+    const bool streamerChanged = Params().IsMarine() && !Params().ComputeMarineChannelLayout();
+    if (!Config().m_bGeometryChanged && !streamerChanged)
+        return;
+    ShowMessage(&m_frame,
+                "Number of lines or Quarvels or repeaters or channels is\ndifferent than last time you used the "
+                "system.\nCheck that channels configuration is still valid.\n",
+                BoxIcon::Error);
+    EditGeometry(*this, false);
+    Config().WriteQuarvelLayoutToIniFile();
 }
 
 bool CLogDoc::SaveParameterFiles()
@@ -519,14 +539,16 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
         return;
     const CParams& p = Params();
     std::string line;
+    std::optional<StackDepths> depths;
+    bool read = false;
     {
         const auto lock = record->Lock();
+        depths = record->m_StackDepths;
         const std::tm t = record->GetLocalTime();
-        // A file read whose name holds no number is known in the log by its name.
         const DataState state = record->GetDataState();
-        const bool unnumbered = fileNumber == 0 &&
-                                (state == DataState::ReadFromDisk || state == DataState::ReadFromTape) &&
-                                !record->m_FileName.empty();
+        read = state == DataState::ReadFromDisk || state == DataState::ReadFromTape;
+        // A file read whose name holds no number is known in the log by its name.
+        const bool unnumbered = fileNumber == 0 && read && !record->m_FileName.empty();
         const std::string number = unnumbered ? record->m_FileName : std::to_string(fileNumber);
         line = fmt::sprintf(record->m_fileType == FileType::SegY
                                 ? " FFID %7s (Stack %2d, Shot Loc: %g %s) %.2d:%.2d:%.2d.%.2d %.2d/%.2d/%d "
@@ -535,8 +557,13 @@ void CLogDoc::LogShotRecord(int element, int fileNumber)
                             record->m_bMetric ? "Meters" : "Feet", t.tm_hour, t.tm_min, t.tm_sec,
                             record->m_nTimeStampMs / 10, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
     }
-    // A record that will not be saved gets no status. Nor can a record of file 0 wait for one: a status for file 0 is a
-    // line of its own.
+    if (depths)
+        LogLine("File %7d 1st stack depth %.2f, last stack depth %.2f, calculated depth %.2f", fileNumber,
+                depths->first / 1000.0, depths->last / 1000.0, depths->calculated / 1000.0);
+    // A record that will not be saved gets no status. Nor can a record of file 0 wait for one, since a status for file
+    // 0 is a line of its own: a record of file 0 that was read is given its status here, as the reader posts none.
+    if (fileNumber == 0 && read)
+        line += "READ\n";
     const bool noStatusComes = record->GetMaxStackCount() < p.m_nStackLim || !p.m_bAutoSave || fileNumber == 0;
     m_log.WriteSurveyLog(fileNumber, line, noStatusComes, false);
     // The operator hears of every shot that reaches the log, saved or not.
@@ -683,6 +710,7 @@ void DisarmedScope::Rearm()
 {
     if (std::exchange(m_holding, false))
         --m_doc.m_heldScopes;
+    m_shotsHeld.reset();
     if (m_pending && !m_doc.IsArmed())
         m_doc.ToggleArm();
     m_pending = false;

@@ -100,6 +100,7 @@ private:
     bool SetUpNewSurvey(CStartupProgressDlg& progress);
     bool SetUpOpenedSurvey(CStartupProgressDlg& progress);
     bool CreateDataWindows(CStartupProgressDlg& progress);
+    void ReviewChangedLayout();
     void TakeLogPath(const std::string& path);
     bool MayLeaveRecordsUnsaved();
     // The flag, and the alarm's watch for missed shots.

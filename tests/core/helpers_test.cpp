@@ -128,7 +128,7 @@ TEST(Drives, AnswerForRealMissingAndSizelessVolumes)
     EXPECT_EQ(GetDriveFreeSpaceMB('Q' - 'A'), -1);
     EXPECT_FALSE(IsDriveWritable('?'));
 
-    RegSetStringValue(kDrivesKey, "P", "/proc");
+    ASSERT_TRUE(RegSetStringValue(kDrivesKey, "P", "/proc"));
     EXPECT_FALSE(IsDriveMissing('P' - 'A'));
     EXPECT_EQ(GetDriveFreePercentByLetter('P'), -1);
 }

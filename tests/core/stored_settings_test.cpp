@@ -67,10 +67,10 @@ TEST(Registry, ADamagedFileIsReportedOnceAndLeftAlone)
 
 TEST(Registry, CleaningKeepsWhatDescribesTheHost)
 {
-    RegSetStringValue("", "ParamsPath", "D:\\Surveys");
-    RegSetStringValue("Drives", "D", "/data");
-    RegSetDwordValue("", "DataElements", 20);
-    RegSetDwordValue("Layout/QMLine1", "Boards", 3);
+    ASSERT_TRUE(RegSetStringValue("", "ParamsPath", "D:\\Surveys"));
+    ASSERT_TRUE(RegSetStringValue("Drives", "D", "/data"));
+    ASSERT_TRUE(RegSetDwordValue("", "DataElements", 20));
+    ASSERT_TRUE(RegSetDwordValue("Layout/QMLine1", "Boards", 3));
     EXPECT_TRUE(DeleteProductKey());
     Restart();
     EXPECT_THAT(TheSettings().SubKeys(""), ElementsAre("Commands", "Drives"));
@@ -83,7 +83,7 @@ TEST(Folders, AUsableParamsPathMovesTheSurveys)
     const std::pair<std::string, std::string> cases[] = {
         {"C:\\Crew\\", "C:\\Crew"}, {"C", byDefault}, {"Q:\\Crew", byDefault}, {"C:\\No\\Parent", byDefault}};
     for (const auto& [setting, folder] : cases) {
-        RegSetStringValue("", "ParamsPath", setting);
+        ASSERT_TRUE(RegSetStringValue("", "ParamsPath", setting));
         ASSERT_TRUE(AssignLogDrive());
         EXPECT_EQ(GetTempComFolder(), folder + "\\TempCom");
         EXPECT_TRUE(FileExists(folder));
@@ -98,16 +98,16 @@ TEST(UnlockCodes, AreSettingsAndZeroNeverUnlocks)
 {
     EXPECT_TRUE(IsUnlockCode(UnlockCode::Debug, 37461));
     EXPECT_FALSE(IsUnlockCode(UnlockCode::Animation, 37461));
-    RegSetDwordValue(kUnlockCodesKey, "Debug", 0);
+    ASSERT_TRUE(RegSetDwordValue(kUnlockCodesKey, "Debug", 0));
     EXPECT_FALSE(IsUnlockCode(UnlockCode::Debug, 37461));
     EXPECT_FALSE(IsUnlockCode(UnlockCode::Debug, 0));
 }
 
 TEST(DebugSwitches, StoredFeaturesCountOnlyInDebugModeOrOnceApplied)
 {
-    RegSetDwordValue("Debug", "DisplayConsole", 1);
-    RegSetDwordValue("Debug", "LogVQprotoRxLevel2", 1);
-    RegSetDwordValue("Debug", "DisplayLTUCmdLevel3", 1);
+    ASSERT_TRUE(RegSetDwordValue("Debug", "DisplayConsole", 1));
+    ASSERT_TRUE(RegSetDwordValue("Debug", "LogVQprotoRxLevel2", 1));
+    ASSERT_TRUE(RegSetDwordValue("Debug", "DisplayLTUCmdLevel3", 1));
     for (const int level : {kUnlockedDebugLevel, 0}) {
         TheHiddenModes().debugLevel = level;
         ReadDebugFeaturesFromRegistry();
@@ -121,10 +121,10 @@ TEST(DebugSwitches, StoredFeaturesCountOnlyInDebugModeOrOnceApplied)
 
 TEST(DebugSwitches, FiltersAreReadFromTheirKeys)
 {
-    RegSetDwordValue("Debug/Capture Proto", "DisplayCaptureFile", 0);
-    RegSetDwordValue("Debug/Capture Cmd", "LOG_VQ_OTHER_CMD", 0);
-    RegSetDwordValue("Debug/Capture Address/Old", "x", 1);
-    RegSetDwordValue("Debug", "EtherMaxBytesToDump", 5000);
+    ASSERT_TRUE(RegSetDwordValue("Debug/Capture Proto", "DisplayCaptureFile", 0));
+    ASSERT_TRUE(RegSetDwordValue("Debug/Capture Cmd", "LOG_VQ_OTHER_CMD", 0));
+    ASSERT_TRUE(RegSetDwordValue("Debug/Capture Address/Old", "x", 1));
+    ASSERT_TRUE(RegSetDwordValue("Debug", "EtherMaxBytesToDump", 5000));
     ReadDebugFeaturesFromRegistry();
 
     EXPECT_EQ(CaptureTargets(CaptureField::FilePort), (TraceTargets{true, false}));

@@ -30,7 +30,7 @@ struct ArmedWatch : Watched {
         params.Live().m_iTriggerIntervalInSec = 10;
         params.Publish();
         Clock::SetSpeed(20);
-        devices.Alarm().Start(1s);
+        EXPECT_TRUE(devices.Alarm().Start(1s));
         devices.Alarm().SetArmed(true);
     }
     ~ArmedWatch()
@@ -92,7 +92,7 @@ TEST(Alarm, ChangingTheInputPortUnderTheWatchdogMovesTheHeartbeat)
     input.m_bEnable = input.m_bAlarmBox = true;
     input.m_nPort = 0;
     ASSERT_TRUE(watched.devices.Ports().OpenInput());
-    watched.devices.Alarm().Start(5ms);
+    ASSERT_TRUE(watched.devices.Alarm().Start(5ms));
     EXPECT_TRUE(AwaitTrue([&] { return first.Heartbeats() > 3; }));
 
     for (int change = 0; change < 6; ++change) {

@@ -86,8 +86,8 @@ TEST(SerialDebugger, BogusSentencesComeInTurnAndWrapAround)
 
 TEST(SerialDebugger, StaysOffWithoutTheCode)
 {
-    RegSetDwordValue("SerialAndTriggerDebugger", "EnableAutoTriggerOutDebugger", 1);
-    RegSetDwordValue("SerialAndTriggerDebugger", "LogSerialStringIn", 1);
+    EXPECT_TRUE(RegSetDwordValue("SerialAndTriggerDebugger", "EnableAutoTriggerOutDebugger", 1));
+    EXPECT_TRUE(RegSetDwordValue("SerialAndTriggerDebugger", "LogSerialStringIn", 1));
     SerialAndTriggerDebugger debugger;
     debugger.ReadSerialAndTriggerDebuggerFromRegistry();
     EXPECT_FALSE(debugger.GetSettings().triggerOut);
@@ -96,8 +96,8 @@ TEST(SerialDebugger, StaysOffWithoutTheCode)
     EXPECT_TRUE(RegQueryInt("SerialAndTriggerDebugger", "SerialStringOutAndTriggerDebuggerTimerPeriodInMs", period));
     EXPECT_EQ(period, 100);
 
-    RegSetDwordValue("SerialAndTriggerDebugger", "DebugSerialCode",
-                     GetUnlockCode(UnlockCode::SerialAndTriggerDebugger));
+    EXPECT_TRUE(RegSetDwordValue("SerialAndTriggerDebugger", "DebugSerialCode",
+                                 GetUnlockCode(UnlockCode::SerialAndTriggerDebugger)));
     debugger.ReadSerialAndTriggerDebuggerFromRegistry();
     EXPECT_TRUE(debugger.GetSettings().triggerOut);
     EXPECT_TRUE(debugger.GetSettings().logStringsIn);
@@ -112,10 +112,10 @@ TEST(SerialDebugger, SendsSentencesOnItsPortFiresTriggersAndLogsBoth)
     sim::ByteListener loop;
     loop.Wire(4);
     const std::string section = "SerialAndTriggerDebugger";
-    RegSetDwordValue(section, "DebugSerialCode", GetUnlockCode(UnlockCode::SerialAndTriggerDebugger));
+    EXPECT_TRUE(RegSetDwordValue(section, "DebugSerialCode", GetUnlockCode(UnlockCode::SerialAndTriggerDebugger)));
     for (const char* name : {"EnableAutoTriggerOutDebugger", "EnableAutoSerialOutDebugger", "LogSerialStringOut"})
-        RegSetDwordValue(section, name, 1);
-    RegSetDwordValue(section, "TriggerIntervalInMs", 1000);
+        EXPECT_TRUE(RegSetDwordValue(section, name, 1));
+    EXPECT_TRUE(RegSetDwordValue(section, "TriggerIntervalInMs", 1000));
     SerialAndTriggerDebugger debugger;
     debugger.ReadSerialAndTriggerDebuggerFromRegistry();
 

@@ -37,7 +37,7 @@ struct GatherDesk {
         p.m_OffsetChanl[0] = 3;
         p.m_iGatherFileOverwrite = 1;
         params.Publish();
-        pool.CreateElements(3, kSamples, channels);
+        EXPECT_TRUE(pool.CreateElements(3, kSamples, channels));
         area.resize(900, 600);
         area.show();
     }

@@ -48,7 +48,7 @@ struct Monitor {
         p.m_iChanlMode[4] = ChannelMode::Wacker;
         p.m_iChanlMode[6] = ChannelMode::Pilot;
         params.Publish();
-        noise.CreateRing();
+        EXPECT_TRUE(noise.CreateRing());
         windows.SetNoiseSource(&noise);
         windows.SetParameterSaver([this] { ++saves; });
         area.resize(900, 600);

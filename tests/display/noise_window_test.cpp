@@ -39,7 +39,7 @@ struct NoiseDesk {
         p.m_nNumChanAbovePeakNoiseThres = 2;
         p.Alarm(AlarmCode::PeakNoise).visualWarn = true;
         params.Publish();
-        pool.CreateElements(3, 100, kChannels);
+        EXPECT_TRUE(pool.CreateElements(3, 100, kChannels));
         area.resize(900, 600);
         area.show();
     }

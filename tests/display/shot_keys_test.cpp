@@ -88,7 +88,7 @@ struct ShownShot {
         p.m_fStartTime = 0;
         p.m_fEndTime = 1;
         params.Publish();
-        pool.CreateElements(2, 1000, 8);
+        EXPECT_TRUE(pool.CreateElements(2, 1000, 8));
         area.resize(800, 600);
         area.show();
         frame = windows.CreateFrame(WindowKind::Shot, area);

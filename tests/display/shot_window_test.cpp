@@ -75,7 +75,7 @@ struct Desk {
         p.m_uiMaxChannel = kChannels;
         p.m_iCurDataNdx = 0;
         params.Publish();
-        pool.CreateElements(3, kSamples, kChannels);
+        EXPECT_TRUE(pool.CreateElements(3, kSamples, kChannels));
         area.resize(1000, 700);
         area.show();
     }
@@ -150,7 +150,7 @@ TEST(ShotWindow, AnAreaThatGoesFirstEndsItsWindowAndItsHold)
     CInitInfo config;
     LiveParams params;
     DataElementPool pool;
-    pool.CreateElements(1, kSamples, kChannels);
+    EXPECT_TRUE(pool.CreateElements(1, kSamples, kChannels));
     WindowMailboxes notices;
     DisplayWindows windows(config, params, pool, notices);
     {

@@ -108,7 +108,7 @@ TEST(SpectraWindow, ComputesEachRecordOnceItArrivesAndAgainForNewSettings)
     p.m_uiSpectralMaxChannel = 4;
     params.Publish();
     DataElementPool pool;
-    pool.CreateElements(2, kSamples, 4);
+    EXPECT_TRUE(pool.CreateElements(2, kSamples, 4));
     WindowMailboxes notices;
     DisplayWindows windows{config, params, pool, notices};
     QMdiArea area;

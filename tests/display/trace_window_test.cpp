@@ -28,8 +28,8 @@ struct TraceDesk {
         CParams& p = params.Live();
         p.m_FirstAuxChanl = kFirstAux;
         params.Publish();
-        pool.CreateElements(3, kSamples, kChannels);
-        pool.CreatePilotRecords(kSamples);
+        EXPECT_TRUE(pool.CreateElements(3, kSamples, kChannels));
+        EXPECT_TRUE(pool.CreatePilotRecords(kSamples));
         area.resize(900, 600);
         area.show();
     }

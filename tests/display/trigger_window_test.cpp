@@ -40,7 +40,7 @@ struct TriggerDesk {
         p.Alarm(AlarmCode::TriggerTime).visualWarn = true;
         p.Alarm(AlarmCode::GunAmplitude).visualWarn = true;
         params.Publish();
-        pool.CreateElements(3, kSamples, kChannels);
+        EXPECT_TRUE(pool.CreateElements(3, kSamples, kChannels));
         area.resize(900, 600);
         area.show();
     }

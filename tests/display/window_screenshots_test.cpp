@@ -189,12 +189,12 @@ TEST(WindowScreenshots, EveryWindowAtTheSmallestScreen)
     p.m_fSpectralEndFreq = 200;
     params.Publish();
     DataElementPool pool;
-    pool.CreateElements(4, kSamples, kChannels);
-    pool.CreatePilotRecords(kSamples);
+    EXPECT_TRUE(pool.CreateElements(4, kSamples, kChannels));
+    EXPECT_TRUE(pool.CreatePilotRecords(kSamples));
     WindowMailboxes notices;
     ShotState state{1};
     NoiseMonitorDriver noise{config, params, state};
-    noise.CreateRing();
+    EXPECT_TRUE(noise.CreateRing());
     DisplayWindows windows{config, params, pool, notices};
     windows.SetNoiseSource(&noise);
     QMdiArea area;

@@ -48,7 +48,8 @@ public:
 std::string Report(const ReportSources& sources, int line, int board)
 {
     std::string text;
-    PrintBoardStatus(sources, LineWriter::Into(text), "\n", line, board);
+    // The text says what was printed, also for a board that has not reported.
+    static_cast<void>(PrintBoardStatus(sources, LineWriter::Into(text), "\n", line, board));
     return text;
 }
 

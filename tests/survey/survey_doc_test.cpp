@@ -106,7 +106,7 @@ protected:
     SurveyTest()
     {
         ServeMessagesInEventLoop();
-        pool.CreateElements(3, 256, 8);
+        EXPECT_TRUE(pool.CreateElements(3, 256, 8));
         frame.SetServices(&services);
         doc = std::make_unique<CLogDoc>(services, frame);
         EXPECT_TRUE(doc->Log().Open("C:\\test.log", SurveyLog::Mode::Overwrite));
@@ -177,6 +177,19 @@ TEST_F(SurveyTest, ASavedRecordTakesTheNextFileNumberAndASecondSaveIsAccepted)
     EXPECT_THAT(saver.files, ElementsAre(10, 12));
     Settle();
     EXPECT_THAT(LogLines(), ElementsAre(HasSubstr("File      10"), HasSubstr("File      12")));
+}
+
+// A stack whose blows the depth counter read has its depths on a line of their own before its shot line; other records
+// have none.
+TEST_F(SurveyTest, AStackThatTheCounterReadHasItsDepthsBeforeItsShotLine)
+{
+    Acquired(0).m_StackDepths = StackDepths{10500, 11000, 10750};
+    doc->LogShotRecord(0, 12);
+    Acquired(1);
+    doc->LogShotRecord(1, 14);
+    EXPECT_THAT(LogLines(),
+                ElementsAre("File      12 1st stack depth 10.50, last stack depth 11.00, calculated depth 10.75\n",
+                            HasSubstr(" File      12 (Stack  1,"), HasSubstr(" File      14 (Stack  1,")));
 }
 
 // The shot's line still goes to the log, and the number is free for the next try.

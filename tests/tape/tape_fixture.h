@@ -67,7 +67,7 @@ struct TapeFixture : testing::Test {
         for (int index = 0; index < count; ++index) {
             tapes.push_back(std::make_unique<SimulatedTapeDrive>(TestHome() / ("tape" + std::to_string(index))));
             devices.push_back(std::make_unique<CScsiDevice>(std::make_unique<TapeCable>(*tapes.back()), 0, 3 + index));
-            devices.back()->Inquiry();
+            EXPECT_TRUE(devices.back()->Inquiry());
         }
         return std::make_unique<CTapeManager>(std::move(devices));
     }

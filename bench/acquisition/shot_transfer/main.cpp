@@ -119,7 +119,8 @@ void Await(Condition condition, const char* what)
 std::pair<double, std::size_t> TimeShots(const std::string& program, int shots)
 {
     CInitInfo config;
-    config.ReadQuarvelLayoutFromIniFile();
+    if (!config.ReadQuarvelLayoutFromIniFile())
+        Fail("no layout in the settings");
     CSlaveDriver driver(config);
     NoProgress progress;
     const CSlaveDriver::ProgressScope reporting(driver, progress);

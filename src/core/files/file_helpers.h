@@ -8,7 +8,7 @@
 #include <string_view>
 
 // True also when the folder is there already. Creates no parent.
-bool CreateMyDirectory(std::string_view path);
+[[nodiscard]] bool CreateMyDirectory(std::string_view path);
 bool FileExists(std::string_view path);
 
 File CreateFullAccessFile(std::string_view path, File::Mode mode = File::Mode::Create);

@@ -52,7 +52,8 @@ bool AssignLogDrive()
         return true;
     }
     Set(&Folders::params, {});
-    CreateMyDirectory(DefaultParent());
+    // A parent that cannot be made fails the folder below it as well.
+    static_cast<void>(CreateMyDirectory(DefaultParent()));
     return CreateMyDirectory(GetParamsFolder());
 }
 

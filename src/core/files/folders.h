@@ -13,7 +13,7 @@ inline constexpr std::string_view kParamsPathName = "ParamsPath";
 
 // Chooses and creates the parameters-and-settings folder; false when it cannot be created. Until then the functions
 // below take the default, "C:\HalvornSurveysAndSettings\QV".
-bool AssignLogDrive();
+[[nodiscard]] bool AssignLogDrive();
 
 std::string GetParamsFolder();
 std::string GetTempComFolder();

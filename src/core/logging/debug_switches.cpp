@@ -48,7 +48,9 @@ public:
     {
         for (int first = 0; first < boards; first += kBoardsPerValue) {
             const unsigned present = boards - first < kBoardsPerValue ? Bit(boards) - 1 : ~0u;
-            RegSetDwordValue(m_key, Name(line, first), ~(m_cleared[line][first / kBoardsPerValue] & present));
+            // Written inside a batch, whose flush reports a write that failed.
+            static_cast<void>(
+                RegSetDwordValue(m_key, Name(line, first), ~(m_cleared[line][first / kBoardsPerValue] & present)));
         }
     }
 
@@ -106,7 +108,8 @@ void ReadTable(std::string_view key, DebugSwitchTable& table)
 void WriteTable(std::string_view key, const DebugSwitchTable& table)
 {
     for (const DebugItem& item : table.Items())
-        RegSetDwordValue(key, item.name, table.Value(item.id));
+        // Inside a batch: the flush at its end reports a write that failed.
+        static_cast<void>(RegSetDwordValue(key, item.name, table.Value(item.id)));
 }
 
 void ReadFolder()
@@ -192,7 +195,8 @@ void ReadDebugFeaturesFromRegistry()
     ReadTable(kFieldKey, CaptureSwitches());
 
     // Earlier versions kept the boards' flags under this name, in another form.
-    DeleteRegKeyTree(kDebugKey, "Capture Address");
+    // An old key that stays does no harm: nothing reads it.
+    static_cast<void>(DeleteRegKeyTree(kDebugKey, "Capture Address"));
     State().displayBoards.Read();
     State().logBoards.Read();
 
@@ -215,7 +219,8 @@ bool WriteDebugFeaturesToRegistry(std::span<const int> boardsPerLine)
             State().displayBoards.Write(line, boards);
             State().logBoards.Write(line, boards);
         }
-        RegSetDwordValue(kDebugKey, kDumpLengthName, HexDumpLength());
+        // Inside a batch: the flush at its end reports a write that failed.
+        static_cast<void>(RegSetDwordValue(kDebugKey, kDumpLengthName, HexDumpLength()));
     }
     if (TheSettings().Flush())
         return true;

@@ -122,7 +122,8 @@ void AppendErrorLogBlankLines(int count)
 
 ErrorLogDump::ErrorLogDump() : LineWriter(WriteErrorLogDumpLine), m_lock(LockErrorLog())
 {
-    OpenErrorLogForDump();
+    // A log that cannot be opened takes no dump either; the dump is there for diagnosis only.
+    static_cast<void>(OpenErrorLogForDump());
 }
 
 ErrorLogDump::~ErrorLogDump()

@@ -57,7 +57,7 @@ private:
 };
 
 // What ErrorLogDump does, step by step. The caller holds LockErrorLog() throughout.
-bool OpenErrorLogForDump();
+[[nodiscard]] bool OpenErrorLogForDump();
 bool WriteErrorLogDumpLine(std::string_view text);
 void CloseErrorLogForDump();
 

@@ -18,7 +18,7 @@ public:
     // Without the blanks and the quotes around it. Nothing when it is missing or empty.
     std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;
     // Appends each entry as a blank, "key=value" and the separator. False when there is none.
-    bool ReadSection(std::string_view section, std::string& text, char separator) const;
+    [[nodiscard]] bool ReadSection(std::string_view section, std::string& text, char separator) const;
     // In the order of the file.
     std::vector<std::string> ReadSectionNames() const;
 

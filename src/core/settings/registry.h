@@ -18,9 +18,9 @@ inline constexpr std::string_view kUnlockCodesKey = "Unlock Codes";
 std::string RegSubKey(std::string_view key, std::string_view name);
 
 // These create the key, and leave it to the caller to report a failure.
-bool RegSetDwordValue(std::string_view key, std::string_view name, std::int64_t value);
-bool RegSetStringValue(std::string_view key, std::string_view name, std::string_view text);
-bool RegSetBinaryValue(std::string_view key, std::string_view name, ByteSpan bytes);
+[[nodiscard]] bool RegSetDwordValue(std::string_view key, std::string_view name, std::int64_t value);
+[[nodiscard]] bool RegSetStringValue(std::string_view key, std::string_view name, std::string_view text);
+[[nodiscard]] bool RegSetBinaryValue(std::string_view key, std::string_view name, ByteSpan bytes);
 
 // The value comes in as the default (for bytes the default is zeros). A missing value, and its key, are created with
 // it, unless doNotCreate is set: only then can the result be false.
@@ -51,10 +51,10 @@ unsigned GetRegSectionUINT(std::string_view section, std::string_view name, unsi
 std::string GetRegSectionString(std::string_view section, std::string_view name, std::string_view fallback = {});
 
 // With everything below it. True also when there is no such key.
-bool DeleteRegKeyTree(std::string_view key, std::string_view subKey);
+[[nodiscard]] bool DeleteRegKeyTree(std::string_view key, std::string_view subKey);
 // Deletes all the controller's settings. What describes the host stays: where the surveys are, the drives, the ports,
 // the host commands and the unlock codes.
-bool DeleteProductKey();
+[[nodiscard]] bool DeleteProductKey();
 
 // For start-up: tells the operator now if the settings file cannot be read, and from now on when it cannot be written.
 void ReportSettingsProblems();

@@ -225,6 +225,7 @@ void CQuillaneAlarm::WatchdogLoop(std::stop_token stop, Clock::duration checkPer
         CheckForMissedShot(interval);
         const SerialInputSettings input = m_ports.InputSettings();
         if (!CheckAlarms() && input.m_bEnable && input.m_bAlarmBox)
-            m_ports.Write(PortUse::Input, {&kHeartbeat, 1});
+            // A heartbeat that does not reach the box is what the box raises its own alarm for.
+            static_cast<void>(m_ports.Write(PortUse::Input, {&kHeartbeat, 1}));
     } while (Clock::Sleep(std::min(interval / 2, checkPeriod), stop));
 }

@@ -36,7 +36,7 @@ public:
     ~CQuillaneAlarm() { Stop(); }
 
     // GUI thread. Start clears the counters; from then until Stop, an alarm meant for the box silences the heartbeat.
-    bool Start(Clock::duration checkPeriod = kCheckPeriod);
+    [[nodiscard]] bool Start(Clock::duration checkPeriod = kCheckPeriod);
     void Stop();
 
     // Any thread.

@@ -152,7 +152,8 @@ void SerialAndTriggerDebugger::StartSerialTestTimer(std::function<void()> trigge
             const double elapsed = std::chrono::duration<double>(Clock::Now() - start).count();
             const auto tick = schedule.SerialTestTimerTick(elapsed);
             if (tick.sentence)
-                port->Write(tick.line);
+                // A test sentence that is not written is missing at the far end, which is what the test shows.
+                static_cast<void>(port->Write(tick.line));
             if (tick.trigger) {
                 m_lastTriggerTime = elapsed;
                 trigger();

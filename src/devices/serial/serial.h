@@ -25,7 +25,7 @@ public:
     // For the next Open. Gives kSetUp, or the number of the error.
     int Setup(const SerialPortSettings& settings);
     // Keeps trying for about a second.
-    bool Open();
+    [[nodiscard]] bool Open();
     // What the clients have not read is gone, and those that wait are woken.
     void Close();
     bool IsOpen() const { return m_open; }
@@ -35,8 +35,8 @@ public:
     int PortNumber() const { return m_port; }
 
     // False when the port is closed, or the driver has not accepted all of it within a second.
-    bool Write(std::string_view bytes);
-    bool WriteByte(char byte) { return Write({&byte, 1}); }
+    [[nodiscard]] bool Write(std::string_view bytes);
+    [[nodiscard]] bool WriteByte(char byte) { return Write({&byte, 1}); }
 
 private:
     friend class CSerialClient;

@@ -39,26 +39,26 @@ public:
 
     // Any thread. Take the connection anew for each piece of work; it is null while the use has no port.
     std::shared_ptr<SerialConnection> Connection(PortUse use) const;
-    bool Write(PortUse use, std::string_view bytes) const;
+    [[nodiscard]] bool Write(PortUse use, std::string_view bytes) const;
     // As they were when last published.
     SerialInputSettings InputSettings() const;
 
     // The rest is for the GUI thread. Each tells the operator of its own failure.
 
     // At start-up, from the configuration. On failure that direction is switched off for this run.
-    bool OpenInput();
-    bool OpenOutput();
+    [[nodiscard]] bool OpenInput();
+    [[nodiscard]] bool OpenOutput();
 
     // With the operator's new settings, which go into the configuration on success. A refusal leaves everything as it
     // was; a port that does not open leaves all that was to use it switched off.
-    bool ReopenInput(const SerialInputSettings& settings);
-    bool ReopenOutput(const SerialOutputSettings& settings);
+    [[nodiscard]] bool ReopenInput(const SerialInputSettings& settings);
+    [[nodiscard]] bool ReopenOutput(const SerialOutputSettings& settings);
 
     // Always COM1.
-    bool OpenEventTriggerSerialPort();
+    [[nodiscard]] bool OpenEventTriggerSerialPort();
     void CloseEventTriggerSerialPort() { Release(PortUse::EventTrigger); }
     // Whichever of the two the parameters ask for.
-    bool FitEventTriggerPort(const TriggerParams& params);
+    [[nodiscard]] bool FitEventTriggerPort(const TriggerParams& params);
 
     void CloseAll();
     // Every use lets go of its port, so that the test boxes may have whichever they are on. The configuration keeps
@@ -75,7 +75,7 @@ private:
 
     Failure Connect(PortUse use, const SerialPortSettings& settings, char terminator);
     // Shares COM1 with the input or the output when either has it.
-    bool ConnectEventTrigger();
+    [[nodiscard]] bool ConnectEventTrigger();
     void Assign(PortUse use, std::shared_ptr<SerialConnection> connection);
     void Release(PortUse use);
     bool IsOnPort(PortUse use, int portIndex) const;

@@ -1,5 +1,6 @@
 #include "devices/strings/shot_strings.h"
 
+#include "core/logging/error_log.h"
 #include "devices/alarms/quillane_alarm.h"
 #include "model/params/groups/switched_alarm.h"
 #include "model/params/params.h"
@@ -44,7 +45,8 @@ template <class... Args>
 void ShotStrings::Trace(const char* format, const Args&... args)
 {
     if (m_logs.serialTest.IsOpen())
-        m_logs.serialTest.Write(fmt::sprintf(format, args...));
+        // The serial test's trace is best effort.
+        static_cast<void>(m_logs.serialTest.Write(fmt::sprintf(format, args...)));
 }
 
 std::optional<std::string> ShotStrings::GetFastSerialInputStrings(const Request& request, double triggerSecondOfDay,
@@ -130,8 +132,9 @@ void ShotStrings::LogMatch(const Request& request, const TimedLine& line)
                 c = static_cast<char>(c + '0');
     PostLogLine(logLine);
     Trace("****** String Posted to Log File: %s", logLine);
-    m_logs.navigation.Write(fmt::sprintf("File: %d, %s, %s\n", request.fileNumber, TrimRight(line.text, "\r\n\x03"),
-                                         FormatTimeOfDay(line.time)));
+    if (!m_logs.navigation.Write(fmt::sprintf("File: %d, %s, %s\n", request.fileNumber,
+                                              TrimRight(line.text, "\r\n\x03"), FormatTimeOfDay(line.time))))
+        AppendErrorLogLine("*** Navigation Log Not Written For File %d", request.fileNumber);
 }
 
 std::optional<std::string> ShotStrings::ReadCounterBoxString(const Request& request)
@@ -139,7 +142,8 @@ std::optional<std::string> ShotStrings::ReadCounterBoxString(const Request& requ
     bool replied = false;
     for (int attempt = 0; attempt < kCounterAttempts; ++attempt) {
         request.input.client.Flush();
-        request.input.port.Write(kCounterPoll);
+        // A poll that did not go out gets no reply, which is counted below.
+        static_cast<void>(request.input.port.Write(kCounterPoll));
         const auto reply = request.input.client.ReadTimedLine(kCounterReplyTime);
         replied = replied || reply;
         if (!replied)

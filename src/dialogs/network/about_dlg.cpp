@@ -67,7 +67,8 @@ std::string BoardVersionText(const FirmwareInfo& firmware)
 
 CAboutQuarvelDlg::CAboutQuarvelDlg(const CInitInfo& config, CSlaveDriver* driver, QWidget* parent)
     : CZovDialog({}, parent), m_config(config), m_driver(driver), m_worker(*this, "board versions", [this] {
-          m_driver->Status().GetVersion();
+          // The versions show what the boards answered, and nothing for those that did not.
+          static_cast<void>(m_driver->Status().GetVersion());
           return [this] { ShowBoardVersion(); };
       })
 {

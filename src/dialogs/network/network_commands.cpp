@@ -106,8 +106,8 @@ bool EditNetworkTuning(QWidget* frame, CInitInfo& config, CSlaveDriver* driver)
         return false;
     config.m_Tuning = tuning;
     config.WriteNetworkParameterToIniFile();
-    if (driver)
-        driver->SetNetworkParameterCmd();
+    if (driver && !driver->SetNetworkParameterCmd())
+        PostMessageBox("CANNOT SET NETWORK PARAMETERS ON SEISMOGRAPH(S)", BoxIcon::Warning);
     return true;
 }
 

@@ -58,7 +58,8 @@ CStatusDlg::CStatusDlg(CSlaveDriver& driver, BoardSelection board, QWidget* pare
     m_noWarnings = &bottom.Check("noWarnings", "Do not show warning again", !state.postOnWarning);
     bottom.Button("blink", "Blink This Board Power Led For 15 sec", [this] {
         m_worker.Post([this, board = m_selection]() -> BoardWorker::Delivery {
-            m_driver.Init().BlinkPowerLedCmd(board.line, board.board);
+            // The blinking light is the answer that the operator looks for.
+            static_cast<void>(m_driver.Init().BlinkPowerLedCmd(board.line, board.board));
             return {};
         });
     });

@@ -108,7 +108,8 @@ std::string CAdjustDispGainDlg::BreakFileName(const PickRecord& record, const Pi
     const std::string name = fromFile ? record.fileName + ".BPK" : fmt::sprintf("%d.BPK", record.fileNumber);
     const auto breakFolder = [&setup] {
         const std::string folder = setup.paramsFolder + "\\BrkFiles";
-        CreateMyDirectory(folder);
+        // A folder that cannot be made fails the pick file's save, which reports it.
+        static_cast<void>(CreateMyDirectory(folder));
         return folder + "\\";
     };
     const auto inFolder = [](std::string folder) {

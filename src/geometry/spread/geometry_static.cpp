@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QRubberBand>
 #include <climits>
 #include <cmath>
@@ -51,6 +52,7 @@ void CGeometryStatic::Redraw()
 {
     m_buffer.Invalidate();
     update();
+    SetTimerPeriod(kTimerPeriodMs);
 }
 
 bool CGeometryStatic::CanDraw()
@@ -71,8 +73,10 @@ void CGeometryStatic::SetSystemReady(bool ready)
 
 void CGeometryStatic::StartTimer()
 {
-    if (!m_timer)
-        m_timer = startTimer(kTimerPeriodMs);
+    if (!m_timer) {
+        m_timerPeriod = kTimerPeriodMs;
+        m_timer = startTimer(m_timerPeriod);
+    }
 }
 
 void CGeometryStatic::StopTimer()
@@ -80,6 +84,19 @@ void CGeometryStatic::StopTimer()
     if (m_timer)
         killTimer(m_timer);
     m_timer = 0;
+}
+
+void CGeometryStatic::SetTimerPeriod(int ms)
+{
+    if (ms == m_timerPeriod)
+        return;
+    m_timerPeriod = ms;
+    if (!m_timer)
+        return;
+    killTimer(m_timer);
+    m_timer = startTimer(m_timerPeriod);
+    // A still spread is looked at on every slow tick; a moving one walks its figure every fourth fast one.
+    m_animationDelay = 0;
 }
 
 void CGeometryStatic::SetZoom(double factor)
@@ -220,10 +237,15 @@ void CGeometryStatic::Tick()
     QImage& picture = m_buffer.Picture();
     if (picture.isNull())
         return;
-    // An idle spread with good batteries is left as it is.
+    // An idle spread with good batteries is left as it is, and only watched for new readings and findings.
     Scene scene(*this);
-    if (!m_renderer.BatteriesOrAnimationChanged(scene.scene))
+    if (!m_renderer.BatteriesOrAnimationChanged(scene.scene)) {
+        if (!m_buttonDown)
+            SetTimerPeriod(kStillPeriodMs);
         return;
+    }
+    // A new reading may start a battery blinking, which the fast ticks keep going.
+    SetTimerPeriod(kTimerPeriodMs);
     const std::optional<QPoint> tip = m_tipPoint;
     HideTip();
     m_renderer.DrawBatteriesAndAnimation(picture, scene.scene);
@@ -263,8 +285,15 @@ void CGeometryStatic::mouseMoveEvent(QMouseEvent* event)
     ShowTip(point);
 }
 
+void CGeometryStatic::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    SetTimerPeriod(kTimerPeriodMs);
+}
+
 void CGeometryStatic::mousePressEvent(QMouseEvent* event)
 {
+    SetTimerPeriod(kTimerPeriodMs);
     if (event->button() != Qt::LeftButton || !CanDraw()) {
         QWidget::mousePressEvent(event);
         return;

@@ -28,7 +28,10 @@ struct SpreadBarLink {
 
 class CGeometryStatic : public QWidget {
 public:
+    // The timer ticks this often while something moves or blinks, and watches for new battery readings and findings
+    // at the slower rate while the spread stands still.
     static constexpr int kTimerPeriodMs = 50;
+    static constexpr int kStillPeriodMs = 500;
 
     CGeometryStatic(SpreadDocument& document, SpreadBarLink bar, QWidget* parent = nullptr);
 
@@ -50,6 +53,8 @@ public:
     void StartTimer();
     void StopTimer();
     bool IsTimerRunning() const { return m_timer != 0; }
+    // The period in force: kTimerPeriodMs while something moves, kStillPeriodMs while nothing does.
+    int TimerPeriodMs() const { return m_timerPeriod; }
 
     bool& ShotPlacementMode() { return m_placeShot; }
     bool& PCPlacementMode() { return m_placePC; }
@@ -74,6 +79,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class Drag { None, Shot, PC, Threshold };
@@ -94,6 +100,8 @@ private:
     bool IsLive();
     void UpdateZone(QPoint point, Qt::KeyboardModifiers keys, Qt::MouseButtons buttons);
     void RunMenu(SpreadMenu menu, QPoint global);
+    // Runs a started timer at the given period.
+    void SetTimerPeriod(int ms);
 
     SpreadDocument& m_document;
     SpreadBarLink m_bar;
@@ -103,6 +111,7 @@ private:
     bool m_ready = false;
     bool m_resourcesCreated = false;
     int m_timer = 0;
+    int m_timerPeriod = kTimerPeriodMs;
     int m_wantedHeight = 0;
     QSize m_drawnSize;
 

@@ -58,13 +58,13 @@ public:
     // Reads everything, the filter catalogue included, stores the defaults of what is missing and creates the working
     // folders. Asks for another read after the operator has reconfigured the tape drives.
     ReadResult ReadIniFile(TapeDriveHost& host);
-    bool GetWindowInfo();
+    [[nodiscard]] bool GetWindowInfo();
     bool StoreWindowInfo();
-    bool ReadQuarvelLayoutFromIniFile();
+    [[nodiscard]] bool ReadQuarvelLayoutFromIniFile();
     bool WriteQuarvelLayoutToIniFile();
     bool WriteNetworkParameterToIniFile();
     bool StoreAcq();
-    static bool DeleteProductKey();
+    [[nodiscard]] static bool DeleteProductKey();
 
     // Each runs a dialog on a copy of the values, and takes and stores them when it returns true.
     bool ConfigureInputSerial(const std::function<bool(SerialInputSettings&)>& dialog);
@@ -93,14 +93,14 @@ public:
     // Gives every board with channels the next eight board channel numbers, whether all eight are available or not.
     void NumberChannels();
     // False, with the map unchanged, after a message about the channel order text.
-    bool ApplyChannelMapping();
-    bool ParseChannelMapping();
+    [[nodiscard]] bool ApplyChannelMapping();
+    [[nodiscard]] bool ParseChannelMapping();
     // Both count from 1, and give their argument back while mapping is off.
     int GetBoardChannelAtPosition(int position) const;
     int GetPositionOfBoardChannel(int boardChannel) const;
 
     // False when a file was missing or the pass-through entries had to be used.
-    bool ReadFilterCatalogue();
+    [[nodiscard]] bool ReadFilterCatalogue();
     int GetNumFilters() const { return static_cast<int>(m_Filters.size()); }
     // An index out of range gives an empty text, false or 0.
     std::string GetFilterFileName(int filter) const;
@@ -115,7 +115,7 @@ public:
     static std::string GetTapeDriveSlotText(const TapeDriveSlot& drive);
     // The size configured for a drive of this make.
     int FindTapeDriveSize(const TapeDriveSlot& drive) const;
-    bool VerifyTapeDrives(TapeDriveHost& host);
+    [[nodiscard]] bool VerifyTapeDrives(TapeDriveHost& host);
     bool ConfigureTapeDrives(TapeDriveHost& host);
     bool StoreDriveInfo();
 
@@ -171,7 +171,7 @@ private:
     bool HasBoard(int line, int board) const;
     void CreateWorkingFolders();
     void ExchangeTapeDrives(const SettingsExchange& root);
-    bool ConfirmTapeDrives(TapeDriveHost& host);
+    [[nodiscard]] bool ConfirmTapeDrives(TapeDriveHost& host);
     void ApplyBasicMapping();
 
     ChannelMap m_channelMap;

@@ -195,22 +195,24 @@ CInitInfo::ReadResult CInitInfo::ReadIniFile(TapeDriveHost& host)
     if (!ReadQuarvelLayoutFromIniFile())
         return ReadResult::Failed;
     // A missing or damaged catalogue leaves the pass-through entries; it never stops the start.
-    ReadFilterCatalogue();
+    static_cast<void>(ReadFilterCatalogue());
     return ReadResult::Done;
 }
 
 void CInitInfo::CreateWorkingFolders()
 {
-    CreateMyDirectory(GetTempComFolder());
+    // A working folder that cannot be made fails the first file written into it, which reports it.
+    static_cast<void>(CreateMyDirectory(GetTempComFolder()));
     if (std::exchange(m_notSavedFolderChosen, true))
         return;
     SetDataNotSavedSubFolder("");
-    CreateMyDirectory(GetDataNotSavedFolder());
+    static_cast<void>(CreateMyDirectory(GetDataNotSavedFolder()));
     if (m_bTapeDisabled)
         return;
     // Records that never reached the tape are kept apart run by run.
     SetDataNotSavedSubFolder(FormatTime("Not saved %b %d %Y %H_%M_%S", Clock::Local().fields));
-    CreateMyDirectory(GetDataNotSavedFolder());
+    // Records that wait for the tape fail to be kept in a folder that cannot be made, and that failure is reported.
+    static_cast<void>(CreateMyDirectory(GetDataNotSavedFolder()));
 }
 
 bool CInitInfo::GetWindowInfo()

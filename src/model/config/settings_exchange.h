@@ -13,9 +13,9 @@ public:
     using Values = std::function<void(const SettingsExchange&)>;
 
     // False after a warning with the given text, when the settings file is unreadable.
-    static bool Read(std::string_view unreadable, const Values& values);
+    [[nodiscard]] static bool Read(std::string_view unreadable, const Values& values);
     // Makes one write of all the values. False after a warning with the text that fits.
-    static bool Store(std::string_view unreadable, std::string_view notWritten, const Values& values);
+    [[nodiscard]] static bool Store(std::string_view unreadable, std::string_view notWritten, const Values& values);
 
     bool IsReading() const { return m_reading; }
     SettingsExchange SubKey(std::string_view name) const;

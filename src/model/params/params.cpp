@@ -86,7 +86,8 @@ void CParams::Initialize(int baseLength, int channels, const CInitInfo& system)
     m_DiskPath = drive + "\\1000";
     for (DiskDrive& disk : m_DiskDrive)
         disk.DiskPath = drive + "\\Data";
-    CreateMyDirectory(m_DiskPath);
+    // A data folder that cannot be made fails the first save into it, which reports it.
+    static_cast<void>(CreateMyDirectory(m_DiskPath));
 }
 
 int CParams::GetGatherStartSample(int window) const

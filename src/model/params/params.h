@@ -60,10 +60,11 @@ public:
     // The entry of m_SpikeC (0 to 3) that listens to the channel.
     std::optional<int> FindSpikeChannel(int index) const;
 
-    bool ComputeMarineChannelLayout() { return m_MarineGeometry.ComputeChannelLayout(m_nChannels); }
+    [[nodiscard]] bool ComputeMarineChannelLayout() { return m_MarineGeometry.ComputeChannelLayout(m_nChannels); }
 
     // Takes the trigger channels from the text that belongs to the voting. False after a message to the operator.
-    bool SetTriggerChannelsFromText(SelfTriggerVoting voting, std::string_view andText, std::string_view orText);
+    [[nodiscard]] bool SetTriggerChannelsFromText(SelfTriggerVoting voting, std::string_view andText,
+                                                  std::string_view orText);
 
     // The readable summary, and the list of all members. Every line ends in `end`. The summary disables a data drive
     // that it finds missing.

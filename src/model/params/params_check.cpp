@@ -180,14 +180,15 @@ void AssignAuxChannels(CParams& p)
 void CreateDataFolders(CParams& p)
 {
     if (!p.m_DiskPath.empty())
-        CreateMyDirectory(p.m_DiskPath);
+        // A data folder that cannot be made fails the first save into it, which reports it.
+        static_cast<void>(CreateMyDirectory(p.m_DiskPath));
     for (DiskDrive& disk : p.m_DiskDrive) {
         if (!p.m_bDiskDriveSwitching || !disk.bEnabled)
             continue;
         if (disk.DiskPath.empty())
             p.m_bDiskDriveSwitching = disk.bEnabled = false;
         else
-            CreateMyDirectory(disk.DiskPath);
+            static_cast<void>(CreateMyDirectory(disk.DiskPath));
     }
     if (p.m_iDiskDriveNdx < 0)
         p.m_bDiskDriveSwitching = false;

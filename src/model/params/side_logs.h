@@ -13,7 +13,7 @@ public:
     void Close();
     bool IsOpen() const;
     // False while the log is closed.
-    bool Write(std::string_view text);
+    [[nodiscard]] bool Write(std::string_view text);
 
 private:
     mutable std::mutex m_mutex;

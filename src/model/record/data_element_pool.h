@@ -34,8 +34,8 @@ class DataElementPool {
 public:
     static constexpr int kPilotRecords = 3;
 
-    bool CreateElements(int count, int samples, int channels);
-    bool CreatePilotRecords(int samples);
+    [[nodiscard]] bool CreateElements(int count, int samples, int channels);
+    [[nodiscard]] bool CreatePilotRecords(int samples);
 
     // The first free element, with its channel table reset. When none is free the hold is empty and the error
     // log lists who holds each element.

@@ -13,7 +13,7 @@ struct CFilt {
     std::int32_t m_nSlope = 0;     // dB per octave; 0 for a notch
 
     // A text that is not understood changes nothing. A missing slope is 0.
-    bool Parse(std::string_view text);
+    [[nodiscard]] bool Parse(std::string_view text);
     std::string GetText() const;
 
     bool operator==(const CFilt&) const = default;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ struct CrosswellHeader {
     int depthScalar = -1000;
 };
 
+// Where the depth counter saw the source over a stack, in thousandths of a unit.
+struct StackDepths {
+    int first = 0;      // after the stack's first blow that the counter read
+    int last = 0;       // after its latest blow
+    int calculated = 0; // the depth of the stack as a whole: halfway between the two
+
+    bool operator==(const StackDepths&) const = default;
+};
+
 struct MarineHeader {
     float shotInterval = 1.5625f;
     float shotToReceiverOffset = 0.0f;
@@ -62,8 +72,8 @@ struct RecordHeader {
     std::tm GetLocalTime() const;
     void SetTimeToNow();
     // Both leave the stamp unchanged and return false for an impossible date. Years below 200 are two-digit.
-    bool SetLocalTime(int year, int month, int day, int hour, int minute, int second);
-    bool SetTimeFromDayOfYear(int year, int dayOfYear, int hour, int minute, int second);
+    [[nodiscard]] bool SetLocalTime(int year, int month, int day, int hour, int minute, int second);
+    [[nodiscard]] bool SetTimeFromDayOfYear(int year, int dayOfYear, int hour, int minute, int second);
     int GetDayOfYear() const;
 
     int m_nFileNumber = 0;
@@ -94,6 +104,7 @@ struct RecordHeader {
     float m_fShotIncrement = 0.0f;
     MarineHeader m_Marine;
     CrosswellHeader m_Crosswell;
+    std::optional<StackDepths> m_StackDepths; // a stack whose blows the depth counter read
 
     std::string m_LineId;
     std::string m_FileName;             // of the file that was read, without folder and extension

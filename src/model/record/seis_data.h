@@ -42,19 +42,19 @@ public:
     [[nodiscard]] std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(m_Lock); }
 
     // Storage. A failure has told the operator and leaves the record without buffers.
-    bool Create(int samples, int channels);
+    [[nodiscard]] bool Create(int samples, int channels);
     // Discards the samples and the channel table, the display scales aside.
-    bool AllocateBuffers(int samples, int channels);
+    [[nodiscard]] bool AllocateBuffers(int samples, int channels);
     // As AllocateBuffers, but only when the record is too small, and never shrinking it.
-    bool Reserve(int samples, int channels);
+    [[nodiscard]] bool Reserve(int samples, int channels);
     int AllocatedSamples() const { return m_nAllocatedSamples; } // a power of two
     int AllocatedChannels() const { return static_cast<int>(m_Traces.size()); }
     void ResetChannelArrays();
 
     // Header, channel table, data state and samples; the destination grows as needed.
-    bool CopyTo(CSeisData& destination) const;
+    [[nodiscard]] bool CopyTo(CSeisData& destination) const;
     // A copy in which the first `channels` traces all count as present and stacked once.
-    bool CopyAllChannelsFrom(const CSeisData& source, int channels);
+    [[nodiscard]] bool CopyAllChannelsFrom(const CSeisData& source, int channels);
     // One row of another record's channel table.
     void CopyChannelValues(int trace, const ChannelTable& source, int sourceTrace);
 

@@ -38,8 +38,8 @@ struct CTraceTypeDisp {
     bool operator==(const CTraceTypeDisp&) const = default;
 
     void Serialize(Archive& ar);
-    bool SaveParams(CIniStore& store, const std::string& section, const std::string& prefix) const;
-    bool LoadParams(const CIniStore& store, const std::string& section, const std::string& prefix);
+    [[nodiscard]] bool SaveParams(CIniStore& store, const std::string& section, const std::string& prefix) const;
+    [[nodiscard]] bool LoadParams(const CIniStore& store, const std::string& section, const std::string& prefix);
     void Dump(std::string_view prefix, const LineWriter& write, std::string_view end) const;
 
     bool m_bDisplaySoftAux = true;

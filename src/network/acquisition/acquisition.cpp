@@ -1,5 +1,6 @@
 #include "network/acquisition/acquisition.h"
 
+#include "core/logging/error_log.h"
 #include "core/operator/messages.h"
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
@@ -58,13 +59,25 @@ Acquisition::Parts::Parts(Acquisition& acquisition)
       port(acquisition.m_links.config, acquisition.m_links.params, state, store, pilot, noise,
            acquisition.m_links.driver.Network().Log(),
            {.enableMasterTriggerOut =
-                [this] { requests.Post([this] { owner.m_commands.StartEnablingMasterTriggerOut(); }); },
-            .startPilotThread = [this] { pilotThread.Start(); },
+                [this] {
+                    requests.Post([this] {
+                        if (!owner.m_commands.StartEnablingMasterTriggerOut())
+                            AppendErrorLogLine("*** VQ_ACQPARAM_START_ENABLING_MASTER_TRIGGER_OUT_CMD Failed");
+                    });
+                },
+            .startPilotThread =
+                [this] {
+                    if (!pilotThread.Start())
+                        AppendErrorLogLine("*** Pilot Thread Still Busy: The Pilot Of This Shot Is Not Sent");
+                },
             .newStack = [this] { OnNewStack(); },
             .restartSelfTrigger = [this] { owner.m_links.peripherals.RestartSelfTrigger(); }}),
       routing(acquisition.m_links.config, acquisition.m_links.params, acquisition.m_links.pool,
               acquisition.m_links.windows, acquisition.m_links.saver, acquisition.m_links.peripherals,
-              [this](int value) { owner.m_commands.ProcessAllDataDone(value); }),
+              [this](int value) {
+                  if (!owner.m_commands.ProcessAllDataDone(value))
+                      AppendErrorLogLine("*** VQ_ACQPARAM_PROCESS_ALL_DATA_DONE_CMD Failed");
+              }),
       handOff({acquisition.m_links.config, acquisition.m_links.params, acquisition.m_links.pool, store, state, pilot,
                acquisition.m_commands, acquisition.m_links.peripherals, routing}),
       noisePort(acquisition.m_links.config, noise, acquisition.m_links.driver.Network().Log(),
@@ -92,7 +105,10 @@ void Acquisition::Parts::CheckSelfTrigger(std::span<const float> block)
         return;
     // The trigger goes out from a thread of its own: a port thread must not wait for the boards' answers.
     owner.m_links.peripherals.CheckSelfTrigger(block, *params, owner.m_commands.LastArmState(), [this] {
-        requests.Post([this] { owner.m_commands.ManualTrigger(); });
+        requests.Post([this] {
+            if (!owner.m_commands.ManualTrigger())
+                AppendErrorLogLine("*** VQ_ACQPARAM_MANUAL_TRIGGER_CMD ManualTrigger Failed");
+        });
         return true;
     });
 }

@@ -45,14 +45,14 @@ public:
 
     // After the driver has found and loaded the boards: the transfer stores, the shot and noise data threads and the
     // shot worker. False after a message to the operator.
-    bool Start();
+    [[nodiscard]] bool Start();
     // Ends the threads; a shot under way is dropped. Also done by the destructor.
     void Stop();
 
     // Any thread. `busy` as for AcqParamCommands::Arm. Arming puts the noise monitor into its acquiring state, and
     // counts every board as not yet ready for the trigger.
-    bool Arm(bool arm, bool* busy = nullptr);
-    bool ManualTrigger() { return m_commands.ManualTrigger(); }
+    [[nodiscard]] bool Arm(bool arm, bool* busy = nullptr);
+    [[nodiscard]] bool ManualTrigger() { return m_commands.ManualTrigger(); }
     // Every other ACQPARAM command.
     AcqParamCommands& Commands() { return m_commands; }
 
@@ -63,7 +63,7 @@ public:
     NoiseMonitorDriver& NoiseMonitor();
 
     // The survey's data windows come and go with it; so does the noise monitor's watch over the acquiring state.
-    bool StartNoiseWorker();
+    [[nodiscard]] bool StartNoiseWorker();
     void StopNoiseWorker();
     // Ends the pilot thread for good, as when the survey closes.
     void StopPilot();

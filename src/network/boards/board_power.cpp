@@ -36,7 +36,8 @@ bool BoardPower::ResetBoard(int line, int board, bool checkLoader)
 {
     bool done = RestartBoard(line, board);
     if (board == 0)
-        m_network.ResetCommandPort(line);
+        // A card that will not take the reset fails the line's next command as well, which reports it.
+        static_cast<void>(m_network.ResetCommandPort(line));
     if (checkLoader) {
         // The acknowledgement may have been lost with the reset itself, so it is the board's answer that counts.
         const auto start = Clock::Now();
@@ -68,7 +69,8 @@ bool BoardPower::RestartBoard(int line, int board)
         if (m_status.WaitForLinkState(line, board - 1, kLinkReturnTime, true) != LinkWait::Reached)
             m_progress.Sleep(kLinkReturnTime);
     }
-    m_init.PowerUpSignalCmd(line, board - 1, false, false);
+    // Releasing the hold is best effort: the board behind is reset or not, whatever its neighbour's signal does now.
+    static_cast<void>(m_init.PowerUpSignalCmd(line, board - 1, false, false));
     return sent;
 }
 
@@ -126,9 +128,12 @@ bool BoardPower::ResetInTurn(int line, int board)
             Clock::Sleep(kFastResetTime);
     }
     if (holdPower)
-        m_init.PowerUpSignalCmd(line, board - 1, false, false);
+        // Releasing the hold is best effort: the board behind is reset or not, whatever its neighbour's signal does
+        // now.
+        static_cast<void>(m_init.PowerUpSignalCmd(line, board - 1, false, false));
     if (board == 0)
-        m_network.ResetCommandPort(line);
+        // A card that will not take the reset fails the line's next command as well, which reports it.
+        static_cast<void>(m_network.ResetCommandPort(line));
     return sent;
 }
 
@@ -160,7 +165,8 @@ bool BoardPower::PowerDownQuarvelCmd()
         return m_init.PowerDownAllQuarvelAtOnce();
     }
 
-    m_init.PowerUpSignalCmd(false);
+    // The boards are powered down one by one below whether or not the first ones heard this.
+    static_cast<void>(m_init.PowerUpSignalCmd(false));
     bool allDown = true;
     for (int line = m_network.LinesInUse() - 1; line >= 0; --line)
         allDown = PowerDownLine(line) && allDown;

@@ -12,10 +12,10 @@ public:
     {}
 
     // With `checkLoader`, true only when the board then answers from its boot loader.
-    bool ResetBoard(int line, int board, bool checkLoader);
-    bool ResetAllBoards();
+    [[nodiscard]] bool ResetBoard(int line, int board, bool checkLoader);
+    [[nodiscard]] bool ResetAllBoards();
     // False when any board may still be drawing full power.
-    bool PowerDownQuarvelCmd();
+    [[nodiscard]] bool PowerDownQuarvelCmd();
 
     // The last board that can be reached, or -1.
     int FindLinkBreak(int line);
@@ -25,12 +25,12 @@ private:
     enum class Outcome { Done, Failed, Unknown };
 
     bool HasFullPowerDown(int line, int board) const;
-    bool RestartBoard(int line, int board);
-    bool ResetLineBoards(int line, Clock::time_point start);
-    bool ResetInTurn(int line, int board);
+    [[nodiscard]] bool RestartBoard(int line, int board);
+    [[nodiscard]] bool ResetLineBoards(int line, Clock::time_point start);
+    [[nodiscard]] bool ResetInTurn(int line, int board);
 
-    bool PowerDownLine(int line);
-    bool SetToLowPower(int line, int board);
+    [[nodiscard]] bool PowerDownLine(int line);
+    [[nodiscard]] bool SetToLowPower(int line, int board);
     Outcome PowerDownBoard(int line, int board);
     void ReportLinkBreak(int line, int lastReachable) const;
 

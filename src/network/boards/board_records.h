@@ -31,7 +31,7 @@ public:
 
     // Older programs send older, shorter blocks; what they leave out keeps its value. False for a block that is too
     // long for its version.
-    bool StoreInfo(int line, int board, const Response& answer);
+    [[nodiscard]] bool StoreInfo(int line, int board, const Response& answer);
     void StoreFirmware(int line, int board, const FirmwareInfo& firmware);
     void StoreStatistics(int line, int board, const PacketStatistics& statistics);
 

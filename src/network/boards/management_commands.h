@@ -10,20 +10,21 @@ public:
     explicit InitCommands(CommandSender& sender) : m_sender(sender) {}
 
     // Tells the boards of every line the size of their line and of the system, and the network timing.
-    bool SetTotalQuarvelCmd();
+    [[nodiscard]] bool SetTotalQuarvelCmd();
     // To all boards. The controller, too, works with these values from now on.
-    bool SetNetworkParameterCmd(const NetworkTuningParams& tuning);
-    bool SetNetworkParameterCmd(int line, int board, const NetworkTuningParams& tuning);
+    [[nodiscard]] bool SetNetworkParameterCmd(const NetworkTuningParams& tuning);
+    [[nodiscard]] bool SetNetworkParameterCmd(int line, int board, const NetworkTuningParams& tuning);
 
-    bool ResetQuarvelCmd(int line, int board);
-    bool ResetAllQuarvelAtOnce();
-    bool PowerDownQuarvelCmd(int line, int board);
-    bool PowerDownAllQuarvelAtOnce();
+    [[nodiscard]] bool ResetQuarvelCmd(int line, int board);
+    [[nodiscard]] bool ResetAllQuarvelAtOnce();
+    [[nodiscard]] bool PowerDownQuarvelCmd(int line, int board);
+    [[nodiscard]] bool PowerDownAllQuarvelAtOnce();
 
     // While a board's signal is on, it powers up the board behind it.
-    bool PowerUpSignalCmd(bool on);
-    bool PowerUpSignalCmd(int line, int board, bool on, bool waitForAnswer);
-    bool BlinkPowerLedCmd(int line, int board, const std::array<std::int32_t, 4>& pattern = {1, 100, 100, 15000});
+    [[nodiscard]] bool PowerUpSignalCmd(bool on);
+    [[nodiscard]] bool PowerUpSignalCmd(int line, int board, bool on, bool waitForAnswer);
+    [[nodiscard]] bool BlinkPowerLedCmd(int line, int board,
+                                        const std::array<std::int32_t, 4>& pattern = {1, 100, 100, 15000});
 
 private:
     CommandSender& m_sender;
@@ -36,15 +37,16 @@ public:
     // The loader ignores commands that do not begin with its guard word: the setting "LoaderGuardWord".
     explicit LoaderCommands(CommandSender& sender);
 
-    bool SendInitCodeBufferCommand();
-    bool SendNormalDataCommand(std::uint32_t sectionCode, std::uint32_t address, ByteSpan code);
+    [[nodiscard]] bool SendInitCodeBufferCommand();
+    [[nodiscard]] bool SendNormalDataCommand(std::uint32_t sectionCode, std::uint32_t address, ByteSpan code);
     // Fills the words from `first` to `last` with one five-byte word.
-    bool SendCompressDataCommand(std::uint32_t sectionCode, std::uint32_t first, std::uint32_t last, ByteSpan word);
-    bool SendDownloadEndCommand(std::uint32_t checksum);
-    bool ExecuteNewCode();
+    [[nodiscard]] bool SendCompressDataCommand(std::uint32_t sectionCode, std::uint32_t first, std::uint32_t last,
+                                               ByteSpan word);
+    [[nodiscard]] bool SendDownloadEndCommand(std::uint32_t checksum);
+    [[nodiscard]] bool ExecuteNewCode();
 
 private:
-    bool SendBlock(const VqCommand& command, const char* method, ByteSpan words, ByteSpan code = {});
+    [[nodiscard]] bool SendBlock(const VqCommand& command, const char* method, ByteSpan words, ByteSpan code = {});
 
     CommandSender& m_sender;
     ByteWriter m_block; // a word that a command does not set keeps what the last one left
@@ -55,12 +57,12 @@ public:
     explicit PilotCommands(CommandSender& sender) : m_sender(sender) {}
 
     // A request to stop ends the transfer between two packets.
-    bool SendPilotToBoards(std::span<const float> pilot, std::stop_token stop = {});
+    [[nodiscard]] bool SendPilotToBoards(std::span<const float> pilot, std::stop_token stop = {});
 
 private:
-    bool BeginPilotTransfer();
-    bool SendPilotData(std::span<const float> pilot, const std::stop_token& stop);
-    bool EndPilotTransfer();
+    [[nodiscard]] bool BeginPilotTransfer();
+    [[nodiscard]] bool SendPilotData(std::span<const float> pilot, const std::stop_token& stop);
+    [[nodiscard]] bool EndPilotTransfer();
 
     CommandSender& m_sender;
 };

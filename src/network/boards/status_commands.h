@@ -44,9 +44,9 @@ public:
     const BoardRecords& Records() const { return m_records; }
 
     // To all boards; the answers go into Records(). A bad one leaves the boards behind it as they were.
-    bool GetVersion();
-    bool GetQuarvelExtendedInfo();
-    bool GetEthernetPacketStatistic();
+    [[nodiscard]] bool GetVersion();
+    [[nodiscard]] bool GetQuarvelExtendedInfo();
+    [[nodiscard]] bool GetEthernetPacketStatistic();
 
     std::optional<FirmwareInfo> GetVersion(int line, int board);
     // Also goes into Records().
@@ -83,7 +83,7 @@ private:
     std::optional<bool> AskYesOrNo(const VqCommand& command, const char* method, std::optional<Address> address,
                                    const char* noText);
     std::optional<bool> AskLoaderMode(std::optional<Address> address);
-    bool RefreshInfo(std::optional<Address> address);
+    [[nodiscard]] bool RefreshInfo(std::optional<Address> address);
     void LogSuccess(const Question& question, const char* text) const;
 
     CommandSender& m_sender;

@@ -21,7 +21,7 @@ public:
     virtual ~UpperLayer() = default;
 
     // True when the packet was taken. The bytes last for the call.
-    virtual bool Receive(ByteSpan data, const MacAddress& source) = 0;
+    [[nodiscard]] virtual bool Receive(ByteSpan data, const MacAddress& source) = 0;
     virtual int LineNumber() const = 0;
     virtual int GetSocketPortFillPercent(int port) const = 0;
 };
@@ -33,12 +33,12 @@ public:
     ~CEthernetNic();
 
     // Opens the card and starts reception. With `filter` the kernel drops all that is not from a board to this card.
-    bool Open(const std::string& name, const CaptureOptions& options, bool filter = true);
+    [[nodiscard]] bool Open(const std::string& name, const CaptureOptions& options, bool filter = true);
     void StopReception();
     const CaptureError& OpenError() const { return m_openError; }
 
     // Sends the pieces as one frame. Any thread.
-    bool TxPacket(const MacAddress& destination, std::initializer_list<ByteSpan> pieces);
+    [[nodiscard]] bool TxPacket(const MacAddress& destination, std::initializer_list<ByteSpan> pieces);
     FrameVerdict GetNdisPacket(ByteSpan frame);
 
     // 1 selects the marked form of the length word.
@@ -49,7 +49,7 @@ public:
     const UpperLayer& Upper() const { return m_upperLayer; }
 
 private:
-    bool InitAdapter(const std::string& name, const CaptureOptions& options, bool filter);
+    [[nodiscard]] bool InitAdapter(const std::string& name, const CaptureOptions& options, bool filter);
     void SetFilter();
     void LogAdapterInformation() const;
     void ReceiveFrames(std::stop_token stop);

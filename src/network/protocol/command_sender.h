@@ -35,10 +35,10 @@ public:
     // The senders take this lock themselves. Hold it as well to read the answers, or to keep several commands together.
     [[nodiscard]] CommandLock Lock(VqGroup group);
 
-    bool SendCmdToAll(const VqCommand& command, ByteSpan data = {});
-    bool SendCmdToAllFromLastToFirst(const VqCommand& command, ByteSpan data = {},
-                                     std::chrono::milliseconds delay = {});
-    bool SendCmdToOne(const VqCommand& command, int line, int board, ByteSpan data = {});
+    [[nodiscard]] bool SendCmdToAll(const VqCommand& command, ByteSpan data = {});
+    [[nodiscard]] bool SendCmdToAllFromLastToFirst(const VqCommand& command, ByteSpan data = {},
+                                                   std::chrono::milliseconds delay = {});
+    [[nodiscard]] bool SendCmdToOne(const VqCommand& command, int line, int board, ByteSpan data = {});
     // Sends the packets in order, acknowledged, then waits for every board of the system, for the usual time and
     // `extraTime`. Each attempt sends them all again, under a new identifier.
     EachResult SendCmdToEach(const VqCommand& command, std::span<const AddressedData> packets,
@@ -63,10 +63,10 @@ private:
     // Sends to one line; told the attempt for its log lines. False ends the command.
     using LineSender = std::function<bool(const Outgoing&, int line, int attempt, int attempts)>;
 
-    bool SendInPasses(const char* name, const std::string& arguments, const VqCommand& command, ByteSpan data,
-                      const LineSender& sendToLine);
+    [[nodiscard]] bool SendInPasses(const char* name, const std::string& arguments, const VqCommand& command,
+                                    ByteSpan data, const LineSender& sendToLine);
     bool Netsend1(const Outgoing& outgoing, int line, int firstBoard, int lastBoard);
-    bool Deliver(int line, const VqCommand& command, ByteSpan packet);
+    [[nodiscard]] bool Deliver(int line, const VqCommand& command, ByteSpan packet);
     bool NeedsAck(const VqCommand& command) const;
 
     static constexpr int kPorts = VQ_STATUS_PORT + 1;

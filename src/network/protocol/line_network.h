@@ -55,7 +55,7 @@ public:
 
     DRSocketLine& Socket(int line) const { return *m_sockets.at(line); }
     // Makes the controller and the line number their commands from 1 again.
-    bool ResetCommandPort(int line) const;
+    [[nodiscard]] bool ResetCommandPort(int line) const;
     // Tells every card which form of the length word the tuning asks for.
     void ApplyEthernetTypeMode() const;
 

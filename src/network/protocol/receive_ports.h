@@ -15,17 +15,17 @@ class ReceivePorts {
 public:
     explicit ReceivePorts(CommandSender& sender) : m_sender(sender), m_network(sender.Network()) {}
 
-    bool CreateStatusAndResponseThreads();
+    [[nodiscard]] bool CreateStatusAndResponseThreads();
     // A packet whose payload is used is handed on only if it has its whole transfer header.
-    bool CreateShotDataThreads(const PacketHandler& handler);
+    [[nodiscard]] bool CreateShotDataThreads(const PacketHandler& handler);
     // What waits on the port when the threads start is stale, and is discarded.
-    bool CreateNoiseDataThreads(const PacketHandler& handler);
+    [[nodiscard]] bool CreateNoiseDataThreads(const PacketHandler& handler);
 
     // Afterwards no handler is running or will be called.
     void StopAll() { m_threads.clear(); }
 
 private:
-    bool StartOnEveryLine(int port, const PacketHandler& handler);
+    [[nodiscard]] bool StartOnEveryLine(int port, const PacketHandler& handler);
     void ReadPort(int line, int port, const PacketHandler& handler, std::stop_token stop) const;
     void TrackResponse(int port, const BoardPacket& packet) const;
 

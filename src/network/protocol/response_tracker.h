@@ -32,7 +32,7 @@ public:
 
     // True when all answers came, or none was awaited. The time-out is a limit on silence: it starts again with
     // every answer.
-    bool CheckForValidResponse();
+    [[nodiscard]] bool CheckForValidResponse();
 
     // Nothing unless the last command was answered in full, by this board too.
     std::optional<Response> GetResponse(int line, int board) const;
@@ -45,7 +45,7 @@ private:
     using BoardKey = std::pair<int, int>;
 
     void Begin(std::uint32_t sequence, std::chrono::milliseconds timeout);
-    bool WaitWhileAnswersArrive(std::chrono::milliseconds timeout);
+    [[nodiscard]] bool WaitWhileAnswersArrive(std::chrono::milliseconds timeout);
     int ReceivedCount() const;
     void MarkBoards(bool complete) const;
 

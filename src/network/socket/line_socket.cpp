@@ -232,7 +232,8 @@ void DRSocketLine::TxSocketResponse(int port, const MacAddress& destination, std
     if (m_context.noBoards)
         return;
     m_log.Basic("TxSocketResponse:  Segment=%d iPort=%d RxPacketId=%d\r\n", m_lineNumber, port, number);
-    Transmit(port, DR_TYPE_ACK, 0, destination, WordPayload(number));
+    // An acknowledgement that the card would not take is as good as lost: the board sends its frame again.
+    static_cast<void>(Transmit(port, DR_TYPE_ACK, 0, destination, WordPayload(number)));
 }
 
 bool DRSocketLine::TxSocketReset(int portNumber, const MacAddress& destination)
@@ -282,7 +283,8 @@ bool DRSocketLine::TxSocketPacket(int portNumber, const MacAddress& destination,
         lock.unlock();
         m_log.Error("*** TxSocketPacket:  Segment:%d  port:%d TxSocketReset Because m_uiLastPacketIdTx==1 \r\n",
                     m_lineNumber, portNumber);
-        SendReset(portNumber, destination);
+        // Should the reset not go out, the packet below is not acknowledged, and its rounds report that.
+        static_cast<void>(SendReset(portNumber, destination));
         lock.lock();
     }
     const Message message(bytes, port.m_uiLastPacketIdTx);
@@ -300,7 +302,7 @@ bool DRSocketLine::TxSocketPacket(int portNumber, const MacAddress& destination,
            !m_context.progress.IsCancelled()) {
         ++round;
         // A frame that the card would not take is as good as lost: the next round repeats it.
-        SendFrom(acknowledged, message, portNumber, DR_TYPE_DATA, destination);
+        static_cast<void>(SendFrom(acknowledged, message, portNumber, DR_TYPE_DATA, destination));
         acknowledged = CollectAcks(acknowledged, message, portNumber, delivery.timeout);
     }
     delivered = message.Offset(acknowledged);

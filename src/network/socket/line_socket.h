@@ -37,10 +37,10 @@ public:
     void SetEthernetTypeMode(int mode);
 
     // `delivered` is the number of bytes that need not be sent again.
-    bool TxSocketPacket(int port, const MacAddress& destination, ByteSpan message, const Delivery& delivery,
-                        std::size_t& delivered);
+    [[nodiscard]] bool TxSocketPacket(int port, const MacAddress& destination, ByteSpan message,
+                                      const Delivery& delivery, std::size_t& delivered);
     // Makes both ends number the port's packets from 1 again.
-    bool TxSocketReset(int port, const MacAddress& destination);
+    [[nodiscard]] bool TxSocketReset(int port, const MacAddress& destination);
 
     // Waits for the next packet of the port, acknowledges it if it is numbered, and swaps it into `packet`.
     ReceiveResult ReceiveSocketPacket(int port, SocketPacket& packet, Clock::duration timeout = kForever);
@@ -52,16 +52,18 @@ public:
 private:
     class Message;
 
-    bool Receive(ByteSpan data, const MacAddress& source) override { return RxDRSocket(data, source); }
-    bool RxDRSocket(ByteSpan data, const MacAddress& source);
+    [[nodiscard]] bool Receive(ByteSpan data, const MacAddress& source) override { return RxDRSocket(data, source); }
+    [[nodiscard]] bool RxDRSocket(ByteSpan data, const MacAddress& source);
     bool CheckHeader(const SocketHeader& header, bool complete) const;
     ReceiveResult RetrieveSocketPacket(int port, std::unique_lock<std::mutex>& lock, SocketPacket& packet);
 
-    bool Transmit(int port, SocketType type, std::uint32_t number, const MacAddress& destination, ByteSpan payload);
-    bool SendReset(int port, const MacAddress& destination);
-    bool SendFrom(std::size_t first, const Message& message, int port, SocketType type, const MacAddress& destination);
+    [[nodiscard]] bool Transmit(int port, SocketType type, std::uint32_t number, const MacAddress& destination,
+                                ByteSpan payload);
+    [[nodiscard]] bool SendReset(int port, const MacAddress& destination);
+    [[nodiscard]] bool SendFrom(std::size_t first, const Message& message, int port, SocketType type,
+                                const MacAddress& destination);
     std::size_t CollectAcks(std::size_t first, const Message& message, int port, Clock::duration timeout);
-    bool GetSocketResponse(int port, std::uint32_t number);
+    [[nodiscard]] bool GetSocketResponse(int port, std::uint32_t number);
     void TxSocketResponse(int port, const MacAddress& destination, std::uint32_t number);
 
     LinkContext& m_context;

@@ -123,7 +123,8 @@ FoundLine BoardSurvey::FindBrenlosOnLine(int line, Clock::time_point start)
 
         const bool more = ReachNextBoard(line, board, *info);
         if (more)
-            m_init.PowerUpSignalCmd(line, board, false, false);
+            // The next board has its own link now; a signal left on keeps it powered, which does no harm.
+            static_cast<void>(m_init.PowerUpSignalCmd(line, board, false, false));
         else
             m_progress.Line(
                 "No Other Network Link Detected On This Segment %d. Board %d Is The Last Board On This Segment",
@@ -226,7 +227,8 @@ bool BoardSurvey::ReachNextBoard(int line, int board, const BoardInfo& info)
     }
     m_progress.Line("Second Network Link Not Detected. %s May Not Be Powered Up", next);
     m_progress.Status("Controller Will Attempt To Remote Power Up %s", next);
-    m_init.PowerUpSignalCmd(line, board, true, true);
+    // Whether the board behind heard it shows in its link, awaited below.
+    static_cast<void>(m_init.PowerUpSignalCmd(line, board, true, true));
     if (m_status.WaitForLinkState(line, board, kPowerUpTime, true) == LinkWait::Reached) {
         m_progress.Line("Second Network Link Is Now Detected. %s Has Powered Up Successfully", next);
         return true;

@@ -176,7 +176,8 @@ private:
     {
         m_progress.Status("Checking If %s Line Connected To Network Card Address %s", m_words.checkingIf,
                           adapter.GetAddressText());
-        m_network.ResetCommandPort(line);
+        // The probe below shows whether the line hears us at all.
+        static_cast<void>(m_network.ResetCommandPort(line));
         if (Probe(line)) {
             m_progress.Line("FOUND A LINE Of %s Connected To This Network Card", m_words.lineOf);
             return true;

@@ -9,7 +9,7 @@ public:
     ProgramUpload(CommandSender& sender, StatusCommands& status, BoardPower& power, bool adjustSpeed);
 
     // Up to four attempts. The path is a stored one. False also after a cancel.
-    bool LoadFirmware(const std::string& path);
+    [[nodiscard]] bool LoadFirmware(const std::string& path);
 
 private:
     enum class Result : int;

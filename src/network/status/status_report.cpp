@@ -525,7 +525,8 @@ void PrintAllBoardsStatus(const ReportSources& sources, const LineWriter& write,
     if (sources.config)
         for (int line = 0; line < sources.config->GetNumLines(); ++line)
             for (int board = 0; board < sources.config->GetNumBoardsOnLine(line); ++board) {
-                PrintBoardStatus(sources, write, end, line, board);
+                // A board that has not reported yet has no lines; the report goes on with the next.
+                static_cast<void>(PrintBoardStatus(sources, write, end, line, board));
                 write("%s", lineEnd);
             }
     write("%s", lineEnd);

@@ -27,7 +27,8 @@ struct ReportSources : StatusSources {
 };
 
 // One board; false when the board has not reported yet or the report cannot be made.
-bool PrintBoardStatus(const ReportSources& sources, const LineWriter& write, std::string_view end, int line, int board);
+[[nodiscard]] bool PrintBoardStatus(const ReportSources& sources, const LineWriter& write, std::string_view end,
+                                    int line, int board);
 // Every board of every line, each followed by an empty line, between two empty lines.
 void PrintAllBoardsStatus(const ReportSources& sources, const LineWriter& write, std::string_view end);
 

@@ -163,7 +163,8 @@ int FirmwareTaskStore::GetAndStoreTaskInfo(StatusCommands& status, int line, int
     FirmwareTaskTable& stored = m_stored[table->softwareCode];
     if (stored.version != table->version) {
         stored = FirmwareTaskTable{table->softwareCode, table->version, {}};
-        LoadFirmwareTaskTable(TaskTableVersionText(*table), stored, m_noBoards);
+        // Without a stored table the one just read is kept from scratch.
+        static_cast<void>(LoadFirmwareTaskTable(TaskTableVersionText(*table), stored, m_noBoards));
     }
     bool changed = false;
     if (stored.tasks.size() < table->tasks.size())
@@ -177,7 +178,8 @@ int FirmwareTaskStore::GetAndStoreTaskInfo(StatusCommands& status, int line, int
         stored.softwareCode = table->softwareCode;
         stored.version = table->version;
         stored.tasks.resize(std::max(stored.tasks.size(), table->tasks.size()));
-        StoreFirmwareTaskTable(stored, m_noBoards);
+        // The operator has been told of a table that could not be stored.
+        static_cast<void>(StoreFirmwareTaskTable(stored, m_noBoards));
     }
     return static_cast<int>(table->tasks.size());
 }

@@ -17,9 +17,9 @@ std::string_view TaskName(std::uint32_t softwareCode, std::size_t position);
 std::string TaskTableVersionText(const FirmwareTaskTable& table);
 
 // Tell the operator of a failure. Without boards there is nothing to keep, and both succeed.
-bool StoreFirmwareTaskTable(const FirmwareTaskTable& table, bool noBoards = false);
+[[nodiscard]] bool StoreFirmwareTaskTable(const FirmwareTaskTable& table, bool noBoards = false);
 // The values that are missing are stored with those of `table`.
-bool LoadFirmwareTaskTable(std::string_view version, FirmwareTaskTable& table, bool noBoards = false);
+[[nodiscard]] bool LoadFirmwareTaskTable(std::string_view version, FirmwareTaskTable& table, bool noBoards = false);
 
 class FirmwareTaskStore {
 public:

@@ -49,9 +49,9 @@ constexpr bool IsEndOfData(IoStatus status)
 class BlockSink {
 public:
     virtual ~BlockSink() = default;
-    virtual IoStatus WriteBlock(ByteSpan block) = 0;
+    [[nodiscard]] virtual IoStatus WriteBlock(ByteSpan block) = 0;
     // Blocks that follow each other. A sink that runs them together, as a file does, takes them in one write.
-    virtual IoStatus WriteBlocks(std::span<const ByteSpan> blocks)
+    [[nodiscard]] virtual IoStatus WriteBlocks(std::span<const ByteSpan> blocks)
     {
         for (const ByteSpan block : blocks)
             if (const IoStatus status = WriteBlock(block); status != kIoOk)
@@ -65,7 +65,7 @@ class BlockSource {
 public:
     virtual ~BlockSource() = default;
     // Reads at most a buffer's worth; `count` is what came. A shorter tape block, or the end of a file, succeeds.
-    virtual IoStatus ReadBlock(std::span<std::uint8_t> buffer, std::size_t& count) = 0;
+    [[nodiscard]] virtual IoStatus ReadBlock(std::span<std::uint8_t> buffer, std::size_t& count) = 0;
 };
 
 // What the headers of a SEG-Y file say of all its records.
@@ -83,9 +83,9 @@ class TapeDevice : public BlockSink, public BlockSource {
 public:
     enum class SpaceCode { Blocks = 0, FileMarks = 1, EndOfData = 3 };
 
-    virtual IoStatus WriteFileMarks(int count) = 0;
-    virtual IoStatus TapeSpace(SpaceCode code, int count) = 0;
-    virtual IoStatus Rewind() = 0;
+    [[nodiscard]] virtual IoStatus WriteFileMarks(int count) = 0;
+    [[nodiscard]] virtual IoStatus TapeSpace(SpaceCode code, int count) = 0;
+    [[nodiscard]] virtual IoStatus Rewind() = 0;
     virtual int GetMaxBlockLength() = 0;
     // At the beginning of the tape or the end of its data, where a new SEG-Y file needs no file mark before it.
     virtual bool IsTapeAtBoundary() = 0;

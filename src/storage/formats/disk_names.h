@@ -19,7 +19,7 @@ public:
     // it; a failure goes into the result too, and to the operator. Publish gives the whole file its name.
     FileBlocks CreateFile(const std::string& wanted, WriteResult& result) const;
     // False, with the error number in the result, when the name was taken meanwhile or cannot be given.
-    static bool Publish(WriteResult& result);
+    [[nodiscard]] static bool Publish(WriteResult& result);
     // Where a file lives until it is whole: a name that no reader of records looks for.
     static std::filesystem::path TemporaryPathOf(const std::string& storedPath);
 

@@ -10,13 +10,13 @@ class FileBlocks : public File, public BlockSink, public BlockSource {
 public:
     using File::File;
 
-    IoStatus WriteBlock(ByteSpan block) override;
-    IoStatus WriteBlocks(std::span<const ByteSpan> blocks) override;
+    [[nodiscard]] IoStatus WriteBlock(ByteSpan block) override;
+    [[nodiscard]] IoStatus WriteBlocks(std::span<const ByteSpan> blocks) override;
     bool RunsBlocksTogether() const override { return true; }
-    IoStatus ReadBlock(std::span<std::uint8_t> buffer, std::size_t& count) override;
+    [[nodiscard]] IoStatus ReadBlock(std::span<std::uint8_t> buffer, std::size_t& count) override;
 
     // The error number of the call that just failed.
-    IoStatus Failure() const;
+    [[nodiscard]] IoStatus Failure() const;
 
 private:
     void WriteBehind(std::size_t bytes);

@@ -39,4 +39,4 @@ struct ReadJob {
 };
 
 // Fills the whole buffer, or says why not: kBadFormat when the source has too few bytes.
-IoStatus ReadWholeBlock(BlockSource& source, std::span<std::uint8_t> buffer);
+[[nodiscard]] IoStatus ReadWholeBlock(BlockSource& source, std::span<std::uint8_t> buffer);

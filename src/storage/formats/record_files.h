@@ -37,11 +37,12 @@ WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumbe
 
 // SEG-Y: reads the record at m_SegY.readPosition, or the first one when m_SegY.headersFollow is set; then clears that
 // flag and moves the position on.
-IoStatus ReadFromDisk(CSeisData& record, std::string_view path, const ReadOptions& options = {});
+[[nodiscard]] IoStatus ReadFromDisk(CSeisData& record, std::string_view path, const ReadOptions& options = {});
 
 // `count` 0 reads the next record, 1 the one after it, -2 the one just read and -3 the one before that.
 // SEG-Y: -1 moves to the next file; afterwards m_SegY.headersFollow tells whether the record ended its file.
-IoStatus ReadTapeFileRelative(CSeisData& record, TapeDevice& tape, int count, const ReadOptions& options = {});
+[[nodiscard]] IoStatus ReadTapeFileRelative(CSeisData& record, TapeDevice& tape, int count,
+                                            const ReadOptions& options = {});
 
-IoStatus ReadTapeFileByNumber(CSeisData& record, TapeDevice& tape, int fileNumber, bool rewindFirst,
-                              const ReadOptions& options = {});
+[[nodiscard]] IoStatus ReadTapeFileByNumber(CSeisData& record, TapeDevice& tape, int fileNumber, bool rewindFirst,
+                                            const ReadOptions& options = {});

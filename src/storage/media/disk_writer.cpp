@@ -55,7 +55,8 @@ DiskWriter::DiskWriter(LiveParams& params, SaveQueue& queue) : m_params(params),
 
 DiskWriter::~DiskWriter()
 {
-    Wait(kForever);
+    // Without a time-out the wait ends only when the last write has.
+    static_cast<void>(Wait(kForever));
 }
 
 bool DiskWriter::SetDataDirectory(std::string_view path)
@@ -227,8 +228,13 @@ void DiskWriter::CheckDiskSpace(const CParams& params, const std::string& folder
         }
     } else if (full) {
         const std::string& path = params.m_DiskDrive[static_cast<std::size_t>(next)].DiskPath;
-        params.m_iDiskDriveNdx = next;
-        SetDataDirectory(path);
-        FormatLogMessage("*** Disk %s has been filled. - switch to %s\n", current.DiskPath, path);
+        if (SetDataDirectory(path)) {
+            params.m_iDiskDriveNdx = next;
+            FormatLogMessage("*** Disk %s has been filled. - switch to %s\n", current.DiskPath, path);
+        } else {
+            FormatLogMessage("*** Disk %s has been filled. - next drive %s refused, save to disk option disabled\n",
+                             current.DiskPath, path);
+            m_saveToDisk = false;
+        }
     }
 }

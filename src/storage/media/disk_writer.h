@@ -42,7 +42,7 @@ public:
     void SetWrittenHook(std::function<void()> hook) { m_written = std::move(hook); }
 
     // A stored path ("C:\1000"). False, and no change, for a folder whose name holds "/" or "..".
-    bool SetDataDirectory(std::string_view path);
+    [[nodiscard]] bool SetDataDirectory(std::string_view path);
     std::string GetDataDirectory() const;
     void SetSaveToDisk(bool on) { m_saveToDisk = on; }
     bool IsSavingToDisk() const { return m_saveToDisk; }
@@ -52,7 +52,7 @@ public:
     // kDiskBusy.
     int Start(DiskWrite write);
     // False while a write still runs at the time-out.
-    bool Wait(Clock::duration timeout);
+    [[nodiscard]] bool Wait(Clock::duration timeout);
     bool IsBusy() const { return !m_idle.IsSet(); }
 
 private:

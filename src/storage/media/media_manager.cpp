@@ -37,7 +37,8 @@ CMediaManager::~CMediaManager()
         m_newTapeData.Set();
         m_worker.join();
     }
-    m_disk.Wait(kForever);
+    // Without a time-out the wait ends only when the last write has.
+    static_cast<void>(m_disk.Wait(kForever));
 }
 
 bool CMediaManager::Init()

@@ -47,7 +47,7 @@ public:
     CMediaManager& operator=(const CMediaManager&) = delete;
 
     // Starts the tape worker. False after telling the operator.
-    bool Init();
+    [[nodiscard]] bool Init();
 
     // Saves one finished record of the pool. The hold carries the tape and the disk saver bits; each side keeps its
     // own until it no longer needs the record. Never waits for a tape. Gives kStarted, except with tape saving off:
@@ -63,11 +63,12 @@ public:
     bool IsSavingToDisk() const { return m_disk.IsSavingToDisk(); }
 
     // A stored path ("C:\1000"); it never holds "..".
-    void SetDataDirectory(std::string_view path) { m_disk.SetDataDirectory(path); }
+    // False, and the folder as it was, for a path that would leave the drive.
+    [[nodiscard]] bool SetDataDirectory(std::string_view path) { return m_disk.SetDataDirectory(path); }
     std::string GetDataDirectory() const { return m_disk.GetDataDirectory(); }
 
     // Waits for the disk write thread; false at the time-out.
-    bool WaitForDiskWrite(Clock::duration timeout) { return m_disk.Wait(timeout); }
+    [[nodiscard]] bool WaitForDiskWrite(Clock::duration timeout) { return m_disk.Wait(timeout); }
 
     // The GUI thread's once-a-second look at a pending drive switch. While one is pending, `show` is called with the
     // seconds left, and an answer of true switches at once; afterwards with -1, to take the countdown away.
@@ -91,10 +92,10 @@ private:
     // write that it waits for may move the job to its file: `job` is then the job as it stands, so that the spilled
     // file goes once the record is on tape.
     RecordHold TakeRecord(SaveJob& job, JobEnd& end);
-    bool EnsureDrives(int fileNumber, bool& firstOnTape, std::stop_token stop);
+    [[nodiscard]] bool EnsureDrives(int fileNumber, bool& firstOnTape, std::stop_token stop);
     void ReportNoDrive(int fileNumber);
     // Waits for the drive-switching delay since the last write, or for the drives to come back. False when stopped.
-    bool WaitForDriveSwitch(std::stop_token stop);
+    [[nodiscard]] bool WaitForDriveSwitch(std::stop_token stop);
     void FinishJob(const SaveJob& job, CSeisData& record);
 
     DataElementPool& m_pool;

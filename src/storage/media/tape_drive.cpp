@@ -168,7 +168,8 @@ void CTapeDrive::PrepareAppend()
 
 void CTapeDrive::Unload()
 {
-    m_device->Unload();
+    // A drive that will not unload keeps the tape, which the operator sees; its state is New either way.
+    static_cast<void>(m_device->Unload());
     m_format = TapeFormat::New;
     m_lastMotionWasWrite = false;
 }
@@ -407,9 +408,11 @@ void CTapeDrive::Account(std::int64_t bytes)
     SetState(TapeState::Ejected);
 }
 
-IoStatus CTapeDrive::LeaveWriting()
+void CTapeDrive::LeaveWriting()
 {
-    return m_lastMotionWasWrite ? WriteEndOfDataMarks() : kIoOk;
+    if (m_lastMotionWasWrite && WriteEndOfDataMarks() != kIoOk)
+        PostMessageBox(Scid("UNABLE TO WRITE END OF DATA ON TAPE (Scid %d)", "UNABLE TO WRITE END OF DATA ON TAPE"),
+                       BoxIcon::Warning);
 }
 
 IoStatus CTapeDrive::Rewind()
@@ -515,7 +518,7 @@ bool CTapeDrive::Eject()
     const TapeState state = m_state;
     if (state != TapeState::Active && state != TapeState::Reading)
         return true;
-    WriteEndOfDataMarks();
+    LeaveWriting();
     if (m_eject.joinable())
         m_eject.join();
     m_ejecting = true;

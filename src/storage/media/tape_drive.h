@@ -68,20 +68,20 @@ public:
     std::int64_t UsedBlocks() const { return m_used; }
 
     // A tape that answers is prepared; true when it answered, whatever the operator chose.
-    bool PrepareTape();
+    [[nodiscard]] bool PrepareTape();
     // The instrument tests' own way to a fresh tape: the operator is asked, shown what happens through `statusLine`,
     // and the drive waits up to a minute for the tape. True when the drive became ACTIVE.
-    bool PromptForTape(const std::function<void(const std::string&)>& statusLine);
+    [[nodiscard]] bool PromptForTape(const std::function<void(const std::string&)>& statusLine);
     // One look by the status thread; true when the state changed.
     bool PollStatus();
     // Just before a write: true when the drive can take it, which makes a READY drive ACTIVE.
-    bool CheckReady();
+    [[nodiscard]] bool CheckReady();
     void SetLabel(int label);
 
     // Before a write of a file of `type`: a drive that was reading goes to the end of its data, and a tape of another
     // type is closed and unloaded. False after telling the operator; then `failure` is the status of a move that
     // failed, which makes it a write error, or 0.
-    bool PrepareWrite(FileType type, IoStatus& failure);
+    [[nodiscard]] bool PrepareWrite(FileType type, IoStatus& failure);
     // Writes one file, holding the drive for the whole of it. `fileNumber` and the progress go to the writing row
     // unless `quiet`.
     TapeWrite WriteFile(const CSeisData& record, int fileNumber, bool startSegYFile, bool quiet);
@@ -90,25 +90,26 @@ public:
     // Whatever the tape has taken, the file is on it; when fewer files of its size fit, the tape is closed.
     void Account(std::int64_t bytes);
 
-    IoStatus Rewind();
-    IoStatus ReadFileRelative(CSeisData& record, int count, const ReadOptions& options);
-    IoStatus ReadFileByNumber(CSeisData& record, int fileNumber, bool rewindFirst, const ReadOptions& options);
-    IoStatus PositionToPreviousFile();
-    IoStatus SpaceBackOneFile();
+    [[nodiscard]] IoStatus Rewind();
+    [[nodiscard]] IoStatus ReadFileRelative(CSeisData& record, int count, const ReadOptions& options);
+    [[nodiscard]] IoStatus ReadFileByNumber(CSeisData& record, int fileNumber, bool rewindFirst,
+                                            const ReadOptions& options);
+    [[nodiscard]] IoStatus PositionToPreviousFile();
+    [[nodiscard]] IoStatus SpaceBackOneFile();
     // The tape stands where the file written last began, so that the next write goes over it. A SEG-Y file has its
     // mark before it, the others after it; the first file of a tape begins at its start.
-    IoStatus BackOverLastFile();
+    [[nodiscard]] IoStatus BackOverLastFile();
     // Moves the tape as a read of `count` files would, for the second drive of a pair.
-    IoStatus SpaceFiles(int count);
+    [[nodiscard]] IoStatus SpaceFiles(int count);
     // Stands just behind the mark that ends the last file (SEG-Y: behind the last record, before the marks).
-    IoStatus FindEndOfData();
+    [[nodiscard]] IoStatus FindEndOfData();
     // Closes the data where the tape stands, when the drive's last motion was a write.
-    IoStatus WriteEndOfDataMarks();
+    [[nodiscard]] IoStatus WriteEndOfDataMarks();
 
     // Closes the data and unloads the tape on a thread of the slot. False when the drive stayed busy.
-    bool Eject();
+    [[nodiscard]] bool Eject();
     // Waits for a running eject; false at the time-out.
-    bool WaitForEject(Clock::duration timeout);
+    [[nodiscard]] bool WaitForEject(Clock::duration timeout);
 
     void SetCapacity(std::int64_t blocks);
     void UpdateUsageBar();
@@ -124,12 +125,13 @@ private:
     void SetState(TapeState state);
     // A drive reports a tape that was just loaded once, as a unit attention; that is no refusal when a new tape is
     // expected. Anywhere else it means that the tape was changed.
-    IoStatus TestNewTapeReady();
-    bool PrepareLocked();
+    [[nodiscard]] IoStatus TestNewTapeReady();
+    [[nodiscard]] bool PrepareLocked();
     // Reads the first block of a tape with data, and positions at its end. Unloads it when it cannot be appended to.
     void PrepareAppend();
-    // A tape just written on gets its end-of-data marks before it moves anywhere else.
-    IoStatus LeaveWriting();
+    // A tape just written on gets its end-of-data marks before it moves anywhere else; the operator is told when
+    // they could not be written.
+    void LeaveWriting();
     void Unload();
     void Post(int field, std::string text, int number = 0) const;
     // "(Scid 5) " or "" by the dual option.

@@ -442,8 +442,9 @@ void TapeDriveSet::EjectTapes(bool wait)
     CTapeDrive* second = DualDrive();
     Deselect();
     for (CTapeDrive* drive : {first, second})
+        // A drive that is busy or gone says so itself; the other drive is ejected all the same.
         if (drive)
-            drive->Eject();
+            static_cast<void>(drive->Eject());
     if (!wait)
         return;
     if (first && !first->WaitForEject(kEjectWait))

@@ -42,7 +42,7 @@ public:
     bool IsSelectionBack() const override;
     Selection Recheck() override;
     Selection CheckSelected() override;
-    bool WriteRecord(const CSeisData& record, int fileNumber, bool firstOnTape) override;
+    [[nodiscard]] bool WriteRecord(const CSeisData& record, int fileNumber, bool firstOnTape) override;
     bool PollDrives() override;
     bool HasUsableTarget() const override;
 
@@ -62,21 +62,22 @@ public:
     TapeFormat TapeFormatToRead() const;
 
     // The operator's commands on the chosen drive; 1 when there is none. A read in dual mode moves the partner along.
-    IoStatus RewindTape();
-    IoStatus RewindDualTape();
-    IoStatus PositionToPreviousFile();
-    IoStatus SpaceBackOneFile();
+    [[nodiscard]] IoStatus RewindTape();
+    [[nodiscard]] IoStatus RewindDualTape();
+    [[nodiscard]] IoStatus PositionToPreviousFile();
+    [[nodiscard]] IoStatus SpaceBackOneFile();
     // The chosen tapes stand where the file written last began, and the next write goes over it.
-    IoStatus BackOverLastFile();
+    [[nodiscard]] IoStatus BackOverLastFile();
     // Files written on the chosen drives (a pair counts once) since the start.
     int FilesWritten() const { return m_filesWritten; }
-    IoStatus WriteEndOfDataMarks();
+    [[nodiscard]] IoStatus WriteEndOfDataMarks();
     // The options carry what the survey says of its records, such as crosswell depths.
-    IoStatus ReadTapeFileRelative(CSeisData& record, int count, const ReadOptions& options);
-    IoStatus ReadTapeFileByNumber(CSeisData& record, int fileNumber, bool rewindFirst, const ReadOptions& options);
+    [[nodiscard]] IoStatus ReadTapeFileRelative(CSeisData& record, int count, const ReadOptions& options);
+    [[nodiscard]] IoStatus ReadTapeFileByNumber(CSeisData& record, int fileNumber, bool rewindFirst,
+                                                const ReadOptions& options);
     // For the instrument tests: a fresh tape in the chosen drive, or in its partner. False when there is none.
-    bool PromptForTape(const std::function<void(const std::string&)>& statusLine);
-    bool PromptForDualTape(const std::function<void(const std::string&)>& statusLine);
+    [[nodiscard]] bool PromptForTape(const std::function<void(const std::string&)>& statusLine);
+    [[nodiscard]] bool PromptForDualTape(const std::function<void(const std::string&)>& statusLine);
     // Closes and unloads the chosen tapes; afterwards none is chosen.
     void EjectTapes(bool wait);
     // In megabytes per slot; the drives of a pair take the smaller of theirs. What a tape has taken stays used.

@@ -33,7 +33,7 @@ public:
 
     // Writes the record on the chosen drives. False when any write failed: the job stays queued, and the drives have
     // told the operator.
-    virtual bool WriteRecord(const CSeisData& record, int fileNumber, bool firstOnTape) = 0;
+    [[nodiscard]] virtual bool WriteRecord(const CSeisData& record, int fileNumber, bool firstOnTape) = 0;
 
     // The status thread's look at every drive, which lets go of drives that lost their tape. True when a state
     // changed.

@@ -33,7 +33,7 @@ public:
     int Target() const { return m_target; }
 
     // Asks the device what it is. False when it answers with an error other than "no device".
-    bool Inquiry();
+    [[nodiscard]] bool Inquiry();
     bool IsPresent() const { return m_present; }
     ScsiDeviceKind Kind() const { return m_kind; }
     bool IsRemovable() const { return m_removable; }
@@ -42,37 +42,38 @@ public:
     const std::string& Revision() const { return m_revision; }
 
     // One command, under the device's lock.
-    IoStatus Execute(ScsiDirection direction, std::span<std::uint8_t> data, ByteSpan cdb, Clock::duration timeout);
+    [[nodiscard]] IoStatus Execute(ScsiDirection direction, std::span<std::uint8_t> data, ByteSpan cdb,
+                                   Clock::duration timeout);
 
-    IoStatus TestUnitReady();
-    IoStatus ModeSelect(ByteSpan parameters);
-    IoStatus Unload();
+    [[nodiscard]] IoStatus TestUnitReady();
+    [[nodiscard]] IoStatus ModeSelect(ByteSpan parameters);
+    [[nodiscard]] IoStatus Unload();
     // From where the tape stands: a long erase clears the rest of the tape, a short one ends the data there.
-    IoStatus Erase(bool longErase);
+    [[nodiscard]] IoStatus Erase(bool longErase);
     // Reads a mode page (0x3F: all of them) into the buffer, behind the header and block descriptors; at most 255
     // bytes are asked for. Page control 0 current values, 1 changeable, 2 default, 3 saved. Bytes that the device
     // does not send stay 0.
-    IoStatus ModeSense(int pageControl, int pageCode, std::span<std::uint8_t> buffer);
-    IoStatus TapeRead(std::span<std::uint8_t> buffer, std::size_t& count);
-    IoStatus TapeWrite(ByteSpan block);
+    [[nodiscard]] IoStatus ModeSense(int pageControl, int pageCode, std::span<std::uint8_t> buffer);
+    [[nodiscard]] IoStatus TapeRead(std::span<std::uint8_t> buffer, std::size_t& count);
+    [[nodiscard]] IoStatus TapeWrite(ByteSpan block);
 
     // TapeDevice.
-    IoStatus WriteBlock(ByteSpan block) override;
-    IoStatus ReadBlock(std::span<std::uint8_t> buffer, std::size_t& count) override;
-    IoStatus WriteFileMarks(int count) override;
-    IoStatus TapeSpace(SpaceCode code, int count) override;
-    IoStatus Rewind() override;
+    [[nodiscard]] IoStatus WriteBlock(ByteSpan block) override;
+    [[nodiscard]] IoStatus ReadBlock(std::span<std::uint8_t> buffer, std::size_t& count) override;
+    [[nodiscard]] IoStatus WriteFileMarks(int count) override;
+    [[nodiscard]] IoStatus TapeSpace(SpaceCode code, int count) override;
+    [[nodiscard]] IoStatus Rewind() override;
     int GetMaxBlockLength() override;
     bool IsTapeAtBoundary() override { return m_atBoundary; }
     // The text of the last failure, once; a general one when none is known.
     std::string GetErrorText() override;
 
-    IoStatus LastStatus() const { return m_lastStatus; }
+    [[nodiscard]] IoStatus LastStatus() const { return m_lastStatus; }
     const std::array<std::uint8_t, 14>& Sense() const { return m_sense; }
 
 private:
-    IoStatus Command(const char* name, ScsiDirection direction, std::span<std::uint8_t> data, ByteSpan cdb,
-                     Clock::duration timeout);
+    [[nodiscard]] IoStatus Command(const char* name, ScsiDirection direction, std::span<std::uint8_t> data,
+                                   ByteSpan cdb, Clock::duration timeout);
 
     std::mutex m_lock;
     std::unique_ptr<ScsiTransport> m_transport;

@@ -33,7 +33,7 @@ std::optional<TapeFormat> ClassifyFirstBlock(TapeDevice& tape, IoStatus& status)
 // Stands just behind the mark that ends the last file. SEG-Y records carry no marks of their own, so a SEG-Y tape
 // stands behind its last record, before the marks that close the data: a continued reel goes on there, and a new one
 // begins with its separating mark. The operator is told when the end cannot be found.
-IoStatus FindEndOfData(TapeDevice& tape, TapeFormat format);
+[[nodiscard]] IoStatus FindEndOfData(TapeDevice& tape, TapeFormat format);
 
 // The sequential-access devices that this machine can reach, in the order of adapter and target.
 std::vector<TapeDriveSlot> FindScsiTapeDrives();

@@ -276,7 +276,8 @@ bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriv
         return false;
     const WaitCursor waiting;
     // What was written last must be closed on the tape before the tape moves back over it.
-    tapes->WriteEndOfDataMarks();
+    if (tapes->WriteEndOfDataMarks() != kIoOk)
+        PostMessageBox("UNABLE TO WRITE END OF DATA ON TAPE", BoxIcon::Warning);
     // The current record is held while the tape is read, so that it stays as it is when the read fails.
     const RecordHold shown = doc.GetServices().pool.Hold(doc.Params().m_iCurDataNdx, kShownBits);
     RecordHold hold = doc.GetServices().pool.AllocateDataElement(kShownBits);
@@ -287,8 +288,8 @@ bool RecordReading::ReadTape(CLogDoc& doc, const std::function<IoStatus(TapeDriv
     CSeisData& record = *hold;
     // The record read takes the settings of the one in memory, and its SEG-Y headers, until the tape says otherwise.
     const CSeisData* current = GetCurrentRecord(doc);
-    if (current)
-        current->CopyTo(record);
+    if (current && !current->CopyTo(record))
+        return false;
     m_readNext = false;
     const std::optional<FileType> type = FileTypeOf(tapes->SelectTapeToRead());
     if (!type) {
@@ -312,7 +313,10 @@ void RecordReading::Show(CLogDoc& doc, int element, int fileNumber)
     doc.Params().m_iCurDataNdx = element;
     m_readInto = element;
     PostToFrame(FrameMsg::RecordReady{element, fileNumber});
-    PostLogLine("READ\n", fileNumber);
+    // The line of a record of file 0 is written with its status at once: a status for file 0 would be a line of its
+    // own.
+    if (fileNumber != 0)
+        PostLogLine("READ\n", fileNumber);
     if (WindowMailboxes* windows = doc.GetServices().notices)
         for (const WindowKind kind : {WindowKind::Shot, WindowKind::Spectral})
             windows->Post(kind, doc.GetServices().pool, element, fileNumber);

@@ -156,8 +156,9 @@ void AddUnitCommands(CommandTable& table)
     table
         .Add(CommandId::PingUnit,
              [](CLogDoc& doc) {
+                 // The blinking light is the answer that the operator looks for.
                  if (const std::optional<int> board = UnitBoard(doc); board && !doc.GetServices().run.noBoards)
-                     doc.GetServices().driver.Init().BlinkPowerLedCmd(Context(doc).line, *board);
+                     static_cast<void>(doc.GetServices().driver.Init().BlinkPowerLedCmd(Context(doc).line, *board));
              })
         .TalksToBoards();
     table

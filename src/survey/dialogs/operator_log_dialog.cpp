@@ -5,9 +5,12 @@
 #include "platform/drives.h"
 #include "platform/file.h"
 
+#include "widgets/message_dialog.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableWidget>
+#include <optional>
 
 namespace {
 
@@ -24,12 +27,13 @@ std::string StandardTemplatePath()
     return MakeParamsFilePath("Template\\StdLand.tmp");
 }
 
-std::vector<std::string> ReadLines(const std::string& storedPath)
+// Nothing when the file cannot be read.
+std::optional<std::vector<std::string>> ReadTemplate(const std::string& storedPath)
 {
-    std::vector<std::string> lines;
     const auto text = ReadTextFile(ResolvePath(storedPath));
     if (!text)
-        return lines;
+        return std::nullopt;
+    std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text->size()) {
         std::size_t end = text->find('\n', start);
@@ -42,6 +46,19 @@ std::vector<std::string> ReadLines(const std::string& storedPath)
         start = end + 1;
     }
     return lines;
+}
+
+std::vector<std::string> ReadLines(const std::string& storedPath)
+{
+    return ReadTemplate(storedPath).value_or(std::vector<std::string>());
+}
+
+std::vector<OperatorLogItem> ParseLines(const std::vector<std::string>& lines)
+{
+    std::vector<OperatorLogItem> items;
+    for (const std::string& line : lines)
+        items.push_back(ParseOperatorLogLine(line));
+    return items;
 }
 
 std::string Cell(const QTableWidget& table, int row, int column)
@@ -70,10 +87,7 @@ std::vector<OperatorLogItem> ReadOperatorLogItems()
     auto lines = ReadLines(SurveyTemplatePath());
     if (lines.empty())
         lines = ReadLines(StandardTemplatePath());
-    std::vector<OperatorLogItem> items;
-    for (const std::string& line : lines)
-        items.push_back(ParseOperatorLogLine(line));
-    return items;
+    return ParseLines(lines);
 }
 
 std::vector<std::string> ReadOperatorLogTemplate()
@@ -90,16 +104,7 @@ COperatorLogDlg::COperatorLogDlg(bool crosswell, QWidget* parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setMinimumSize(480, 260);
-    auto items = ReadOperatorLogItems();
-    if (items.empty())
-        items.push_back({"New Item", {}});
-    for (const OperatorLogItem& item : items) {
-        const int row = m_table->rowCount();
-        m_table->insertRow(row);
-        m_table->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(item.item)));
-        m_table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(item.description)));
-    }
-    m_table->setCurrentCell(0, 0);
+    Fill(ReadOperatorLogItems());
 
     Form& form = Body();
     form.Label(crosswell ? "Items of the crosswell survey's log" : "Items of the survey's log");
@@ -107,6 +112,9 @@ COperatorLogDlg::COperatorLogDlg(bool crosswell, QWidget* parent)
     Form& buttons = form.Row();
     buttons.Button("insert", "&Insert", [this] { InsertRow(); });
     buttons.Button("delete", "&Delete", [this] { DeleteRow(); });
+    buttons.Button("moveUp", "Move &Up", [this] { MoveRow(-1); });
+    buttons.Button("moveDown", "Move Do&wn", [this] { MoveRow(1); });
+    buttons.Button("defaultTemplate", "Default &Template", [this] { UseStandardList(); });
 
     OnStore([this] {
         std::string text;
@@ -128,6 +136,20 @@ void COperatorLogDlg::keyPressEvent(QKeyEvent* event)
         CZovDialog::keyPressEvent(event);
 }
 
+void COperatorLogDlg::Fill(const std::vector<OperatorLogItem>& items)
+{
+    m_table->setRowCount(0);
+    for (const OperatorLogItem& item : items) {
+        const int row = m_table->rowCount();
+        m_table->insertRow(row);
+        m_table->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(item.item)));
+        m_table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(item.description)));
+    }
+    if (items.empty())
+        InsertRow();
+    m_table->setCurrentCell(0, 0);
+}
+
 void COperatorLogDlg::InsertRow()
 {
     const int row = std::max(m_table->currentRow(), 0);
@@ -145,6 +167,33 @@ void COperatorLogDlg::DeleteRow()
     m_table->removeRow(row);
     if (m_table->rowCount() == 0)
         InsertRow();
+}
+
+void COperatorLogDlg::MoveRow(int step)
+{
+    const int row = m_table->currentRow();
+    const int other = row + step;
+    if (row < 0 || other < 0 || other >= m_table->rowCount())
+        return;
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        QTableWidgetItem* moving = m_table->takeItem(row, column);
+        m_table->setItem(row, column, m_table->takeItem(other, column));
+        m_table->setItem(other, column, moving);
+    }
+    m_table->setCurrentCell(other, m_table->currentColumn());
+    m_table->scrollToItem(m_table->currentItem());
+}
+
+// The crew's own list is replaced by the standard one, in the form that a survey without a list of its own starts with.
+void COperatorLogDlg::UseStandardList()
+{
+    const std::optional<std::vector<std::string>> lines = ReadTemplate(StandardTemplatePath());
+    if (!lines) {
+        ShowMessage(this, "Cannot read the standard operator log list " + StandardTemplatePath(), BoxIcon::Warning);
+        return;
+    }
+    Fill(ParseLines(*lines));
+    m_table->setFocus();
 }
 
 CNoteDlg::CNoteDlg(const std::string& timeStamp, std::string& note, QWidget* parent)

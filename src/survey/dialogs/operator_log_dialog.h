@@ -31,8 +31,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void Fill(const std::vector<OperatorLogItem>& items);
     void InsertRow();
     void DeleteRow();
+    // Swaps the selected row with the one `step` rows away, and the selection goes with it.
+    void MoveRow(int step);
+    void UseStandardList();
 
     QTableWidget* m_table;
 };

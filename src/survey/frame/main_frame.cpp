@@ -581,14 +581,14 @@ int CMainFrame::ShowWarning(const FrameMsg::AlarmWarning& warning)
 
 int CMainFrame::AskUnstack(const FrameMsg::AskUnstack& ask)
 {
+    // The acquisition waits until the box is closed, the automatic one's too, and no shot comes meanwhile.
+    std::optional<CQuillaneAlarm::ShotHold> held;
+    if (CQuillaneAlarm* alarm = m_services ? m_services->driver.Watchdog() : nullptr)
+        held.emplace(*alarm);
     if (ask.automatic) {
         ShowMessage(this, "Pilot QC below Threshold.\nData Has Been Unstacked Automatically");
         return 1;
     }
-    // The acquisition waits for the answer, and no shot comes meanwhile.
-    std::optional<CQuillaneAlarm::ShotHold> held;
-    if (CQuillaneAlarm* alarm = m_services ? m_services->driver.Watchdog() : nullptr)
-        held.emplace(*alarm);
     CUnstackDlg question(ask.delaySeconds, this);
     return question.DoModal() ? 1 : 0;
 }

@@ -32,6 +32,37 @@ bool IsWritableFolder(const std::string& stored)
     return !stored.empty() && CanWriteIn(ResolvePath(stored));
 }
 
+// Whether the records can still go where the survey sends them: the data folder, or with drive switching every
+// enabled drive. The log names what is gone; a drive that is gone ends the switching.
+bool CheckDataDrives(CLogDoc& doc)
+{
+    CParams& p = doc.Params();
+    if (!p.m_bDiskDriveSwitching) {
+        if (IsWritableFolder(p.m_DiskPath))
+            return true;
+        doc.LogLine("Data directory %s not available anymore", p.m_DiskPath);
+        return false;
+    }
+    std::vector<const DiskDrive*> available;
+    int missing = 0;
+    p.CheckSwitchedDrives([&](const DiskDrive& drive, bool usable) {
+        if (usable)
+            available.push_back(&drive);
+        else
+            doc.LogLine("Drive %d - data path %s is not available", ++missing, drive.DiskPath);
+    });
+    if (missing > 0) {
+        p.m_bDiskDriveSwitching = false;
+        doc.LogLine("Disk drive switching disabled");
+        return false;
+    }
+    doc.LogLine("Disk drive switching enabled:");
+    int number = 0;
+    for (const DiskDrive* drive : available)
+        doc.LogLine("Drive %d - data path %s, size limit %d MB.", ++number, drive->DiskPath, drive->nDiskSize);
+    return true;
+}
+
 } // namespace
 
 const char* UnitText(int unit)
@@ -204,10 +235,12 @@ void LogStorageSettings(CLogDoc& doc)
     CParams& p = doc.Params();
     const std::string format = FormatText(p);
     doc.LogLine(p.m_bAutoSave ? "Auto Save is ON." : "Auto Save is OFF.");
-    if (p.m_bSaveToDisk && !IsWritableFolder(p.m_DiskPath)) {
-        doc.LogLine("Data directory %s not available anymore", p.m_DiskPath);
+    if (p.m_bSaveToDisk && !CheckDataDrives(doc)) {
         doc.LogLine("Saving to disk is disabled");
         p.m_bSaveToDisk = false;
+        // The writers stop looking for the folder that is gone, and the next records go where the log says.
+        doc.PublishParams();
+        doc.ApplyStorageSettings();
         PostMessageBox("Data directory not available anymore. Saving to disk disabled");
     }
     const int next = p.m_nNextFileNum;

@@ -6,7 +6,8 @@
 
 CTapeDoc::CTapeDoc()
 {
-    m_record.Create(kInitialSamples, kInitialChannels);
+    // Short of memory, Create tells the operator and leaves the record empty.
+    static_cast<void>(m_record.Create(kInitialSamples, kInitialChannels));
 }
 
 std::function<void()> CTapeDoc::Ended(const Listener& listener, std::shared_ptr<const ReadOutcome> outcome)

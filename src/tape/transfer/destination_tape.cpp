@@ -28,7 +28,8 @@ bool Append(CScsiDevice& tape, TapeFormat output)
     const std::optional<TapeFormat> format = ClassifyFirstBlock(tape, status);
     if (!format) {
         const std::string text = tape.GetErrorText();
-        tape.Unload();
+        // The operator is told of the tape's fault below; a tape that stays in is seen.
+        static_cast<void>(tape.Unload());
         SendMessageBox(text, BoxIcon::Error);
         return false;
     }
@@ -41,7 +42,8 @@ bool Append(CScsiDevice& tape, TapeFormat output)
     SendMessageBoxFmt(BoxIcon::Information, "APPEND TO %s TAPE (Scid %d)", TapeFormatName(*format), id);
     if (FindEndOfData(tape, *format) != kIoOk) {
         SendMessageBoxFmt(BoxIcon::Error, "UNABLE TO FIND END OF DATA, USE ANOTHER TAPE (Scid %d)", id);
-        tape.Unload();
+        // The operator has been told of the tape's fault; a tape that stays in is seen.
+        static_cast<void>(tape.Unload());
         return false;
     }
     return true;
@@ -82,6 +84,7 @@ bool PrepareDestinationTape(CTapeDrv& drive, TapeFormat output)
     if (answer == BoxAnswer::No)
         return Append(tape, output);
     if (answer == BoxAnswer::Cancel)
-        tape.Unload();
+        // A tape that stays in is seen, and nothing is written to it.
+        static_cast<void>(tape.Unload());
     return false;
 }

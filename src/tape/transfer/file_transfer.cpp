@@ -295,7 +295,8 @@ FileTransfer::FileTransfer(TransferRequest request, CTapeManager& drives, Event&
     : m_request(std::move(request)), m_drives(drives), m_stop(stop), m_hooks(std::move(hooks)),
       m_record(std::make_unique<CSeisData>())
 {
-    m_record->Create(16384, 120);
+    // Short of memory, Create tells the operator and leaves the record empty.
+    static_cast<void>(m_record->Create(16384, 120));
 }
 
 FileTransfer::~FileTransfer() = default;
@@ -445,7 +446,8 @@ FileTransfer::Step FileTransfer::CopyOneDrive(CTapeDrv& drive)
 
     if (m_hooks.progress)
         m_hooks.progress("Unloading source tape...");
-    drive.Device().Unload();
+    // A source tape that stays in is seen when the operator is asked for the other one.
+    static_cast<void>(drive.Device().Unload());
     if (SendMessageBox("Insert destination tape for copying, press OK when done.", {BoxButtons::OkCancel}) !=
         BoxAnswer::Ok)
         return Step::Cancelled;

@@ -44,7 +44,7 @@ BouncePlotOptions FullDisplay()
 struct BounceDesk {
     BounceDesk()
     {
-        pool.CreateElements(3, kBounceSamples, kChannels);
+        EXPECT_TRUE(pool.CreateElements(3, kBounceSamples, kChannels));
         windows.SetFrameMaker(WindowKind::LineTest,
                               [this](LiveParams& p, const DisplayFrameLinks& links, QWidget* parent) {
                                   return MakeBounceTestFrame(p,

@@ -150,7 +150,7 @@ std::optional<Clock::time_point> FakeHost::ManualShot()
 
 RunTest::RunTest()
 {
-    AssignLogDrive();
+    EXPECT_TRUE(AssignLogDrive());
     // The boards' settle time and the record pass quickly; their order stays.
     Clock::SetSpeed(20);
 }

@@ -40,7 +40,7 @@ float PhoneAnswer(int trace, int sample)
 struct LineTestDesk {
     LineTestDesk()
     {
-        pool.CreateElements(3, kSamples, kChannels);
+        EXPECT_TRUE(pool.CreateElements(3, kSamples, kChannels));
         windows.SetFrameMaker(WindowKind::LineTest,
                               [this](LiveParams& p, const DisplayFrameLinks& links, QWidget* parent) {
                                   return MakeLineTestFrame(

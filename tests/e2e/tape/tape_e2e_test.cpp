@@ -60,7 +60,7 @@ void WriteTape(const std::filesystem::path& file, int files)
     CScsiDevice device(std::make_unique<TapeCable>(drive), 0, kScsiId);
     for (int number = 1; number <= files; ++number)
         ASSERT_TRUE(WriteToTape(*MakeShot(number, 48), device, number).Ok());
-    device.WriteFileMarks(1);
+    ASSERT_EQ(device.WriteFileMarks(1), kIoOk);
 }
 
 // The simulated drive with that tape, named in the settings as the program's drive.

@@ -203,6 +203,38 @@ TEST(SpreadDisplay, LowAndFairBatteriesBlinkAndAGoodOneStays)
     EXPECT_EQ(seen[bolt(BatteryLook::Good)], 8);
 }
 
+// A still spread is only watched at the slow rate; a reading that starts a blink, a redraw or a press brings the fast
+// ticks back, and the blink is drawn at once.
+TEST(SpreadDisplay, AStillSpreadTicksSlowlyUntilSomethingMoves)
+{
+    Survey survey(3);
+    Frame frame(survey);
+    CGeometryStatic& display = frame.bar->Display();
+    frame.Picture();
+    ASSERT_TRUE(display.IsTimerRunning());
+    for (int tick = 0; tick < 8; ++tick)
+        display.Tick();
+    EXPECT_EQ(display.TimerPeriodMs(), CGeometryStatic::kStillPeriodMs);
+
+    const int row = display.Renderer().Layout().batteryTop + 16;
+    const QRgb low = SpreadPictures::Battery(BatteryLook::Low).pixel(16, 15);
+    const QRgb empty = SpreadPictures::Battery(BatteryLook::Empty).pixel(16, 15);
+    survey.status.volts = {{{0, 3}, 9.0f}};
+    display.Tick();
+    const QImage first = frame.Picture();
+    EXPECT_FALSE(RunCentres(first, row, low).empty() && RunCentres(first, row, empty).empty());
+    display.Tick();
+    EXPECT_EQ(display.TimerPeriodMs(), CGeometryStatic::kTimerPeriodMs);
+
+    survey.status.volts.clear();
+    for (int tick = 0; tick < 8; ++tick)
+        display.Tick();
+    EXPECT_EQ(display.TimerPeriodMs(), CGeometryStatic::kStillPeriodMs);
+    display.Redraw();
+    EXPECT_EQ(display.TimerPeriodMs(), CGeometryStatic::kTimerPeriodMs);
+    EXPECT_TRUE(display.IsTimerRunning());
+}
+
 TEST(SpreadDisplay, ARightClickStoresWhatItsMenuActsOn)
 {
     Survey survey(2);

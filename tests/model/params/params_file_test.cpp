@@ -376,7 +376,7 @@ TEST_F(ParamsFile, TheCableFileIsReadFromItsOwnFolderOnly)
 {
     ASSERT_TRUE(AssignLogDrive() && CreateMyDirectory(MakeParamsFilePath("CableParams")));
     for (const char* name : {"CableParams\\ours.cbl", "outside.cbl"})
-        CGeophoneAndCable().WriteDefaultCableFile(ResolvePath(MakeParamsFilePath(name)));
+        EXPECT_TRUE(CGeophoneAndCable().WriteDefaultCableFile(ResolvePath(MakeParamsFilePath(name))));
 
     params.m_CableParams.m_FileName = "..\\outside.cbl";
     SaveAndLoad(params);

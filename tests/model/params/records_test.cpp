@@ -63,7 +63,7 @@ TEST(GeometrySetting, AnimationOptionsDoNotOutliveThatMode)
     TheHiddenModes().animation = true;
     CGeometrySetting saved;
     saved.m_iCableType = CableType::Mixed;
-    saved.SaveParams(store, "S", "p");
+    EXPECT_TRUE(saved.SaveParams(store, "S", "p"));
     TheHiddenModes().animation = false;
     ASSERT_EQ(store.FindEntry("S", "p.m_bDrawCanadian")->value, "1");
 
@@ -124,7 +124,7 @@ TEST(DispParams, TheStoreKeepsASetWithItsScript)
     ASSERT_EQ(loaded.m_CmdScript.GetCount(), 2);
     EXPECT_TRUE(loaded.m_CmdScript.GetAt(1)->IsEqual(*saved.m_CmdScript.GetAt(2)));
 
-    DispParams().SaveParams(store, "S", "p");
+    EXPECT_TRUE(DispParams().SaveParams(store, "S", "p"));
     EXPECT_EQ(store.FindEntry("S", "p.m_CmdScript<0><Object>"), nullptr);
     EXPECT_FALSE(loaded.LoadParams(store, "S", "other"));
 }

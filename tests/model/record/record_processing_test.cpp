@@ -70,7 +70,7 @@ TEST(RecordProcessing, ACommandWritesOnlyIntoItsDestination)
 {
     const auto record = MakeSweepRecord();
     CSeisData shown;
-    record->CopyTo(shown);
+    EXPECT_TRUE(record->CopyTo(shown));
     CCorrelationFilter command;
     command.m_iPilotChannel = 1;
     command.m_fPilotLenInSec = 0.5f;

@@ -36,7 +36,7 @@ TEST(TimeStamp, FollowsTheGpsSentence)
     };
     for (const auto& [day, hour, sentence, expected] : cases) {
         CSeisData record;
-        record.SetLocalTime(2019, 12, day, hour, 30, 0);
+        EXPECT_TRUE(record.SetLocalTime(2019, 12, day, hour, 30, 0));
         record.m_nTimeStampMs = 7;
         const std::string before = Stamp(record);
         record.SetGpsTimeString(sentence, false);

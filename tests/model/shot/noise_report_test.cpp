@@ -39,7 +39,7 @@ TEST_F(NoiseReport, ANoiseTestOfManyChannelsIsLoggedWhole)
     const auto record = MakeNoise(100);
     record->m_bNoiseTest = true;
     record->m_nFileNumber = 7;
-    record->SetLocalTime(2021, 3, 4, 5, 6, 7);
+    EXPECT_TRUE(record->SetLocalTime(2021, 3, 4, 5, 6, 7));
     record->m_nTimeStampMs = 89;
     params.m_LogFileName = "C:\\Surveys\\north.2021.log";
     WriteNoiseTestReport(*record, 7, params);

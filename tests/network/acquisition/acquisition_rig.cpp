@@ -9,6 +9,7 @@ SeenRecord Copy(const CSeisData& record, int fileNumber)
     SeenRecord seen{fileNumber, record.m_nChannels, record.m_nSamples, {}, {}};
     seen.depthBefore = record.m_Crosswell.depthBefore;
     seen.depthAfter = record.m_Crosswell.depthAfter;
+    seen.stackDepths = record.m_StackDepths;
     seen.largestNoise = record.m_lfLargestNoise;
     seen.notes = record.m_Notes;
     for (int trace = 0; trace < record.m_nChannels; ++trace) {

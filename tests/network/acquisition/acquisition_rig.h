@@ -21,6 +21,7 @@ struct SeenRecord {
     std::vector<int> gainsDb;
     int depthBefore = 0;
     int depthAfter = 0;
+    std::optional<StackDepths> stackDepths;
     double largestNoise = 0;
     std::map<int, std::string> notes;
     std::vector<int> channelNumbers;

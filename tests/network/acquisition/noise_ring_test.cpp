@@ -12,7 +12,7 @@ struct Ring {
     Ring()
     {
         config.m_nNumChannels = 8;
-        noise.CreateRing();
+        EXPECT_TRUE(noise.CreateRing());
     }
     std::vector<float> Block(float value) const { return std::vector<float>(noise.BlockSize(), value); }
 

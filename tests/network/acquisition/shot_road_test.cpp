@@ -153,13 +153,15 @@ void LoadExternalParameters(std::optional<CExternalParameter>& external)
     ASSERT_TRUE(external->Load());
 }
 
-// In a well the depth counter is read before a stack and with each shot; the record keeps the depths around it. Each
-// record, a stack step too, has the external parameter file's texts as its notes.
+// In a well the depth counter is read before a stack and with each shot; the record keeps the depths around it, and a
+// stack those of its first and latest blow. Each record, a stack step too, has the external parameter file's texts as
+// its notes.
 TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
 {
     AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
     std::mutex mutex;
-    std::vector<std::string> readings{"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11"};
+    std::vector<std::string> readings{"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11",
+                                      "DEPTH = 12", "DEPTH = 12.5", "DEPTH = 13"};
     rig.peripherals.serialInput = [&](int) -> std::optional<std::string> {
         const std::lock_guard lock(mutex);
         if (readings.empty())
@@ -184,6 +186,7 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->depthBefore, 10500) << "the first shot of a stack has one depth";
     EXPECT_EQ(first->depthAfter, 10500);
+    EXPECT_EQ(first->stackDepths, (StackDepths{10500, 10500, 10500}));
     EXPECT_THAT(first->notes.at(0), MatchesRegex(" Client=Halvorn\n ELLAPSEDTIME 2 days,03:0[45]:[0-9]{2}"));
     EXPECT_EQ(first->notes.at(1), " Sensor=HVP-24\n name=first\n");
     EXPECT_EQ(first->notes.at(2), " Sensor=HVP-24\n");
@@ -192,7 +195,15 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->depthBefore, 10500);
     EXPECT_EQ(second->depthAfter, 11000);
+    EXPECT_EQ(second->stackDepths, (StackDepths{10500, 11000, 10750}));
     EXPECT_THAT(second->notes.at(0), MatchesRegex(" Client=Halvorn\n ELLAPSEDTIME [^E]*")) << "the time once";
+
+    // The next stack starts from its own first blow, after the reading before it.
+    ASSERT_TRUE(rig.Shoot());
+    ASSERT_TRUE(rig.Shoot());
+    const auto next = rig.shotWindow.WaitFor(4);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->stackDepths, (StackDepths{12500, 13000, 12750}));
 }
 
 bool LogHas(FakeFrame& frame, std::string_view text)

@@ -28,8 +28,9 @@ protected:
     // A board's status for a shot at this time of day, after its header if it has sent one.
     void Answer(int unit, float secondsOfDay, std::uint32_t word = 0, bool sentHeader = true)
     {
-        if (sentHeader)
-            store.WriteHeader(unit, 0, Bytes(kUnitHeaderFixedBytes, 0));
+        if (sentHeader) {
+            EXPECT_TRUE(store.WriteHeader(unit, 0, Bytes(kUnitHeaderFixedBytes, 0)));
+        }
         ShotStatus status;
         ByteWriter words;
         words.U32(0).U32(0).U32(0).U32(0).U32(word).U32(0);
@@ -57,8 +58,7 @@ protected:
     // The worker counts the boards when it is made.
     const bool storeSetUp = [this] {
         const std::array channels{8, 8, 8};
-        store.SetUp(channels, 64);
-        return true;
+        return store.SetUp(channels, 64);
     }();
     ShotState state{kUnits};
     PilotStore pilot;

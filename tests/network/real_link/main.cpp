@@ -69,7 +69,8 @@ int main(int argc, char** argv)
         TraceOneBoard(std::stoi(argv[3]), std::stoi(argv[4]));
 
     CInitInfo config;
-    config.ReadQuarvelLayoutFromIniFile();
+    if (!config.ReadQuarvelLayoutFromIniFile())
+        return 1;
     PrintedProgress progress;
     CSlaveDriver driver(config);
     const CSlaveDriver::ProgressScope reporting(driver, progress);

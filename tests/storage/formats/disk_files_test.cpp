@@ -363,7 +363,7 @@ TEST_F(DiskFiles, ReadsAnotherInstrumentsSeg2)
     EXPECT_EQ(record->m_DisplayScales[0], 3);
     EXPECT_EQ(record->m_Notes, (std::map<int, std::string>{{1, "wet \nsoil"}}));
     RecordHeader expected;
-    expected.SetLocalTime(2012, 3, 7, 8, 30, 0);
+    EXPECT_TRUE(expected.SetLocalTime(2012, 3, 7, 8, 30, 0));
     EXPECT_EQ(record->m_TimeStamp, expected.m_TimeStamp);
 }
 
@@ -414,7 +414,7 @@ TEST_F(DiskFiles, Seg2StringsCountInAnyOrder)
             EXPECT_THAT(record->m_StackCounts, ElementsAre(4, 4)) << name;
             EXPECT_THAT(TraceOf(*record, 1), ElementsAre(-3, 0, 1000)) << name;
             RecordHeader expected;
-            expected.SetLocalTime(2024, 3, 7, 14, 5, 59);
+            EXPECT_TRUE(expected.SetLocalTime(2024, 3, 7, 14, 5, 59));
             EXPECT_EQ(record->m_TimeStamp, expected.m_TimeStamp) << name;
 
             // A file that states no positions and no units, read into the same record.

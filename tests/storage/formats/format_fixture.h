@@ -21,7 +21,7 @@ struct FormatFixture : testing::Test {
         auto shot = MakeTestRecord(channels, samples, intervalNs);
         shot->m_fileType = type;
         shot->m_nDelayMs = 20;
-        shot->SetLocalTime(2024, 3, 7, 14, 5, 59);
+        EXPECT_TRUE(shot->SetLocalTime(2024, 3, 7, 14, 5, 59));
         shot->m_Filters = {CFilt{FilterType::Notch, 60}, CFilt{FilterType::LowCut, 10, 12}};
         shot->m_SerialString = kGpsString;
         shot->m_LineId = "77";

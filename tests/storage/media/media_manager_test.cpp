@@ -83,7 +83,7 @@ struct MediaManagerTest : testing::Test {
 
     MediaManagerTest()
     {
-        pool.CreateElements(kElements, kSamples, kChannels);
+        EXPECT_TRUE(pool.CreateElements(kElements, kSamples, kChannels));
         fs::create_directories(ResolvePath(kFolder));
         // The disk-full alarm measures the machine's own disk; only a test that asks for it may hear it.
         params.Live().m_iMaxHardDiskFullInPercent = 101;
@@ -96,7 +96,7 @@ struct MediaManagerTest : testing::Test {
         tapes = drives.get();
         media = std::make_unique<CMediaManager>(pool, params, system, std::move(drives));
         ASSERT_TRUE(media->Init());
-        media->SetDataDirectory(kFolder);
+        EXPECT_TRUE(media->SetDataDirectory(kFolder));
         media->SetSaveToDisk(toDisk);
         media->SetSaveToTape(toTape);
     }
@@ -112,7 +112,7 @@ struct MediaManagerTest : testing::Test {
         });
         shot->m_fileType = type;
         shot->m_SerialString = "GPS of shot " + std::to_string(fileNumber);
-        shot->CopyTo(*element);
+        EXPECT_TRUE(shot->CopyTo(*element));
         return media->SaveRecord(std::move(element), fileNumber);
     }
 
@@ -179,7 +179,7 @@ TEST_F(MediaManagerTest, TheDiskSaveIntervalPicksRecordsWithoutAlarm)
 TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
 {
     Start(true, false);
-    media->SetDataDirectory("");
+    EXPECT_TRUE(media->SetDataDirectory(""));
     EXPECT_EQ(Shoot(1), CMediaManager::kNotStarted);
     EXPECT_THAT(frame.LogLines(), Contains("*** No data directory selected for saving file 1 \n"));
     EXPECT_THAT(AlarmTexts(), Contains(HasSubstr("Data not saved!!!")));
@@ -187,10 +187,10 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
 
     // A record marked saved when it was queued is unsaved again.
     frame.Clear();
-    media->SetDataDirectory("C:\\gone");
+    EXPECT_TRUE(media->SetDataDirectory("C:\\gone"));
     RecordHold record = pool.AllocateDataElement(InUse::kDiskSaver);
     ASSERT_TRUE(record);
-    MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*record);
+    EXPECT_TRUE(MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*record));
     record->SetDataState(DataState::Saved);
     const int element = record.Index();
     media->SaveRecord(std::move(record), 2);
@@ -202,10 +202,10 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
 
     // A disk still busy with the record before.
     frame.Clear();
-    media->SetDataDirectory(kFolder);
+    EXPECT_TRUE(media->SetDataDirectory(kFolder));
     RecordHold first = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
     ASSERT_TRUE(first);
-    MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*first);
+    EXPECT_TRUE(MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*first));
     first->m_fileType = FileType::Seg2;
     const CSeisData& writing = *first;
     {
@@ -226,11 +226,11 @@ TEST_F(MediaManagerTest, ARecordWhoseWriteFailsIsNotShownSaved)
     for (const auto& [folder, shown] : {std::pair{"C:\\gone", DataState::Unsaved}, {kFolder, DataState::Saved}}) {
         RecordHold element = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
         ASSERT_TRUE(element);
-        MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*element);
+        EXPECT_TRUE(MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*element));
         element->m_fileType = FileType::Seg2;
         element->SetDataState(DataState::Saved);
         const CSeisData& record = *element;
-        media->SetDataDirectory(folder);
+        EXPECT_TRUE(media->SetDataDirectory(folder));
         ASSERT_EQ(media->SaveRecord(std::move(element), 1), CMediaManager::kStarted);
         ASSERT_TRUE(Eventually([&] { return Settled(); }));
         EXPECT_EQ(record.GetDataState(), shown) << folder;
@@ -246,7 +246,7 @@ TEST_F(MediaManagerTest, ASegYFilePastItsLimitAsksForANewOne)
     const auto save = [&](int fileNumber, bool newFile) {
         RecordHold element = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
         ASSERT_TRUE(element);
-        MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*element);
+        EXPECT_TRUE(MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*element));
         element->m_fileType = FileType::SegY;
         element->m_SegY.newFile = newFile;
         element->m_SegY.reelName = "1";
@@ -271,7 +271,7 @@ TEST_F(MediaManagerTest, TheDataFolderMayNotLeaveItsDrive)
     Start(true, false);
     EXPECT_FALSE(media->Tapes() == nullptr);
     for (const char* path : {"C:\\..\\etc", "C:\\a/b", ".."}) {
-        media->SetDataDirectory(path);
+        EXPECT_FALSE(media->SetDataDirectory(path));
         EXPECT_EQ(media->GetDataDirectory(), kFolder) << path;
     }
 }
@@ -361,7 +361,7 @@ TEST_F(MediaManagerTest, ACrosswellRecordKeepsItsDepthsOnDisk)
         shot->m_fileType = FileType::SegY;
         shot->m_Crosswell = {.enabled = true, .sourceDepth = 100 * file};
         shot->m_ReceiverDepths[kChannels - 1] = 7000 + file;
-        shot->CopyTo(*element);
+        EXPECT_TRUE(shot->CopyTo(*element));
         ASSERT_EQ(media->SaveRecord(std::move(element), file), CMediaManager::kStarted);
         ASSERT_TRUE(media->WaitForDiskWrite(10s));
     }
@@ -392,7 +392,7 @@ TEST_F(MediaManagerTest, AFullBudgetMovesToTheNextDataDrive)
     fs::create_directories(ResolvePath("C:\\second"));
 
     Start(true, false);
-    media->SetDataDirectory("C:\\first");
+    EXPECT_TRUE(media->SetDataDirectory("C:\\first"));
     for (int file = 1; file <= 3; ++file) {
         Shoot(file);
         ASSERT_TRUE(media->WaitForDiskWrite(10s));

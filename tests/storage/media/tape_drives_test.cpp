@@ -42,7 +42,7 @@ struct TapeDrivesTest : testing::Test {
 
     explicit TapeDrivesTest(int elements = kElements)
     {
-        pool.CreateElements(elements, kSamples, kChannels);
+        EXPECT_TRUE(pool.CreateElements(elements, kSamples, kChannels));
         system.m_Tape.m_nDrives = 4;
         for (int slot = 0; slot < 4; ++slot) {
             system.m_Tape.m_Slots[static_cast<std::size_t>(slot)] = {0, slot, 100, "HALVORN", "FILE"};
@@ -90,7 +90,7 @@ struct TapeDrivesTest : testing::Test {
         shot->m_fileType = params.Snapshot()->m_fileType;
         shot->m_SerialString = "GPS of shot " + std::to_string(fileNumber);
         shot->m_SegY.newFile = newSegYReel;
-        shot->CopyTo(*element);
+        EXPECT_TRUE(shot->CopyTo(*element));
         media->SaveRecord(std::move(element), fileNumber);
     }
 
@@ -109,8 +109,9 @@ struct TapeDrivesTest : testing::Test {
         if (!drive.HasTape())
             drive.LoadTape();
         CScsiDevice device(std::make_unique<TapeCable>(drive), 0, slot);
-        device.TestUnitReady();
-        device.Rewind();
+        // Hears of the new tape.
+        static_cast<void>(device.TestUnitReady());
+        EXPECT_EQ(device.Rewind(), kIoOk);
         auto record = MakeTestRecord(2, 16, 1'000'000);
         record->m_fileType = type.value_or(params.Snapshot()->m_fileType);
         std::vector<int> files;
@@ -592,8 +593,9 @@ TEST_F(TapeDrivesTest, ReachesADriveThatAnotherProgramServes)
     auto transport = OpenScsiDevice(socket);
     ASSERT_TRUE(transport);
     CScsiDevice device(std::move(transport), 0, 5);
-    device.TestUnitReady();
-    device.Rewind();
+    // Hears of the new tape.
+    static_cast<void>(device.TestUnitReady());
+    ASSERT_EQ(device.Rewind(), kIoOk);
     auto record = MakeTestRecord(2, 16, 1'000'000);
     record->m_fileType = FileType::Seg2;
     std::vector<int> files;

@@ -39,7 +39,7 @@ struct ScsiDeviceTest : testing::Test {
         auto transport = std::make_unique<WatchedDrive>(drive);
         watch = transport.get();
         device = std::make_unique<CScsiDevice>(std::move(transport), 0, 5);
-        device->TestUnitReady(); // hears of the new tape
+        static_cast<void>(device->TestUnitReady()); // hears of the new tape
     }
 
     IoStatus Write(std::size_t length)
@@ -217,7 +217,8 @@ TEST_F(ScsiDeviceTest, SignalsTheEndOfTheMedium)
 {
     SimulatedTapeDrive small(TestHome() / "small.bin", 1000);
     CScsiDevice device(std::make_unique<WatchedDrive>(small), 0, 3);
-    device.TestUnitReady();
+    // Hears of the new tape.
+    static_cast<void>(device.TestUnitReady());
     const Bytes block(600, 1);
     EXPECT_EQ(device.WriteBlock(block), kIoOk);
     EXPECT_TRUE(IsEndOfMedium(device.WriteBlock(block)));
@@ -244,7 +245,8 @@ TEST(SimulatedTapeProgram, ServesADriveOnALocalSocket)
     EXPECT_TRUE(Eventually([&] { return (transport = OpenScsiDevice(socket)) != nullptr; }, 10s));
     if (transport) {
         CScsiDevice device(std::move(transport), 0, 5);
-        device.TestUnitReady();
+        // Hears of the new tape.
+        static_cast<void>(device.TestUnitReady());
         const Bytes block(3000, 7);
         EXPECT_EQ(device.WriteBlock(block), kIoOk);
         EXPECT_EQ(device.WriteFileMarks(1), kIoOk);

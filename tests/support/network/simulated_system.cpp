@@ -24,7 +24,7 @@ void SimulatedSystem::RestartController()
 {
     m_reporting.reset();
     m_driver.reset();
-    config.ReadQuarvelLayoutFromIniFile();
+    EXPECT_TRUE(config.ReadQuarvelLayoutFromIniFile());
     m_driver.emplace(config, cards);
     m_reporting.emplace(*m_driver, progress);
 }

@@ -10,7 +10,7 @@ float TestSignal(int trace, int sample)
 std::unique_ptr<CSeisData> MakeTestRecord(int channels, int samples, int intervalNs, const SampleFunction& signal)
 {
     auto record = std::make_unique<CSeisData>();
-    record->Create(samples, channels);
+    EXPECT_TRUE(record->Create(samples, channels));
     record->m_nChannels = channels;
     record->m_nSamples = samples;
     record->m_nSampleIntervalNs = intervalNs;

@@ -20,6 +20,7 @@
 
 using testing::AllOf;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 
 namespace {
@@ -141,8 +142,8 @@ TEST(RecordReading, AFailedReadChangesNothingAndSaysWhy)
     }
 }
 
-// The log window and the survey log file get the same line for a record read, whatever the file is called; one
-// whose name holds no number is named by it there.
+// The log window and the survey log file get the same line for a record read, whatever the file is called, and it
+// ends in its status; one whose name holds no number is named by it there.
 TEST(RecordReading, ARecordReadReachesTheSurveyLogFileAsTheLogWindowShowsIt)
 {
     const struct {
@@ -169,7 +170,9 @@ TEST(RecordReading, ARecordReadReachesTheSurveyLogFileAsTheLogWindowShowsIt)
             if (!window.ends_with('\n'))
                 window += '\n';
         }
-        EXPECT_THAT(window, AllOf(HasSubstr(c.logged), HasSubstr("READ"))) << c.name;
+        const std::size_t logged = window.find(c.logged);
+        ASSERT_NE(logged, std::string::npos) << window;
+        EXPECT_THAT(window.substr(logged, window.find('\n', logged) - logged), EndsWith(" READ")) << c.name;
         EXPECT_EQ(ReadTextFile(ResolvePath(SurveyLogPath("Test", 1))).value_or(""), window) << c.name;
     }
 }

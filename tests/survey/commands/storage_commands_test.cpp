@@ -1,6 +1,7 @@
 #include "survey/commands/storage_commands.h"
 
 #include "support/dialogs/dialog_driver.h"
+#include "survey/log/setup_writers.h"
 #include "survey_fixture.h"
 #include "survey_tape.h"
 
@@ -127,4 +128,110 @@ TEST(StorageCommands, ClosingTheSurveyClosesAndUnloadsTheTape)
     EXPECT_EQ(contents.back(), -1);
     EXPECT_FALSE(tape.drive.HasTape());
     EXPECT_FALSE(tape.tapes->HasSelection());
+}
+
+namespace {
+
+// Remembers where the survey last told the writers to put records.
+class SettingsSaver : public RecordSaver {
+public:
+    bool SaveRecord(RecordHold, int) override { return true; }
+    void ApplyStorageSettings(const CParams& params) override { saveToDisk = params.m_bSaveToDisk; }
+    int GetPendingJobCount() const override { return 0; }
+
+    std::optional<bool> saveToDisk;
+};
+
+} // namespace
+
+// The storage block says where the records go. A data folder or a switched drive that is gone (no drive Q: or R: here)
+// stops saving to disk there and then, in the parameters and for the writers, and the operator is told.
+TEST(StorageLog, SaysWhereRecordsGoAndStopsDiskSavingWhereTheyCannot)
+{
+    struct Case {
+        const char* name;
+        bool switching;
+        std::string folder;
+        std::array<std::pair<const char*, bool>, 3> drives; // path, enabled
+        std::vector<std::string> lines;
+        bool switchingAfter;
+        std::array<bool, 3> enabledAfter;
+    };
+    const std::string next = "Next File Number is 5 - ";
+    for (const Case& c : {
+             Case{"the data folder is there",
+                  false,
+                  "C:\\1000",
+                  {{{"C:\\d1", true}, {"C:\\d2", true}, {"C:\\d3", false}}},
+                  {"Saving to disk - " + next + "Data Dir is C:\\1000 - SEG-2 Format"},
+                  false,
+                  {true, true, false}},
+             Case{"the data folder is gone",
+                  false,
+                  "Q:\\1000",
+                  {{{"C:\\d1", true}, {"C:\\d2", true}, {"C:\\d3", false}}},
+                  {"Data directory Q:\\1000 not available anymore", "Saving to disk is disabled",
+                   "!!! Not Saving Data !!!"},
+                  false,
+                  {true, true, false}},
+             Case{"every enabled drive is there",
+                  true,
+                  "C:\\d1",
+                  {{{"C:\\d1", true}, {"Q:\\d2", false}, {"C:\\d3", true}}},
+                  {"Disk drive switching enabled:", "Drive 1 - data path C:\\d1, size limit 100000 MB.",
+                   "Drive 2 - data path C:\\d3, size limit 100000 MB.",
+                   "Saving to disk - " + next + "Data Dir is C:\\d1 - SEG-2 Format"},
+                  true,
+                  {true, false, true}},
+             Case{"two drives are gone",
+                  true,
+                  "C:\\d1",
+                  {{{"C:\\d1", true}, {"Q:\\d2", true}, {"R:\\d3", true}}},
+                  {"Drive 1 - data path Q:\\d2 is not available", "Drive 2 - data path R:\\d3 is not available",
+                   "Disk drive switching disabled", "Saving to disk is disabled", "!!! Not Saving Data !!!"},
+                  false,
+                  {true, false, false}},
+         }) {
+        SCOPED_TRACE(c.name);
+        Survey survey;
+        SettingsSaver saver;
+        survey.services.saver = &saver;
+        CParams& p = survey.Params();
+        p.m_bSaveToDisk = true;
+        p.m_bSaveToTape = false;
+        p.m_bAutoSave = true;
+        p.m_nNextFileNum = 5;
+        p.m_DiskPath = c.folder;
+        p.m_bDiskDriveSwitching = c.switching;
+        for (std::size_t i = 0; i < 3; ++i)
+            p.m_DiskDrive[i] = {.bEnabled = c.drives[i].second, .DiskPath = c.drives[i].first};
+        std::filesystem::create_directories(ResolvePath("C:\\1000"));
+        const std::size_t before = survey.doc.Log().LineCount();
+        ModalWindows windows;
+
+        LogStorageSettings(survey.doc);
+
+        std::vector<std::string> lines;
+        for (std::size_t i = before + 1; i < survey.doc.Log().LineCount(); ++i) {
+            std::string line = survey.doc.Log().LineText(i);
+            line.pop_back();
+            lines.push_back(line);
+        }
+        EXPECT_EQ(survey.doc.Log().LineText(before), "Auto Save is ON.\n");
+        EXPECT_EQ(lines, c.lines);
+        const bool gone = c.lines.back() == "!!! Not Saving Data !!!";
+        EXPECT_EQ(p.m_bSaveToDisk, !gone);
+        EXPECT_EQ(saver.saveToDisk, gone ? std::optional(false) : std::nullopt);
+        EXPECT_EQ(p.m_bDiskDriveSwitching, c.switchingAfter);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(p.m_DiskDrive[i].bEnabled, c.enabledAfter[i]) << "drive " << i + 1;
+            if (c.drives[i].second && !c.enabledAfter[i]) {
+                EXPECT_TRUE(p.m_DiskDrive[i].bIsLastDrive) << "drive " << i + 1;
+            }
+        }
+        if (gone) {
+            EXPECT_THAT(MessagesSoon(windows),
+                        ElementsAre("Data directory not available anymore. Saving to disk disabled"));
+        }
+    }
 }

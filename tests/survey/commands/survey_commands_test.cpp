@@ -1,6 +1,8 @@
 #include "survey/commands/survey_commands.h"
 
 #include "core/operator/messages.h"
+#include "devices/alarms/quillane_alarm.h"
+#include "devices/serial_devices.h"
 #include "display/display_windows.h"
 #include "model/params/params_file.h"
 #include "platform/drives.h"
@@ -8,11 +10,13 @@
 #include "support/dialogs/dialog_driver.h"
 #include "survey/frame/main_menu.h"
 #include "survey_fixture.h"
+#include "widgets/common/startup_progress_dlg.h"
 
 #include <QCoreApplication>
 #include <fstream>
 #include <sstream>
 
+using namespace std::chrono_literals;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -461,4 +465,110 @@ TEST(ManualTrigger, ATriggerThatTheBusyBoardsCannotTakeIsLoggedNotDropped)
         return false;
     };
     EXPECT_TRUE(Eventually(logged, std::chrono::seconds(5)));
+}
+
+// Boards added or taken away since the last run: the reopened survey says so, has the operator look the spread over,
+// and stores the layout with the change seen, so that the next start asks no more.
+TEST(OpenSurvey, ALayoutChangedSinceTheLastRunIsReviewedOnce)
+{
+    Survey survey;
+    survey.Params().m_DiskPath = "C:\\1000";
+    std::filesystem::create_directories(ResolvePath("C:\\1000"));
+    const std::string path = SurveyLogPath("Test", 1);
+    ASSERT_FALSE(SaveParameterFile(survey.Params(), ResolvePath(ParameterPathOfLog(path))));
+    survey.config.m_bGeometryChanged = true;
+    ASSERT_TRUE(survey.config.WriteQuarvelLayoutToIniFile());
+
+    ModalWindows windows;
+    bool spreadShown = false;
+    windows.OnDialog([&](DialogDriver& ui) {
+        EXPECT_THAT(windows.TakeMessages(),
+                    testing::ElementsAre("Number of lines or Quarvels or repeaters or channels is\ndifferent than last "
+                                         "time you used the system.\nCheck that channels configuration is still "
+                                         "valid.\n"))
+            << "the box comes first";
+        EXPECT_EQ(ui.Caption(), "This is geometry of next file to be written");
+        spreadShown = true;
+        ui.Cancel();
+    });
+    {
+        CStartupProgressDlg progress;
+        ASSERT_TRUE(survey.doc.OnOpenDocument(path, progress));
+    }
+    EXPECT_TRUE(spreadShown);
+    EXPECT_FALSE(survey.config.m_bGeometryChanged);
+    CInitInfo stored;
+    stored.m_bGeometryChanged = true;
+    ASSERT_TRUE(stored.ReadQuarvelLayoutFromIniFile());
+    EXPECT_FALSE(stored.m_bGeometryChanged);
+
+    CStartupProgressDlg again;
+    ASSERT_TRUE(survey.doc.OnOpenDocument(path, again));
+    EXPECT_THAT(windows.TakeMessages(), testing::IsEmpty());
+}
+
+// A pause in the shots that is being counted ends when the acquisition is held, by a test or by the unstack box that
+// the acquisition waits for, the automatic one's too: the log gets the pause's closing line then.
+TEST(MissedShots, AHoldOfTheAcquisitionEndsThePauseBeingCounted)
+{
+    for (const bool automatic : {false, true}) {
+        Survey survey;
+        ModalWindows windows;
+        SerialDevices devices(survey.config, survey.params, survey.sideLogs);
+        CQuillaneAlarm& alarm = devices.Alarm();
+        survey.driver.SetStatusSurroundings({.watchdog = [&] { return &alarm; }});
+        survey.Params().m_iTriggerIntervalInSec = 10;
+        survey.params.Publish();
+        Clock::SetSpeed(20);
+        ASSERT_TRUE(alarm.Start(1s));
+        survey.doc.ToggleArm();
+        alarm.CountShot();
+        ASSERT_TRUE(Eventually([&] { return alarm.Counters().badShots > 0; }, 5s));
+
+        if (!automatic)
+            windows.OnDialog([](DialogDriver&) {}); // left open, the question is cancelled
+        SendToFrame(FrameMsg::AskUnstack{automatic});
+        alarm.Stop();
+        Clock::SetSpeed(1);
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        std::string log;
+        for (std::size_t line = 0; line < survey.doc.Log().LineCount(); ++line)
+            log += survey.doc.Log().LineText(line);
+        EXPECT_THAT(log, HasSubstr(" passed without a shot, each counted as an incomplete shot")) << automatic;
+    }
+}
+
+// A marine survey whose streamer no longer fits the channels that the boards have is reviewed the same way, in the
+// marine geometry dialog; once the operator accepts it there, the next start asks no more.
+TEST(OpenSurvey, AStreamerThatNoLongerFitsTheChannelsIsReviewed)
+{
+    Survey survey;
+    CParams& p = survey.Params();
+    p.m_SurveyType = SurveyType::Marine;
+    p.m_DiskPath = "C:\\1000";
+    std::filesystem::create_directories(ResolvePath("C:\\1000"));
+    p.m_MarineGeometry.previousHydrophones = p.m_MarineGeometry.hydrophones + 1;
+    const std::string path = SurveyLogPath("Test", 1);
+    ASSERT_FALSE(SaveParameterFile(p, ResolvePath(ParameterPathOfLog(path))));
+    ASSERT_FALSE(survey.config.m_bGeometryChanged);
+
+    ModalWindows windows;
+    int reviews = 0;
+    windows.OnDialog([&](DialogDriver& ui) {
+        EXPECT_THAT(windows.TakeMessages(), testing::ElementsAre(testing::StartsWith("Number of lines or Quarvels")));
+        EXPECT_EQ(ui.Caption(), "Geometry and Channels Configuration");
+        ++reviews;
+        EXPECT_TRUE(ui.Ok());
+    });
+    {
+        CStartupProgressDlg progress;
+        ASSERT_TRUE(survey.doc.OnOpenDocument(path, progress));
+    }
+    EXPECT_EQ(reviews, 1);
+
+    CStartupProgressDlg again;
+    ASSERT_TRUE(survey.doc.OnOpenDocument(path, again));
+    EXPECT_EQ(reviews, 1);
+    EXPECT_THAT(windows.TakeMessages(), testing::IsEmpty());
 }

@@ -70,7 +70,7 @@ struct Survey {
         config.m_nNumChannels = channels;
         CParams& p = params.Live();
         p.m_nChannels = channels;
-        pool.CreateElements(4, 512, channels);
+        EXPECT_TRUE(pool.CreateElements(4, 512, channels));
         p.m_iCurDataNdx = -1;
         frame.SetServices(&services);
         frame.SetSurvey(&doc);

@@ -22,7 +22,7 @@ struct VelocitySurvey : Survey {
     {
         services.boards = &shotBoards;
         const auto shot = MakeTestRecord(24, 512);
-        shot->CopyTo(pool.At(2));
+        EXPECT_TRUE(shot->CopyTo(pool.At(2)));
     }
     void Run() { frame.Commands().Find(CommandId::VelocityAnalysis)->run(doc); }
 

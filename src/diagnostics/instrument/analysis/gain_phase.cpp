@@ -216,7 +216,8 @@ bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fi
 {
     // The windowed spectra that find each peak are the phase record's own: the current spectra keep their scale.
     CSeisData& phaseRecord = *m_phaseRecord;
-    m_record->CopyTo(phaseRecord);
+    if (!m_record->CopyTo(phaseRecord))
+        return false;
     std::vector<float> window(static_cast<std::size_t>(m_nFftLength / 2));
     ComputeNuttallWindow(m_nFftLength, window);
     FftAll(phaseRecord, window.data());

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // One of the data drives that are filled one after the other.
 struct DiskDrive {
@@ -14,6 +16,9 @@ struct DiskDrive {
     int nDiskSize = 100000; // the limit, and what is left of it, in MB
     Shared<float> fDiskSizeLeft{100000};
 };
+
+// Whether records can be written under a stored path: on its drive when it names one, else in its folder.
+bool IsDataPathAvailable(std::string_view path);
 
 // Whether records of the interval may be stored in files of the type: SEG-D from 62.5 us to 8 ms, SEG-Y from 125 us.
 constexpr bool FileTypeTakesInterval(FileType type, double intervalNs)
@@ -34,6 +39,23 @@ struct StorageParams {
         m_bDoSegYReelHeader = true;
         m_iTraceSeqenceNum = 1;
         m_iShotNum = 1;
+    }
+
+    // Drive switching fills the enabled drives one after the other. A drive whose path cannot take records leaves the
+    // turn: it is disabled and becomes the last drive. `seen(drive, available)` hears of each enabled drive, in order.
+    template <class Seen>
+    void CheckSwitchedDrives(Seen&& seen)
+    {
+        for (DiskDrive& drive : m_DiskDrive) {
+            if (!drive.bEnabled)
+                continue;
+            const bool available = IsDataPathAvailable(drive.DiskPath);
+            if (!available) {
+                drive.bEnabled = false;
+                drive.bIsLastDrive = true;
+            }
+            seen(std::as_const(drive), available);
+        }
     }
 
     bool m_bAutoSave = true;

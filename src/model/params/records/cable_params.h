@@ -70,10 +70,10 @@ public:
     std::string SubstituteNames(std::string_view line) const;
 
     // False when the file or one of its first two lines is missing. The index is not rebuilt.
-    bool ReadCableFile(const std::filesystem::path& path);
-    bool WriteCableFile(const std::filesystem::path& path) const;
+    [[nodiscard]] bool ReadCableFile(const std::filesystem::path& path);
+    [[nodiscard]] bool WriteCableFile(const std::filesystem::path& path) const;
     // An unlocked template: this set's name and acceptance over the full built-in table.
-    bool WriteDefaultCableFile(const std::filesystem::path& path) const;
+    [[nodiscard]] bool WriteDefaultCableFile(const std::filesystem::path& path) const;
 
     std::vector<CableParamEntry> m_Entries;
     std::string m_CableName;

@@ -17,8 +17,8 @@ struct DispParams {
 
     // The archive leaves out the colour, the pick times, the spike and the correlation.
     void Serialize(Archive& ar);
-    bool SaveParams(CIniStore& store, const std::string& section, const std::string& prefix) const;
-    bool LoadParams(const CIniStore& store, const std::string& section, const std::string& prefix);
+    [[nodiscard]] bool SaveParams(CIniStore& store, const std::string& section, const std::string& prefix) const;
+    [[nodiscard]] bool LoadParams(const CIniStore& store, const std::string& section, const std::string& prefix);
 
     int nStyle = 0;                    // 0: variable area, 1: wiggle, 2: both
     std::uint32_t m_ShadedColor = 255; // 0x00BBGGRR

@@ -21,8 +21,8 @@ struct CGeometrySetting {
     void Serialize(Archive& ar);
     // The layout without a version word, of parameter files before schema 1100.
     void SerializeContents(Archive& ar);
-    bool SaveParams(CIniStore& store, const std::string& section, const std::string& prefix) const;
-    bool LoadParams(const CIniStore& store, const std::string& section, const std::string& prefix);
+    [[nodiscard]] bool SaveParams(CIniStore& store, const std::string& section, const std::string& prefix) const;
+    [[nodiscard]] bool LoadParams(const CIniStore& store, const std::string& section, const std::string& prefix);
 
     bool operator==(const CGeometrySetting&) const = default;
 

@@ -18,8 +18,8 @@ struct CGeophonesLocation {
     float CoordinateToStation(float location) const;
 
     void Serialize(Archive& ar);
-    bool SaveToConfig(CIniStore& store, const std::string& section, const std::string& prefix) const;
-    bool LoadFromConfig(const CIniStore& store, const std::string& section, const std::string& prefix);
+    [[nodiscard]] bool SaveToConfig(CIniStore& store, const std::string& section, const std::string& prefix) const;
+    [[nodiscard]] bool LoadFromConfig(const CIniStore& store, const std::string& section, const std::string& prefix);
 
     bool operator==(const CGeophonesLocation&) const = default;
 

@@ -4,7 +4,7 @@
 struct MarineGeometry {
     // Shares the system's channels out between hydrophones and aux channels. True when the layout is the one that the
     // marine geometry dialog last saw.
-    bool ComputeChannelLayout(int channels);
+    [[nodiscard]] bool ComputeChannelLayout(int channels);
 
     bool operator==(const MarineGeometry&) const = default;
 

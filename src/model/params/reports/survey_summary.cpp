@@ -1,22 +1,11 @@
 // The survey's settings in words, for the diagnostic logs and the problem report.
 
-#include "core/files/drive_info.h"
-#include "core/files/file_helpers.h"
 #include "core/logging/line_writer.h"
 #include "model/config/init_info.h"
 #include "model/params/channel_list.h"
 #include "model/params/params.h"
-#include "platform/drives.h"
 
 namespace {
-
-bool IsDriveAvailable(std::string_view path)
-{
-    const std::string drive = GetPathDrive(path);
-    if (drive.empty())
-        return CanWriteIn(ResolvePath(path));
-    return GetWritableDriveFreeSpaceByLetter(drive.front()) >= 0;
-}
 
 const char* ModeText(ChannelMode mode)
 {
@@ -170,23 +159,18 @@ private:
     {
         if (!p.m_bDiskDriveSwitching) {
             Line("Disk drive switching is disable");
-            if (!p.m_DiskPath.empty() && !IsDriveAvailable(p.m_DiskPath))
+            if (!p.m_DiskPath.empty() && !IsDataPathAvailable(p.m_DiskPath))
                 Line("Data directory %s not available", p.m_DiskPath);
             return;
         }
         Line("Disk drive switching is enable");
         int number = 0;
-        for (DiskDrive& disk : p.m_DiskDrive) {
-            if (!disk.bEnabled)
-                continue;
-            if (IsDriveAvailable(disk.DiskPath)) {
+        p.CheckSwitchedDrives([&](const DiskDrive& disk, bool available) {
+            if (available)
                 Line("Drive %d - data path %s, size limit %d MB", ++number, disk.DiskPath, disk.nDiskSize);
-            } else {
+            else
                 Line("Drive %d - data path %s is not available", ++number, disk.DiskPath);
-                disk.bEnabled = false;
-                disk.bIsLastDrive = true;
-            }
-        }
+        });
     }
 
     void Rolling()

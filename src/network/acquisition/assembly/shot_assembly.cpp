@@ -7,12 +7,14 @@
 #include "model/params/live_params.h"
 #include "model/record/seis_data.h"
 #include "network/acquisition/shot_port/shot_state.h"
+#include "processing/for_each_trace.h"
 #include "processing/processing_block.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -113,6 +115,12 @@ Placement Place(const std::vector<UnitPart>& parts, const CInitInfo& config)
         placement.slots[order[slot]] = static_cast<int>(slot);
     return placement;
 }
+
+// Where a trace's samples go, and those of them that arrived.
+struct TraceCopy {
+    int slot = 0;
+    std::span<const float> from;
+};
 
 // The board's lists as far as they came: the mute flag, a mute count for each trace, an overdriven value for each.
 struct UnitLists {
@@ -217,6 +225,7 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     record.ResetChannelArrays();
     record.m_nChannels = 0;
     record.m_Crosswell.depthBefore = record.m_Crosswell.depthAfter = 0;
+    record.m_StackDepths.reset();
     record.m_bMutePresent = false;
     record.m_nMutedPercent = 0;
     record.SetTimeToNow();
@@ -256,11 +265,15 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     const Placement placement = Place(*parts, input.config);
     std::int64_t mutedSamples = 0;
     int dataChannels = 0, delivered = 0;
+    // Each board's block stays locked until its samples are in the record. The traces' values are set here, one by
+    // one; their samples, some 70 MB at 1056 channels, are copied afterwards on every core.
+    std::vector<TransferStore::DataView> blocks;
+    blocks.reserve(parts->size());
+    std::vector<TraceCopy> copies(static_cast<std::size_t>(channels));
     for (const UnitPart& part : *parts) {
         const UnitLists lists = ReadLists(part.files.lists, part.header.traces, input.fileNumber, part.unit + 1);
         record.m_bMutePresent |= lists.muted;
-        const TransferStore::DataView data = input.store.ReadDataBlock(part.unit);
-        const std::span<const float> block = data.samples;
+        const std::span<const float> block = blocks.emplace_back(input.store.ReadDataBlock(part.unit)).samples;
         // A board that sends more than its memory here holds keeps the traces whose kept samples arrived.
         int lost = 0;
         for (int i = 0; i < part.header.traces; ++i, ++delivered) {
@@ -279,20 +292,25 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
             record.m_Overdriven[slot] |= lists.overdriven[i];
             mutedSamples += lists.muteCounts[i];
 
-            const std::span<float> to = record.TraceBuffer(slot);
             const auto sent = static_cast<std::size_t>(part.header.samplesPerTrace);
             std::size_t kept = std::min<std::size_t>(sent, samples);
             if (sent * i + kept > block.size()) {
                 kept = 0;
                 ++lost;
             }
-            std::memcpy(to.data(), block.data() + sent * i, kept * sizeof(float));
-            std::fill(to.begin() + static_cast<std::ptrdiff_t>(kept), to.begin() + samples, 0.0f);
+            copies[static_cast<std::size_t>(delivered)] = {slot, block.subspan(kept > 0 ? sent * i : 0, kept)};
         }
         if (lost > 0)
             FormatLogMessage("*** File %d - Acq unit %d sent more than its memory holds - %d of its traces are zeros\n",
                              input.fileNumber, part.unit + 1, lost);
     }
+    ForEachTrace(channels, samples, [&](int delivered) {
+        const TraceCopy& copy = copies[static_cast<std::size_t>(delivered)];
+        const std::span<float> to = record.TraceBuffer(copy.slot);
+        std::ranges::copy(copy.from, to.begin());
+        std::fill(to.begin() + static_cast<std::ptrdiff_t>(copy.from.size()), to.begin() + samples, 0.0f);
+    });
+    blocks.clear();
     record.m_nChannels = channels;
     record.m_nSamples = samples;
     if (record.m_bMutePresent && dataChannels > 0)

@@ -45,7 +45,7 @@ struct AssemblyInput {
 // noise suppression graph from the raw traces and runs the acquisition processing. The record's
 // lock is held throughout. False when no board had anything, or a board's part cannot be trusted; the survey log
 // says which.
-bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input);
+[[nodiscard]] bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input);
 
 // The header of a new record from the shot's own values and the parameter set. Consumes the one-shot requests of the
 // parameters: the noise test and the new SEG-Y reel; advances the crosswell counters.

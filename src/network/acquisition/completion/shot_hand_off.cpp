@@ -1,5 +1,6 @@
 #include "network/acquisition/completion/shot_hand_off.h"
 
+#include "core/logging/error_log.h"
 #include "core/operator/frame_messages.h"
 #include "core/operator/messages.h"
 #include "devices/external_parameter.h"
@@ -51,7 +52,8 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
     if (static_cast<std::uint32_t>(fileNumber) == kTestShotWithoutData ||
         (m_links.peripherals.TestRunning() && !params->m_bAutoSave)) {
         m_links.peripherals.TestRecordTaken();
-        m_links.commands.ProcessAllDataDone(0);
+        if (!m_links.commands.ProcessAllDataDone(0))
+            AppendErrorLogLine("*** VQ_ACQPARAM_PROCESS_ALL_DATA_DONE_CMD Failed");
         done = true;
         return std::nullopt;
     }
@@ -73,8 +75,8 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
                               m_links.state, *params, m_links.config,           m_links.params};
     const bool stacking = params->m_nStackLim > 1 && params->m_iStackCount > 0;
     if (!AssembleShotFromUnitFiles(*element, input)) {
-        if (stacking)
-            m_links.commands.ClearAcqMemory();
+        if (stacking && !m_links.commands.ClearAcqMemory())
+            AppendErrorLogLine("*** VQ_ACQPARAM_CLEAR_MEMORY_CMD ClearAcqMemory() Failed");
         return std::nullopt;
     }
     SetDepths(*element, serial);
@@ -128,6 +130,8 @@ void ShotHandOff::SetDepths(CSeisData& record, const std::optional<std::string>&
 {
     const ParamsSnapshot params = m_links.params.Snapshot();
     const bool firstOfStack = params->m_iStackCount == 1;
+    if (firstOfStack)
+        m_stackFirstDepth.reset();
     const auto lock = record.Lock();
     if (params->m_bCrosswellSurvey) {
         record.m_Crosswell.depthBefore = Millimetres(m_counterDepth);
@@ -142,6 +146,11 @@ void ShotHandOff::SetDepths(CSeisData& record, const std::optional<std::string>&
         record.m_Crosswell.depthAfter = Millimetres(m_counterDepth);
         if (firstOfStack)
             record.m_Crosswell.depthBefore = record.m_Crosswell.depthAfter;
+        const int last = record.m_Crosswell.depthAfter;
+        const int first = m_stackFirstDepth.value_or(last);
+        m_stackFirstDepth = first;
+        if (params->m_nStackLim > 1)
+            record.m_StackDepths = StackDepths{first, last, static_cast<int>(std::lround((first + last) / 2.0))};
     }
 }
 
@@ -170,7 +179,8 @@ void ShotHandOff::CalibrateWhenDue()
         m_calibrationSaves < std::max(params->m_uiCalibrateEveryNSave, 1))
         return;
     m_calibrationSaves = 0;
-    m_links.commands.Calibrate();
+    if (!m_links.commands.Calibrate())
+        AppendErrorLogLine("*** VQ_ACQPARAM_CALIBRATE_CMD Calibrate Failed");
 }
 
 namespace {

@@ -62,5 +62,6 @@ private:
     std::atomic<int> m_lastElement = -1;
     RecordHold m_previousStack;
     std::atomic<int> m_calibrationSaves = 0;
-    float m_counterDepth = 0; // metres
+    float m_counterDepth = 0;             // metres
+    std::optional<int> m_stackFirstDepth; // in millimetres, once the counter read a blow of the stack
 };

@@ -221,8 +221,8 @@ void ShotWorker::Deliver(int fileNumber, bool incomplete)
         CountBadShot(fileNumber);
     if (incomplete) {
         const ParamsSnapshot params = m_links.params.Snapshot();
-        if (params->m_nStackLim > 1 && params->m_iStackCount > 0)
-            m_links.commands.ClearAcqMemory();
+        if (params->m_nStackLim > 1 && params->m_iStackCount > 0 && !m_links.commands.ClearAcqMemory())
+            AppendErrorLogLine("*** VQ_ACQPARAM_CLEAR_MEMORY_CMD ClearAcqMemory() Failed");
         AfterIncompleteShot();
     }
     if (!element || !m_links.peripherals.HasSerialOutput())
@@ -241,7 +241,8 @@ void ShotWorker::DropTestShot(int fileNumber, const char* errorLine, const char*
     AppendErrorLogLine(errorLine, fileNumber);
     FormatLogMessage(surveyLine, fileNumber);
     m_links.store.DropShotsBefore(fileNumber + 1);
-    m_links.commands.ProcessAllDataDone(0);
+    if (!m_links.commands.ProcessAllDataDone(0))
+        AppendErrorLogLine("*** VQ_ACQPARAM_PROCESS_ALL_DATA_DONE_CMD Failed");
     AfterIncompleteShot();
 }
 
@@ -254,7 +255,8 @@ void ShotWorker::AskAgain()
         if (!m_awaited[unit])
             m_resent.insert(unit);
     m_resentShotTime = m_anticipatedTime;
-    m_links.commands.GiveMeDataAgain();
+    if (!m_links.commands.GiveMeDataAgain())
+        AppendErrorLogLine("*** VQ_ACQPARAM_GIVE_ME_DATA_AGAIN_CMD Failed");
 }
 
 bool ShotWorker::DropResentCopy(int unit)
@@ -264,7 +266,8 @@ bool ShotWorker::DropResentCopy(int unit)
         return false;
     m_resent.erase(unit);
     m_links.store.TakeStatus(unit);
-    m_links.store.HandOver(unit, kDiscarded);
+    // The board may have had nothing of the shot yet.
+    static_cast<void>(m_links.store.HandOver(unit, kDiscarded));
     m_links.store.TakeShotFiles(unit, kDiscarded);
     return true;
 }
@@ -278,7 +281,8 @@ void ShotWorker::Run(std::stop_token stop)
         AppendErrorLogLine(errorLine, fileNumber);
         FormatLogMessage(surveyLine, fileNumber);
         EndShot();
-        m_links.commands.AbortAcquisition();
+        if (!m_links.commands.AbortAcquisition())
+            AppendErrorLogLine("*** VQ_ACQPARAM_ABORT_ACQUISITION_CMD Failed");
     };
 
     while (!stop.stop_requested()) {

@@ -42,7 +42,7 @@ public:
     explicit ShotWorker(const Links& links);
     ~ShotWorker() { Stop(); }
 
-    bool Start();
+    [[nodiscard]] bool Start();
     void Stop() { m_thread = {}; }
 
     // One look at the statuses that have come. For tests, which drive the worker without its thread.

@@ -10,5 +10,5 @@ public:
 
     // Queues the record; does not wait for the disk or the tape. False when it could not be queued, which the saver
     // has told the operator.
-    virtual bool SaveRecord(RecordHold record, int fileNumber) = 0;
+    [[nodiscard]] virtual bool SaveRecord(RecordHold record, int fileNumber) = 0;
 };

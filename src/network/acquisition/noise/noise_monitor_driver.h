@@ -31,7 +31,7 @@ public:
     ~NoiseMonitorDriver() { StopWorker(); }
 
     // Every channel of the system; the ring starts as zeros.
-    bool CreateRing();
+    [[nodiscard]] bool CreateRing();
     int BlockSize() const { return m_blockSize; }
     int RingSize() const { return static_cast<int>(m_ring.size()); }
 
@@ -40,7 +40,7 @@ public:
     std::int64_t StoreBlock(std::span<const float> block);
     // The display copies a block out under the same lock, so it never reads one half written. False when the block has
     // not come yet or has been written over since.
-    bool CopyBlock(std::int64_t block, std::span<float> into) const;
+    [[nodiscard]] bool CopyBlock(std::int64_t block, std::span<float> into) const;
     std::int64_t BlocksStored() const;
 
     void SetState(NoiseMonitorState state);
@@ -51,7 +51,7 @@ public:
     // Spares the state one time-out, just after arming.
     void SetArmedJustNow() { m_armedJustNow = true; }
 
-    bool StartWorker();
+    [[nodiscard]] bool StartWorker();
     void StopWorker() { m_worker = {}; }
 
 private:

@@ -15,7 +15,8 @@ bool PilotThread::Start()
     if (m_thread.joinable())
         m_thread.join();
     m_thread = std::jthread([this](std::stop_token stop) {
-        Run(stop);
+        // A pilot that did not go out is in the network log, and pilotDone lets the shot go on either way.
+        static_cast<void>(Run(stop));
         m_running = false;
     });
     return true;

@@ -22,12 +22,12 @@ public:
     ~PilotThread() { Stop(); }
 
     // False while one runs, and after Stop.
-    bool Start();
+    [[nodiscard]] bool Start();
     // For good: no pilot is sent any more.
     void Stop();
 
     // What Start runs; true when the pilot went out.
-    bool Run(std::stop_token stop = {});
+    [[nodiscard]] bool Run(std::stop_token stop = {});
     // The pilot as it would go out, built in the store.
     void BuildPilot();
 

@@ -163,7 +163,9 @@ bool AcqParamCommands::SetAcqs()
                 block))
         return false;
     Clock::Sleep(SettlingTime(params->GetSampleRateHzForIndex(params->m_nSRateNdx), system.GetTotalChannels()));
-    SetAutoSave();
+    // The boards keep their last auto-save mode unless this is taken, so SetAcqs has not succeeded without it.
+    if (!SetAutoSave())
+        return false;
     m_network.Log().Basic("SetAcqs Succeed \r\n");
     return true;
 }

@@ -17,44 +17,44 @@ public:
 
     // The parameter block, then the saving mode. Switches off a filter that does not suit the sample rate, with a
     // message, and gives the boards the time they need to take the parameters in.
-    bool SetAcqs();
+    [[nodiscard]] bool SetAcqs();
     // Starts a new stack: the boards forget what they hold, and so does the controller.
-    bool ClearAcqMemory();
+    [[nodiscard]] bool ClearAcqMemory();
     // `busy` comes back true while any board has not said that it is ready; the result is whether the boards were told.
-    bool Arm(bool arm, bool* busy = nullptr);
-    bool ManualTrigger();
+    [[nodiscard]] bool Arm(bool arm, bool* busy = nullptr);
+    [[nodiscard]] bool ManualTrigger();
     // When the last manual trigger left for the boards, after any command before it: the moment their record starts.
     Clock::time_point TriggerSentAt() const { return m_triggerSent; }
-    bool SetTriggerInput(bool enable);
-    bool SetTriggerSensitivity();
-    bool SetTriggerHoldoff();
-    bool SetAutoArm();
-    bool SetAutoSave();
-    bool SetNoiseRate();
-    bool Calibrate();
-    bool SetCalibrationMode();
-    bool SetTestRelay(std::uint32_t word);
-    bool ToggleTestRelay(bool invert);
+    [[nodiscard]] bool SetTriggerInput(bool enable);
+    [[nodiscard]] bool SetTriggerSensitivity();
+    [[nodiscard]] bool SetTriggerHoldoff();
+    [[nodiscard]] bool SetAutoArm();
+    [[nodiscard]] bool SetAutoSave();
+    [[nodiscard]] bool SetNoiseRate();
+    [[nodiscard]] bool Calibrate();
+    [[nodiscard]] bool SetCalibrationMode();
+    [[nodiscard]] bool SetTestRelay(std::uint32_t word);
+    [[nodiscard]] bool ToggleTestRelay(bool invert);
     // A negative line or board addresses every board.
-    bool RunLineTest(int line, int board);
-    bool StopLineTest(int line, int board);
-    bool SetTestBoardParam(ByteSpan block, int line, int board);
+    [[nodiscard]] bool RunLineTest(int line, int board);
+    [[nodiscard]] bool StopLineTest(int line, int board);
+    [[nodiscard]] bool SetTestBoardParam(ByteSpan block, int line, int board);
     // -1 tells the boards to take the last shot out of their stack.
-    bool ProcessAllDataDone(int value);
-    bool GiveMeDataAgain();
-    bool AbortAcquisition();
-    bool StartEnablingMasterTriggerOut();
-    bool SetMasterTrigger();
-    bool SetKillChannels();
-    bool SetPreampGains();
-    bool SetFreezeChanls();
-    bool SetActiveChanls();
-    bool SetNoiseSuppression();
+    [[nodiscard]] bool ProcessAllDataDone(int value);
+    [[nodiscard]] bool GiveMeDataAgain();
+    [[nodiscard]] bool AbortAcquisition();
+    [[nodiscard]] bool StartEnablingMasterTriggerOut();
+    [[nodiscard]] bool SetMasterTrigger();
+    [[nodiscard]] bool SetKillChannels();
+    [[nodiscard]] bool SetPreampGains();
+    [[nodiscard]] bool SetFreezeChanls();
+    [[nodiscard]] bool SetActiveChanls();
+    [[nodiscard]] bool SetNoiseSuppression();
 
     // (line, board) of every board that has a recorded channel.
     std::vector<std::pair<int, int>> GetBoardsWithActiveChannels() const;
-    bool FreezeOneBoard(int line, int board, bool value);
-    bool FreezeAllBoards(bool value);
+    [[nodiscard]] bool FreezeOneBoard(int line, int board, bool value);
+    [[nodiscard]] bool FreezeAllBoards(bool value);
 
     bool LastArmState() const { return m_lastArm; }
     std::uint32_t TestRelayWord() const { return m_testRelays; }
@@ -74,13 +74,13 @@ public:
 
 private:
     struct Texts;
-    bool Simple(const VqCommand& command, const Texts& texts, ByteSpan data = {});
-    bool ToAddressed(const VqCommand& command, const Texts& texts, int line, int board, ByteSpan data);
-    bool Triggering(const VqCommand& command, const Texts& texts, const char* errorLogBefore,
-                    const char* errorLogSuccess, const char* errorLogFailure);
-    bool PerBoard(const VqCommand& command, const Texts& texts,
-                  const std::function<Bytes(const CParams&, int line, int board, int firstSlot)>& data);
-    bool PerBoardChannelWords(const VqCommand& command, const Texts& texts);
+    [[nodiscard]] bool Simple(const VqCommand& command, const Texts& texts, ByteSpan data = {});
+    [[nodiscard]] bool ToAddressed(const VqCommand& command, const Texts& texts, int line, int board, ByteSpan data);
+    [[nodiscard]] bool Triggering(const VqCommand& command, const Texts& texts, const char* errorLogBefore,
+                                  const char* errorLogSuccess, const char* errorLogFailure);
+    [[nodiscard]] bool PerBoard(const VqCommand& command, const Texts& texts,
+                                const std::function<Bytes(const CParams&, int line, int board, int firstSlot)>& data);
+    [[nodiscard]] bool PerBoardChannelWords(const VqCommand& command, const Texts& texts);
 
     CommandSender& m_sender;
     LineNetwork& m_network;

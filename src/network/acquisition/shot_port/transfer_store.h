@@ -48,14 +48,14 @@ class TransferStore {
 public:
     // One data block of `channels[u]` x `samples` floats for each data board u. Drops what was there. False, with no
     // unit left, when the memory for the blocks cannot be had.
-    bool SetUp(std::span<const int> channels, int samples);
+    [[nodiscard]] bool SetUp(std::span<const int> channels, int samples);
     int Units() const { return static_cast<int>(m_units.size()); }
     int BlockSamples() const { return m_blockSamples; }
 
     // The shot data port. False when the bytes do not fit; nothing is written then.
-    bool WriteData(int unit, std::size_t offset, ByteSpan payload);
-    bool WriteHeader(int unit, std::size_t offset, ByteSpan payload);
-    bool WriteLists(int unit, std::size_t offset, ByteSpan payload);
+    [[nodiscard]] bool WriteData(int unit, std::size_t offset, ByteSpan payload);
+    [[nodiscard]] bool WriteHeader(int unit, std::size_t offset, ByteSpan payload);
+    [[nodiscard]] bool WriteLists(int unit, std::size_t offset, ByteSpan payload);
     // Keeps the status, and tells the shot worker that the board has finished sending.
     void PostStatus(int unit, const ShotStatus& status, std::uint32_t reportedWord);
     // The board's trigger begins its part of a new shot. What it left of an earlier one that no shot took, as when it
@@ -75,7 +75,7 @@ public:
 
     // Moves the board's working header and lists to the shot, replacing what the shot had of them, and starts the
     // board afresh. False when the board has none to hand over.
-    bool HandOver(int unit, int fileNumber);
+    [[nodiscard]] bool HandOver(int unit, int fileNumber);
     // The assembly takes a board's files once.
     std::optional<UnitShotFiles> TakeShotFiles(int unit, int fileNumber);
     // Forgets what was handed over for shots before this one, which no assembly will take any more.
@@ -105,7 +105,7 @@ private:
     };
     Unit* Find(int unit);
     const Unit* Find(int unit) const;
-    static bool WriteAt(Bytes& store, std::size_t limit, std::size_t offset, ByteSpan payload);
+    [[nodiscard]] static bool WriteAt(Bytes& store, std::size_t limit, std::size_t offset, ByteSpan payload);
 
     std::deque<Unit> m_units;
     int m_blockSamples = 0;

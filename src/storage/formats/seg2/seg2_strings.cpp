@@ -124,8 +124,9 @@ void Seg2StringParser::AcquisitionDate(Value value)
     const int month = fields.size() > 1 ? ParseMonth(fields[1]) : 1;
     const int year = fields.size() > 2 ? LeadingInt(fields[2]) : kFallbackYear;
     const std::tm time = m_record.GetLocalTime();
+    // An impossible date leaves the stamp as it was, and the read goes on.
     if (year >= 1951 && year <= 2050)
-        m_record.SetLocalTime(year, month, day, time.tm_hour, time.tm_min, time.tm_sec);
+        static_cast<void>(m_record.SetLocalTime(year, month, day, time.tm_hour, time.tm_min, time.tm_sec));
 }
 
 void Seg2StringParser::AcquisitionTime(Value value)
@@ -133,8 +134,9 @@ void Seg2StringParser::AcquisitionTime(Value value)
     auto fields = Tokens(value, ":");
     fields.resize(3);
     const std::tm time = m_record.GetLocalTime();
-    m_record.SetLocalTime(time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, LeadingInt(fields[0]),
-                          LeadingInt(fields[1]), LeadingInt(fields[2]));
+    // An impossible time leaves the stamp as it was, and the read goes on.
+    static_cast<void>(m_record.SetLocalTime(time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, LeadingInt(fields[0]),
+                                            LeadingInt(fields[1]), LeadingInt(fields[2])));
 }
 
 void Seg2StringParser::SerialString(Value value)

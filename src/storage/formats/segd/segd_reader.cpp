@@ -119,7 +119,8 @@ private:
         const int year = BcdToInt(in.Seek(kYear).U8());
         const int day = BcdToInt(in.Seek(kBlocksAndDay).U16() & 0xFFF);
         const int time[] = {BcdToInt(in.Seek(kHour).U8()), BcdToInt(in.U8()), BcdToInt(in.U8())};
-        m_record.SetTimeFromDayOfYear(year, day, time[0], time[1], time[2]);
+        // An impossible date leaves the stamp as it was, and the read goes on.
+        static_cast<void>(m_record.SetTimeFromDayOfYear(year, day, time[0], time[1], time[2]));
 
         int scanInterval = in.Seek(kScanInterval).U8();
         if (scanInterval == 0)

@@ -40,7 +40,8 @@ void ParseRecordFields(ReadJob& job, const SegYLayout& layout, ByteSpan header)
                      {FilterType::Notch, in.Seek(kNotch).U16(), kAssumedFilterSlope}});
     std::array<std::uint16_t, 5> time;
     in.Seek(kYear).ReadArray(time);
-    record.SetTimeFromDayOfYear(time[0], time[1], time[2], time[3], time[4]);
+    // An impossible date leaves the stamp as it was, and the read goes on.
+    static_cast<void>(record.SetTimeFromDayOfYear(time[0], time[1], time[2], time[3], time[4]));
 
     if (job.options.crosswellSurvey)
         record.m_Crosswell = {.enabled = true,
