@@ -91,6 +91,8 @@ std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& pro
     posix_spawn_file_actions_init(&actions);
     if (options.input >= 0)
         posix_spawn_file_actions_adddup2(&actions, options.input, STDIN_FILENO);
+    if (options.output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.output, STDOUT_FILENO);
     // The child gets none of the controller's files, sockets or devices.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!options.folder.empty())

@@ -27,6 +27,7 @@ public:
         std::filesystem::path folder;                   // where it runs; the caller's own when empty
         std::map<std::string, std::string> environment; // added to the caller's
         int input = -1;                                 // a descriptor for its standard input; the caller's when -1
+        int output = -1;                                // and for its standard output
     };
 
     // Nothing when it could not be started.

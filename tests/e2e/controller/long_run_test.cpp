@@ -283,7 +283,7 @@ public:
         m_desktop.Keys("Return");
         m_desktop.Activate("Resolution");
         m_desktop.Keys("Return");
-        ASSERT_TRUE(TomvarEnds(folder)) << "tomvar stopped writing its models; see "
+        ASSERT_TRUE(TomvarEnds(folder)) << "tomvar did not run, or stopped working, without a status; see "
                                         << m_desktop.Screenshot("long_run_tomvar");
         m_desktop.Activate("Ventalis Orrin");
         EXPECT_EQ(ReadTomvarStatus(folder / "tomvar.msg").kind, TomvarStatus::Kind::Done);
@@ -294,24 +294,48 @@ public:
     }
 
 private:
-    // tomvar's annealing takes what the machine gives it: it appends each model to Velfile while it runs, and writes
-    // its status at the end. False once the models stop coming without a status.
+    // tomvar's annealing takes what the machine gives it, some ten seconds of a core here and two minutes under
+    // ThreadSanitizer, and it writes its model and its status only at the end. So it is waited for as long as it
+    // works: false once it has not run, or has used no processor time, for the wait limit without a status.
     static bool TomvarEnds(const std::filesystem::path& folder)
     {
-        std::uintmax_t written = 0;
-        auto lastModel = std::chrono::steady_clock::now();
+        long workedTicks = -1;
+        auto lastWork = std::chrono::steady_clock::now();
         while (!std::filesystem::exists(folder / "tomvar.msg")) {
-            std::error_code none;
-            if (const std::uintmax_t size = std::filesystem::file_size(folder / "Velfile", none);
-                !none && size != written) {
-                written = size;
-                lastModel = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - lastModel > kWaitLimit) {
+            if (const long ticks = TomvarTicks(folder); ticks > workedTicks) {
+                workedTicks = ticks;
+                lastWork = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - lastWork > kWaitLimit) {
                 return false;
             }
             std::this_thread::sleep_for(100ms);
         }
         return true;
+    }
+
+    // The processor time of the tomvar that runs in the folder, in clock ticks; -1 when none does.
+    static long TomvarTicks(const std::filesystem::path& folder)
+    {
+        const std::filesystem::path tomvar = std::filesystem::weakly_canonical(BuiltProgram("tomvar"));
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", none)) {
+            std::error_code unreadable;
+            if (std::filesystem::read_symlink(entry.path() / "exe", unreadable) != tomvar ||
+                !std::filesystem::equivalent(std::filesystem::read_symlink(entry.path() / "cwd", unreadable), folder,
+                                             unreadable))
+                continue;
+            // The fields after the name in parentheses: the 12th and 13th of them are the user and system time.
+            std::string stat;
+            std::getline(std::ifstream(entry.path() / "stat"), stat);
+            std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+            std::string skipped;
+            for (int field = 0; field < 11; ++field)
+                fields >> skipped;
+            long user = 0, system = 0;
+            if (fields >> user >> system)
+                return user + system;
+        }
+        return -1;
     }
 
     // A test run records, then tells its verdict, and ends once the operator has read it; the main frame has the

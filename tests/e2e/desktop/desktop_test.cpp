@@ -8,6 +8,8 @@
 #include <csignal>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -61,6 +63,25 @@ TEST(Desktop, WorksAProgramByKeyboardWhileAnotherDesktopStaysApart)
     EXPECT_EQ(bystander.ExitCode(), std::nullopt);
     other.Keys("Escape");
     EXPECT_EQ(bystander.WaitForExit(), 3);
+}
+
+// A test that has threads of its own may start programs and then more threads: under ThreadSanitizer a child that
+// starts on the test's own memory would leave the test unable to start another.
+TEST(Desktop, AProgramStartedBesideTheTestsThreadsLeavesItFreeToStartMore)
+{
+    std::latch started(1);
+    std::jthread busy([&](std::stop_token stop) {
+        started.count_down();
+        while (!stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    started.wait();
+    KeptProcess program({"sh", "-c", "echo started"});
+    EXPECT_EQ(program.WaitForExit(), 0);
+    EXPECT_EQ(program.Output(), "started\n");
+    bool ran = false;
+    std::thread([&] { ran = true; }).join();
+    EXPECT_TRUE(ran);
 }
 
 // The test that the next one kills. It leaves a detached process that ignores a polite request.

@@ -21,7 +21,7 @@
 
 class QImage;
 class QRect;
-class QProcess;
+class ChildProcess;
 
 using Environment = std::map<std::string, std::string>;
 
@@ -49,7 +49,10 @@ private:
     std::optional<int> ReadReport(int waitMs);
 
     std::string m_log;
-    std::unique_ptr<QProcess> m_keeper;
+    std::unique_ptr<ChildProcess> m_keeper;
+    int m_toKeeper = -1;   // its standard input: closed, it ends the program
+    int m_fromKeeper = -1; // its reports
+    std::string m_reports; // read but not yet taken
     int m_id = 0;
     std::optional<int> m_exitCode;
 };

@@ -1,13 +1,16 @@
 #include "support/desktop/desktop.h"
 
+#include "platform/process.h"
 #include "platform/text.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 
-#include <QProcess>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -27,31 +30,45 @@ std::string BuiltProgram(const std::string& name)
     return BuildFolder() / "bin" / name;
 }
 
+// The keeper is spawned as the programs start their own children. A child that starts on the test's memory, as
+// Qt's processes do, runs through ThreadSanitizer's hooks there, and would leave a test with threads of its own unable
+// to start another.
 KeptProcess::KeptProcess(const std::vector<std::string>& command, const Environment& environment)
-    : m_keeper(std::make_unique<QProcess>())
 {
     static int started = 0;
     m_log = TestHome() / (std::filesystem::path(command.at(0)).filename().string() + '-' + std::to_string(++started));
 
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : environment)
-        variables.insert(name.c_str(), value.c_str());
-    QStringList arguments{m_log.c_str()};
-    for (const std::string& word : command)
-        arguments.append(word.c_str());
-    m_keeper->setProcessEnvironment(variables);
-    m_keeper->start(BuiltProgram("process_keeper").c_str(), arguments);
-
-    const std::optional<int> id = ReadReport(kPatienceMs);
-    if (!id)
+    int input[2] = {-1, -1}, reports[2] = {-1, -1};
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0)
         throw std::runtime_error("Unable to start " + command.front());
+    // However the test ends, the keeper's input ends with it, and then so does the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> arguments{m_log};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    std::optional<ChildProcess> keeper = ChildProcess::Start(
+        BuiltProgram("process_keeper"),
+        {.arguments = arguments, .environment = environment, .input = input[0], .output = reports[1]});
+    close(input[0]);
+    close(reports[1]);
+    m_toKeeper = input[1];
+    m_fromKeeper = reports[0];
+    if (keeper)
+        m_keeper = std::make_unique<ChildProcess>(std::move(*keeper));
+
+    const std::optional<int> id = m_keeper ? ReadReport(kPatienceMs) : std::nullopt;
+    if (!id) {
+        close(m_toKeeper);
+        close(m_fromKeeper);
+        throw std::runtime_error("Unable to start " + command.front());
+    }
     m_id = *id;
 }
 
 KeptProcess::~KeptProcess()
 {
-    m_keeper->closeWriteChannel();
-    m_keeper->waitForFinished(kPatienceMs);
+    close(m_toKeeper);
+    m_keeper->Wait(std::chrono::milliseconds(kPatienceMs));
+    close(m_fromKeeper);
 }
 
 void KeptProcess::Signal(int signal)
@@ -87,7 +104,22 @@ std::string KeptProcess::Errors() const
 // The number in the keeper's next line.
 std::optional<int> KeptProcess::ReadReport(int waitMs)
 {
-    if (!m_keeper->canReadLine() && !m_keeper->waitForReadyRead(waitMs))
-        return std::nullopt;
-    return ParseNumber<int>(m_keeper->readLine().split(' ').last().toStdString());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    std::size_t end = 0;
+    while ((end = m_reports.find('\n')) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd reports{m_fromKeeper, POLLIN, 0};
+        const int ready = poll(&reports, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        char buffer[256];
+        const ssize_t got = ready > 0 ? read(m_fromKeeper, buffer, sizeof buffer) : 0;
+        if (got <= 0)
+            return std::nullopt;
+        m_reports.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::string line = m_reports.substr(0, end);
+    m_reports.erase(0, end + 1);
+    return ParseNumber<int>(line.substr(line.rfind(' ') + 1));
 }
