@@ -2,10 +2,11 @@
 #
 #   qv_library(name [CHECKED] [HOT] [WIDGETS] [LINKS ...]) every .cpp in and below the folder, except main.cpp
 #   qv_program(name [INSTALL] [WIDGETS] [LINKS ...])    the folder's main.cpp, into bin/
-#   qv_tests(name [WIDGETS] [LINKS ...])                every .cpp in and below the folder, into tests/<name>_tests
+#   qv_tests(name [WIDGETS] [FAIL_CALLS] [LINKS ...])   every .cpp in and below the folder, into tests/<name>_tests
 #   qv_benchmark(name [WIDGETS] [LINKS ...])            <name>_bench.cpp, into bench/<name>_bench
 #
-# HOT marks number crunching, which is optimised in every preset. WIDGETS links Qt Widgets. CHECKED makes a dropped
+# FAIL_CALLS runs the tests with the call failer of tests/support/faults preloaded. HOT marks number crunching, which
+# is optimised in every preset. WIDGETS links Qt Widgets. CHECKED makes a dropped
 # [[nodiscard]] result an error in the library's own code, whatever the warnings elsewhere. SOURCES names the files
 # instead. A sub-folder with a CMakeLists.txt of its own is left out of its parent's target and found by itself.
 
@@ -114,9 +115,15 @@ endfunction()
 
 # Each test is a ctest entry labelled with its folder under tests/. NEEDS names the programs and files that it runs.
 function(qv_tests name)
-    cmake_parse_arguments(arg "WIDGETS" "" "LINKS;NEEDS;SOURCES" ${ARGN})
+    cmake_parse_arguments(arg "WIDGETS;FAIL_CALLS" "" "LINKS;NEEDS;SOURCES" ${ARGN})
     if(NOT arg_SOURCES)
         _qv_folder_sources(arg_SOURCES)
+    endif()
+    set(preload)
+    if(arg_FAIL_CALLS)
+        list(APPEND arg_LINKS test_faults)
+        set(preload ENVIRONMENT "LD_PRELOAD=$<TARGET_FILE:fail_calls>"
+            ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append: verify_asan_link_order=0")
     endif()
     set(main test_main)
     if(arg_WIDGETS)
@@ -131,7 +138,7 @@ function(qv_tests name)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REGEX REPLACE "/.*" "" label "${folder}")
     gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         NO_PRETTY_VALUES PROPERTIES LABELS ${label})
+                         NO_PRETTY_VALUES PROPERTIES LABELS ${label} ${preload})
 endfunction()
 
 function(qv_benchmark name)

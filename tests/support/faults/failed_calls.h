@@ -1,0 +1,33 @@
+#pragma once
+
+// Fails a program's system calls one at a time, as a full disk, a pulled stick or a dying drive would, through a
+// small library preloaded into the program (fail_calls.cpp).
+//
+//   const auto log = TestHome() / "failed.txt";
+//   desktop.Start({BuiltProgram("QV")}, FailingCalls({{.kind = "fdatasync", .path = ".partial"}}, log));
+//   ...
+//   EXPECT_THAT(FailuresMade(log), ElementsAre(HasSubstr("fdatasync")));  // the fault was met
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+struct FailedCall {
+    std::string kind;          // open (for writing), write, shortwrite, fdatasync, fsync, close, rename, truncate
+    std::string path;          // a part of the file's path; for rename, of either name. No commas
+    long nth = 1;              // the first matching call that fails
+    std::string error = "EIO"; // ENOSPC, EIO, EDQUOT, EACCES, EROFS, ENOENT
+    long count = 1;            // how many matching calls fail from the nth on; 0 is every one
+};
+
+// The environment that makes a program started with it fail these calls and note each failure in `log`.
+std::map<std::string, std::string> FailingCalls(const std::vector<FailedCall>& calls, const std::filesystem::path& log);
+
+// The failures noted in `log`, "kind path" each.
+std::vector<std::string> FailuresMade(const std::filesystem::path& log);
+
+// In a test binary built with FAIL_CALLS (see qv_tests), sets the calls that fail from now on in this process, and
+// where they are noted; no calls clears them. Set them while no other thread writes. False where the failer is not
+// loaded.
+bool FailCallsHere(const std::vector<FailedCall>& calls, const std::filesystem::path& log = {});
