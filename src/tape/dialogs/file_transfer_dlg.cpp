@@ -36,15 +36,8 @@ void ReportInterruptedWrites(const std::string& folder)
     if (found.empty())
         return;
     std::string text = fmt::sprintf("A transfer into %s was cut off before its end. It left:", folder);
-    for (const InterruptedWrite& write : found) {
-        if (!write.named.empty())
-            text += fmt::sprintf("\n%s: cut back to %d whole records, now %s", write.found, write.wholeRecords,
-                                 write.named);
-        else if (write.wholeRecords > 0)
-            text += fmt::sprintf("\n%s: %d whole records, kept under that name", write.found, write.wholeRecords);
-        else
-            text += fmt::sprintf("\n%s: no whole record, removed", write.found);
-    }
+    for (const InterruptedWrite& write : found)
+        text += "\n" + DescribeInterruptedWrite(write);
     ShowMessageBox(text, BoxIcon::Warning);
 }
 
