@@ -278,6 +278,59 @@ TEST_F(TransferTest, EndsACopyFromTapeAtTheEndOfTheDataWithoutAnError)
     }
 }
 
+// A last record that a kill or a full tape cut short on the tape stops a copy in every format, with the reason in
+// words; the records before it are copied.
+TEST_F(TransferTest, SaysThatTheLastRecordOnATapeWasCutShort)
+{
+    const std::string source = Folder("three");
+    WriteShots(source, FileType::Seg2, 1, 3);
+    enum class Cut { ByMarks, ByBlank };
+    int run = 0;
+    for (const FileType type : kTypes) {
+        for (const Cut cut : {Cut::ByMarks, Cut::ByBlank}) {
+            SCOPED_TRACE(fmt::format("{}, {}", FileExtension(type), cut == Cut::ByMarks ? "marks" : "blank"));
+            CScsiDevice& tape = drives->Drive(0)->Device();
+            ASSERT_EQ(tape.Rewind(), kIoOk);
+            ASSERT_EQ(tape.Erase(false), kIoOk);
+            ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormatOf(type)));
+            ASSERT_EQ(Transfer({.destinationIsTape = true,
+                                .destinationDrive = 0,
+                                .sourceFolder = source,
+                                .input = FileType::Seg2,
+                                .output = type})
+                          .files,
+                      3);
+            // Two traces into the third record: a SEG-Y reel runs its records together, the others end each file
+            // with a mark.
+            ASSERT_EQ(tape.Rewind(), kIoOk);
+            if (type == FileType::SegY)
+                ASSERT_EQ(tape.TapeSpace(TapeDevice::SpaceCode::Blocks, 2 + 2 * kChannels + 2), kIoOk);
+            else {
+                ASSERT_EQ(tape.TapeSpace(TapeDevice::SpaceCode::FileMarks, 2), kIoOk);
+                ASSERT_EQ(tape.TapeSpace(TapeDevice::SpaceCode::Blocks, type == FileType::Seg2 ? 6 : 3), kIoOk);
+            }
+            if (cut == Cut::ByMarks)
+                ASSERT_EQ(tape.WriteFileMarks(2), kIoOk);
+            else
+                ASSERT_EQ(tape.Erase(false), kIoOk);
+            ASSERT_EQ(tape.Rewind(), kIoOk);
+            tape.ForgetTape();
+
+            const std::string destination = Folder(fmt::format("torn{}", ++run));
+            const TransferEnd end = Transfer({.sourceIsTape = true,
+                                              .sourceDrive = 0,
+                                              .destinationFolder = destination,
+                                              .input = type,
+                                              .output = FileType::Seg2});
+            EXPECT_EQ(end.kind, TransferEnd::Kind::Stopped);
+            EXPECT_EQ(end.text, fmt::format("FILE TRANSFER STOPPED AT the file after file 2: the record is cut short "
+                                            "{}.\n2 files transferred.",
+                                            cut == Cut::ByMarks ? "by a file mark" : "where the recorded data end"));
+            EXPECT_EQ(Names(destination), "1.dat 2.dat");
+        }
+    }
+}
+
 // Appending finds the end of the data, and closes it again.
 TEST_F(TransferTest, AppendsBehindTheDataOfATape)
 {

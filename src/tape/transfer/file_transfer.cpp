@@ -36,6 +36,15 @@ void SetSegDVariant(CSeisData& record, bool integerSamples)
     record.m_SegD.revision = integerSamples ? 0 : 1;
 }
 
+// The sense key of a tape command that ended in a check condition; none for any other status.
+std::optional<int> SenseKey(IoStatus status)
+{
+    constexpr IoStatus kCheckCondition = 0x00020004; // target status 2, request status 4
+    if ((status & 0x00FF00FF) != kCheckCondition)
+        return std::nullopt;
+    return static_cast<int>(status >> 24 & 0x0F);
+}
+
 // Why a record could not be read or written, in the operator's words.
 std::string StopReason(IoStatus status)
 {
@@ -44,13 +53,37 @@ std::string StopReason(IoStatus status)
     case kBadFormat: return "the file is not a whole record of its format";
     case kNoTraces: return "the record holds no traces";
     case kIntervalNotStated: return "the output format cannot state the record's sample interval";
+    case kMissingFileMark: return "no file mark closes the record";
     default: break;
     }
     if (IsEndOfMedium(status))
         return "the tape is full";
+    if (IsFileMark(status))
+        return "the tape holds a file mark there";
+    if (IsBlankCheck(status))
+        return "the tape holds no recorded data there";
     if (status < 1000)
         return std::generic_category().message(static_cast<int>(status));
+    switch (SenseKey(status).value_or(-1)) {
+    case 2: return "the tape drive is not ready";
+    case 3: return "the tape cannot be read or written there";
+    case 4: return "the tape drive reports a fault of its own";
+    case 6: return "the tape was changed";
+    case 7: return "the tape is write-protected";
+    case 13: return "the tape is full";
+    default: break;
+    }
     return fmt::sprintf("status %x", status);
+}
+
+// A read from tape that began a record and met a mark or the end of the recorded data before its end.
+std::string CutShortReason(IoStatus status)
+{
+    if (IsFileMark(status))
+        return "the record is cut short by a file mark";
+    if (IsBlankCheck(status))
+        return "the record is cut short where the recorded data end";
+    return "the record is cut short at the end of the tape";
 }
 
 // A folder of the system's temporary files that lives as long as this object.
@@ -109,8 +142,9 @@ public:
     virtual Read Next(CSeisData& record) = 0;
     // The record just read, as the progress names it.
     virtual std::string Name(const CSeisData& record) const = 0;
-    // Where the last read failed.
+    // Where the last read failed, and why.
     virtual std::string Where() const = 0;
+    virtual std::string Reason() const { return StopReason(m_failure); }
 
     // Whether the record just read begins a file of the source: SEG-Y files hold many records.
     bool m_beginsFile = true;
@@ -183,14 +217,21 @@ public:
     Read Next(CSeisData& record) override
     {
         ReadEvent last = ReadEvent::Done;
+        bool tracesRead = false;
         record.m_fileType = m_type;
-        ReadOptions options = TapeReadOptions([&](ReadEvent event, int) { last = event; });
+        ReadOptions options = TapeReadOptions([&](ReadEvent event, int) {
+            last = event;
+            tracesRead = tracesRead || event == ReadEvent::Progress;
+        });
         // The end of the recorded data is the transfer's normal end, which it reports itself.
         options.endOfDataIsTheEnd = true;
         const IoStatus status = ReadTapeFileRelative(record, m_tape, 0, options);
         if (status != kIoOk) {
             m_failure = status;
-            return ReadOutcome{status, last}.AtEndOfData() ? Read::End : Read::Failed;
+            // A record that has begun and meets a mark or the end of the data was cut short, by a kill or a full
+            // tape; a SEG-Y reel runs its records together, so its reader takes that for the end of the data.
+            m_cutShort = IsEndOfData(status) && (tracesRead || last != ReadEvent::EndOfData);
+            return !m_cutShort && ReadOutcome{status, last}.AtEndOfData() ? Read::End : Read::Failed;
         }
         m_beginsFile = m_previousEndedFile;
         m_previousEndedFile = m_type != FileType::SegY || record.m_SegY.headersFollow;
@@ -203,11 +244,13 @@ public:
     {
         return m_lastRead ? fmt::sprintf("the file after file %d", *m_lastRead) : std::string("the first file");
     }
+    std::string Reason() const override { return m_cutShort ? CutShortReason(m_failure) : StopReason(m_failure); }
 
 private:
     TapeDevice& m_tape;
     FileType m_type;
     bool m_previousEndedFile = true;
+    bool m_cutShort = false;
     std::optional<int> m_lastRead;
 };
 
@@ -355,7 +398,7 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
                 return Step::End;
             if (read == TransferSource::Read::Failed) {
                 m_where = source.Where();
-                m_reason = StopReason(source.m_failure);
+                m_reason = source.Reason();
                 return Step::Stopped;
             }
             const std::string name = source.Name(*m_record);
