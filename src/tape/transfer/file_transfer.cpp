@@ -387,9 +387,14 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
     const bool listNavigation =
         !m_request.sourceIsTape && !m_request.destinationIsTape && m_request.input != FileType::SegY;
     NavigationList navigation;
+    std::string listName;
+    const auto listFailure = [&](const char* what) {
+        return fmt::sprintf("the navigation list %s %s: %s", listName, what,
+                            StopReason(static_cast<IoStatus>(navigation.Error().value())));
+    };
     m_firstRecord = true;
     m_lastSummary.reset();
-    const Step ended = [&] {
+    Step ended = [&] {
         for (;;) {
             if (m_stop.IsSet())
                 return Step::Cancelled;
@@ -404,22 +409,40 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
             const std::string name = source.Name(*m_record);
             if (m_hooks.progress)
                 m_hooks.progress(fmt::sprintf("Processing File %s...", name));
+            // The list is there before the first record that it names, and is named after the first record read.
+            if (listNavigation && listName.empty()) {
+                listName = fmt::sprintf("%d.txt", m_record->m_nFileNumber);
+                if (!navigation.Create(ResolvePath(FolderFile(m_request.destinationFolder, listName)))) {
+                    m_where = name;
+                    m_reason = listFailure("cannot be made");
+                    return Step::Stopped;
+                }
+            }
             const int written = m_files;
             const Step step = WriteRecord(source, destination, output, convert);
             if (step == Step::Stopped)
                 m_where = name;
             // The list names what the output holds: neither a record that was skipped nor one that could not be
             // written.
-            if (listNavigation && m_files > written) {
-                if (!navigation.IsOpen())
-                    navigation.Create(ResolvePath(
-                        FolderFile(m_request.destinationFolder, fmt::sprintf("%d.txt", m_record->m_nFileNumber))));
-                navigation.Add(*m_record);
+            if (listNavigation && m_files > written && !navigation.Add(*m_record)) {
+                m_where = name;
+                m_reason = listFailure("lacks its line");
+                return Step::Stopped;
             }
             if (step != Step::Next)
                 return step;
         }
     }();
+    // The list is on the disk before the operator is told that the transfer is, however it ended.
+    if (navigation.IsOpen() && !navigation.Close()) {
+        if (ended == Step::Stopped) {
+            m_reason += ", and " + listFailure("is not on the disk");
+        } else {
+            m_where = "the navigation list " + listName;
+            m_reason = StopReason(static_cast<IoStatus>(navigation.Error().value()));
+            ended = Step::Stopped;
+        }
+    }
     // What was written is on the disk before the operator is told that it was, also when the copy stopped early.
     if (const IoStatus synced = destination.Sync(); synced != kIoOk && ended != Step::Stopped) {
         m_where = "the end";
