@@ -213,6 +213,46 @@ TEST_F(TransferTest, StopsAtAFullDiskWithTheReason)
     }
 }
 
+// A transfer killed between a record and its line leaves its list short: the leftover check sets it right, as the
+// whole transfer wrote it, and leaves a list that is right alone.
+TEST_F(TransferTest, TheLeftoverCheckSetsAShortNavigationListRight)
+{
+    const std::string source = Folder("listed");
+    SegYDiskState segY;
+    for (int number = 1; number <= 3; ++number) {
+        auto shot = MakeShot(FileType::Seg2, number);
+        shot->m_TimeStamp = 1'700'000'000 + number * 60;
+        if (number != 2)
+            shot->m_SerialString = fmt::format("$GPGGA,1235{}0,0001.51,N,00001.51,W,1,08\r\n", number);
+        ASSERT_TRUE(SaveToDisk(*shot, source, number, segY).Ok());
+    }
+    for (const FileType output : kTypes) {
+        SCOPED_TRACE(FileExtension(output));
+        const std::string destination = Folder(fmt::format("listed{}", FileExtension(output)));
+        ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = destination, .output = output}).files, 3);
+        const auto list = ResolvePath(destination + "\\1.txt");
+        const std::string whole = ReadTextFile(list).value_or("");
+        EXPECT_THAT(SetNavigationListsRight(destination), testing::IsEmpty());
+
+        // One record short, as a kill between the last record and its line leaves it.
+        ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")))));
+        const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination);
+        ASSERT_EQ(setRight.size(), 1u);
+        EXPECT_EQ(setRight[0].name, "1.txt");
+        EXPECT_EQ(setRight[0].records, 3);
+        // The lines written are kept; the new one names the record and its time, and its position where the output
+        // keeps the GPS string, as SEG-D's external header does.
+        const std::string rewritten = ReadTextFile(list).value_or("");
+        const std::size_t last = whole.rfind("3, ");
+        EXPECT_EQ(rewritten.substr(0, last), whole.substr(0, last));
+        const std::string named = whole.substr(last, whole.find(" at ", last) + 12 - last);
+        EXPECT_THAT(rewritten.substr(last), testing::StartsWith(named));
+        if (output == FileType::SegD) {
+            EXPECT_EQ(rewritten, whole);
+        }
+    }
+}
+
 // Disk to tape and back: each SEG-2 file starts with its tape header and ends with a mark, and the data is closed.
 TEST_F(TransferTest, CopiesDiskToTapeAndTapeToDisk)
 {
@@ -592,6 +632,20 @@ TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
             EXPECT_THAT(Names(destination), testing::Not(HasSubstr(".partial")));
             for (const InterruptedWrite& write : found)
                 EXPECT_EQ(write.named.empty(), write.wholeRecords == 0) << write.found;
+            // The list then names each record file of the folder; a SEG-Y reel's records share a file.
+            static_cast<void>(SetNavigationListsRight(destination));
+            if (output != FileType::SegY && !std::filesystem::is_empty(ResolvePath(destination))) {
+                std::vector<int> files;
+                for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(destination)))
+                    if (entry.path().extension() == FileExtension(output))
+                        files.push_back(std::stoi(entry.path().stem().string()));
+                std::ranges::sort(files);
+                std::vector<int> listed;
+                const std::string list = ReadTextFile(ResolvePath(destination + "\\1.txt")).value_or("");
+                for (std::size_t line = 0; line < list.size(); line = list.find('\n', line) + 1)
+                    listed.push_back(std::atoi(list.c_str() + line));
+                EXPECT_EQ(listed, files) << list;
+            }
         }
     }
     // Some kills must have met a record on its way, or the recovery was never tried. A format whose records take a

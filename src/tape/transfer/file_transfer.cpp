@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/event.h"
 #include "platform/file.h"
+#include "platform/text.h"
 #include "storage/formats/record_files.h"
 #include "tape/document/record_io.h"
 #include "tape/drives/tape_manager.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace {
@@ -594,4 +596,77 @@ TransferEnd FileTransfer::Finish(Step step)
         break;
     }
     return end;
+}
+
+namespace {
+
+// The type of the records that a list names: that of the newest record file named after its first record.
+std::optional<FileType> TypeOfListedRecords(const std::filesystem::path& folder, const std::string& title)
+{
+    std::optional<FileType> type;
+    std::filesystem::file_time_type newest;
+    for (const FileType candidate : {FileType::Seg2, FileType::SegD, FileType::SegY}) {
+        std::error_code missing;
+        const auto written =
+            std::filesystem::last_write_time(folder / (title + std::string(FileExtension(candidate))), missing);
+        if (!missing && (!type || written > newest)) {
+            type = candidate;
+            newest = written;
+        }
+    }
+    return type;
+}
+
+} // namespace
+
+std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path real = ResolvePath(folder);
+    std::vector<NavigationListSetRight> setRight;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(real, error)) {
+        const std::string title = entry.path().stem().string();
+        if (!EqualNoCase(entry.path().extension().string(), ".txt") || title.empty() ||
+            !std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const std::optional<FileType> type = TypeOfListedRecords(real, title);
+        const std::optional<std::string> text = type ? ReadTextFile(entry.path()) : std::nullopt;
+        if (!text)
+            continue; // no list of a transfer's records
+        std::vector<int> listed;
+        std::map<int, std::string> lines;
+        for (std::size_t start = 0; start < text->size();) {
+            const std::size_t end = std::min(text->find('\n', start), text->size() - 1) + 1;
+            const std::string line = text->substr(start, end - start);
+            const int number = std::atoi(line.c_str());
+            listed.push_back(number);
+            lines.emplace(number, line);
+            start = end;
+        }
+
+        // The records in the order in which the transfer wrote them; the lines written for them are kept as they are.
+        DiskSource records(ListSourceFiles(folder, *type, 0, 0), *type);
+        CSeisData record;
+        static_cast<void>(record.Create(16384, 120));
+        NavigationList list;
+        std::vector<int> held;
+        std::string rewritten;
+        TransferSource::Read read;
+        while ((read = records.Next(record)) == TransferSource::Read::Record) {
+            held.push_back(record.m_nFileNumber);
+            if (const auto line = lines.find(record.m_nFileNumber); line != lines.end()) {
+                rewritten += line->second;
+                list.Follow(line->second);
+            } else {
+                rewritten += list.Line(record);
+            }
+        }
+        // A record that does not read is no reason to take lines away.
+        if (read == TransferSource::Read::Failed || held == listed)
+            continue;
+        if (!ReplaceFile(entry.path(), AsBytes(rewritten)))
+            setRight.push_back({entry.path().filename().string(), static_cast<int>(held.size())});
+    }
+    return setRight;
 }
