@@ -80,7 +80,13 @@ QPushButton* MessageDialog::ButtonFor(BoxAnswer answer) const
 void MessageDialog::OnInitDialog()
 {
     const auto wanted = static_cast<std::size_t>(m_style.defaultButton);
-    m_answers[wanted < m_answers.size() ? wanted : 0].second->MakeDefault();
+    ButtonField& button = *m_answers[wanted < m_answers.size() ? wanted : 0].second;
+    if (m_answers.size() > 1 || m_acceptsEnter) {
+        button.MakeDefault();
+    } else {
+        button.Button()->setAutoDefault(false);
+        button.Focus();
+    }
     QApplication::beep();
 }
 
@@ -99,7 +105,9 @@ void MessageDialog::End(BoxAnswer answer)
 
 BoxAnswer ShowMessage(QWidget* parent, const std::string& text, BoxStyle style)
 {
-    return MessageDialog(text, style, parent).Run();
+    MessageDialog box(text, style, parent);
+    box.AcceptEnter();
+    return box.Run();
 }
 
 bool Confirm(QWidget* parent, const std::string& question, BoxDefault focus)

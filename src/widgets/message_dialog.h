@@ -4,11 +4,16 @@
 #include "widgets/zov_dialog.h"
 
 // The program's message box. Its buttons are named "ok", "middle" and "cancel" by their places. An answer of Cancel
-// clears the continue flag. Enter gives the answer of the button that has the focus, a notice's OK as well, whether
-// the box was posted by a worker or asked on the GUI thread.
+// clears the continue flag.
+//
+// A box with OK alone can appear while the operator is typing elsewhere, so Enter does not dismiss it: Space, Alt+O or
+// Esc does.
 class MessageDialog : public CZovDialog {
 public:
     MessageDialog(const std::string& text, BoxStyle style, QWidget* parent = nullptr);
+
+    // For a box that answers what the operator has just done.
+    void AcceptEnter() { m_acceptsEnter = true; }
 
     BoxAnswer Run();
     const std::string& Text() const { return m_text; }
@@ -28,9 +33,10 @@ private:
     BoxStyle m_style;
     std::vector<std::pair<BoxAnswer, ButtonField*>> m_answers;
     BoxAnswer m_answer = BoxAnswer::Cancel;
+    bool m_acceptsEnter = false;
 };
 
-// These wait for the operator, on the GUI thread; other threads use core/messages.h.
+// These wait for the operator, on the GUI thread; other threads use core/messages.h. Enter answers them.
 BoxAnswer ShowMessage(QWidget* parent, const std::string& text, BoxStyle style = {});
 // Yes or No.
 bool Confirm(QWidget* parent, const std::string& question, BoxDefault focus = BoxDefault::First);

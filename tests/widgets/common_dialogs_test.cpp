@@ -55,18 +55,16 @@ TEST(MessageBox, KeysGiveTheAnswerOfTheButtonSet)
         }
 }
 
-// A notice with OK alone closes on Enter as on Space, and neither stops what runs elsewhere.
-TEST(MessageBox, ANoticeClosesOnEnterOrSpace)
+TEST(MessageBox, AStrayEnterDoesNotDismissANotice)
 {
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-        MessageDialog box("Disk & tape are <b>full</b>", BoxIcon::Error);
-        DialogDriver ui(box);
-        if (key == Qt::Key_Return)
-            ui.Screenshot("message");
-        ui.Press(key);
-        EXPECT_FALSE(ui.IsOpen()) << key;
-        EXPECT_TRUE(ContinueFlag());
-    }
+    MessageDialog box("Disk & tape are <b>full</b>", BoxIcon::Error);
+    DialogDriver ui(box);
+    ui.Screenshot("message");
+    ui.Press(Qt::Key_Return);
+    EXPECT_TRUE(ui.IsOpen());
+    ui.Press(Qt::Key_Space);
+    EXPECT_FALSE(ui.IsOpen());
+    EXPECT_TRUE(ContinueFlag());
 }
 
 TEST(ProgressDlg, CancelAsksTheWorkerWhichThenClosesIt)

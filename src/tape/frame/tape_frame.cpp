@@ -133,9 +133,12 @@ int CTapeFrame::Handle(FrameMessage& message)
             using Kind = std::decay_t<decltype(content)>;
             if constexpr (std::is_same_v<Kind, FrameMsg::ShowBox>) {
                 // Over the progress window that waits for the worker, so that the window manager keeps the box on
-                // top of it and the keyboard in it.
+                // top of it and the keyboard in it. Every box of this program answers a command that the operator
+                // gave, whichever thread asks it: Enter takes its default answer, as on a box of the window's own.
                 QWidget* modal = QApplication::activeModalWidget();
-                return static_cast<int>(MessageDialog(content.text, content.style, modal ? modal : this).Run());
+                MessageDialog box(content.text, content.style, modal ? modal : this);
+                box.AcceptEnter();
+                return static_cast<int>(box.Run());
             } else if constexpr (std::is_same_v<Kind, FrameMsg::RunDialog>) {
                 return content.run();
             } else if constexpr (std::is_same_v<Kind, FrameMsg::Close>) {

@@ -98,8 +98,9 @@ void DismissBoxes(Desktop& desktop)
             answer("Warning", "Return");
             quiet = 0;
         } else if (HasExactWindow(desktop, "QV")) {
-            // A message with one button closes on Return as on the space bar.
-            answer("QV", "Return");
+            // A message with one button takes no Enter, which might be meant for the window below; its button takes
+            // the space bar.
+            answer("QV", "space");
             quiet = 0;
         } else {
             ++quiet;

@@ -110,6 +110,7 @@ TEST(InstrumentTests, TheInternalScriptRecordsTheOscillatorsOnTheChannelsItDrive
     // The analysis tells its verdict, and the run ends once the operator has read it.
     ActivateExactly(desktop, "QV", 60s);
     desktop.Screenshot("instrument_test_verdict");
+    // A box that a worker sends takes no stray Enter: its button has the focus.
     desktop.Keys("space");
     if (!Eventually([] { return SurveyLog().find("!!! AUTO TEST ENDS !!!") != std::string::npos; }, 30s))
         FAIL() << "the run did not end; see " << desktop.Screenshot("instrument_test_end") << " "

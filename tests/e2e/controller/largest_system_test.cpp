@@ -49,6 +49,7 @@ TEST(LargestSystem, RecordsShowsAndSavesAShotInEachFormat)
     Controller controller(desktop, network);
     KeptProcess& running = controller.Start();
     // Seventeen lines are as many as there may be, which the operator is told.
+    // A box with only OK is not closed by a stray Enter.
     ActivateExactly(desktop, "QV", 120s);
     desktop.Keys("space");
     controller.CreateSurvey(180s);

@@ -345,6 +345,7 @@ private:
         if (!Eventually([&] { return LogSays("!!! DATA ACQUISITION COMPLETE !!!", runs + 1); }, 180s))
             FAIL() << "the run did not end; see " << m_desktop.Screenshot(name) << "\n" << SurveyLog();
         ActivateExactly(m_desktop, "QV", 60s);
+        // A box that a worker sends takes no stray Enter: its button has the focus.
         m_desktop.Keys("space");
         ASSERT_TRUE(Eventually([&] { return LogSays("!!! AUTO TEST ENDS !!!", runs + 1); }, 60s))
             << m_desktop.Screenshot(name + "_end");
