@@ -97,6 +97,8 @@ struct NavigationListSetRight {
     int records = 0;  // that it names now
 };
 
-// The navigation lists that a transfer left in a folder name the records that the folder holds, in their order: a
-// transfer cut off between a record and its line left its list short. Gives the lists that had to be set right.
+// A transfer cut off between a record and its line left its navigation list short: each list gets the lines of the
+// records that follow its own in the folder and were written after its last line, up to the first record of another
+// list. A list that names what the folder does not hold as the transfer wrote it is left as it is. Gives the lists
+// that had to be set right.
 std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder);
