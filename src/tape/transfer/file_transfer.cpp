@@ -692,8 +692,8 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
         std::string rewritten = *text;
         if (!rewritten.empty() && rewritten.back() != '\n')
             rewritten += '\n';
-        if (!ReplaceFile(path, AsBytes(rewritten + added)))
-            setRight.push_back({path.filename().string(), static_cast<int>(listed.size()) + addedRecords});
+        setRight.push_back({path.filename().string(), static_cast<int>(listed.size()) + addedRecords,
+                            ReplaceFile(path, AsBytes(rewritten + added))});
     }
     return setRight;
 }
