@@ -355,6 +355,7 @@ TEST_F(TransferTest, SaysThatTheLastRecordOnATapeWasCutShort)
                 ASSERT_EQ(tape.Erase(false), kIoOk);
             ASSERT_EQ(tape.Rewind(), kIoOk);
             tape.ForgetTape();
+            frame.Clear();
 
             const std::string destination = Folder(fmt::format("torn{}", ++run));
             const TransferEnd end = Transfer({.sourceIsTape = true,
@@ -367,6 +368,10 @@ TEST_F(TransferTest, SaysThatTheLastRecordOnATapeWasCutShort)
                                             "{}.\n2 files transferred.",
                                             cut == Cut::ByMarks ? "by a file mark" : "where the recorded data end"));
             EXPECT_EQ(Names(destination), "1.dat 2.dat");
+            // The reader, which QV shares, says it in words too; a SEG-Y reader takes the cut for the end of its reel.
+            if (type != FileType::SegY) {
+                EXPECT_THAT(frame.Boxes(), ElementsAre(HasSubstr("Unable to read tape: the record is cut short")));
+            }
         }
     }
 }

@@ -49,8 +49,9 @@ void ReportInterruptedWrites(const std::string& folder)
 bool HoldsRecordFiles(const std::string& folder, FileType type)
 {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(folder), error))
-        if (EqualNoCase(entry.path().extension().string(), FileExtension(type)))
+    for (std::filesystem::directory_iterator entry(ResolvePath(folder), error), end; !error && entry != end;
+         entry.increment(error))
+        if (EqualNoCase(entry->path().extension().string(), FileExtension(type)))
             return true;
     return false;
 }

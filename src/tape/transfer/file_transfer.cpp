@@ -6,6 +6,7 @@
 #include "platform/file.h"
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
+#include "storage/formats/tape_position.h"
 #include "tape/document/record_io.h"
 #include "tape/drives/tape_manager.h"
 #include "tape/transfer/destination_tape.h"
@@ -38,15 +39,6 @@ void SetSegDVariant(CSeisData& record, bool integerSamples)
     record.m_SegD.revision = integerSamples ? 0 : 1;
 }
 
-// The sense key of a tape command that ended in a check condition; none for any other status.
-std::optional<int> SenseKey(IoStatus status)
-{
-    constexpr IoStatus kCheckCondition = 0x00020004; // target status 2, request status 4
-    if ((status & 0x00FF00FF) != kCheckCondition)
-        return std::nullopt;
-    return static_cast<int>(status >> 24 & 0x0F);
-}
-
 // Why a record could not be read or written, in the operator's words.
 std::string StopReason(IoStatus status)
 {
@@ -58,34 +50,11 @@ std::string StopReason(IoStatus status)
     case kMissingFileMark: return "no file mark closes the record";
     default: break;
     }
-    if (IsEndOfMedium(status))
-        return "the tape is full";
-    if (IsFileMark(status))
-        return "the tape holds a file mark there";
-    if (IsBlankCheck(status))
-        return "the tape holds no recorded data there";
+    if (std::optional<std::string> words = TapeStatusWords(status))
+        return std::move(*words);
     if (status < 1000)
         return std::generic_category().message(static_cast<int>(status));
-    switch (SenseKey(status).value_or(-1)) {
-    case 2: return "the tape drive is not ready";
-    case 3: return "the tape cannot be read or written there";
-    case 4: return "the tape drive reports a fault of its own";
-    case 6: return "the tape was changed";
-    case 7: return "the tape is write-protected";
-    case 13: return "the tape is full";
-    default: break;
-    }
     return fmt::sprintf("status %x", status);
-}
-
-// A read from tape that began a record and met a mark or the end of the recorded data before its end.
-std::string CutShortReason(IoStatus status)
-{
-    if (IsFileMark(status))
-        return "the record is cut short by a file mark";
-    if (IsBlankCheck(status))
-        return "the record is cut short where the recorded data end";
-    return "the record is cut short at the end of the tape";
 }
 
 // A folder of the system's temporary files that lives as long as this object.
@@ -625,13 +594,14 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
     const fs::path real = ResolvePath(folder);
     std::vector<NavigationListSetRight> setRight;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(real, error)) {
-        const std::string title = entry.path().stem().string();
-        if (!EqualNoCase(entry.path().extension().string(), ".txt") || title.empty() ||
+    // A folder that cannot be read to its end is set right as far as it can be read.
+    for (fs::directory_iterator entry(real, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string title = entry->path().stem().string();
+        if (!EqualNoCase(entry->path().extension().string(), ".txt") || title.empty() ||
             !std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const std::optional<FileType> type = TypeOfListedRecords(real, title);
-        const std::optional<std::string> text = type ? ReadTextFile(entry.path()) : std::nullopt;
+        const std::optional<std::string> text = type ? ReadTextFile(entry->path()) : std::nullopt;
         if (!text)
             continue; // no list of a transfer's records
         std::vector<int> listed;
@@ -665,8 +635,8 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
         // A record that does not read is no reason to take lines away.
         if (read == TransferSource::Read::Failed || held == listed)
             continue;
-        if (!ReplaceFile(entry.path(), AsBytes(rewritten)))
-            setRight.push_back({entry.path().filename().string(), static_cast<int>(held.size())});
+        if (!ReplaceFile(entry->path(), AsBytes(rewritten)))
+            setRight.push_back({entry->path().filename().string(), static_cast<int>(held.size())});
     }
     return setRight;
 }
