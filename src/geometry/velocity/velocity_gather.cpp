@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kMostWorkers = 8;
-
 float Within(float value, float low, float high)
 {
     return value >= low ? std::min(value, high) : low; // not-a-number goes to the low end
@@ -82,7 +80,7 @@ bool ComputeConstantVelocityStacks(const CSeisData& shot, CSeisData& gather, con
             }
         }
     };
-    const int workers = std::min(UsableCores(), kMostWorkers);
+    const int workers = std::min(UsableCores(), kMostVelocityWorkers);
     {
         std::vector<std::jthread> others;
         for (int more = 1; more < std::min(workers, traces); ++more)
