@@ -69,13 +69,19 @@ template <class D>
         hn::Trunc(hn::Add(hn::Div(hn::Sub(time, hn::Set(d, t.delay)), hn::Set(d, t.interval)), hn::Set(d, 0.5)));
     const auto kept = hn::And(hn::And(moving, hn::Not(hn::Le(time, hn::Sub(mute, taper)))),
                               hn::And(hn::Ge(source, one), hn::Lt(source, samples)));
+    // The tapers' divisions only where a sample of the vector lies in one: most lie in neither.
     const V taperSamples = hn::Set(d, t.taperSamples);
+    const auto inEndTaper = hn::Gt(source, hn::Sub(samples, taperSamples));
+    const auto inMuteTaper = hn::Lt(time, mute);
     hn::StoreU(hn::IfThenElse(kept, source, hn::Set(d, -1.0)), d, out.source.data() + at);
-    hn::StoreU(hn::IfThenElse(hn::Gt(source, hn::Sub(samples, taperSamples)),
-                              hn::Div(hn::Sub(samples, source), taperSamples), one),
+    hn::StoreU(hn::AllFalse(d, inEndTaper)
+                   ? one
+                   : hn::IfThenElse(inEndTaper, hn::Div(hn::Sub(samples, source), taperSamples), one),
                d, out.endTaper.data() + at);
-    hn::StoreU(hn::IfThenElse(hn::Lt(time, mute), hn::Div(hn::Add(hn::Sub(time, mute), taper), taper), one), d,
-               out.muteTaper.data() + at);
+    hn::StoreU(hn::AllFalse(d, inMuteTaper)
+                   ? one
+                   : hn::IfThenElse(inMuteTaper, hn::Div(hn::Add(hn::Sub(time, mute), taper), taper), one),
+               d, out.muteTaper.data() + at);
 }
 
 void MoveOutTrace(const float* input, std::size_t inputSamples, const float* velocities, const MoveoutTrace& t,
