@@ -62,6 +62,7 @@ TEST(Moveout, GivesTheSamplesOfTheDefinitionExactly)
         {"no taper", 600, 0, 50, 0.1, 0, 517, 517, 517},
         {"a delay before the first sample", 800, 5, 0, 0, 0.013, 2048, 2048, 2048},
         {"near the source, where the offset counts as negative", -0.1, 5, 0, 0, 0, 300, 300, 300},
+        {"a short offset, whose first times fall before the second sample", 0.5, 5, 0, 0, 0, 300, 300, 300},
         {"fewer velocities than samples", 500, 5, 0, 0, 0, 777, 301, 777},
         {"a shorter output", 500, 5, 20, 0, 0, 777, 777, 13},
     };
