@@ -86,7 +86,11 @@ FileBlocks RecordFolder::CreateFile(const std::string& wanted, WriteResult& resu
     for (const std::string& title : Candidates(wanted)) {
         if (Exists(title))
             continue;
-        // A temporary file of the same name is what a write that was cut off left: it was never a record.
+        // A SEG-2 or SEG-D file under its temporary name is what a write that was cut off left: it was never a
+        // record. A SEG-Y one may hold the records of a file that could not be given its name back.
+        std::error_code unknown;
+        if (FileExtension(m_type) == ".sgy" && exists(TemporaryPathOf(PathOf(title)), unknown))
+            continue;
         FileBlocks file(TemporaryPathOf(PathOf(title)), File::Mode::Create);
         if (!file) {
             result.status = file.Failure();

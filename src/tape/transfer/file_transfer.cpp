@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/event.h"
 #include "platform/file.h"
+#include "platform/text.h"
 #include "storage/formats/record_files.h"
 #include "tape/document/record_io.h"
 #include "tape/drives/tape_manager.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace {
@@ -36,6 +38,15 @@ void SetSegDVariant(CSeisData& record, bool integerSamples)
     record.m_SegD.revision = integerSamples ? 0 : 1;
 }
 
+// The sense key of a tape command that ended in a check condition; none for any other status.
+std::optional<int> SenseKey(IoStatus status)
+{
+    constexpr IoStatus kCheckCondition = 0x00020004; // target status 2, request status 4
+    if ((status & 0x00FF00FF) != kCheckCondition)
+        return std::nullopt;
+    return static_cast<int>(status >> 24 & 0x0F);
+}
+
 // Why a record could not be read or written, in the operator's words.
 std::string StopReason(IoStatus status)
 {
@@ -44,13 +55,37 @@ std::string StopReason(IoStatus status)
     case kBadFormat: return "the file is not a whole record of its format";
     case kNoTraces: return "the record holds no traces";
     case kIntervalNotStated: return "the output format cannot state the record's sample interval";
+    case kMissingFileMark: return "no file mark closes the record";
     default: break;
     }
     if (IsEndOfMedium(status))
         return "the tape is full";
+    if (IsFileMark(status))
+        return "the tape holds a file mark there";
+    if (IsBlankCheck(status))
+        return "the tape holds no recorded data there";
     if (status < 1000)
         return std::generic_category().message(static_cast<int>(status));
+    switch (SenseKey(status).value_or(-1)) {
+    case 2: return "the tape drive is not ready";
+    case 3: return "the tape cannot be read or written there";
+    case 4: return "the tape drive reports a fault of its own";
+    case 6: return "the tape was changed";
+    case 7: return "the tape is write-protected";
+    case 13: return "the tape is full";
+    default: break;
+    }
     return fmt::sprintf("status %x", status);
+}
+
+// A read from tape that began a record and met a mark or the end of the recorded data before its end.
+std::string CutShortReason(IoStatus status)
+{
+    if (IsFileMark(status))
+        return "the record is cut short by a file mark";
+    if (IsBlankCheck(status))
+        return "the record is cut short where the recorded data end";
+    return "the record is cut short at the end of the tape";
 }
 
 // A folder of the system's temporary files that lives as long as this object.
@@ -109,8 +144,9 @@ public:
     virtual Read Next(CSeisData& record) = 0;
     // The record just read, as the progress names it.
     virtual std::string Name(const CSeisData& record) const = 0;
-    // Where the last read failed.
+    // Where the last read failed, and why.
     virtual std::string Where() const = 0;
+    virtual std::string Reason() const { return StopReason(m_failure); }
 
     // Whether the record just read begins a file of the source: SEG-Y files hold many records.
     bool m_beginsFile = true;
@@ -183,14 +219,21 @@ public:
     Read Next(CSeisData& record) override
     {
         ReadEvent last = ReadEvent::Done;
+        bool tracesRead = false;
         record.m_fileType = m_type;
-        ReadOptions options = TapeReadOptions([&](ReadEvent event, int) { last = event; });
+        ReadOptions options = TapeReadOptions([&](ReadEvent event, int) {
+            last = event;
+            tracesRead = tracesRead || event == ReadEvent::Progress;
+        });
         // The end of the recorded data is the transfer's normal end, which it reports itself.
         options.endOfDataIsTheEnd = true;
         const IoStatus status = ReadTapeFileRelative(record, m_tape, 0, options);
         if (status != kIoOk) {
             m_failure = status;
-            return ReadOutcome{status, last}.AtEndOfData() ? Read::End : Read::Failed;
+            // A record that has begun and meets a mark or the end of the data was cut short, by a kill or a full
+            // tape; a SEG-Y reel runs its records together, so its reader takes that for the end of the data.
+            m_cutShort = IsEndOfData(status) && (tracesRead || last != ReadEvent::EndOfData);
+            return !m_cutShort && ReadOutcome{status, last}.AtEndOfData() ? Read::End : Read::Failed;
         }
         m_beginsFile = m_previousEndedFile;
         m_previousEndedFile = m_type != FileType::SegY || record.m_SegY.headersFollow;
@@ -203,11 +246,13 @@ public:
     {
         return m_lastRead ? fmt::sprintf("the file after file %d", *m_lastRead) : std::string("the first file");
     }
+    std::string Reason() const override { return m_cutShort ? CutShortReason(m_failure) : StopReason(m_failure); }
 
 private:
     TapeDevice& m_tape;
     FileType m_type;
     bool m_previousEndedFile = true;
+    bool m_cutShort = false;
     std::optional<int> m_lastRead;
 };
 
@@ -344,9 +389,14 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
     const bool listNavigation =
         !m_request.sourceIsTape && !m_request.destinationIsTape && m_request.input != FileType::SegY;
     NavigationList navigation;
+    std::string listName;
+    const auto listFailure = [&](const char* what) {
+        return fmt::sprintf("the navigation list %s %s: %s", listName, what,
+                            StopReason(static_cast<IoStatus>(navigation.Error().value())));
+    };
     m_firstRecord = true;
     m_lastSummary.reset();
-    const Step ended = [&] {
+    Step ended = [&] {
         for (;;) {
             if (m_stop.IsSet())
                 return Step::Cancelled;
@@ -355,28 +405,46 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
                 return Step::End;
             if (read == TransferSource::Read::Failed) {
                 m_where = source.Where();
-                m_reason = StopReason(source.m_failure);
+                m_reason = source.Reason();
                 return Step::Stopped;
             }
             const std::string name = source.Name(*m_record);
             if (m_hooks.progress)
                 m_hooks.progress(fmt::sprintf("Processing File %s...", name));
+            // The list is there before the first record that it names, and is named after the first record read.
+            if (listNavigation && listName.empty()) {
+                listName = fmt::sprintf("%d.txt", m_record->m_nFileNumber);
+                if (!navigation.Create(ResolvePath(FolderFile(m_request.destinationFolder, listName)))) {
+                    m_where = name;
+                    m_reason = listFailure("cannot be made");
+                    return Step::Stopped;
+                }
+            }
             const int written = m_files;
             const Step step = WriteRecord(source, destination, output, convert);
             if (step == Step::Stopped)
                 m_where = name;
             // The list names what the output holds: neither a record that was skipped nor one that could not be
             // written.
-            if (listNavigation && m_files > written) {
-                if (!navigation.IsOpen())
-                    navigation.Create(ResolvePath(
-                        FolderFile(m_request.destinationFolder, fmt::sprintf("%d.txt", m_record->m_nFileNumber))));
-                navigation.Add(*m_record);
+            if (listNavigation && m_files > written && !navigation.Add(*m_record)) {
+                m_where = name;
+                m_reason = listFailure("lacks its line");
+                return Step::Stopped;
             }
             if (step != Step::Next)
                 return step;
         }
     }();
+    // The list is on the disk before the operator is told that the transfer is, however it ended.
+    if (navigation.IsOpen() && !navigation.Close()) {
+        if (ended == Step::Stopped) {
+            m_reason += ", and " + listFailure("is not on the disk");
+        } else {
+            m_where = "the navigation list " + listName;
+            m_reason = StopReason(static_cast<IoStatus>(navigation.Error().value()));
+            ended = Step::Stopped;
+        }
+    }
     // What was written is on the disk before the operator is told that it was, also when the copy stopped early.
     if (const IoStatus synced = destination.Sync(); synced != kIoOk && ended != Step::Stopped) {
         m_where = "the end";
@@ -528,4 +596,77 @@ TransferEnd FileTransfer::Finish(Step step)
         break;
     }
     return end;
+}
+
+namespace {
+
+// The type of the records that a list names: that of the newest record file named after its first record.
+std::optional<FileType> TypeOfListedRecords(const std::filesystem::path& folder, const std::string& title)
+{
+    std::optional<FileType> type;
+    std::filesystem::file_time_type newest;
+    for (const FileType candidate : {FileType::Seg2, FileType::SegD, FileType::SegY}) {
+        std::error_code missing;
+        const auto written =
+            std::filesystem::last_write_time(folder / (title + std::string(FileExtension(candidate))), missing);
+        if (!missing && (!type || written > newest)) {
+            type = candidate;
+            newest = written;
+        }
+    }
+    return type;
+}
+
+} // namespace
+
+std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path real = ResolvePath(folder);
+    std::vector<NavigationListSetRight> setRight;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(real, error)) {
+        const std::string title = entry.path().stem().string();
+        if (!EqualNoCase(entry.path().extension().string(), ".txt") || title.empty() ||
+            !std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const std::optional<FileType> type = TypeOfListedRecords(real, title);
+        const std::optional<std::string> text = type ? ReadTextFile(entry.path()) : std::nullopt;
+        if (!text)
+            continue; // no list of a transfer's records
+        std::vector<int> listed;
+        std::map<int, std::string> lines;
+        for (std::size_t start = 0; start < text->size();) {
+            const std::size_t end = std::min(text->find('\n', start), text->size() - 1) + 1;
+            const std::string line = text->substr(start, end - start);
+            const int number = std::atoi(line.c_str());
+            listed.push_back(number);
+            lines.emplace(number, line);
+            start = end;
+        }
+
+        // The records in the order in which the transfer wrote them; the lines written for them are kept as they are.
+        DiskSource records(ListSourceFiles(folder, *type, 0, 0), *type);
+        CSeisData record;
+        static_cast<void>(record.Create(16384, 120));
+        NavigationList list;
+        std::vector<int> held;
+        std::string rewritten;
+        TransferSource::Read read;
+        while ((read = records.Next(record)) == TransferSource::Read::Record) {
+            held.push_back(record.m_nFileNumber);
+            if (const auto line = lines.find(record.m_nFileNumber); line != lines.end()) {
+                rewritten += line->second;
+                list.Follow(line->second);
+            } else {
+                rewritten += list.Line(record);
+            }
+        }
+        // A record that does not read is no reason to take lines away.
+        if (read == TransferSource::Read::Failed || held == listed)
+            continue;
+        if (!ReplaceFile(entry.path(), AsBytes(rewritten)))
+            setRight.push_back({entry.path().filename().string(), static_cast<int>(held.size())});
+    }
+    return setRight;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CTapeDrv;
 class CTapeManager;
@@ -89,3 +90,13 @@ private:
     std::string m_segYReel;
     LowInterval m_lowInterval = LowInterval::Ask;
 };
+
+// A navigation list that the leftover check set right.
+struct NavigationListSetRight {
+    std::string name; // "1.txt"
+    int records = 0;  // that it names now
+};
+
+// The navigation lists that a transfer left in a folder name the records that the folder holds, in their order: a
+// transfer cut off between a record and its line left its list short. Gives the lists that had to be set right.
+std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder);

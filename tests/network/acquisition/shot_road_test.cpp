@@ -206,6 +206,44 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
     EXPECT_EQ(next->stackDepths, (StackDepths{12500, 13000, 12750}));
 }
 
+// With intermediate stacks off the boards send a stack once, at its limit: the counter reads it then, and each
+// stack's record carries its own first depth, not that of the stack before.
+TEST(ShotRoad, EachStackSentAtItsLimitHasItsOwnDepths)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    std::mutex mutex;
+    std::vector<std::string> readings{"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11"};
+    rig.peripherals.serialInput = [&](int) -> std::optional<std::string> {
+        const std::lock_guard lock(mutex);
+        if (readings.empty())
+            return std::nullopt;
+        std::string next = readings.front();
+        readings.erase(readings.begin());
+        return next;
+    };
+    ASSERT_TRUE(rig.system.FindBoards());
+    rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
+    CParams& live = rig.params.Live();
+    live.m_bCrosswellSurvey = true;
+    live.m_nClateMode = StackMode::StackOnly;
+    live.m_nStackLim = 2;
+    live.m_bAutoSave = true;
+    live.m_bSendEveryShots = false;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Begin());
+
+    std::vector<std::optional<StackDepths>> depths;
+    for (int stack = 1; stack <= 2; ++stack) {
+        ASSERT_TRUE(rig.Shoot() && rig.WaitUntilReady());
+        ASSERT_TRUE(rig.Shoot() && rig.WaitUntilReady());
+        const auto record = rig.shotWindow.WaitFor(stack);
+        ASSERT_TRUE(record);
+        rig.saver.ReleaseAll();
+        depths.push_back(record->stackDepths);
+    }
+    EXPECT_THAT(depths, ElementsAre(StackDepths{10000, 10000, 10000}, StackDepths{10500, 10500, 10500}));
+}
+
 bool LogHas(FakeFrame& frame, std::string_view text)
 {
     return std::ranges::any_of(frame.LogLines(), [&](const std::string& line) { return line.find(text) != line.npos; });
