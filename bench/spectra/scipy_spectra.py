@@ -1,6 +1,6 @@
 """Prints the seconds that SciPy takes on one thread for the amplitude spectra in dB of a record of noise, in single
 precision throughout as ours are: scipy.fft keeps float32, where NumPy's transform would work in double.
-numpy_spectra.py CHANNELS SAMPLES"""
+scipy_spectra.py CHANNELS SAMPLES"""
 import sys
 import timeit
 
