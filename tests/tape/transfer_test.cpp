@@ -232,11 +232,13 @@ TEST_F(TransferTest, TheLeftoverCheckSetsAShortNavigationListRight)
         ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = destination, .output = output}).files, 3);
         const auto list = ResolvePath(destination + "\\1.txt");
         const std::string whole = ReadTextFile(list).value_or("");
-        EXPECT_THAT(SetNavigationListsRight(destination), testing::IsEmpty());
+        std::error_code unread;
+        EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::IsEmpty());
+        EXPECT_FALSE(unread);
 
         // One record short, as a kill between the last record and its line leaves it.
         ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")))));
-        const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination);
+        const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
         ASSERT_EQ(setRight.size(), 1u);
         EXPECT_EQ(setRight[0].name, "1.txt");
         EXPECT_EQ(setRight[0].records, 3);
@@ -630,7 +632,9 @@ TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
             waitpid(child, nullptr, 0);
 
             const int named = ExpectOnlyWholeRecords(destination, output);
-            const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(destination, kTapeProgramProfile);
+            std::error_code unread;
+            const std::vector<InterruptedWrite> found =
+                RecoverInterruptedWrites(destination, kTapeProgramProfile, unread);
             leftBehind += static_cast<int>(found.size());
             const int recovered = ExpectOnlyWholeRecords(destination, output);
             EXPECT_GE(recovered, named);
@@ -638,7 +642,7 @@ TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
             for (const InterruptedWrite& write : found)
                 EXPECT_EQ(write.named.empty(), write.wholeRecords == 0) << write.found;
             // The list then names each record file of the folder; a SEG-Y reel's records share a file.
-            static_cast<void>(SetNavigationListsRight(destination));
+            static_cast<void>(SetNavigationListsRight(destination, unread));
             if (output != FileType::SegY && !std::filesystem::is_empty(ResolvePath(destination))) {
                 std::vector<int> files;
                 for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(destination)))

@@ -517,11 +517,18 @@ TransferEnd FileTransfer::Run()
         return Finish(CopyOneDrive(*source));
 
     std::unique_ptr<TransferSource> from;
-    if (source)
+    if (source) {
         from = std::make_unique<TapeSource>(source->Device(), request.input);
-    else
-        from = std::make_unique<DiskSource>(
-            ListSourceFiles(request.sourceFolder, request.input, request.firstFile, request.lastFile), request.input);
+    } else {
+        // A folder listed short would end COMPLETE without the files that it did not show.
+        SourceFiles files = ListSourceFiles(request.sourceFolder, request.input, request.firstFile, request.lastFile);
+        if (files.error) {
+            m_where = request.sourceFolder;
+            m_reason = "the folder cannot be read: " + StopReason(static_cast<IoStatus>(files.error.value()));
+            return Finish(Step::Stopped);
+        }
+        from = std::make_unique<DiskSource>(std::move(files.files), request.input);
+    }
     std::unique_ptr<TransferDestination> to;
     if (destination) {
         to = std::make_unique<TapeDestination>(destination->Device());
@@ -588,22 +595,28 @@ std::optional<FileType> TypeOfListedRecords(const std::filesystem::path& folder,
 
 } // namespace
 
-std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder)
+std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder, std::error_code& unread)
 {
     namespace fs = std::filesystem;
     const fs::path real = ResolvePath(folder);
     std::vector<NavigationListSetRight> setRight;
-    std::error_code error;
-    // A folder that cannot be read to its end is set right as far as it can be read.
-    for (fs::directory_iterator entry(real, error), end; !error && entry != end; entry.increment(error)) {
-        const std::string title = entry->path().stem().string();
-        if (!EqualNoCase(entry->path().extension().string(), ".txt") || title.empty() ||
+    // The lists that were read are set right; a list is only set right from a whole listing of its records.
+    const FolderListing listing = ListFolder(real);
+    unread = listing.IsMissing() ? std::error_code() : listing.error;
+    for (const fs::directory_entry& entry : listing.entries) {
+        const std::string title = entry.path().stem().string();
+        if (!EqualNoCase(entry.path().extension().string(), ".txt") || title.empty() ||
             !std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const std::optional<FileType> type = TypeOfListedRecords(real, title);
-        const std::optional<std::string> text = type ? ReadTextFile(entry->path()) : std::nullopt;
+        const std::optional<std::string> text = type ? ReadTextFile(entry.path()) : std::nullopt;
         if (!text)
             continue; // no list of a transfer's records
+        SourceFiles files = ListSourceFiles(folder, *type, 0, 0);
+        if (files.error) {
+            unread = files.error;
+            continue;
+        }
         std::vector<int> listed;
         std::map<int, std::string> lines;
         for (std::size_t start = 0; start < text->size();) {
@@ -616,7 +629,7 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
         }
 
         // The records in the order in which the transfer wrote them; the lines written for them are kept as they are.
-        DiskSource records(ListSourceFiles(folder, *type, 0, 0), *type);
+        DiskSource records(std::move(files.files), *type);
         CSeisData record;
         static_cast<void>(record.Create(16384, 120));
         NavigationList list;
@@ -635,8 +648,8 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
         // A record that does not read is no reason to take lines away.
         if (read == TransferSource::Read::Failed || held == listed)
             continue;
-        if (!ReplaceFile(entry->path(), AsBytes(rewritten)))
-            setRight.push_back({entry->path().filename().string(), static_cast<int>(held.size())});
+        if (!ReplaceFile(entry.path(), AsBytes(rewritten)))
+            setRight.push_back({entry.path().filename().string(), static_cast<int>(held.size())});
     }
     return setRight;
 }

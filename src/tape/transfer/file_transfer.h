@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 class CTapeDrv;
@@ -98,5 +99,7 @@ struct NavigationListSetRight {
 };
 
 // The navigation lists that a transfer left in a folder name the records that the folder holds, in their order: a
-// transfer cut off between a record and its line left its list short. Gives the lists that had to be set right.
-std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder);
+// transfer cut off between a record and its line left its list short. Gives the lists that had to be set right. A
+// folder that cannot be read to its end leaves the lists that it may not show the records of as they are, and
+// `unread` says why.
+std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder, std::error_code& unread);
