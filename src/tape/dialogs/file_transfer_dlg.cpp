@@ -48,8 +48,11 @@ void ReportInterruptedWrites(const std::string& folder)
     for (const InterruptedWrite& write : found)
         text += "\n" + DescribeInterruptedWrite(write);
     for (const NavigationListSetRight& list : lists)
-        text +=
-            fmt::sprintf("\n%s: the navigation list, set right to name the %d records here", list.name, list.records);
+        text += list.error
+                    ? fmt::sprintf("\n%s: the navigation list, short of records here, could not be set right: %s",
+                                   list.name, list.error.message())
+                    : fmt::sprintf("\n%s: the navigation list, set right to name the %d records here", list.name,
+                                   list.records);
     if (unread)
         text += fmt::sprintf("%s%s cannot be read to its end (%s): what a transfer cut off there may have left is not "
                              "set right",

@@ -17,7 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <set>
 #include <system_error>
 
 namespace {
@@ -599,57 +599,85 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
 {
     namespace fs = std::filesystem;
     const fs::path real = ResolvePath(folder);
-    std::vector<NavigationListSetRight> setRight;
-    // The lists that were read are set right; a list is only set right from a whole listing of its records.
+    const auto isList = [](const fs::path& path) {
+        const std::string title = path.stem().string();
+        return EqualNoCase(path.extension().string(), ".txt") && !title.empty() &&
+               std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // The lists that were read are set right, each from a whole listing of its records.
     const FolderListing listing = ListFolder(real);
     unread = listing.IsMissing() ? std::error_code() : listing.error;
-    for (const fs::directory_entry& entry : listing.entries) {
-        const std::string title = entry.path().stem().string();
-        if (!EqualNoCase(entry.path().extension().string(), ".txt") || title.empty() ||
-            !std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
+    std::vector<fs::path> lists;
+    for (const fs::directory_entry& entry : listing.entries)
+        if (isList(entry.path()))
+            lists.push_back(entry.path());
+    std::set<int> listStarts;
+    for (const fs::path& path : lists)
+        listStarts.insert(std::atoi(path.stem().string().c_str()));
+
+    std::vector<NavigationListSetRight> setRight;
+    for (const fs::path& path : lists) {
+        const std::string title = path.stem().string();
+        const int first = std::atoi(title.c_str());
         const std::optional<FileType> type = TypeOfListedRecords(real, title);
-        const std::optional<std::string> text = type ? ReadTextFile(entry.path()) : std::nullopt;
+        std::error_code unknown;
+        const auto listWritten = fs::last_write_time(path, unknown);
+        const std::optional<std::string> text = type && !unknown ? ReadTextFile(path) : std::nullopt;
         if (!text)
             continue; // no list of a transfer's records
+        NavigationList list;
+        std::vector<int> listed;
+        for (std::size_t start = 0; start < text->size();) {
+            const std::size_t end = std::min(text->find('\n', start), text->size() - 1) + 1;
+            const std::string_view line = std::string_view(*text).substr(start, end - start);
+            listed.push_back(std::atoi(std::string(line).c_str()));
+            list.Follow(line);
+            start = end;
+        }
+
+        // The transfer wrote its records in the folder's order, each before its line: its list names a run of them
+        // that begins with the record that it is named after. A cut off transfer left the records after that run
+        // unnamed, and wrote them after the last line; a record written before it, or the first of another list's
+        // run, belongs to no record of this list.
         SourceFiles files = ListSourceFiles(folder, *type, 0, 0);
         if (files.error) {
             unread = files.error;
             continue;
         }
-        std::vector<int> listed;
-        std::map<int, std::string> lines;
-        for (std::size_t start = 0; start < text->size();) {
-            const std::size_t end = std::min(text->find('\n', start), text->size() - 1) + 1;
-            const std::string line = text->substr(start, end - start);
-            const int number = std::atoi(line.c_str());
-            listed.push_back(number);
-            lines.emplace(number, line);
-            start = end;
-        }
-
-        // The records in the order in which the transfer wrote them; the lines written for them are kept as they are.
         DiskSource records(std::move(files.files), *type);
         CSeisData record;
         static_cast<void>(record.Create(16384, 120));
-        NavigationList list;
-        std::vector<int> held;
-        std::string rewritten;
+        std::size_t matched = 0;
+        bool begun = false;
+        std::string added;
+        int addedRecords = 0;
         TransferSource::Read read;
         while ((read = records.Next(record)) == TransferSource::Read::Record) {
-            held.push_back(record.m_nFileNumber);
-            if (const auto line = lines.find(record.m_nFileNumber); line != lines.end()) {
-                rewritten += line->second;
-                list.Follow(line->second);
-            } else {
-                rewritten += list.Line(record);
+            const int number = record.m_nFileNumber;
+            begun = begun || number == first;
+            if (!begun)
+                continue;
+            if (matched < listed.size() && listed[matched] == number) {
+                ++matched;
+                continue;
             }
+            std::error_code unknown;
+            const auto written = fs::last_write_time(real / records.Where(), unknown);
+            if (matched < listed.size() || (number != first && listStarts.contains(number)) || unknown ||
+                written < listWritten)
+                break;
+            added += list.Line(record);
+            ++addedRecords;
         }
-        // A record that does not read is no reason to take lines away.
-        if (read == TransferSource::Read::Failed || held == listed)
+        // A record that does not read, or a list that names what the folder does not hold as the transfer wrote it,
+        // is no reason to change a list.
+        if (read == TransferSource::Read::Failed || matched < listed.size() || addedRecords == 0)
             continue;
-        if (!ReplaceFile(entry.path(), AsBytes(rewritten)))
-            setRight.push_back({entry.path().filename().string(), static_cast<int>(held.size())});
+        std::string rewritten = *text;
+        if (!rewritten.empty() && rewritten.back() != '\n')
+            rewritten += '\n';
+        setRight.push_back({path.filename().string(), static_cast<int>(listed.size()) + addedRecords,
+                            ReplaceFile(path, AsBytes(rewritten + added))});
     }
     return setRight;
 }

@@ -94,12 +94,14 @@ private:
 
 // A navigation list that the leftover check set right.
 struct NavigationListSetRight {
-    std::string name; // "1.txt"
-    int records = 0;  // that it names now
+    std::string name;      // "1.txt"
+    int records = 0;       // that it names now
+    std::error_code error; // why it could not be rewritten, and names what it did
 };
 
-// The navigation lists that a transfer left in a folder name the records that the folder holds, in their order: a
-// transfer cut off between a record and its line left its list short. Gives the lists that had to be set right. A
-// folder that cannot be read to its end leaves the lists that it may not show the records of as they are, and
-// `unread` says why.
+// A transfer cut off between a record and its line left its navigation list short: each list gets the lines of the
+// records that follow its own in the folder and were written after its last line, up to the first record of another
+// list. A list that names what the folder does not hold as the transfer wrote it is left as it is. Gives the lists
+// that had to be set right, and those that could not be. A folder that cannot be read to its end leaves the lists
+// whose records it may not show as they are, and `unread` says why.
 std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder, std::error_code& unread);

@@ -69,8 +69,9 @@ TEST_F(ListingFaultsTest, ASourceFolderThatCannotBeReadStopsTheTransfer)
     }
 }
 
-// The leftover check sets a navigation list right from a listing of the records beside it: one that fails partway
-// would take lines away from a list that is whole. The list stays as it is, and the check says why.
+// The leftover check gives a short navigation list the records that follow its last line in the folder; a listing
+// that fails partway may not show them all. The list stays as it is until the folder can be read, and the check says
+// why.
 TEST_F(ListingFaultsTest, ANavigationListIsNotSetRightFromAShortListing)
 {
     const std::string source = Folder("shots");
@@ -79,7 +80,10 @@ TEST_F(ListingFaultsTest, ANavigationListIsNotSetRightFromAShortListing)
     const TransferRequest request{.sourceFolder = source, .destinationFolder = destination};
     ASSERT_EQ(FileTransfer(request, *drives, stop, {}).Run().files, 3);
     const auto list = ResolvePath(destination + "\\1.txt");
-    const auto whole = ReadTextFile(list);
+    const std::string whole = ReadTextFile(list).value_or("");
+    const std::string cut = whole.substr(0, whole.rfind("3, "));
+    ASSERT_TRUE(WriteWholeFile(list, AsBytes(cut)));
+    std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(destination + "\\1.dat")));
 
     // The folder's own listing reads its six entries and its end; the records' listing then fails at its second read.
     std::error_code unread;
@@ -89,6 +93,10 @@ TEST_F(ListingFaultsTest, ANavigationListIsNotSetRightFromAShortListing)
                 Not(IsEmpty()));
     EXPECT_THAT(setRight, IsEmpty());
     EXPECT_EQ(unread, std::error_code(EIO, std::generic_category()));
+    EXPECT_EQ(ReadTextFile(list), cut);
+
+    EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::SizeIs(1));
+    EXPECT_FALSE(unread);
     EXPECT_EQ(ReadTextFile(list), whole);
 }
 
