@@ -3,6 +3,7 @@
 #include "core/files/file_helpers.h"
 #include "core/operator/messages.h"
 #include "platform/drives.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "storage/formats/disk_names.h"
 #include "storage/formats/seg2/seg2.h"
@@ -232,18 +233,20 @@ WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fil
     return job.result;
 }
 
-std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, const FormatProfile& profile)
+std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, const FormatProfile& profile,
+                                                       std::error_code& unread)
 {
     namespace fs = std::filesystem;
     const fs::path real = ResolvePath(folder);
+    // The check runs at a start, which a folder that cannot be read must not end: what was read is set right.
+    const FolderListing listing = ListFolder(real);
+    unread = listing.IsMissing() ? std::error_code() : listing.error;
     std::vector<fs::path> left;
     std::error_code error;
-    // A folder that cannot be read to its end is checked as far as it can be: the check runs at a start, which it must
-    // not end.
     std::error_code unknown;
-    for (fs::directory_iterator entry(real, error), end; !error && entry != end; entry.increment(error))
-        if (entry->is_regular_file(unknown) && entry->path().extension() == ".partial")
-            left.push_back(entry->path());
+    for (const fs::directory_entry& entry : listing.entries)
+        if (entry.is_regular_file(unknown) && entry.path().extension() == ".partial")
+            left.push_back(entry.path());
     std::ranges::sort(left);
 
     std::vector<InterruptedWrite> found;

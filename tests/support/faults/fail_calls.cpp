@@ -1,7 +1,9 @@
 // Preloaded into a program under test, this fails chosen system calls as a full disk, a pulled stick or a dying
 // drive would. HALVORN_FAIL_CALLS holds rules separated by ';', each "kind,nth,errno,path[,count]":
 //
-//   kind   open, write, shortwrite, fdatasync, fsync, close, rename, truncate, unlink (also unlinkat and remove)
+//   kind   open, write, shortwrite, fdatasync, fsync, close, rename, truncate, unlink (also unlinkat and remove),
+//          opendir (opening a folder to list it: opendir, fdopendir, openat with O_DIRECTORY), readdir (reading
+//          the next entry of a listed folder: the nth such call ends the listing with the error)
 //   nth    the first matching call that fails (1 is the first)
 //   errno  ENOSPC, EIO, EDQUOT, EACCES, EROFS, ENOENT or a number
 //   path   a part of the path of the file (for a descriptor, the file it is open on; for rename, either name)
@@ -11,6 +13,7 @@
 // is written as a line "kind path" to the file HALVORN_FAIL_CALLS_LOG, so that a test can tell that its fault was
 // met. close releases the descriptor before it fails, as the kernel does. A path may not hold a comma.
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,10 +31,10 @@
 
 namespace {
 
-enum class Kind { Open, Write, ShortWrite, Fdatasync, Fsync, Close, Rename, Truncate, Unlink, Count };
+enum class Kind { Open, Write, ShortWrite, Fdatasync, Fsync, Close, Rename, Truncate, Unlink, Opendir, Readdir, Count };
 
-const char* const kKindNames[] = {"open",  "write",  "shortwrite", "fdatasync", "fsync",
-                                  "close", "rename", "truncate",   "unlink"};
+const char* const kKindNames[] = {"open",   "write",    "shortwrite", "fdatasync", "fsync",  "close",
+                                  "rename", "truncate", "unlink",     "opendir",   "readdir"};
 
 struct ErrorName {
     const char* name;
@@ -183,12 +186,47 @@ mode_t ModeOf(int flags, va_list arguments)
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
+// A folder opened as a descriptor and then listed through fdopendir is one opening of it, not two: the descriptors
+// that an open with O_DIRECTORY gave are marked, and fdopendir lets a marked one through.
+constexpr int kMarkedDescriptors = 4096;
+std::atomic<bool> g_openedAsFolder[kMarkedDescriptors];
+
+void MarkFolderDescriptor(int fd, bool opened)
+{
+    if (fd >= 0 && fd < kMarkedDescriptors)
+        g_openedAsFolder[fd] = opened;
+}
+
+bool TakeFolderMark(int fd)
+{
+    return fd >= 0 && fd < kMarkedDescriptors && g_openedAsFolder[fd].exchange(false);
+}
+
 // Only opens that write are failed: the program's reading of its own libraries and settings is not the fault.
 int FailOpen(const char* path, int flags)
 {
     if (!WritesOnOpen(flags))
         return 0;
     return Verdict(Kind::Open, path);
+}
+
+// The C++ library opens a folder that it lists with openat and O_DIRECTORY; a folder opened with open to be flushed
+// is not listed.
+int FailOpenAt(const char* path, int flags)
+{
+    if ((flags & O_DIRECTORY) != 0)
+        return Verdict(Kind::Opendir, path);
+    return FailOpen(path, flags);
+}
+
+// Calls the real openat and marks a folder's descriptor.
+template <typename Open>
+int Opened(int flags, Open open)
+{
+    const int fd = open();
+    if ((flags & O_DIRECTORY) != 0)
+        MarkFolderDescriptor(fd, true);
+    return fd;
 }
 
 } // namespace
@@ -238,12 +276,12 @@ int openat(int dir, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = FailOpen(path, flags)) {
+    if (const int error = FailOpenAt(path, flags)) {
         errno = error;
         return -1;
     }
     static auto* real = Real<int (*)(int, const char*, int, ...)>("openat");
-    return real(dir, path, flags, mode);
+    return Opened(flags, [&] { return real(dir, path, flags, mode); });
 }
 
 int openat64(int dir, const char* path, int flags, ...)
@@ -252,12 +290,12 @@ int openat64(int dir, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = FailOpen(path, flags)) {
+    if (const int error = FailOpenAt(path, flags)) {
         errno = error;
         return -1;
     }
     static auto* real = Real<int (*)(int, const char*, int, ...)>("openat64");
-    return real(dir, path, flags, mode);
+    return Opened(flags, [&] { return real(dir, path, flags, mode); });
 }
 
 ssize_t write(int fd, const void* data, size_t size)
@@ -335,6 +373,7 @@ int fsync(int fd)
 int close(int fd)
 {
     static auto* real = Real<int (*)(int)>("close");
+    MarkFolderDescriptor(fd, false);
     const int error = VerdictOnDescriptor(Kind::Close, fd);
     const int result = real(fd);
     if (error) {
@@ -443,6 +482,48 @@ int remove(const char* path)
     }
     static auto* real = Real<int (*)(const char*)>("remove");
     return real(path);
+}
+
+DIR* opendir(const char* path)
+{
+    if (const int error = Verdict(Kind::Opendir, path)) {
+        errno = error;
+        return nullptr;
+    }
+    static auto* real = Real<DIR* (*)(const char*)>("opendir");
+    return real(path);
+}
+
+DIR* fdopendir(int fd)
+{
+    if (!TakeFolderMark(fd))
+        if (const int error = VerdictOnDescriptor(Kind::Opendir, fd)) {
+            errno = error;
+            return nullptr;
+        }
+    static auto* real = Real<DIR* (*)(int)>("fdopendir");
+    return real(fd);
+}
+
+// The end of a listing is a null entry with errno untouched; a failed read is a null entry with errno set.
+struct dirent* readdir(DIR* dir)
+{
+    if (const int error = VerdictOnDescriptor(Kind::Readdir, dirfd(dir))) {
+        errno = error;
+        return nullptr;
+    }
+    static auto* real = Real<struct dirent* (*)(DIR*)>("readdir");
+    return real(dir);
+}
+
+struct dirent64* readdir64(DIR* dir)
+{
+    if (const int error = VerdictOnDescriptor(Kind::Readdir, dirfd(dir))) {
+        errno = error;
+        return nullptr;
+    }
+    static auto* real = Real<struct dirent64* (*)(DIR*)>("readdir64");
+    return real(dir);
 }
 
 } // extern "C"
