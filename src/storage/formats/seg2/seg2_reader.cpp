@@ -11,7 +11,7 @@ using namespace Seg2;
 
 namespace {
 
-constexpr int kMaxFileDescriptor = 203200;
+constexpr std::size_t kMaxFileDescriptor = 203200;
 
 ReadFailure BadDescriptor(const char* kind)
 {
@@ -124,21 +124,58 @@ private:
     Seg2StringParser m_strings;
 };
 
-Bytes ReadSeg2TraceDescriptor(FileBlocks& file, std::uint64_t pointer)
-{
-    if (pointer > file.Size() || !file.Seek(pointer))
-        throw ReadFailure{"Error while seeking trace position"};
-    Bytes block(kFixedPartSize);
-    if (ReadWholeBlock(file, block) != kIoOk)
-        throw ReadFailure{"Error while reading trace descriptor"};
-    const TraceDescriptor descriptor = ParseSeg2TraceDescriptor(block);
-    if (descriptor.id != kTraceDescriptorId)
-        throw ReadFailure{"Trace descriptor block ID does not match"};
-    block.resize(std::max(descriptor.blockSize, kFixedPartSize));
-    if (ReadWholeBlock(file, std::span(block).subspan(kFixedPartSize)) != kIoOk)
-        throw ReadFailure{"Error while reading trace descriptor"};
-    return block;
-}
+// A disk file read from front to back, which seeks only where the next block is not where the last one ended.
+class Seg2FileBlocks {
+public:
+    explicit Seg2FileBlocks(FileBlocks& file) : m_file(file), m_size(file.Size()) {}
+
+    std::uint64_t Size() const { return m_size; }
+
+    // Grows `head`, which holds the start of the file, by what the file holds up to `size` bytes.
+    IoStatus ExtendHead(Bytes& head, std::size_t size)
+    {
+        const std::size_t held = head.size();
+        if (size <= held)
+            return kIoOk;
+        head.resize(size);
+        std::size_t count = 0;
+        const IoStatus status = m_file.ReadBlock(std::span(head).subspan(held), count);
+        head.resize(held + count);
+        m_at += count;
+        return status;
+    }
+
+    // The trace descriptor at `pointer`, into a buffer that it reuses.
+    void ReadTraceDescriptor(std::uint64_t pointer, Bytes& block)
+    {
+        if (pointer > m_size || (pointer != m_at && !m_file.Seek(pointer)))
+            throw ReadFailure{"Error while seeking trace position"};
+        m_at = pointer;
+        block.resize(kFixedPartSize);
+        if (!Read(block))
+            throw ReadFailure{"Error while reading trace descriptor"};
+        const TraceDescriptor descriptor = ParseSeg2TraceDescriptor(block);
+        if (descriptor.id != kTraceDescriptorId)
+            throw ReadFailure{"Trace descriptor block ID does not match"};
+        block.resize(std::max(descriptor.blockSize, kFixedPartSize));
+        if (!Read(std::span(block).subspan(kFixedPartSize)))
+            throw ReadFailure{"Error while reading trace descriptor"};
+    }
+
+    // All of the buffer, or false.
+    bool Read(std::span<std::uint8_t> buffer)
+    {
+        if (ReadWholeBlock(m_file, buffer) != kIoOk)
+            return false;
+        m_at += buffer.size();
+        return true;
+    }
+
+private:
+    FileBlocks& m_file;
+    std::uint64_t m_size;
+    std::uint64_t m_at = 0; // where the file stands
+};
 
 struct Preamble {
     int fileDescriptorSize;
@@ -214,36 +251,44 @@ void ReadSeg2RecordFromTape(ReadJob& job, TapeDevice& tape, const Preamble& prea
 
 } // namespace
 
-void ReadSeg2File(ReadJob& job, FileBlocks& file)
+void ReadSeg2File(ReadJob& job, FileBlocks& disk)
 {
-    Bytes head(kMaxFileDescriptor);
-    std::size_t count = 0;
-    if (file.ReadBlock(head, count) != kIoOk || count < kFixedPartSize)
+    Seg2FileBlocks file(disk);
+    // The file descriptor is read as far as the first trace, so that the traces follow without a seek.
+    Bytes head;
+    if (file.ExtendHead(head, kFixedPartSize) != kIoOk || head.size() < kFixedPartSize)
         throw ReadFailure{"Error while reading file descriptor"};
-    head.resize(count);
     ByteReader in(head);
     if (in.U16() != kFileDescriptorId)
         throw ReadFailure{"File descriptor block ID does not match", kBadFormat, ReadEvent::WrongFormat};
 
     const FileDescriptor descriptor = ParseSeg2FileDescriptor(head);
     std::vector<std::uint32_t> pointers(descriptor.traces);
-    in.Seek(kFixedPartSize).ReadArray(pointers);
     const std::size_t stringsAt = kFixedPartSize + descriptor.pointerBytes;
+    if (file.ExtendHead(
+            head, std::min(std::max(stringsAt, kFixedPartSize + pointers.size() * 4), kMaxFileDescriptor)) != kIoOk)
+        throw ReadFailure{"Error while reading file descriptor"};
+    in = ByteReader(head);
+    in.Seek(kFixedPartSize).ReadArray(pointers);
     if (in.Position() > stringsAt || !in.Seek(stringsAt).Ok() || std::ranges::min(pointers) < stringsAt)
         throw BadDescriptor("FILE");
+    if (file.ExtendHead(head, std::min<std::size_t>(pointers[0], kMaxFileDescriptor)) != kIoOk)
+        throw ReadFailure{"Error while reading file descriptor"};
+    in = ByteReader(head);
+    in.Seek(stringsAt);
 
     Seg2Reader reader(job, descriptor, in.Take(std::min(pointers[0] - stringsAt, in.Remaining())));
-    const std::uint64_t fileSize = file.Size();
+    Bytes block;
     for (int trace = 0; trace < descriptor.traces; ++trace) {
         const auto failure = [trace] {
             return ReadFailure{fmt::sprintf("Error while reading data on channel %d", trace + 1)};
         };
-        const Bytes block = ReadSeg2TraceDescriptor(file, pointers[trace]);
+        file.ReadTraceDescriptor(pointers[trace], block);
         // Traces may differ in length, but no count may make the record far larger than its file.
-        if (ParseSeg2TraceDescriptor(block).DataSize() * descriptor.traces > 16 * fileSize)
+        if (ParseSeg2TraceDescriptor(block).DataSize() * descriptor.traces > 16 * file.Size())
             throw failure();
         reader.ReadTrace(trace, block, [&](std::span<std::uint8_t> data) {
-            if (ReadWholeBlock(file, data) != kIoOk)
+            if (!file.Read(data))
                 throw failure();
         });
     }
