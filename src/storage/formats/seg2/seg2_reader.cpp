@@ -6,6 +6,9 @@
 #include "storage/formats/tape_position.h"
 
 #include <fmt/printf.h>
+#include <sys/uio.h>
+
+#include <cerrno>
 
 using namespace Seg2;
 
@@ -124,7 +127,9 @@ private:
     Seg2StringParser m_strings;
 };
 
-// A disk file read from front to back, which seeks only where the next block is not where the last one ended.
+// A disk file read from front to back. Each read of samples also takes as many of the bytes that follow them as the
+// last trace descriptor had, which is where the next descriptor usually stands, so that a trace costs one system call.
+// It seeks only where the next block is not where the last one ended.
 class Seg2FileBlocks {
 public:
     explicit Seg2FileBlocks(FileBlocks& file) : m_file(file), m_size(file.Size()) {}
@@ -138,19 +143,16 @@ public:
         if (size <= held)
             return kIoOk;
         head.resize(size);
-        std::size_t count = 0;
-        const IoStatus status = m_file.ReadBlock(std::span(head).subspan(held), count);
+        const std::size_t count = ReadUpTo(std::span(head).subspan(held));
         head.resize(held + count);
-        m_at += count;
-        return status;
+        return m_error;
     }
 
     // The trace descriptor at `pointer`, into a buffer that it reuses.
     void ReadTraceDescriptor(std::uint64_t pointer, Bytes& block)
     {
-        if (pointer > m_size || (pointer != m_at && !m_file.Seek(pointer)))
+        if (pointer > m_size || !SeekTo(pointer))
             throw ReadFailure{"Error while seeking trace position"};
-        m_at = pointer;
         block.resize(kFixedPartSize);
         if (!Read(block))
             throw ReadFailure{"Error while reading trace descriptor"};
@@ -160,21 +162,57 @@ public:
         block.resize(std::max(descriptor.blockSize, kFixedPartSize));
         if (!Read(std::span(block).subspan(kFixedPartSize)))
             throw ReadFailure{"Error while reading trace descriptor"};
+        m_lookAhead = std::min(block.size(), kMostLookAhead);
     }
 
     // All of the buffer, or false.
-    bool Read(std::span<std::uint8_t> buffer)
-    {
-        if (ReadWholeBlock(m_file, buffer) != kIoOk)
-            return false;
-        m_at += buffer.size();
-        return true;
-    }
+    bool Read(std::span<std::uint8_t> buffer) { return ReadUpTo(buffer) == buffer.size(); }
 
 private:
+    static constexpr std::size_t kMostLookAhead = 4096;
+
+    bool SeekTo(std::uint64_t position)
+    {
+        if (position >= m_at && position - m_at <= m_ahead.size()) {
+            m_ahead = m_ahead.subspan(position - m_at);
+            m_at = position;
+            return true;
+        }
+        m_ahead = {};
+        m_at = position;
+        return m_file.Seek(position);
+    }
+
+    // What the file holds of the buffer's length, taking what was read ahead first.
+    std::size_t ReadUpTo(std::span<std::uint8_t> buffer)
+    {
+        const std::size_t taken = std::min(buffer.size(), m_ahead.size());
+        std::copy_n(m_ahead.begin(), taken, buffer.begin());
+        m_ahead = m_ahead.subspan(taken);
+        std::size_t done = taken;
+        while (done < buffer.size()) {
+            m_store.resize(m_lookAhead);
+            iovec parts[] = {{buffer.data() + done, buffer.size() - done}, {m_store.data(), m_store.size()}};
+            const ssize_t count = TEMP_FAILURE_RETRY(readv(m_file.Handle(), parts, m_store.empty() ? 1 : 2));
+            if (count <= 0) {
+                m_error = count < 0 ? static_cast<IoStatus>(errno) : kIoOk;
+                break;
+            }
+            const std::size_t into = std::min(static_cast<std::size_t>(count), buffer.size() - done);
+            done += into;
+            m_ahead = std::span(m_store).first(static_cast<std::size_t>(count) - into);
+        }
+        m_at += done;
+        return done;
+    }
+
     FileBlocks& m_file;
     std::uint64_t m_size;
-    std::uint64_t m_at = 0; // where the file stands
+    std::uint64_t m_at = 0;                // where the next read begins
+    std::span<const std::uint8_t> m_ahead; // the bytes from there that were read ahead
+    Bytes m_store;                         // which holds them
+    std::size_t m_lookAhead = 0;
+    IoStatus m_error = kIoOk;
 };
 
 struct Preamble {
