@@ -234,8 +234,11 @@ TEST_F(TransferTest, TheLeftoverCheckSetsAShortNavigationListRight)
         const std::string whole = ReadTextFile(list).value_or("");
         EXPECT_THAT(SetNavigationListsRight(destination), testing::IsEmpty());
 
-        // One record short, as a kill between the last record and its line leaves it.
+        // One record short, as a kill between the last record and its line leaves it: last written before that
+        // record.
         ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")))));
+        std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(
+                                                   destination + "\\1" + std::string(FileExtension(output)))));
         const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination);
         ASSERT_EQ(setRight.size(), 1u);
         EXPECT_EQ(setRight[0].name, "1.txt");
@@ -251,6 +254,36 @@ TEST_F(TransferTest, TheLeftoverCheckSetsAShortNavigationListRight)
             EXPECT_EQ(rewritten, whole);
         }
     }
+}
+
+// A list names the records of its own transfer: records that the folder held before it, and those of a second
+// transfer with its own list, are no reason to touch a list that is whole.
+TEST_F(TransferTest, TheLeftoverCheckLeavesAWholeListAmongOtherRecordsAlone)
+{
+    const std::string first = Folder("first");
+    const std::string second = Folder("second");
+    WriteShots(first, FileType::Seg2, 1, 3);
+    WriteShots(second, FileType::Seg2, 10, 11);
+    const std::string destination = Folder("shared");
+    WriteShots(destination, FileType::Seg2, 20, 21);
+    ASSERT_EQ(Transfer({.sourceFolder = first, .destinationFolder = destination}).files, 3);
+    ASSERT_EQ(Transfer({.sourceFolder = second, .destinationFolder = destination}).files, 2);
+    const auto list = [&](const char* name) { return ReadTextFile(ResolvePath(destination + "\\" + name)); };
+    const auto lists = std::pair(list("1.txt"), list("10.txt"));
+    ASSERT_TRUE(lists.first && lists.second);
+
+    EXPECT_THAT(SetNavigationListsRight(destination), testing::IsEmpty());
+    EXPECT_EQ(std::pair(list("1.txt"), list("10.txt")), lists);
+
+    // Short by its last record, as a kill leaves it, a list gets that record back and no other.
+    const auto short1 = ResolvePath(destination + "\\1.txt");
+    ASSERT_TRUE(WriteWholeFile(short1, AsBytes(lists.first->substr(0, lists.first->rfind("3, ")))));
+    std::filesystem::last_write_time(short1, std::filesystem::last_write_time(ResolvePath(destination + "\\1.dat")));
+    const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination);
+    ASSERT_EQ(setRight.size(), 1u);
+    EXPECT_EQ(setRight[0].name, "1.txt");
+    EXPECT_EQ(setRight[0].records, 3);
+    EXPECT_EQ(std::pair(list("1.txt"), list("10.txt")), lists);
 }
 
 // Disk to tape and back: each SEG-2 file starts with its tape header and ends with a mark, and the data is closed.
@@ -355,6 +388,7 @@ TEST_F(TransferTest, SaysThatTheLastRecordOnATapeWasCutShort)
                 ASSERT_EQ(tape.Erase(false), kIoOk);
             ASSERT_EQ(tape.Rewind(), kIoOk);
             tape.ForgetTape();
+            frame.Clear();
 
             const std::string destination = Folder(fmt::format("torn{}", ++run));
             const TransferEnd end = Transfer({.sourceIsTape = true,
@@ -367,6 +401,10 @@ TEST_F(TransferTest, SaysThatTheLastRecordOnATapeWasCutShort)
                                             "{}.\n2 files transferred.",
                                             cut == Cut::ByMarks ? "by a file mark" : "where the recorded data end"));
             EXPECT_EQ(Names(destination), "1.dat 2.dat");
+            // The reader, which QV shares, says it in words too; a SEG-Y reader takes the cut for the end of its reel.
+            if (type != FileType::SegY) {
+                EXPECT_THAT(frame.Boxes(), ElementsAre(HasSubstr("Unable to read tape: the record is cut short")));
+            }
         }
     }
 }

@@ -59,6 +59,20 @@ void CheckFolderFlushed(WriteJob& job, const std::filesystem::path& folder)
                                 std::generic_category().message(static_cast<int>(error))));
 }
 
+// What a failed save wrote goes with it. What cannot go stays under a name that no reader looks for: the operator
+// hears of it, and the leftover check of the folder's next start sets it right.
+void RemoveUnfinishedFile(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::remove(RecordFolder::TemporaryPathOf(path), error) || !error)
+        return;
+    const std::string text = fmt::sprintf("%s.partial, what the failed save wrote, could not be removed (%s); the "
+                                          "next start sets it right",
+                                          path, error.message());
+    FormatLogMessage("*** %s\n", text);
+    PostMessageBox(text);
+}
+
 // Creates a file, has `write` fill it, and gives it its name only once all of it has reached the disk.
 template <class Write>
 void SaveNewFile(WriteJob& job, const RecordFolder& folder, const std::string& title, Write write)
@@ -73,9 +87,8 @@ void SaveNewFile(WriteJob& job, const RecordFolder& folder, const std::string& t
     if (job.result.Ok() && RecordFolder::Publish(job.result)) {
         CheckFolderFlushed(job, ResolvePath(job.result.path).parent_path());
     } else {
-        std::error_code ignored;
-        std::filesystem::remove(RecordFolder::TemporaryPathOf(job.result.path), ignored);
         PostFileError(job.result.status);
+        RemoveUnfinishedFile(job.result.path);
     }
 }
 
@@ -225,9 +238,12 @@ std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, 
     const fs::path real = ResolvePath(folder);
     std::vector<fs::path> left;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(real, error))
-        if (entry.is_regular_file(error) && entry.path().extension() == ".partial")
-            left.push_back(entry.path());
+    // A folder that cannot be read to its end is checked as far as it can be: the check runs at a start, which it must
+    // not end.
+    std::error_code unknown;
+    for (fs::directory_iterator entry(real, error), end; !error && entry != end; entry.increment(error))
+        if (entry->is_regular_file(unknown) && entry->path().extension() == ".partial")
+            left.push_back(entry->path());
     std::ranges::sort(left);
 
     std::vector<InterruptedWrite> found;
@@ -244,7 +260,7 @@ std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, 
         } else if (*whole > 0) {
             write.wholeRecords = *whole;
             const RecordFolder files(folder, FileType::SegY, profile);
-            const auto title = files.FindFreeTitle(meant.stem().string());
+            const auto title = files.FindTitleToGiveBack(meant.stem().string());
             const fs::path named = title ? ResolvePath(files.PathOf(*title)) : fs::path();
             if (title && renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, named.c_str(), RENAME_NOREPLACE) == 0)
                 write.named = named.filename().string();

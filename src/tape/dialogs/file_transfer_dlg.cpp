@@ -41,16 +41,20 @@ void ReportInterruptedWrites(const std::string& folder)
     for (const InterruptedWrite& write : found)
         text += "\n" + DescribeInterruptedWrite(write);
     for (const NavigationListSetRight& list : lists)
-        text +=
-            fmt::sprintf("\n%s: the navigation list, set right to name the %d records here", list.name, list.records);
+        text += list.error
+                    ? fmt::sprintf("\n%s: the navigation list, short of records here, could not be set right: %s",
+                                   list.name, list.error.message())
+                    : fmt::sprintf("\n%s: the navigation list, set right to name the %d records here", list.name,
+                                   list.records);
     ShowMessageBox(text, BoxIcon::Warning);
 }
 
 bool HoldsRecordFiles(const std::string& folder, FileType type)
 {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(folder), error))
-        if (EqualNoCase(entry.path().extension().string(), FileExtension(type)))
+    for (std::filesystem::directory_iterator entry(ResolvePath(folder), error), end; !error && entry != end;
+         entry.increment(error))
+        if (EqualNoCase(entry->path().extension().string(), FileExtension(type)))
             return true;
     return false;
 }

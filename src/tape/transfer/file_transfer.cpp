@@ -6,6 +6,7 @@
 #include "platform/file.h"
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
+#include "storage/formats/tape_position.h"
 #include "tape/document/record_io.h"
 #include "tape/drives/tape_manager.h"
 #include "tape/transfer/destination_tape.h"
@@ -16,7 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <set>
 #include <system_error>
 
 namespace {
@@ -38,15 +39,6 @@ void SetSegDVariant(CSeisData& record, bool integerSamples)
     record.m_SegD.revision = integerSamples ? 0 : 1;
 }
 
-// The sense key of a tape command that ended in a check condition; none for any other status.
-std::optional<int> SenseKey(IoStatus status)
-{
-    constexpr IoStatus kCheckCondition = 0x00020004; // target status 2, request status 4
-    if ((status & 0x00FF00FF) != kCheckCondition)
-        return std::nullopt;
-    return static_cast<int>(status >> 24 & 0x0F);
-}
-
 // Why a record could not be read or written, in the operator's words.
 std::string StopReason(IoStatus status)
 {
@@ -58,34 +50,11 @@ std::string StopReason(IoStatus status)
     case kMissingFileMark: return "no file mark closes the record";
     default: break;
     }
-    if (IsEndOfMedium(status))
-        return "the tape is full";
-    if (IsFileMark(status))
-        return "the tape holds a file mark there";
-    if (IsBlankCheck(status))
-        return "the tape holds no recorded data there";
+    if (std::optional<std::string> words = TapeStatusWords(status))
+        return std::move(*words);
     if (status < 1000)
         return std::generic_category().message(static_cast<int>(status));
-    switch (SenseKey(status).value_or(-1)) {
-    case 2: return "the tape drive is not ready";
-    case 3: return "the tape cannot be read or written there";
-    case 4: return "the tape drive reports a fault of its own";
-    case 6: return "the tape was changed";
-    case 7: return "the tape is write-protected";
-    case 13: return "the tape is full";
-    default: break;
-    }
     return fmt::sprintf("status %x", status);
-}
-
-// A read from tape that began a record and met a mark or the end of the recorded data before its end.
-std::string CutShortReason(IoStatus status)
-{
-    if (IsFileMark(status))
-        return "the record is cut short by a file mark";
-    if (IsBlankCheck(status))
-        return "the record is cut short where the recorded data end";
-    return "the record is cut short at the end of the tape";
 }
 
 // A folder of the system's temporary files that lives as long as this object.
@@ -623,50 +592,79 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
 {
     namespace fs = std::filesystem;
     const fs::path real = ResolvePath(folder);
-    std::vector<NavigationListSetRight> setRight;
+    const auto isList = [](const fs::path& path) {
+        const std::string title = path.stem().string();
+        return EqualNoCase(path.extension().string(), ".txt") && !title.empty() &&
+               std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; });
+    };
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(real, error)) {
-        const std::string title = entry.path().stem().string();
-        if (!EqualNoCase(entry.path().extension().string(), ".txt") || title.empty() ||
-            !std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
+    std::vector<fs::path> lists;
+    // A folder that cannot be read to its end is set right as far as it can be read.
+    for (fs::directory_iterator entry(real, error), end; !error && entry != end; entry.increment(error))
+        if (isList(entry->path()))
+            lists.push_back(entry->path());
+    std::set<int> listStarts;
+    for (const fs::path& path : lists)
+        listStarts.insert(std::atoi(path.stem().string().c_str()));
+
+    std::vector<NavigationListSetRight> setRight;
+    for (const fs::path& path : lists) {
+        const std::string title = path.stem().string();
+        const int first = std::atoi(title.c_str());
         const std::optional<FileType> type = TypeOfListedRecords(real, title);
-        const std::optional<std::string> text = type ? ReadTextFile(entry.path()) : std::nullopt;
+        std::error_code unknown;
+        const auto listWritten = fs::last_write_time(path, unknown);
+        const std::optional<std::string> text = type && !unknown ? ReadTextFile(path) : std::nullopt;
         if (!text)
             continue; // no list of a transfer's records
+        NavigationList list;
         std::vector<int> listed;
-        std::map<int, std::string> lines;
         for (std::size_t start = 0; start < text->size();) {
             const std::size_t end = std::min(text->find('\n', start), text->size() - 1) + 1;
-            const std::string line = text->substr(start, end - start);
-            const int number = std::atoi(line.c_str());
-            listed.push_back(number);
-            lines.emplace(number, line);
+            const std::string_view line = std::string_view(*text).substr(start, end - start);
+            listed.push_back(std::atoi(std::string(line).c_str()));
+            list.Follow(line);
             start = end;
         }
 
-        // The records in the order in which the transfer wrote them; the lines written for them are kept as they are.
+        // The transfer wrote its records in the folder's order, each before its line: its list names a run of them
+        // that begins with the record that it is named after. A cut off transfer left the records after that run
+        // unnamed, and wrote them after the last line; a record written before it, or the first of another list's
+        // run, belongs to no record of this list.
         DiskSource records(ListSourceFiles(folder, *type, 0, 0), *type);
         CSeisData record;
         static_cast<void>(record.Create(16384, 120));
-        NavigationList list;
-        std::vector<int> held;
-        std::string rewritten;
+        std::size_t matched = 0;
+        bool begun = false;
+        std::string added;
+        int addedRecords = 0;
         TransferSource::Read read;
         while ((read = records.Next(record)) == TransferSource::Read::Record) {
-            held.push_back(record.m_nFileNumber);
-            if (const auto line = lines.find(record.m_nFileNumber); line != lines.end()) {
-                rewritten += line->second;
-                list.Follow(line->second);
-            } else {
-                rewritten += list.Line(record);
+            const int number = record.m_nFileNumber;
+            begun = begun || number == first;
+            if (!begun)
+                continue;
+            if (matched < listed.size() && listed[matched] == number) {
+                ++matched;
+                continue;
             }
+            std::error_code unknown;
+            const auto written = fs::last_write_time(real / records.Where(), unknown);
+            if (matched < listed.size() || (number != first && listStarts.contains(number)) || unknown ||
+                written < listWritten)
+                break;
+            added += list.Line(record);
+            ++addedRecords;
         }
-        // A record that does not read is no reason to take lines away.
-        if (read == TransferSource::Read::Failed || held == listed)
+        // A record that does not read, or a list that names what the folder does not hold as the transfer wrote it,
+        // is no reason to change a list.
+        if (read == TransferSource::Read::Failed || matched < listed.size() || addedRecords == 0)
             continue;
-        if (!ReplaceFile(entry.path(), AsBytes(rewritten)))
-            setRight.push_back({entry.path().filename().string(), static_cast<int>(held.size())});
+        std::string rewritten = *text;
+        if (!rewritten.empty() && rewritten.back() != '\n')
+            rewritten += '\n';
+        setRight.push_back({path.filename().string(), static_cast<int>(listed.size()) + addedRecords,
+                            ReplaceFile(path, AsBytes(rewritten + added))});
     }
     return setRight;
 }

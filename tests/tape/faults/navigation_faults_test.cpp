@@ -73,4 +73,32 @@ TEST_F(NavigationFaultsTest, AFailureOfTheListStopsTheTransferWithTheReason)
     }
 }
 
+// A short list that cannot be rewritten is named with the reason, and stays as it was for the next look.
+TEST_F(NavigationFaultsTest, AListThatCannotBeSetRightIsNamed)
+{
+    const std::string source = Folder("listed");
+    WriteShots(source, FileType::Seg2, 1, 3);
+    const std::string destination = Folder("short");
+    ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = destination}).files, 3);
+    const auto list = ResolvePath(destination + "\\1.txt");
+    const std::string whole = ReadTextFile(list).value_or("");
+    const std::string cut = whole.substr(0, whole.rfind("3, "));
+    ASSERT_TRUE(WriteWholeFile(list, AsBytes(cut)));
+    std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(destination + "\\1.dat")));
+
+    const auto log = TestHome() / "failed.txt";
+    ASSERT_TRUE(FailCallsHere({{.kind = "rename", .path = "1.txt"}}, log));
+    const std::vector<NavigationListSetRight> failed = SetNavigationListsRight(destination);
+    FailCallsHere({});
+    EXPECT_THAT(FailuresMade(log), Not(IsEmpty())) << "the fault was never met";
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].error, std::error_code(EIO, std::generic_category()));
+    EXPECT_EQ(ReadTextFile(list), cut);
+
+    const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination);
+    ASSERT_EQ(setRight.size(), 1u);
+    EXPECT_FALSE(setRight[0].error);
+    EXPECT_EQ(ReadTextFile(list), whole);
+}
+
 } // namespace

@@ -189,3 +189,40 @@ TEST_F(FailedSaves, ALeftoverThatCannotBeCutBackIsKept)
     EXPECT_THAT(RecoverInterruptedWrites(kFolder, kControllerProfile),
                 ElementsAre(testing::Field(&InterruptedWrite::named, "12.sgy")));
 }
+
+// A save that fails, and whose unfinished file then cannot be removed either, tells both: the record is not saved,
+// and the leftover is named until the next start sets it right. Neither failure ends the saving thread.
+TEST_F(FailedSaves, AnUnfinishedFileThatCannotBeRemovedIsNamedAndClearedAtTheNextStart)
+{
+    const struct {
+        FileType type;
+        const char* failing; // the call of the save that fails first
+    } cases[] = {
+        {FileType::Seg2, "write"}, {FileType::Seg2, "rename"}, {FileType::SegD, "rename"}, {FileType::SegY, "rename"}};
+    for (const auto& c : cases) {
+        const auto shot = MakeShot(c.type);
+        const std::string path = std::string(kFolder) + "\\12" + std::string(FileExtension(c.type));
+        SCOPED_TRACE(path + " " + c.failing);
+        fs::remove_all(ResolvePath(kFolder));
+        fs::create_directories(ResolvePath(kFolder));
+        segY = {};
+        frame.Clear();
+
+        WriteResult saved;
+        EXPECT_THAT(Failing({{.kind = c.failing, .path = "12."}, {.kind = "unlink", .path = ".partial"}},
+                            [&] { saved = Save(*shot); }),
+                    ElementsAre(HasSubstr(c.failing), "unlink " + RecordFolder::TemporaryPathOf(path).string()));
+        EXPECT_EQ(saved.status, IoStatus{EIO});
+        const std::string leftover = path + ".partial, what the failed save wrote, could not be removed "
+                                            "(Input/output error); the next start sets it right";
+        EXPECT_THAT(frame.Boxes(), ElementsAre("Input/output error", leftover));
+        EXPECT_THAT(frame.LogLines(), ElementsAre("*** " + leftover + "\n"));
+        EXPECT_FALSE(fs::exists(ResolvePath(path)));
+
+        EXPECT_THAT(RecoverInterruptedWrites(kFolder, kControllerProfile),
+                    ElementsAre(testing::Field(&InterruptedWrite::found,
+                                               "12" + std::string(FileExtension(c.type)) + ".partial")));
+        EXPECT_FALSE(fs::exists(RecordFolder::TemporaryPathOf(path)));
+        EXPECT_TRUE(Save(*shot).Ok());
+    }
+}
