@@ -24,7 +24,9 @@ void GroupMedians(std::span<const float> values, std::span<const int> channels, 
                   std::span<float> out);
 
 // Measured values agree to about a ten-thousandth of their size at best: identical geophones fit some millionths
-// apart, and their farthest ten times that. Nearer to each other than this share, values are the same.
+// apart, and their farthest ten times that. A median deviation below this share of the median is taken as this
+// share, so that with the cutoff applied to it, values nearer to the median than some 4e-4 of it (at a cutoff of 3)
+// are the same as the median.
 constexpr float kRelativePrecision = 1e-4f;
 
 // The indexes of the deviations of more than `cutoff` standard deviations, as estimated from their median magnitude

@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
+#include <memory>
+#include <mutex>
 
 using namespace testing;
 
@@ -153,23 +156,33 @@ void LoadExternalParameters(std::optional<CExternalParameter>& external)
     ASSERT_TRUE(external->Load());
 }
 
+// The depth counter's readings, one to each read of the serial input, then none.
+std::function<std::optional<std::string>(int)> CounterReadings(std::vector<std::string> readings)
+{
+    struct Feed {
+        std::mutex mutex;
+        std::vector<std::string> readings;
+    };
+    auto feed = std::make_shared<Feed>();
+    feed->readings = std::move(readings);
+    return [feed](int) -> std::optional<std::string> {
+        const std::lock_guard lock(feed->mutex);
+        if (feed->readings.empty())
+            return std::nullopt;
+        std::string next = std::move(feed->readings.front());
+        feed->readings.erase(feed->readings.begin());
+        return next;
+    };
+}
+
 // In a well the depth counter is read before a stack and with each shot; the record keeps the depths around it, and a
 // stack those of its first and latest blow. Each record, a stack step too, has the external parameter file's texts as
 // its notes.
 TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
 {
     AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
-    std::mutex mutex;
-    std::vector<std::string> readings{"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11",
-                                      "DEPTH = 12", "DEPTH = 12.5", "DEPTH = 13"};
-    rig.peripherals.serialInput = [&](int) -> std::optional<std::string> {
-        const std::lock_guard lock(mutex);
-        if (readings.empty())
-            return std::nullopt;
-        std::string next = readings.front();
-        readings.erase(readings.begin());
-        return next;
-    };
+    rig.peripherals.serialInput =
+        CounterReadings({"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11", "DEPTH = 12", "DEPTH = 12.5", "DEPTH = 13"});
     LoadExternalParameters(rig.peripherals.external);
     ASSERT_TRUE(rig.system.FindBoards());
     rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
@@ -211,16 +224,7 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
 TEST(ShotRoad, EachStackSentAtItsLimitHasItsOwnDepths)
 {
     AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
-    std::mutex mutex;
-    std::vector<std::string> readings{"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11"};
-    rig.peripherals.serialInput = [&](int) -> std::optional<std::string> {
-        const std::lock_guard lock(mutex);
-        if (readings.empty())
-            return std::nullopt;
-        std::string next = readings.front();
-        readings.erase(readings.begin());
-        return next;
-    };
+    rig.peripherals.serialInput = CounterReadings({"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11"});
     ASSERT_TRUE(rig.system.FindBoards());
     rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
     CParams& live = rig.params.Live();
