@@ -182,6 +182,24 @@ void SaveSegYFile(WriteJob& job, const RecordFolder& folder, SegYDiskState& stat
     job.result.segYFileFull = target.appendAt.value_or(0) + job.result.bytes > kFullFileBytes;
 }
 
+// A SEG-Y file takes each record under its temporary name and gets its name back after it (AppendToSegYFile); the
+// records it held keep their bytes meanwhile, and an open file reads on whatever it is called. A look that finds
+// neither name fell between the two renames, and is made again.
+FileBlocks OpenRecordFile(const CSeisData& record, std::string_view path)
+{
+    constexpr int kLooks = 3;
+    for (int look = 1;; ++look) {
+        FileBlocks file(ResolvePath(path), File::Mode::Read);
+        if (file || file.Failure() != ENOENT || !IsSegY(record))
+            return file;
+        FileBlocks aside(RecordFolder::TemporaryPathOf(std::string(path)), File::Mode::Read);
+        if (aside || aside.Failure() != ENOENT)
+            return aside;
+        if (look == kLooks)
+            return file;
+    }
+}
+
 // What all reads share: the last event, sent once the record is unlocked, and the values that follow from those read.
 template <class Read>
 IoStatus RunRead(CSeisData& record, const ReadOptions& options, Read read)
@@ -307,7 +325,7 @@ WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumbe
 IoStatus ReadFromDisk(CSeisData& record, std::string_view path, const ReadOptions& options)
 {
     return RunRead(record, options, [&](ReadJob& job) {
-        FileBlocks file(ResolvePath(path), File::Mode::Read);
+        FileBlocks file = OpenRecordFile(record, path);
         if (!file)
             throw ReadFailure{file.Error().message(), file.Failure()};
         job.sourceSize = file.Size();

@@ -21,6 +21,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -170,10 +171,25 @@ int VerdictOnDescriptor(Kind kind, int fd)
     return Verdict(kind, path);
 }
 
-template <typename Function>
-Function Real(const char* name)
+// The name of a call, as a template argument.
+template <std::size_t N>
+struct Symbol {
+    constexpr Symbol(const char (&text)[N]) { std::copy_n(text, N, name); }
+    char name[N];
+};
+
+// Fails the call with `error`, or makes the real one when it is 0. The real one is looked up once, by its own type:
+// an open's is variadic.
+template <Symbol Name, typename Function, typename... Args>
+auto FailOrCall(int error, Args... args)
 {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    static const auto real = reinterpret_cast<Function>(dlsym(RTLD_NEXT, Name.name));
+    using Result = decltype(real(args...));
+    if (error != 0) {
+        errno = error;
+        return Result(-1);
+    }
+    return real(args...);
 }
 
 bool WritesOnOpen(int flags)
@@ -224,7 +240,7 @@ template <typename Open>
 int Opened(int flags, Open open)
 {
     const int fd = open();
-    if ((flags & O_DIRECTORY) != 0)
+    if (fd >= 0 && (flags & O_DIRECTORY) != 0)
         MarkFolderDescriptor(fd, true);
     return fd;
 }
@@ -248,12 +264,7 @@ int open(const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = FailOpen(path, flags)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*, int, ...)>("open");
-    return real(path, flags, mode);
+    return FailOrCall<"open", int (*)(const char*, int, ...)>(FailOpen(path, flags), path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
@@ -262,12 +273,7 @@ int open64(const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = FailOpen(path, flags)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*, int, ...)>("open64");
-    return real(path, flags, mode);
+    return FailOrCall<"open64", int (*)(const char*, int, ...)>(FailOpen(path, flags), path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...)
@@ -276,12 +282,10 @@ int openat(int dir, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = FailOpenAt(path, flags)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, const char*, int, ...)>("openat");
-    return Opened(flags, [&] { return real(dir, path, flags, mode); });
+    const int error = FailOpenAt(path, flags);
+    return Opened(flags, [&] {
+        return FailOrCall<"openat", int (*)(int, const char*, int, ...)>(error, dir, path, flags, mode);
+    });
 }
 
 int openat64(int dir, const char* path, int flags, ...)
@@ -290,92 +294,64 @@ int openat64(int dir, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = FailOpenAt(path, flags)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, const char*, int, ...)>("openat64");
-    return Opened(flags, [&] { return real(dir, path, flags, mode); });
+    const int error = FailOpenAt(path, flags);
+    return Opened(flags, [&] {
+        return FailOrCall<"openat64", int (*)(int, const char*, int, ...)>(error, dir, path, flags, mode);
+    });
 }
 
+// A short write writes half of what it is given.
 ssize_t write(int fd, const void* data, size_t size)
 {
-    static auto* real = Real<ssize_t (*)(int, const void*, size_t)>("write");
-    if (const int error = VerdictOnDescriptor(Kind::Write, fd)) {
-        errno = error;
-        return -1;
-    }
-    if (size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
-        return real(fd, data, size / 2);
-    return real(fd, data, size);
+    const int error = VerdictOnDescriptor(Kind::Write, fd);
+    if (!error && size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
+        size /= 2;
+    return FailOrCall<"write", ssize_t (*)(int, const void*, size_t)>(error, fd, data, size);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
 {
-    static auto* real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    if (const int error = VerdictOnDescriptor(Kind::Write, fd)) {
-        errno = error;
-        return -1;
-    }
-    if (size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
-        return real(fd, data, size / 2, offset);
-    return real(fd, data, size, offset);
+    const int error = VerdictOnDescriptor(Kind::Write, fd);
+    if (!error && size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
+        size /= 2;
+    return FailOrCall<"pwrite", ssize_t (*)(int, const void*, size_t, off_t)>(error, fd, data, size, offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
 {
-    static auto* real = Real<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    if (const int error = VerdictOnDescriptor(Kind::Write, fd)) {
-        errno = error;
-        return -1;
-    }
-    if (size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
-        return real(fd, data, size / 2, offset);
-    return real(fd, data, size, offset);
+    const int error = VerdictOnDescriptor(Kind::Write, fd);
+    if (!error && size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
+        size /= 2;
+    return FailOrCall<"pwrite64", ssize_t (*)(int, const void*, size_t, off64_t)>(error, fd, data, size, offset);
 }
 
 ssize_t writev(int fd, const struct iovec* parts, int count)
 {
-    static auto* real = Real<ssize_t (*)(int, const struct iovec*, int)>("writev");
-    if (const int error = VerdictOnDescriptor(Kind::Write, fd)) {
-        errno = error;
-        return -1;
-    }
+    const int error = VerdictOnDescriptor(Kind::Write, fd);
     // A short gather write stops after the first half of its parts, or half of a single part.
-    if (count > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
-        return real(fd, parts, count / 2);
-    if (count == 1 && parts[0].iov_len > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
-        return static_cast<ssize_t>(
-            Real<ssize_t (*)(int, const void*, size_t)>("write")(fd, parts[0].iov_base, parts[0].iov_len / 2));
-    return real(fd, parts, count);
+    if (!error && count == 1 && parts[0].iov_len > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
+        return FailOrCall<"write", ssize_t (*)(int, const void*, size_t)>(0, fd, parts[0].iov_base,
+                                                                          parts[0].iov_len / 2);
+    if (!error && count > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
+        count /= 2;
+    return FailOrCall<"writev", ssize_t (*)(int, const struct iovec*, int)>(error, fd, parts, count);
 }
 
 int fdatasync(int fd)
 {
-    if (const int error = VerdictOnDescriptor(Kind::Fdatasync, fd)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int)>("fdatasync");
-    return real(fd);
+    return FailOrCall<"fdatasync", int (*)(int)>(VerdictOnDescriptor(Kind::Fdatasync, fd), fd);
 }
 
 int fsync(int fd)
 {
-    if (const int error = VerdictOnDescriptor(Kind::Fsync, fd)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int)>("fsync");
-    return real(fd);
+    return FailOrCall<"fsync", int (*)(int)>(VerdictOnDescriptor(Kind::Fsync, fd), fd);
 }
 
 int close(int fd)
 {
-    static auto* real = Real<int (*)(int)>("close");
     MarkFolderDescriptor(fd, false);
     const int error = VerdictOnDescriptor(Kind::Close, fd);
-    const int result = real(fd);
+    const int result = FailOrCall<"close", int (*)(int)>(0, fd);
     if (error) {
         errno = error;
         return -1;
@@ -385,103 +361,55 @@ int close(int fd)
 
 int rename(const char* from, const char* to)
 {
-    if (const int error = Verdict(Kind::Rename, from, to)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*, const char*)>("rename");
-    return real(from, to);
+    return FailOrCall<"rename", int (*)(const char*, const char*)>(Verdict(Kind::Rename, from, to), from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to)
 {
-    if (const int error = Verdict(Kind::Rename, from, to)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, const char*, int, const char*)>("renameat");
-    return real(fromDir, from, toDir, to);
+    return FailOrCall<"renameat", int (*)(int, const char*, int, const char*)>(Verdict(Kind::Rename, from, to), fromDir,
+                                                                               from, toDir, to);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
 {
-    if (const int error = Verdict(Kind::Rename, from, to)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-    return real(fromDir, from, toDir, to, flags);
+    return FailOrCall<"renameat2", int (*)(int, const char*, int, const char*, unsigned)>(
+        Verdict(Kind::Rename, from, to), fromDir, from, toDir, to, flags);
 }
 
 int truncate(const char* path, off_t length)
 {
-    if (const int error = Verdict(Kind::Truncate, path)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*, off_t)>("truncate");
-    return real(path, length);
+    return FailOrCall<"truncate", int (*)(const char*, off_t)>(Verdict(Kind::Truncate, path), path, length);
 }
 
 int truncate64(const char* path, off64_t length)
 {
-    if (const int error = Verdict(Kind::Truncate, path)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*, off64_t)>("truncate64");
-    return real(path, length);
+    return FailOrCall<"truncate64", int (*)(const char*, off64_t)>(Verdict(Kind::Truncate, path), path, length);
 }
 
 int ftruncate(int fd, off_t length)
 {
-    if (const int error = VerdictOnDescriptor(Kind::Truncate, fd)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, off_t)>("ftruncate");
-    return real(fd, length);
+    return FailOrCall<"ftruncate", int (*)(int, off_t)>(VerdictOnDescriptor(Kind::Truncate, fd), fd, length);
 }
 
 int ftruncate64(int fd, off64_t length)
 {
-    if (const int error = VerdictOnDescriptor(Kind::Truncate, fd)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, off64_t)>("ftruncate64");
-    return real(fd, length);
+    return FailOrCall<"ftruncate64", int (*)(int, off64_t)>(VerdictOnDescriptor(Kind::Truncate, fd), fd, length);
 }
 
 // The C library's remove unlinks through calls of its own, which are not seen here, so it is failed in its own right.
 int unlink(const char* path)
 {
-    if (const int error = Verdict(Kind::Unlink, path)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*)>("unlink");
-    return real(path);
+    return FailOrCall<"unlink", int (*)(const char*)>(Verdict(Kind::Unlink, path), path);
 }
 
 int unlinkat(int dir, const char* path, int flags)
 {
-    if (const int error = Verdict(Kind::Unlink, path)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, const char*, int)>("unlinkat");
-    return real(dir, path, flags);
+    return FailOrCall<"unlinkat", int (*)(int, const char*, int)>(Verdict(Kind::Unlink, path), dir, path, flags);
 }
 
 int remove(const char* path)
 {
-    if (const int error = Verdict(Kind::Unlink, path)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*)>("remove");
-    return real(path);
+    return FailOrCall<"remove", int (*)(const char*)>(Verdict(Kind::Unlink, path), path);
 }
 
 DIR* opendir(const char* path)
