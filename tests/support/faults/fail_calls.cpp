@@ -418,7 +418,7 @@ DIR* opendir(const char* path)
         errno = error;
         return nullptr;
     }
-    static auto* real = Real<DIR* (*)(const char*)>("opendir");
+    static const auto real = reinterpret_cast<DIR* (*)(const char*)>(dlsym(RTLD_NEXT, "opendir"));
     return real(path);
 }
 
@@ -429,7 +429,7 @@ DIR* fdopendir(int fd)
             errno = error;
             return nullptr;
         }
-    static auto* real = Real<DIR* (*)(int)>("fdopendir");
+    static const auto real = reinterpret_cast<DIR* (*)(int)>(dlsym(RTLD_NEXT, "fdopendir"));
     return real(fd);
 }
 
@@ -440,7 +440,7 @@ struct dirent* readdir(DIR* dir)
         errno = error;
         return nullptr;
     }
-    static auto* real = Real<struct dirent* (*)(DIR*)>("readdir");
+    static const auto real = reinterpret_cast<struct dirent* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir"));
     return real(dir);
 }
 
@@ -450,7 +450,7 @@ struct dirent64* readdir64(DIR* dir)
         errno = error;
         return nullptr;
     }
-    static auto* real = Real<struct dirent64* (*)(DIR*)>("readdir64");
+    static const auto real = reinterpret_cast<struct dirent64* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir64"));
     return real(dir);
 }
 
