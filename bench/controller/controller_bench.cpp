@@ -4,8 +4,8 @@
 //                    bytes flushed to the disk
 //     start-up       from starting the program on a survey that it reopens to "Seismic System Running And Ready",
 //                    against the waits that the start-up sequence holds on that road
-//     idle CPU       armed and waiting at 24 channels, noise blocks flowing, as a share of one core; also with every
-//                    display window and the geometry tool bar shown
+//     idle CPU       armed and waiting at 24 channels, noise blocks flowing, as a share of one core, the program's
+//                    and the X server's together; also with every display window and the geometry tool bar shown
 //     peak memory    the program's peak resident memory after shots at 1056 channels, against the pool, the boards'
 //                    blocks and the noise ring together
 //     every window   at 1056 channels, shot to disk with every display window and the geometry tool bar shown and
@@ -111,6 +111,7 @@ public:
 
     Controller& Program() { return m_controller; }
     SimulatedNetwork& Network() { return m_network; }
+    const Desktop& Screen() const { return m_desktop; }
 
 private:
     TemporaryHome m_home;
@@ -309,25 +310,39 @@ COMPARISON(StartUp)
     session.Program().Close(running);
 }
 
-// The share of one core that the armed, idle program takes over 20 s, after 5 s to settle.
-double IdleShare(KeptProcess& running)
+// The shares of one core that the armed, idle program and the X server drawing for it take over 20 s, after 5 s to
+// settle. What the program shows costs the laptop the X server's work as well as its own.
+struct IdleShares {
+    double program = 0;
+    double server = 0;
+};
+
+IdleShares MeasureIdle(KeptProcess& running, const Desktop& screen)
 {
     std::this_thread::sleep_for(5s);
-    const double before = CpuSeconds(running.Id());
+    const double program = CpuSeconds(running.Id());
+    const double server = CpuSeconds(screen.ServerId());
     const auto begin = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(20s);
-    const double used = CpuSeconds(running.Id()) - before;
-    return used / Seconds(std::chrono::steady_clock::now() - begin).count();
+    const double seconds = Seconds(std::chrono::steady_clock::now() - begin).count();
+    return {(CpuSeconds(running.Id()) - program) / seconds, (CpuSeconds(screen.ServerId()) - server) / seconds};
+}
+
+void ReportIdle(benchmark::State& state, Session& session, KeptProcess& running, const char* shown)
+{
+    const IdleShares shares = MeasureIdle(running, session.Screen());
+    std::printf("armed and idle at 24 channels%s: %.2f %% of one core, QV %.2f %% and the X server %.2f %% "
+                "(armed: %s)\n",
+                shown, (shares.program + shares.server) * 100, shares.program * 100, shares.server * 100,
+                session.Network().Command("get 1 1 armed").c_str());
+    ReportRatio(state, "one core, QV and the X server", shares.program + shares.server, 1.0, Quantity::ShareOfCore);
 }
 
 COMPARISON(ArmedIdleCpu)
 {
     Session session(24);
     KeptProcess& running = session.Start(1);
-    const double share = IdleShare(running);
-    std::printf("armed and idle at 24 channels: %.2f %% of one core (armed: %s)\n", share * 100,
-                session.Network().Command("get 1 1 armed").c_str());
-    ReportRatio(state, "one core", share, 1.0, Quantity::ShareOfCore);
+    ReportIdle(state, session, running, "");
     session.Program().Close(running);
 }
 
@@ -337,11 +352,7 @@ COMPARISON(ArmedIdleCpuEveryWindow)
     session.Program().Close(session.Start(1));
     ShowWindows(true);
     KeptProcess& running = session.Start(2);
-    const double share = IdleShare(running);
-    std::printf("armed and idle at 24 channels with every window and the tool bar shown: %.2f %% of one core "
-                "(armed: %s)\n",
-                share * 100, session.Network().Command("get 1 1 armed").c_str());
-    ReportRatio(state, "one core", share, 1.0, Quantity::ShareOfCore);
+    ReportIdle(state, session, running, " with every window and the tool bar shown");
     session.Program().Close(running);
 }
 

@@ -120,7 +120,7 @@ bool ControllerApp::Start()
         m_progress.reset();
     }
     if (started && m_newSurvey && m_frame)
-        PostFrameCommand(CommandId::TileVertically);
+        PostFrameCommand(CommandId::LayOutFirstStart);
     return started;
 }
 

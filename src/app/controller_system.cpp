@@ -539,6 +539,8 @@ bool ControllerApp::OpenSurvey()
             return false;
     }
     m_frame->UpdateTitle();
+    // The survey has set the data directory, and its log is open to hear what a save cut off at the last run left.
+    m_media->SetRightInterruptedSaves();
     if (!m_config->m_Windows.m_bShowLogWnd)
         m_frame->ShowLogWindow(false);
     Line(fmt::sprintf("Survey Configuration Created Successfully In %.1f Sec", SecondsSince(m_stepTime)));

@@ -89,7 +89,11 @@ QMdiSubWindow* DisplayWindows::CreateFrame(WindowKind kind, QMdiArea& area)
     if (!frame)
         return nullptr;
     area.addSubWindow(frame.get());
-    if (!frame->RestorePlacement()) {
+    const bool placed = frame->RestorePlacement();
+    if (placed) {
+        m_unplaced.erase(kind);
+    } else {
+        m_unplaced.insert(kind);
         // The area placed the frame at its small first size: grown, it stays where the area put it, but inside.
         const QSize space = area.viewport()->size();
         const QSize size = space * 3 / 4;
@@ -126,8 +130,16 @@ void EndFrame(DisplayFrame* frame)
 
 } // namespace
 
+void DisplayWindows::StorePlacements() const
+{
+    for (const auto& [kind, frame] : m_frames)
+        if (frame)
+            frame->StorePlacement();
+}
+
 void DisplayWindows::DestroyFrame(WindowKind kind)
 {
+    m_unplaced.erase(kind);
     const auto found = m_frames.find(kind);
     if (found == m_frames.end())
         return;
@@ -140,6 +152,7 @@ void DisplayWindows::DestroyFrames()
     for (auto& [kind, frame] : m_frames)
         EndFrame(frame.data());
     m_frames.clear();
+    m_unplaced.clear();
 }
 
 DisplayFrameLinks DisplayWindows::LinksOf(WindowKind kind)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <set>
 #include <thread>
 
 class CInitInfo;
@@ -42,6 +43,10 @@ public:
     QMdiSubWindow* CreateFrame(WindowKind kind, QMdiArea& area);
     // Null while the window does not exist.
     QMdiSubWindow* Frame(WindowKind kind) const;
+    // True when some frame found no stored place and lies where the area first put it.
+    bool AnyUnplaced() const { return !m_unplaced.empty(); }
+    // Stores the place of every frame as it is now, without ending any.
+    void StorePlacements() const;
     // Stores the frame's place and ends its window; for a gather window taken out of use.
     void DestroyFrame(WindowKind kind);
     // Stores the frames' places and ends the windows, with their prints. An area that goes first ends its frames too.
@@ -74,6 +79,7 @@ private:
     std::array<Mailbox<DisplayCommand>, static_cast<std::size_t>(WindowKind::NoiseMonitor) + 1> m_commands;
     // The area owns the frames; one that it has deleted already reads as null here.
     std::map<WindowKind, QPointer<DisplayFrame>> m_frames;
+    std::set<WindowKind> m_unplaced;
     PrinterFactory m_printerFactory;
     const NoiseMonitorDriver* m_noise = nullptr;
     std::function<void()> m_saveParameters;

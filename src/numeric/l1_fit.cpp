@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -185,14 +186,15 @@ RobustLine RobustLineFit(std::span<const float> x, std::span<const float> y, flo
                       .medianY = Median(y).value,
                       .mad = MedianMagnitude(fit.residuals)};
 
-    // What the solver's own rounding leaves of an exact fit is no scale to judge points by.
-    constexpr float kRounding = 1e-12f;
-    if (result.mad <= kRounding * MedianMagnitude(y))
+    // What float rounding leaves of an exact fit is no scale to judge points by; nor is a scale below what the
+    // values measure, or identical lines would be told apart by the scatter of their fits.
+    const float size = MedianMagnitude(y);
+    if (result.mad <= 4 * std::numeric_limits<float>::epsilon() * size)
         result.mad = 0;
     result.tested = fit.status != Status::Failed && result.mad > 0;
     if (result.tested) {
         result.residuals = std::move(fit.residuals);
-        result.outliers = FindOutliers(result.residuals, result.mad, cutoff);
+        result.outliers = FindOutliers(result.residuals, result.mad, cutoff, kRelativePrecision * size);
     }
     return result;
 }

@@ -85,12 +85,14 @@ void GroupMedians(std::span<const float> values, std::span<const int> channels, 
     }
 }
 
-std::vector<int> FindOutliers(std::span<const float> deviations, float mad, float cutoff)
+std::vector<int> FindOutliers(std::span<const float> deviations, float mad, float cutoff, float precision)
 {
     constexpr double kSigmaPerMad = 1.4826;
+    const double scale = std::max(mad, precision);
     std::vector<int> outliers;
     for (int i = 0; i < std::ssize(deviations); ++i) {
-        if (std::abs(deviations[i]) > cutoff * kSigmaPerMad * mad)
+        const double deviation = std::abs(deviations[i]);
+        if (deviation > precision && deviation > cutoff * kSigmaPerMad * scale)
             outliers.push_back(i);
     }
     return outliers;
@@ -110,7 +112,7 @@ OutlierTest MedianOutliers(std::span<const float> values, float cutoff)
     for (float value : values)
         test.deviations.push_back(value - test.median.value);
     test.mad = MedianMagnitude(test.deviations);
-    test.outliers = FindOutliers(test.deviations, test.mad, cutoff);
+    test.outliers = FindOutliers(test.deviations, test.mad, cutoff, kRelativePrecision * std::abs(test.median.value));
     return test;
 }
 

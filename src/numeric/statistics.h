@@ -23,9 +23,15 @@ MedianValue Median(std::span<const float> values);
 void GroupMedians(std::span<const float> values, std::span<const int> channels, bool internalTestSystem,
                   std::span<float> out);
 
-// The indexes of the deviations of more than `cutoff` standard deviations, as estimated from their median magnitude.
-// When that is 0, every deviation counts.
-std::vector<int> FindOutliers(std::span<const float> deviations, float mad, float cutoff);
+// Measured values agree to about a ten-thousandth of their size at best: identical geophones fit some millionths
+// apart, and their farthest ten times that. A median deviation below this share of the median is taken as this
+// share, so that with the cutoff applied to it, values nearer to the median than some 4e-4 of it (at a cutoff of 3)
+// are the same as the median.
+constexpr float kRelativePrecision = 1e-4f;
+
+// The indexes of the deviations of more than `cutoff` standard deviations, as estimated from their median magnitude
+// but never from less than `precision`, the deviation that is none. When both are 0, every deviation counts.
+std::vector<int> FindOutliers(std::span<const float> deviations, float mad, float cutoff, float precision = 0);
 float MedianMagnitude(std::span<const float> values);
 
 struct OutlierTest {
@@ -34,6 +40,8 @@ struct OutlierTest {
     std::vector<float> deviations;
     std::vector<int> outliers;
 };
+// The values further from their median than `cutoff` standard deviations. The median deviation is taken as no less
+// than the values' precision: equal values, as a median deviation of 0 says they are, differ by more than rounding.
 OutlierTest MedianOutliers(std::span<const float> values, float cutoff);
 inline OutlierTest RobustOutliers(std::span<const float> values, float threshold)
 {

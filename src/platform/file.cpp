@@ -177,15 +177,22 @@ std::error_code ReplaceFile(const fs::path& path, ByteSpan contents, bool ownerO
 
     if (error)
         unlink(temporary.c_str());
-    else
-        SyncFolder(path.parent_path());
+    else if (!SyncFolder(path.parent_path()))
+        error = std::error_code(errno, std::generic_category());
     return error;
 }
 
 bool SyncFolder(const fs::path& folder)
 {
-    const Descriptor descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return descriptor && fsync(descriptor.Get()) == 0;
+    int error = 0;
+    {
+        const Descriptor descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!descriptor || fsync(descriptor.Get()) != 0)
+            error = errno;
+    }
+    // The caller reads why from errno, which closing the folder must not change.
+    errno = error;
+    return error == 0;
 }
 
 bool IsPlainFileName(std::string_view name)

@@ -56,10 +56,11 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
 
 // Plainly, for files that nothing depends on after a crash.
 bool WriteWholeFile(const std::filesystem::path& path, ByteSpan contents);
-// Through a flushed temporary file and a rename: whatever happens, the old or the new contents are there in full.
+// Through a flushed temporary file and a rename: whatever happens, the old or the new contents are there in full. An
+// error after the rename (its folder not flushed) leaves the new contents in place, not known to be on the disk.
 // `ownerOnly` gives the file to its owner alone: no one else may read or write it.
 std::error_code ReplaceFile(const std::filesystem::path& path, ByteSpan contents, bool ownerOnly = false);
-// Makes the names in a folder as durable as Sync() makes a file's contents.
+// Makes the names in a folder as durable as Sync() makes a file's contents. False, with errno, when it cannot.
 bool SyncFolder(const std::filesystem::path& folder);
 
 // Whether a name from outside stays in the folder that it is appended to: no separator, drive, wildcard or control

@@ -371,6 +371,10 @@ bool CLogDoc::CreateDataWindows(CStartupProgressDlg& progress)
     // The places of the last run may be those of a larger screen.
     m_frame.FitWindows();
     m_frame.RestoreWindowOrder();
+    // A window without a stored place opens over most of the frame, on the ones made before it, and the log window
+    // comes over them all: the shot window, where the record saved next is seen, goes in front.
+    if (DisplayWindows* displays = m_services.displays; displays && displays->AnyUnplaced())
+        m_frame.BringToFront(displays->Frame(WindowKind::Shot));
     Params().ResetSegYCounters();
     ReviewChangedLayout();
     m_services.run.dataWindowsCreated = true;

@@ -89,6 +89,9 @@ public:
     int AutoTriggerCount() const { return m_autoTriggerShots; }
     void EndAutoTriggerMode();
 
+    // A step of opening a survey: the data windows and the log window, at their stored places.
+    bool CreateDataWindows(CStartupProgressDlg& progress);
+
     bool m_lastSavedHeadersFollow = false; // of the SEG-Y record that the operator saved last
     std::string m_pickFolder;              // where break and spread files were last chosen, stored path
 
@@ -99,7 +102,6 @@ private:
     bool RunSteps(std::span<const SetupStep> steps, CStartupProgressDlg& progress);
     bool SetUpNewSurvey(CStartupProgressDlg& progress);
     bool SetUpOpenedSurvey(CStartupProgressDlg& progress);
-    bool CreateDataWindows(CStartupProgressDlg& progress);
     void ReviewChangedLayout();
     void TakeLogPath(const std::string& path);
     bool MayLeaveRecordsUnsaved();

@@ -206,6 +206,57 @@ TEST(NoiseMonitor, ColumnsAndPensFollowTheChannelKinds)
     EXPECT_FALSE(plot.DrawAll(flatPainter, flat.rect(), [](std::int64_t, std::span<float>) { return false; }));
 }
 
+// At each wrap the header is shown again as the layout drew it, at either scale, and the window is handed the header
+// and the rows that changed, not the rows between them.
+TEST(NoiseMonitor, AWrapShowsTheSameHeaderAndHandsOverOnlyWhatChanged)
+{
+    CParams p;
+    p.m_iChanlMode[6] = ChannelMode::Pilot;
+    p.m_iFreeze[3] = true;
+    const NoiseBlockSource sines = [](std::int64_t block, std::span<float> into) {
+        for (std::size_t i = 0; i < into.size(); ++i)
+            into[i] = 2000.0f * static_cast<float>(std::sin(0.3 * static_cast<double>(i) + static_cast<double>(block)));
+        return true;
+    };
+    for (const double ratio : {1.0, 2.0}) {
+        CPlotNoiseMonitor plot(kChannels);
+        plot.ApplySettings(p);
+        const QRect rect(0, 0, 500, 300);
+        QImage picture((QSizeF(rect.size()) * ratio).toSize(), QImage::Format_RGB32);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::white);
+        const auto draw = [&](std::int64_t block) {
+            QPainter painter(&picture);
+            QFont font("Arial");
+            font.setPixelSize(10);
+            painter.setFont(font);
+            EXPECT_TRUE(plot.DrawNew(painter, rect, sines, block, block + 1));
+            return plot.TakeChanged();
+        };
+        draw(0);
+        const int top = plot.PlotTop();
+        const auto header = [&] { return picture.copy(0, 0, picture.width(), static_cast<int>(top * ratio)); };
+        const QImage laidOut = header();
+        ASSERT_GE(InkedRows(laidOut, 0).first, 0) << "the scale and the labels";
+        // Scribbled over, so that only drawing it again can bring it back.
+        QPainter(&picture).fillRect(0, 0, rect.width(), top, Qt::red);
+
+        std::int64_t block = 1;
+        for (int row = plot.CurrentRow(); plot.CurrentRow() >= row; ++block) {
+            row = plot.CurrentRow();
+            const auto changed = draw(block);
+            if (plot.CurrentRow() >= row)
+                EXPECT_FALSE(changed.contains(QPoint(1, top / 2))) << "no wrap, no header";
+            else {
+                EXPECT_TRUE(changed.contains(QPoint(1, top / 2))) << "the header, drawn again";
+                EXPECT_TRUE(changed.contains(QPoint(1, top + plot.PlotRows() - 1))) << "the last rows";
+                EXPECT_FALSE(changed.contains(QPoint(1, top + plot.PlotRows() / 2))) << "rows that stayed";
+            }
+        }
+        EXPECT_EQ(header(), laidOut) << "at " << ratio;
+    }
+}
+
 TEST(NoiseMonitor, ScaleStepsFollowTheTable)
 {
     const struct {

@@ -43,7 +43,9 @@ TEST(Printing, WithoutAPrinterAPrintIsAPdfFileInTheDataFolder)
         EXPECT_THAT(files[0].filename().string(), testing::StartsWith("Shot Printing "));
         EXPECT_EQ(files[0].extension(), ".pdf");
         EXPECT_GT(fs::file_size(files[0]), 100u);
-        EXPECT_THAT(frame.LogLines(), testing::Contains(HasSubstr("Shot Printing went to " + files[0].string())));
+        // The log names the file as the survey's other lines name theirs, by its drive.
+        EXPECT_THAT(frame.LogLines(),
+                    testing::Contains(HasSubstr("Shot Printing went to C:\\1000\\" + files[0].filename().string())));
         EXPECT_THAT(frame.Boxes(), testing::IsEmpty());
         frame.Clear();
     }

@@ -10,6 +10,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::FieldsAre;
+using testing::IsEmpty;
 using Floats = std::vector<float>;
 
 // A best line passes through two of the points.
@@ -107,6 +108,33 @@ TEST(Statistics, MediansAndOutliers)
     EXPECT_THAT(Median(Floats{4, 9, 1, 2}), FieldsAre(3, 0));
     EXPECT_THAT(RobustOutliers(Floats{1, 1, 1, 1, 9}, 3).outliers, ElementsAre(4));
     EXPECT_THAT(MedianOutliers(Floats{10, 11, 9, 14.4f, 5.5f, 10, 11}, 3).outliers, ElementsAre(4));
+}
+
+// Identical geophones fit some millionths apart, and some of their values to the last bit alike: that is no
+// difference, whether the equal ones are the most or not. A geophone a tenth off still is one, on a line too.
+TEST(Statistics, ValuesWithinTheirPrecisionOfTheMedianAreNoOutliers)
+{
+    const float ulp = std::nextafter(14.0f, 15.0f) - 14.0f;
+    Floats rounded(24, 14.0f), scattered, resistances, positions;
+    rounded[2] += ulp;
+    rounded[4] -= 2 * ulp;
+    for (int i = 0; i < 24; ++i) {
+        scattered.push_back(14.0f * (1 + 4e-6f * std::sin(1.7f * i * i)));
+        resistances.push_back(320.0f * (1 + 2e-5f * std::sin(2.3f * i * i)));
+        positions.push_back(5.0f * i);
+    }
+    // As the fits of one record were: the farthest some ten times the median deviation away.
+    scattered[13] *= 1 - 4e-5f;
+    resistances[2] *= 1 + 1e-4f;
+    for (const Floats& values : {rounded, scattered}) {
+        EXPECT_THAT(MedianOutliers(values, 3).outliers, IsEmpty());
+        Floats oneOff = values;
+        oneOff[9] *= 1.1f;
+        EXPECT_THAT(MedianOutliers(oneOff, 3).outliers, ElementsAre(9));
+    }
+    EXPECT_THAT(RobustLineFit(positions, resistances, 3).outliers, IsEmpty());
+    resistances[9] *= 1.1f;
+    EXPECT_THAT(RobustLineFit(positions, resistances, 3).outliers, ElementsAre(9));
 }
 
 TEST(Statistics, OnlyTheInternalTestSystemGroupsByBoard)

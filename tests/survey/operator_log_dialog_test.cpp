@@ -80,3 +80,28 @@ TEST(OperatorLog, TheDefaultTemplateIsTheStandardListOrNothingChanges)
     second.Click("defaultTemplate");
     EXPECT_THAT(second.Items("items"), ElementsAre("New Item"));
 }
+
+// Deleting every row leaves the list empty, and OK stores it so: the log gets no item that the crew never wrote. An
+// emptied list is the survey's own and opens empty again, not as the standard one.
+TEST(OperatorLog, AnEmptiedListIsStoredEmpty)
+{
+    WriteTemplate("QV_Survey.tmp", "Crew  : Ten\nClient  : Halvorn\n");
+    WriteTemplate("StdLand.tmp", "Observer\nWeather\n");
+    {
+        COperatorLogDlg dialog(false);
+        DialogDriver ui(dialog);
+        ui.Click("delete");
+        ui.Click("delete");
+        EXPECT_THAT(ui.Items("items"), testing::IsEmpty());
+        ui.Click("delete");
+        ASSERT_TRUE(ui.Ok());
+    }
+    EXPECT_EQ(SurveyList(), "");
+    EXPECT_THAT(ReadOperatorLogTemplate(), testing::IsEmpty());
+
+    COperatorLogDlg reopened(false);
+    DialogDriver ui(reopened);
+    EXPECT_THAT(ui.Items("items"), ElementsAre("New Item"));
+    ui.Click("insert");
+    EXPECT_THAT(ui.Items("items"), ElementsAre("New Item", "New Item"));
+}

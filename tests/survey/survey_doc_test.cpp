@@ -18,6 +18,7 @@
 #include "survey/frame/status_panes.h"
 #include "survey/log_doc.h"
 #include "survey/survey_files.h"
+#include "widgets/common/startup_progress_dlg.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -612,6 +613,47 @@ TEST_F(WindowedSurveyTest, ANewStartGivesEachWindowItsPlaceItsStateAndItsPlaceIn
 
     frame.RunCommand(CommandId::RestoreVisibleWindows);
     EXPECT_EQ(displays.Frame(WindowKind::Spectral)->geometry(), windows[2].place);
+}
+
+// A start that finds no stored places, as after a first day killed before any close, opens the shot window in front
+// of the others, where the record saved next is seen. The first start's layout then stores every place at once.
+TEST_F(SurveyTest, WithoutStoredPlacesTheShotWindowIsInFrontAndTheFirstLayoutStoresThem)
+{
+    TheSettings().RemoveKey("WindowsPosition");
+    WindowMailboxes notices;
+    DisplayWindows displays(config, params, pool, notices);
+    services.displays = &displays;
+    frame.resize(1024, 768);
+    frame.show();
+    CStartupProgressDlg progress;
+    progress.CreateModeless(nullptr);
+    ASSERT_TRUE(doc->CreateDataWindows(progress));
+    Settle();
+    const QList<QMdiSubWindow*> stacked = frame.Area().subWindowList(QMdiArea::StackingOrder);
+    const auto top = std::ranges::find_if(stacked.rbegin(), stacked.rend(),
+                                          [](const QMdiSubWindow* window) { return window->isVisible(); });
+    QMdiSubWindow* shot = displays.Frame(WindowKind::Shot);
+    ASSERT_TRUE(shot && shot->isVisible() && top != stacked.rend());
+    EXPECT_EQ(*top, shot) << StackingOrder(frame.Area());
+    EXPECT_EQ(frame.Area().activeSubWindow(), shot);
+
+    frame.RunCommand(CommandId::LayOutFirstStart);
+    int stored = 0;
+    for (const QMdiSubWindow* window : frame.Area().subWindowList()) {
+        if (!window->isVisible() || window == frame.LogWindow())
+            continue;
+        const std::string name = window->objectName().toStdString();
+        const auto value = [&](const char* field) { return GetRegProfileInt("WindowsPosition", name, field, -1); };
+        EXPECT_EQ(QRect(QPoint(value("left"), value("top")), QPoint(value("right") - 1, value("bottom") - 1)),
+                  window->geometry())
+            << name;
+        ++stored;
+    }
+    EXPECT_GE(stored, 3);
+    EXPECT_THAT(GetRegProfileString("WindowsPosition", CMainFrame::kPlacementName, "stackingOrder", ""),
+                HasSubstr("ShotWnd"));
+    displays.DestroyFrames();
+    services.displays = nullptr;
 }
 
 // A window without a stored place opens inside the frame, wherever the area first put it.

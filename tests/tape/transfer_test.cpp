@@ -213,6 +213,79 @@ TEST_F(TransferTest, StopsAtAFullDiskWithTheReason)
     }
 }
 
+// A transfer killed between a record and its line leaves its list short: the leftover check sets it right, as the
+// whole transfer wrote it, and leaves a list that is right alone.
+TEST_F(TransferTest, TheLeftoverCheckSetsAShortNavigationListRight)
+{
+    const std::string source = Folder("listed");
+    SegYDiskState segY;
+    for (int number = 1; number <= 3; ++number) {
+        auto shot = MakeShot(FileType::Seg2, number);
+        shot->m_TimeStamp = 1'700'000'000 + number * 60;
+        if (number != 2)
+            shot->m_SerialString = fmt::format("$GPGGA,1235{}0,0001.51,N,00001.51,W,1,08\r\n", number);
+        ASSERT_TRUE(SaveToDisk(*shot, source, number, segY).Ok());
+    }
+    for (const FileType output : kTypes) {
+        SCOPED_TRACE(FileExtension(output));
+        const std::string destination = Folder(fmt::format("listed{}", FileExtension(output)));
+        ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = destination, .output = output}).files, 3);
+        const auto list = ResolvePath(destination + "\\1.txt");
+        const std::string whole = ReadTextFile(list).value_or("");
+        EXPECT_THAT(SetNavigationListsRight(destination), testing::IsEmpty());
+
+        // One record short, as a kill between the last record and its line leaves it: last written before that
+        // record.
+        ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")))));
+        std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(
+                                                   destination + "\\1" + std::string(FileExtension(output)))));
+        const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination);
+        ASSERT_EQ(setRight.size(), 1u);
+        EXPECT_EQ(setRight[0].name, "1.txt");
+        EXPECT_EQ(setRight[0].records, 3);
+        // The lines written are kept; the new one names the record and its time, and its position where the output
+        // keeps the GPS string, as SEG-D's external header does.
+        const std::string rewritten = ReadTextFile(list).value_or("");
+        const std::size_t last = whole.rfind("3, ");
+        EXPECT_EQ(rewritten.substr(0, last), whole.substr(0, last));
+        const std::string named = whole.substr(last, whole.find(" at ", last) + 12 - last);
+        EXPECT_THAT(rewritten.substr(last), testing::StartsWith(named));
+        if (output == FileType::SegD) {
+            EXPECT_EQ(rewritten, whole);
+        }
+    }
+}
+
+// A list names the records of its own transfer: records that the folder held before it, and those of a second
+// transfer with its own list, are no reason to touch a list that is whole.
+TEST_F(TransferTest, TheLeftoverCheckLeavesAWholeListAmongOtherRecordsAlone)
+{
+    const std::string first = Folder("first");
+    const std::string second = Folder("second");
+    WriteShots(first, FileType::Seg2, 1, 3);
+    WriteShots(second, FileType::Seg2, 10, 11);
+    const std::string destination = Folder("shared");
+    WriteShots(destination, FileType::Seg2, 20, 21);
+    ASSERT_EQ(Transfer({.sourceFolder = first, .destinationFolder = destination}).files, 3);
+    ASSERT_EQ(Transfer({.sourceFolder = second, .destinationFolder = destination}).files, 2);
+    const auto list = [&](const char* name) { return ReadTextFile(ResolvePath(destination + "\\" + name)); };
+    const auto lists = std::pair(list("1.txt"), list("10.txt"));
+    ASSERT_TRUE(lists.first && lists.second);
+
+    EXPECT_THAT(SetNavigationListsRight(destination), testing::IsEmpty());
+    EXPECT_EQ(std::pair(list("1.txt"), list("10.txt")), lists);
+
+    // Short by its last record, as a kill leaves it, a list gets that record back and no other.
+    const auto short1 = ResolvePath(destination + "\\1.txt");
+    ASSERT_TRUE(WriteWholeFile(short1, AsBytes(lists.first->substr(0, lists.first->rfind("3, ")))));
+    std::filesystem::last_write_time(short1, std::filesystem::last_write_time(ResolvePath(destination + "\\1.dat")));
+    const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination);
+    ASSERT_EQ(setRight.size(), 1u);
+    EXPECT_EQ(setRight[0].name, "1.txt");
+    EXPECT_EQ(setRight[0].records, 3);
+    EXPECT_EQ(std::pair(list("1.txt"), list("10.txt")), lists);
+}
+
 // Disk to tape and back: each SEG-2 file starts with its tape header and ends with a mark, and the data is closed.
 TEST_F(TransferTest, CopiesDiskToTapeAndTapeToDisk)
 {
@@ -275,6 +348,64 @@ TEST_F(TransferTest, EndsACopyFromTapeAtTheEndOfTheDataWithoutAnError)
                                           .output = FileType::Seg2});
         EXPECT_EQ(end.text, "FILE TRANSFER COMPLETE!\n3 files transferred.") << FileExtension(type);
         EXPECT_THAT(frame.Boxes(), testing::IsEmpty()) << FileExtension(type);
+    }
+}
+
+// A last record that a kill or a full tape cut short on the tape stops a copy in every format, with the reason in
+// words; the records before it are copied.
+TEST_F(TransferTest, SaysThatTheLastRecordOnATapeWasCutShort)
+{
+    const std::string source = Folder("three");
+    WriteShots(source, FileType::Seg2, 1, 3);
+    enum class Cut { ByMarks, ByBlank };
+    int run = 0;
+    for (const FileType type : kTypes) {
+        for (const Cut cut : {Cut::ByMarks, Cut::ByBlank}) {
+            SCOPED_TRACE(fmt::format("{}, {}", FileExtension(type), cut == Cut::ByMarks ? "marks" : "blank"));
+            CScsiDevice& tape = drives->Drive(0)->Device();
+            ASSERT_EQ(tape.Rewind(), kIoOk);
+            ASSERT_EQ(tape.Erase(false), kIoOk);
+            ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormatOf(type)));
+            ASSERT_EQ(Transfer({.destinationIsTape = true,
+                                .destinationDrive = 0,
+                                .sourceFolder = source,
+                                .input = FileType::Seg2,
+                                .output = type})
+                          .files,
+                      3);
+            // Two traces into the third record: a SEG-Y reel runs its records together, the others end each file
+            // with a mark.
+            ASSERT_EQ(tape.Rewind(), kIoOk);
+            if (type == FileType::SegY)
+                ASSERT_EQ(tape.TapeSpace(TapeDevice::SpaceCode::Blocks, 2 + 2 * kChannels + 2), kIoOk);
+            else {
+                ASSERT_EQ(tape.TapeSpace(TapeDevice::SpaceCode::FileMarks, 2), kIoOk);
+                ASSERT_EQ(tape.TapeSpace(TapeDevice::SpaceCode::Blocks, type == FileType::Seg2 ? 6 : 3), kIoOk);
+            }
+            if (cut == Cut::ByMarks)
+                ASSERT_EQ(tape.WriteFileMarks(2), kIoOk);
+            else
+                ASSERT_EQ(tape.Erase(false), kIoOk);
+            ASSERT_EQ(tape.Rewind(), kIoOk);
+            tape.ForgetTape();
+            frame.Clear();
+
+            const std::string destination = Folder(fmt::format("torn{}", ++run));
+            const TransferEnd end = Transfer({.sourceIsTape = true,
+                                              .sourceDrive = 0,
+                                              .destinationFolder = destination,
+                                              .input = type,
+                                              .output = FileType::Seg2});
+            EXPECT_EQ(end.kind, TransferEnd::Kind::Stopped);
+            EXPECT_EQ(end.text, fmt::format("FILE TRANSFER STOPPED AT the file after file 2: the record is cut short "
+                                            "{}.\n2 files transferred.",
+                                            cut == Cut::ByMarks ? "by a file mark" : "where the recorded data end"));
+            EXPECT_EQ(Names(destination), "1.dat 2.dat");
+            // The reader, which QV shares, says it in words too; a SEG-Y reader takes the cut for the end of its reel.
+            if (type != FileType::SegY) {
+                EXPECT_THAT(frame.Boxes(), ElementsAre(HasSubstr("Unable to read tape: the record is cut short")));
+            }
+        }
     }
 }
 
@@ -539,6 +670,20 @@ TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
             EXPECT_THAT(Names(destination), testing::Not(HasSubstr(".partial")));
             for (const InterruptedWrite& write : found)
                 EXPECT_EQ(write.named.empty(), write.wholeRecords == 0) << write.found;
+            // The list then names each record file of the folder; a SEG-Y reel's records share a file.
+            static_cast<void>(SetNavigationListsRight(destination));
+            if (output != FileType::SegY && !std::filesystem::is_empty(ResolvePath(destination))) {
+                std::vector<int> files;
+                for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(destination)))
+                    if (entry.path().extension() == FileExtension(output))
+                        files.push_back(std::stoi(entry.path().stem().string()));
+                std::ranges::sort(files);
+                std::vector<int> listed;
+                const std::string list = ReadTextFile(ResolvePath(destination + "\\1.txt")).value_or("");
+                for (std::size_t line = 0; line < list.size(); line = list.find('\n', line) + 1)
+                    listed.push_back(std::atoi(list.c_str() + line));
+                EXPECT_EQ(listed, files) << list;
+            }
         }
     }
     // Some kills must have met a record on its way, or the recovery was never tried. A format whose records take a

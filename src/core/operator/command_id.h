@@ -240,6 +240,7 @@ enum class CommandId {
     HideThresholdGraph = 495,
 
     // Posted by other threads
+    LayOutFirstStart = 32990,
     RedrawGeometry = 32924,
     AutoRoll = 462,
     Disarm = 32850,

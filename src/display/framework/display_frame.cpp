@@ -35,14 +35,19 @@ bool DisplayFrame::RestorePlacement()
     return placement.RestoreWindow(m_placementName, *this);
 }
 
+void DisplayFrame::StorePlacement()
+{
+    CWndPlacement placement;
+    placement.StoreWindow(m_placementName, *this);
+}
+
 void DisplayFrame::End()
 {
     if (m_ended)
         return;
     m_ended = true;
     // A hidden frame keeps its place too, for when its View item shows it again.
-    CWndPlacement placement;
-    placement.StoreWindow(m_placementName, *this);
+    StorePlacement();
     if (m_view)
         m_view->Detach();
     if (m_window)

@@ -22,6 +22,7 @@ public:
 
     // Restores the stored place; false when there is none that meets a screen.
     bool RestorePlacement();
+    void StorePlacement();
     void AllowClosing() { m_closingAllowed = true; }
     // Stores the place and ends the window. The frame may be deleted afterwards.
     void End();

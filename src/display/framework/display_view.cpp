@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QWindow>
+#include <cstring>
 #include <utility>
 
 DisplayView::DisplayView(QWidget* parent) : CZovWnd(parent)
@@ -116,7 +117,16 @@ void DisplayView::ShowPart(ViewMsg::PicturePart& part)
     const QRectF place(part.at, QSizeF(part.image.size()) / part.image.devicePixelRatio());
     if (!QRectF(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio()).contains(place))
         return;
-    {
+    const QPoint pixel = (part.at * picture.devicePixelRatio()).toPoint();
+    const int pixelBytes = picture.depth() / 8;
+    if (picture.format() == part.image.format() && picture.depth() % 8 == 0 &&
+        QPointF(pixel) == part.at * picture.devicePixelRatio()) {
+        // A part comes ten times a second from the noise monitor: its rows are copied in, without a painter to set up.
+        const auto bytes = static_cast<std::size_t>(part.image.width()) * static_cast<std::size_t>(pixelBytes);
+        for (int row = 0; row < part.image.height(); ++row)
+            std::memcpy(picture.scanLine(pixel.y() + row) + static_cast<std::ptrdiff_t>(pixel.x()) * pixelBytes,
+                        part.image.constScanLine(row), bytes);
+    } else {
         QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(part.at, part.image);

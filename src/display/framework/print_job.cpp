@@ -3,6 +3,7 @@
 #include "core/operator/messages.h"
 #include "model/params/records/printer_setup.h"
 #include "platform/clock.h"
+#include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "widgets/common/printer_choice.h"
@@ -126,9 +127,10 @@ bool PrintJob::Start(const PrinterSetup& setup, std::filesystem::path pdfFolder,
             PostMessageBox(fmt::sprintf("%s failed: %s", document, error.what()));
             return;
         }
-        // A PDF file has to be found afterwards.
+        // A PDF file has to be found afterwards: by its drive, as the log names every other file.
         if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
-            FormatLogMessage("%s went to %s\n", document, printer->outputFileName().toStdString());
+            FormatLogMessage("%s went to %s\n", document,
+                             StoredPath(std::filesystem::path(printer->outputFileName().toStdString())));
     });
     return true;
 }

@@ -168,6 +168,7 @@ bool CPlotNoiseMonitor::Layout(QPainter& painter, const QRect& rect)
         m_scales[column] = ScaleOf(m_table[m_columnChannels[column] - 1]);
         m_lastX[column] = m_centres[column];
     }
+    m_header = {};
     m_layoutNeeded = false;
     return true;
 }
@@ -190,8 +191,32 @@ void CPlotNoiseMonitor::StartLastX(std::span<const float> block, int sample)
 
 void CPlotNoiseMonitor::DrawHeader(QPainter& painter)
 {
-    m_changed |= QRect(0, 0, m_plotWidth, m_plotTop);
-    painter.fillRect(QRect(0, 0, m_plotWidth, m_plotTop), Qt::white);
+    const QRect area(0, 0, m_plotWidth, m_plotTop);
+    m_changed |= area;
+    const QPaintDevice* device = painter.device();
+    const double ratio = device ? device->devicePixelRatio() : 1.0;
+    if (m_header.isNull() || m_header.devicePixelRatio() != ratio) {
+        m_header = QImage((QSizeF(area.size()) * ratio).toSize(), QImage::Format_RGB32);
+        m_header.setDevicePixelRatio(ratio);
+        if (const auto* picture = dynamic_cast<const QImage*>(device)) {
+            // Of the picture's resolution, so that the labels come out as they would drawn into it.
+            m_header.setDotsPerMeterX(picture->dotsPerMeterX());
+            m_header.setDotsPerMeterY(picture->dotsPerMeterY());
+        }
+        m_header.fill(Qt::white);
+        QPainter header(&m_header);
+        header.setFont(painter.font());
+        header.setRenderHints(painter.renderHints());
+        PaintHeader(header);
+    }
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(area.topLeft(), m_header);
+    painter.restore();
+}
+
+void CPlotNoiseMonitor::PaintHeader(QPainter& painter) const
+{
     painter.setPen(kBlue);
     const int x0 = m_centres.front();
     const int x1 = x0 + m_halfPitch / 100;
@@ -236,7 +261,8 @@ void CPlotNoiseMonitor::DrawBlock(QPainter& painter, std::span<const float> bloc
         const int wipe = m_plotTop + (m_row + kWipeAhead) % m_plotRows;
         painter.fillRect(QRect(0, wipe, m_plotWidth, 1), Qt::white);
         const int y = m_plotTop + m_row;
-        m_changed |= QRect(0, wipe, m_plotWidth, 1) | QRect(0, y, m_plotWidth, 2);
+        m_changed |= QRect(0, wipe, m_plotWidth, 1);
+        m_changed |= QRect(0, y, m_plotWidth, 2);
         // The columns in order, the neighbours of one colour in one call: the pen changes only between them.
         for (std::size_t column = 0; column < m_columnChannels.size();) {
             const QColor& colour = m_colours[column];

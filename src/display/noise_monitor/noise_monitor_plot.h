@@ -4,8 +4,10 @@
 #include "model/limits.h"
 
 #include <QColor>
+#include <QImage>
 #include <QLine>
 #include <QRect>
+#include <QRegion>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -50,8 +52,9 @@ public:
     int ColumnCentre(int column) const { return m_centres.at(static_cast<std::size_t>(column)); }
     std::int64_t FirstBlockShown() const { return m_firstBlock; }
     std::int64_t EndBlockDrawn() const { return m_endBlock; }
-    // The part of the picture that the drawing since the last call changed.
-    QRect TakeChanged() { return std::exchange(m_changed, QRect()); }
+    // The parts of the picture that the drawing since the last call changed: the band of new rows, and the header and
+    // the top rows apart from it when the writing wrapped.
+    QRegion TakeChanged() { return std::exchange(m_changed, QRegion()); }
 
 private:
     struct Channel {
@@ -63,6 +66,7 @@ private:
 
     bool Layout(QPainter& painter, const QRect& rect);
     void DrawHeader(QPainter& painter);
+    void PaintHeader(QPainter& painter) const;
     void DrawBlock(QPainter& painter, std::span<const float> block, int firstSample, std::int64_t index);
     void StartLastX(std::span<const float> block, int sample);
     int PixelOf(int column, float value) const;
@@ -92,7 +96,9 @@ private:
     std::vector<int> m_lastX;
     std::vector<QColor> m_colours; // each column's pen
     std::vector<QLine> m_lines;    // one row's segments of one colour
-    QRect m_changed;
+    QRegion m_changed;
+    // The header as the layout drew it: each wrap shows it again without laying its labels out anew.
+    QImage m_header;
 
     std::int64_t m_firstBlock = 0; // where row 0 of the present sweep starts
     int m_firstSample = 0;

@@ -27,7 +27,8 @@ QFont MonitorFont()
 } // namespace
 
 NoiseMonitorWindow::NoiseMonitorWindow(DisplayView& view, LiveParams& params, int channels, NoiseBlockSource source)
-    : DisplayWindow(view, "Noise Monitor"), m_params(params), m_source(std::move(source)), m_plot(channels)
+    : DisplayWindow(view, "Noise Monitor"), m_params(params), m_source(std::move(source)), m_plot(channels),
+      m_font(MonitorFont())
 {
     m_plot.ApplySettings(*m_params.Snapshot());
 }
@@ -107,15 +108,16 @@ bool NoiseMonitorWindow::DrawBlocks(std::int64_t first, std::int64_t end)
     }
     {
         QPainter painter(&m_kept);
-        painter.setFont(MonitorFont());
+        painter.setFont(m_font);
         m_plot.DrawNew(painter, rect, m_source, first, end);
     }
     Publish(end);
-    const QRect changed = m_plot.TakeChanged();
+    const QRegion changed = m_plot.TakeChanged();
     if (whole)
         Invalidate();
-    else if (!changed.isEmpty())
-        ShowPart(m_kept, changed);
+    else
+        for (const QRect& part : changed)
+            ShowPart(m_kept, part);
     return true;
 }
 
@@ -146,7 +148,7 @@ bool NoiseMonitorWindow::Paint(QPainter& painter, const QRect& rect)
     if (m_kept.deviceIndependentSize().toSize() != rect.size() || m_plot.NeedsLayout(rect)) {
         m_kept = KeptPicture(rect.size(), PixelRatio());
         QPainter kept(&m_kept);
-        kept.setFont(MonitorFont());
+        kept.setFont(m_font);
         m_plot.DrawAll(kept, rect, m_source);
         m_plot.TakeChanged();
         Publish(m_latest);

@@ -3,6 +3,7 @@
 #include "display/framework/display_window.h"
 #include "display/noise_monitor/noise_monitor_plot.h"
 
+#include <QFont>
 #include <QImage>
 #include <mutex>
 
@@ -46,6 +47,8 @@ private:
     NoiseBlockSource m_source;
     Mailbox<NoiseBlockNotice>* m_blocks = nullptr;
     CPlotNoiseMonitor m_plot;
+    // Made once: a block comes ten times a second, and finding the font each time costs more than drawing it.
+    QFont m_font;
     QImage m_kept; // what the window shows, drawn into block by block
     std::int64_t m_previous = 0;
     std::int64_t m_latest = -1; // the last block counter taken

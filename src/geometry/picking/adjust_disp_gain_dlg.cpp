@@ -186,6 +186,7 @@ bool CAdjustDispGainDlg::PrepareBreaks()
     m_top = 0;
     m_bottom = static_cast<float>(record.EndTime() / 4);
     m_breakPath = BreakFileName(record, m_setup);
+    m_leftOnBottom.clear();
 
     if (!ReadBreakFile(m_breakPath, *m_picks)) {
         if (!EditPickLimits())
@@ -193,6 +194,7 @@ bool CAdjustDispGainDlg::PrepareBreaks()
         picker->SetLimits(m_top, m_bottom);
         if (!picker->AutoPick(*m_picks, [this](int trace, float ms) { return AdjustOnePick(trace, ms); }))
             return false;
+        m_leftOnBottom = picker->LeftOnBottomLimit();
     }
     const OffsetOrder& order = picker->Order();
     m_current = order.kind == OffsetOrder::Kind::Ascending    ? 0
@@ -250,16 +252,24 @@ void CAdjustDispGainDlg::SendPickState()
 
 int CAdjustDispGainDlg::PicksOnBottomLimit() const
 {
-    return m_record ? ::PicksOnBottomLimit(*m_record, *m_picks, m_bottom) : 0;
+    return m_record ? ::PicksOnBottomLimit(*m_record, *m_picks, m_bottom, m_leftOnBottom) : 0;
 }
+
+namespace {
+
+std::string PicksOnBottomLimitText(int on)
+{
+    return on == 1 ? "1 pick lies on the bottom limit" : fmt::sprintf("%d picks lie on the bottom limit", on);
+}
+
+} // namespace
 
 // A pick on the bottom limit is no break found: the observer lowers the limit, or moves the pick.
 void CAdjustDispGainDlg::ShowPicksOnBottomLimit()
 {
     const int on = PicksOnBottomLimit();
-    SetControlText("instruction",
-                   on == 0 ? std::string(InstructionOf(m_mode))
-                           : fmt::sprintf("%s\n%d picks lie on the bottom limit", InstructionOf(m_mode), on));
+    SetControlText("instruction", on == 0 ? std::string(InstructionOf(m_mode))
+                                          : fmt::sprintf("%s\n%s", InstructionOf(m_mode), PicksOnBottomLimitText(on)));
 }
 
 void CAdjustDispGainDlg::Arrow(int direction, bool repeated)
@@ -401,8 +411,7 @@ void CAdjustDispGainDlg::OnOK()
         m_current = -1;
         SendPickState();
         const int onLimit = PicksOnBottomLimit();
-        const std::string onLimitText =
-            onLimit == 0 ? "" : fmt::sprintf("%d picks lie on the bottom limit\n\n", onLimit);
+        const std::string onLimitText = onLimit == 0 ? "" : PicksOnBottomLimitText(onLimit) + "\n\n";
         if (Confirm(this, fmt::sprintf("%sSave break file as %s?", onLimitText, m_breakPath))) {
             BreakRecord breaks{m_record->lineId, m_record->metric, m_record->sourceLocation, {}};
             for (const PickRecord::Trace& trace : m_record->traces)

@@ -91,6 +91,7 @@ private:
     std::shared_ptr<PickRecord> m_record;
     PickSetup m_setup;
     std::shared_ptr<std::vector<float>> m_picks;
+    std::vector<bool> m_leftOnBottom; // by trace, by the search; empty for the picks of a break file
     std::string m_breakPath;
     int m_current = -1;
     int m_gainStep = 3;

@@ -7,6 +7,12 @@
 
 namespace {
 
+// A search that found no break before the bottom limit (seconds) ends on its sample, or on the one before it.
+bool OnBottomLimit(const PickRecord& record, int sample, float bottom)
+{
+    return sample >= std::min(record.TimeToSample(bottom), record.Samples() - 1) - 1;
+}
+
 // Velocities that the picker expects: of the first arrival from the source, and between neighbours.
 constexpr double kNearVelocityFtPerS = 2700;
 constexpr double kNeighbourVelocityFtPerS = 10800;
@@ -39,7 +45,8 @@ std::optional<FirstBreakPicker> FirstBreakPicker::Create(const PickRecord& recor
 
 FirstBreakPicker::FirstBreakPicker(const PickRecord& record, OffsetOrder order)
     : m_record(record), m_order(std::move(order)), m_normalized(record.traces.size()),
-      m_peak(record.traces.size(), 0.0f), m_dead(record.traces.size(), false)
+      m_peak(record.traces.size(), 0.0f), m_dead(record.traces.size(), false),
+      m_leftOnBottom(record.traces.size(), false)
 {
     m_bottom = static_cast<float>(record.EndTime() / 4);
 }
@@ -297,8 +304,10 @@ bool FirstBreakPicker::RunPass(int pass, std::vector<float>& picks, const Manual
                 return false;
             sample = m_record.TimeToSample(*chosen / 1e3);
             pick = *chosen;
+            m_leftOnBottom[static_cast<std::size_t>(trace)] = false;
         } else {
             pick = m_record.SampleToTime(sample) * 1e3f;
+            m_leftOnBottom[static_cast<std::size_t>(trace)] = OnBottomLimit(m_record, sample, m_bottom);
         }
         previous = sample;
         ++picked;
@@ -311,15 +320,16 @@ bool FirstBreakPicker::AutoPick(std::vector<float>& picks, const ManualPick& man
     return RunPass(1, picks, manual) && RunPass(2, picks, manual);
 }
 
-int PicksOnBottomLimit(const PickRecord& record, const std::vector<float>& picks, float bottom)
+int PicksOnBottomLimit(const PickRecord& record, const std::vector<float>& picks, float bottom,
+                       const std::vector<bool>& leftOnLimit)
 {
-    const int bot = std::min(record.TimeToSample(bottom), record.Samples() - 1);
     int on = 0;
-    for (const PickRecord::Trace& trace : record.traces) {
-        const auto channel = static_cast<std::size_t>(trace.channel);
-        if (channel < 1 || channel > picks.size() || picks[channel - 1] == kNoPick)
+    for (std::size_t i = 0; i < record.traces.size() && i < leftOnLimit.size(); ++i) {
+        const auto channel = static_cast<std::size_t>(record.traces[i].channel);
+        if (!leftOnLimit[i] || channel < 1 || channel > picks.size() || picks[channel - 1] == kNoPick)
             continue;
-        if (record.TimeToSample(picks[channel - 1] / 1e3) >= bot - 1)
+        // The operator may have moved it to the break since.
+        if (OnBottomLimit(record, record.TimeToSample(picks[channel - 1] / 1e3), bottom))
             ++on;
     }
     return on;

@@ -33,6 +33,9 @@ public:
     // Picks every trace, in ms, into `picks` by channel number - 1. False when the operator cancelled a manual pick.
     bool AutoPick(std::vector<float>& picks, const ManualPick& manual);
 
+    // By trace: the search found no break before the bottom limit, and left its pick on it.
+    const std::vector<bool>& LeftOnBottomLimit() const { return m_leftOnBottom; }
+
     // For tests: one trace's normalization, and whether it was found dead.
     bool IsDead(int trace) const { return m_dead.at(static_cast<std::size_t>(trace)); }
 
@@ -53,9 +56,11 @@ private:
     std::vector<std::vector<float>> m_normalized;
     std::vector<float> m_peak;
     std::vector<bool> m_dead;
+    std::vector<bool> m_leftOnBottom;
 };
 
-// How many of the picks, by channel number - 1 in ms, lie on the bottom limit (seconds). There the picker found no
-// break inside its window: a pick is clamped to the limit, or made at the crossing of the limit's own sample, one
-// before it.
-int PicksOnBottomLimit(const PickRecord& record, const std::vector<float>& picks, float bottom);
+// How many of the picks, by channel number - 1 in ms, that the search left on the bottom limit (seconds) lie there
+// still; `leftOnLimit` is by trace, and empty when no search made the picks. On the limit is what a search that found
+// no break inside its window gives: a pick clamped to the limit, or made at the crossing of its own sample, one before.
+int PicksOnBottomLimit(const PickRecord& record, const std::vector<float>& picks, float bottom,
+                       const std::vector<bool>& leftOnLimit);

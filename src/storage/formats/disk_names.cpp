@@ -44,6 +44,14 @@ bool RecordFolder::Exists(std::string_view title) const
     return FileExists(PathOf(title));
 }
 
+bool RecordFolder::IsSetAside(std::string_view title) const
+{
+    // A SEG-2 or SEG-D file under its temporary name is what a write that was cut off left: it was never a record. A
+    // SEG-Y one may hold the records of a file that could not be given its name back.
+    std::error_code unknown;
+    return FileExtension(m_type) == FileExtension(FileType::SegY) && exists(TemporaryPathOf(PathOf(title)), unknown);
+}
+
 std::vector<std::string> RecordFolder::Candidates(const std::string& wanted) const
 {
     const bool hasLetter = !wanted.empty() && wanted.find_first_of("-0123456789") != 0;
@@ -55,6 +63,14 @@ std::vector<std::string> RecordFolder::Candidates(const std::string& wanted) con
 }
 
 std::optional<std::string> RecordFolder::FindFreeTitle(const std::string& wanted) const
+{
+    for (const std::string& title : Candidates(wanted))
+        if (!Exists(title) && !IsSetAside(title))
+            return title;
+    return std::nullopt;
+}
+
+std::optional<std::string> RecordFolder::FindTitleToGiveBack(const std::string& wanted) const
 {
     for (const std::string& title : Candidates(wanted))
         if (!Exists(title))
@@ -77,32 +93,32 @@ bool RecordFolder::Publish(WriteResult& result)
     if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     result.status = static_cast<IoStatus>(errno);
-    std::filesystem::remove(temporary);
     return false;
 }
 
 FileBlocks RecordFolder::CreateFile(const std::string& wanted, WriteResult& result) const
 {
-    for (const std::string& title : Candidates(wanted)) {
-        if (Exists(title))
-            continue;
-        // A temporary file of the same name is what a write that was cut off left: it was never a record.
-        FileBlocks file(TemporaryPathOf(PathOf(title)), File::Mode::Create);
-        if (!file) {
-            result.status = file.Failure();
-            PostFileError(result.status);
-            return {};
-        }
-        if (title != wanted)
-            FormatLogMessage("%s already exists!!! - make new file name %s%s\n", PathOf(wanted), title,
-                             FileExtension(m_type));
-        result.title = title;
-        result.path = PathOf(title);
-        return file;
+    const std::optional<std::string> title = FindFreeTitle(wanted);
+    if (!title) {
+        result.status = EEXIST;
+        PostMessageBox(NoNameText(m_type));
+        return {};
     }
-    result.status = EEXIST;
-    PostMessageBox(NoNameText(m_type));
-    return {};
+    FileBlocks file(TemporaryPathOf(PathOf(*title)), File::Mode::Create);
+    if (!file) {
+        result.status = file.Failure();
+        PostFileError(result.status);
+        return {};
+    }
+    const std::string chosen = *title + std::string(FileExtension(m_type));
+    if (Exists(wanted))
+        FormatLogMessage("%s already exists!!! - make new file name %s\n", PathOf(wanted), chosen);
+    else if (*title != wanted)
+        FormatLogMessage("%s.partial holds the records of an unfinished save - make new file name %s\n", PathOf(wanted),
+                         chosen);
+    result.title = *title;
+    result.path = PathOf(*title);
+    return file;
 }
 
 void PostFileError(IoStatus errorNumber)

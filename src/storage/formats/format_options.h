@@ -21,9 +21,6 @@ struct FormatProfile {
     bool segDWhole512Ms = false;         // revision 0 records are padded to a multiple of 512 ms
     bool segDAssumeScanInterval = false; // a base scan interval of 0 is read as 62.5 us, not refused
 
-    // A record is added to a SEG-Y disk file while the file lies under its temporary name, so that no kill leaves a
-    // torn record under the final one; RecoverInterruptedWrites names what a kill left.
-    bool segYAppendAside = false;
     std::string_view segYInstrument = "HALVORN QUARVEL CONTROLLER";
     int segYMaxSamplesOnDisk = 16100;
     int segYMaxSamplesOnTape = 16100;
@@ -40,7 +37,6 @@ inline constexpr FormatProfile kTapeProgramProfile{
     .segDEmptyAuxSet = false,
     .segDWhole512Ms = true,
     .segDAssumeScanInterval = true,
-    .segYAppendAside = true,
     .segYInstrument = "HALVORN BRENLOS",
     .segYMaxSamplesOnDisk = 65535,
     .segYMaxSamplesOnTape = 16323,

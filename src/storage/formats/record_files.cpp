@@ -1,6 +1,7 @@
 #include "storage/formats/record_files.h"
 
 #include "core/files/file_helpers.h"
+#include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "platform/text.h"
 #include "storage/formats/disk_names.h"
@@ -10,6 +11,7 @@
 #include "storage/formats/tape_position.h"
 
 #include <fcntl.h>
+#include <fmt/printf.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -45,6 +47,32 @@ bool CanWrite(WriteJob& job)
     return true;
 }
 
+// A record's file is whole under its name, but the disk did not confirm the name: the save has failed, and the
+// operator knows which file that is.
+void CheckFolderFlushed(WriteJob& job, const std::filesystem::path& folder)
+{
+    if (SyncFolder(folder))
+        return;
+    const IoStatus error = static_cast<IoStatus>(errno);
+    job.Check(error);
+    PostMessageBox(fmt::sprintf("%s may not be on the disk: its folder could not be flushed\n%s", job.result.path,
+                                std::generic_category().message(static_cast<int>(error))));
+}
+
+// What a failed save wrote goes with it. What cannot go stays under a name that no reader looks for: the operator
+// hears of it, and the leftover check of the folder's next start sets it right.
+void RemoveUnfinishedFile(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::remove(RecordFolder::TemporaryPathOf(path), error) || !error)
+        return;
+    const std::string text = fmt::sprintf("%s.partial, what the failed save wrote, could not be removed (%s); the "
+                                          "next start sets it right",
+                                          path, error.message());
+    FormatLogMessage("*** %s\n", text);
+    PostMessageBox(text);
+}
+
 // Creates a file, has `write` fill it, and gives it its name only once all of it has reached the disk.
 template <class Write>
 void SaveNewFile(WriteJob& job, const RecordFolder& folder, const std::string& title, Write write)
@@ -57,32 +85,33 @@ void SaveNewFile(WriteJob& job, const RecordFolder& folder, const std::string& t
         job.Check(file.Failure());
 
     if (job.result.Ok() && RecordFolder::Publish(job.result)) {
-        SyncFolder(ResolvePath(job.result.path).parent_path());
+        CheckFolderFlushed(job, ResolvePath(job.result.path).parent_path());
     } else {
-        std::error_code ignored;
-        std::filesystem::remove(RecordFolder::TemporaryPathOf(job.result.path), ignored);
         PostFileError(job.result.status);
+        RemoveUnfinishedFile(job.result.path);
     }
 }
 
-// Adds a record to a SEG-Y file, or leaves the file ending with its last whole record.
+// Adds a record to a SEG-Y file while the file lies under its temporary name, out of any reader's sight, so that
+// neither a failed write nor a kill leaves a torn record under its name. It gets its name back holding its whole
+// records; a file that cannot be cut back to them keeps the temporary name, which the next start sets right, and the
+// next record begins a file of its own (RecordFolder::CreateFile).
 void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarget& target)
 {
     job.result.title = target.title;
     job.result.path = folder.PathOf(target.title);
     const std::filesystem::path final = ResolvePath(job.result.path);
+    const std::filesystem::path aside = RecordFolder::TemporaryPathOf(job.result.path);
+    const std::string asideName = job.result.path + ".partial";
     std::error_code ignored;
     permissions(final, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ignored);
-    // Aside, the file is out of any reader's sight until the record is whole in it.
-    const bool aside = job.profile.segYAppendAside;
-    const std::filesystem::path path = aside ? RecordFolder::TemporaryPathOf(job.result.path) : final;
-    if (aside && renameat2(AT_FDCWD, final.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    if (renameat2(AT_FDCWD, final.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
         job.Check(static_cast<IoStatus>(errno));
         PostFileError(job.result.status);
         return;
     }
 
-    FileBlocks file(path, File::Mode::Update);
+    FileBlocks file(aside, File::Mode::Update);
     if (file && file.Resize(*target.appendAt) && file.Seek(*target.appendAt))
         WriteSegYRecordToDisk(job, file, false);
     else
@@ -91,23 +120,33 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
     if (job.result.Ok() && !((syncLater || file.Sync()) && file.Close()))
         job.Check(file.Failure());
 
+    const auto message = [](IoStatus status) { return std::generic_category().message(static_cast<int>(status)); };
     if (!job.result.Ok()) {
-        std::filesystem::resize_file(path, *target.appendAt, ignored);
+        std::error_code cutBack;
+        std::filesystem::resize_file(aside, *target.appendAt, cutBack);
+        if (cutBack) {
+            PostMessageBox(fmt::sprintf("%s could not take the record (%s), nor be cut back to its whole records "
+                                        "(%s).\nIts records are in %s; the next record starts a new file",
+                                        job.result.path, message(job.result.status), cutBack.message(), asideName));
+            return;
+        }
         PostFileError(job.result.status);
     }
-    if (aside) {
-        if (rename(path.c_str(), final.c_str()) != 0 && job.result.Ok()) {
-            job.Check(static_cast<IoStatus>(errno));
-            PostFileError(job.result.status);
-        }
-        if (!syncLater)
-            SyncFolder(final.parent_path());
+    if (rename(aside.c_str(), final.c_str()) != 0) {
+        const IoStatus error = static_cast<IoStatus>(errno);
+        job.Check(error);
+        PostMessageBox(fmt::sprintf("%s could not be given its name back (%s).\nIts records are in %s; the next "
+                                    "record starts a new file",
+                                    job.result.path, message(error), asideName));
+        return;
     }
+    if (!syncLater && job.result.Ok())
+        CheckFolderFlushed(job, final.parent_path());
 }
 
 // The records of a SEG-Y file that a write left under its temporary name: it is cut back to the last whole one. Gives
-// their number; 0 when its headers do not say how long a record is.
-int CutBackToWholeSegYRecords(const std::filesystem::path& path)
+// their number; 0 when its headers do not say how long a record is, and nothing when it cannot be cut back.
+std::optional<int> CutBackToWholeSegYRecords(const std::filesystem::path& path)
 {
     FileBlocks file(path, File::Mode::Update);
     Bytes header(SegY::kBinaryHeaderSize);
@@ -119,8 +158,10 @@ int CutBackToWholeSegYRecords(const std::filesystem::path& path)
     const std::uint64_t recordBytes = layout->traces * SegY::TraceBlockSize(layout->samples);
     const std::uint64_t records =
         file.Size() < kSegYFirstRecordOffset ? 0 : (file.Size() - kSegYFirstRecordOffset) / recordBytes;
-    if (records == 0 || !file.Resize(kSegYFirstRecordOffset + records * recordBytes) || !file.Sync())
+    if (records == 0)
         return 0;
+    if (!file.Resize(kSegYFirstRecordOffset + records * recordBytes) || !file.Sync())
+        return std::nullopt;
     return static_cast<int>(records);
 }
 
@@ -197,9 +238,12 @@ std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, 
     const fs::path real = ResolvePath(folder);
     std::vector<fs::path> left;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(real, error))
-        if (entry.is_regular_file(error) && entry.path().extension() == ".partial")
-            left.push_back(entry.path());
+    // A folder that cannot be read to its end is checked as far as it can be: the check runs at a start, which it must
+    // not end.
+    std::error_code unknown;
+    for (fs::directory_iterator entry(real, error), end; !error && entry != end; entry.increment(error))
+        if (entry->is_regular_file(unknown) && entry->path().extension() == ".partial")
+            left.push_back(entry->path());
     std::ranges::sort(left);
 
     std::vector<InterruptedWrite> found;
@@ -207,22 +251,40 @@ std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, 
         InterruptedWrite write{.found = partial.filename().string()};
         const fs::path meant = fs::path(partial).replace_extension();
         // A SEG-2 or SEG-D file gets its name once it is whole, so one under its temporary name never was.
+        std::optional<int> whole = 0;
         if (EqualNoCase(meant.extension().string(), FileExtension(FileType::SegY)))
-            write.wholeRecords = CutBackToWholeSegYRecords(partial);
-        if (write.wholeRecords > 0) {
+            whole = CutBackToWholeSegYRecords(partial);
+        if (!whole) {
+            // Its records are there but so is a torn one: it keeps the name that no reader looks for.
+            write.kept = true;
+        } else if (*whole > 0) {
+            write.wholeRecords = *whole;
             const RecordFolder files(folder, FileType::SegY, profile);
-            const auto title = files.FindFreeTitle(meant.stem().string());
+            const auto title = files.FindTitleToGiveBack(meant.stem().string());
             const fs::path named = title ? ResolvePath(files.PathOf(*title)) : fs::path();
             if (title && renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, named.c_str(), RENAME_NOREPLACE) == 0)
                 write.named = named.filename().string();
-        } else {
-            fs::remove(partial, error);
+            else
+                write.kept = true;
+        } else if (!fs::remove(partial, error)) {
+            write.kept = true;
         }
         found.push_back(std::move(write));
     }
     if (!found.empty())
         SyncFolder(real);
     return found;
+}
+
+std::string DescribeInterruptedWrite(const InterruptedWrite& write)
+{
+    if (!write.named.empty())
+        return fmt::sprintf("%s: cut back to %d whole records, now %s", write.found, write.wholeRecords, write.named);
+    if (write.kept && write.wholeRecords > 0)
+        return fmt::sprintf("%s: %d whole records, kept under that name", write.found, write.wholeRecords);
+    if (write.kept)
+        return fmt::sprintf("%s: could not be set right, kept under that name", write.found);
+    return fmt::sprintf("%s: no whole record, removed", write.found);
 }
 
 WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumber, const WriteOptions& options)

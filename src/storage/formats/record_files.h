@@ -17,7 +17,9 @@ std::string_view FileExtension(FileType type);
 std::optional<std::string> GetFileName(const CSeisData& record, std::string_view folder, int fileNumber,
                                        const SegYDiskState& segY, const WriteOptions& options = {});
 
-// Succeeds only when the record is whole and flushed. Otherwise nothing of it stays on the disk.
+// Succeeds only when the record is whole and flushed under its name. Otherwise nothing of it stays on the disk, but
+// for what the operator is told of: a whole file whose folder could not be flushed, and a SEG-Y file that can be
+// neither cut back after a failed record nor given its name back, left under its temporary name with its records.
 WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fileNumber, SegYDiskState& segY,
                        const WriteOptions& options = {});
 
@@ -26,11 +28,14 @@ struct InterruptedWrite {
     std::string found; // the temporary file's name
     int wholeRecords = 0;
     std::string named; // what the whole records are now called; empty when there were none, and the file is gone
+    bool kept = false; // it could be neither named nor removed, or not cut back, and stays as it was found
 };
 
 // Cuts a SEG-Y file back to its last whole record and gives it a free name; removes what holds no whole record. In the
-// order of the temporary names.
+// order of the temporary names. Called while no record is being saved into the folder.
 std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, const FormatProfile& profile);
+// "12.sgy.partial: cut back to 3 whole records, now 12.sgy", for the operator.
+std::string DescribeInterruptedWrite(const InterruptedWrite& write);
 
 // A SEG-2 or SEG-D record ends with a file mark, a SEG-Y record does not.
 WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumber, const WriteOptions& options = {});

@@ -14,6 +14,55 @@ ReadFailure EndOfMediaFailure(IoStatus status)
     return {fmt::sprintf("At end of media, unable to position tape for read %x", status), status, ReadEvent::EndOfData};
 }
 
+namespace {
+
+// The sense key of a tape command that ended in a check condition; none for any other status.
+std::optional<int> SenseKey(IoStatus status)
+{
+    constexpr IoStatus kCheckCondition = 0x00020004; // target status 2, request status 4
+    if ((status & 0x00FF00FF) != kCheckCondition)
+        return std::nullopt;
+    return static_cast<int>(status >> 24 & 0x0F);
+}
+
+} // namespace
+
+std::optional<std::string> TapeStatusWords(IoStatus status)
+{
+    if (IsEndOfMedium(status))
+        return "the tape is full";
+    if (IsFileMark(status))
+        return "the tape holds a file mark there";
+    if (IsBlankCheck(status))
+        return "the tape holds no recorded data there";
+    switch (SenseKey(status).value_or(-1)) {
+    case 2: return "the tape drive is not ready";
+    case 3: return "the tape cannot be read or written there";
+    case 4: return "the tape drive reports a fault of its own";
+    case 6: return "the tape was changed";
+    case 7: return "the tape is write-protected";
+    case 13: return "the tape is full";
+    default: return std::nullopt;
+    }
+}
+
+std::string CutShortReason(IoStatus status)
+{
+    if (IsFileMark(status))
+        return "the record is cut short by a file mark";
+    if (IsBlankCheck(status))
+        return "the record is cut short where the recorded data end";
+    return "the record is cut short at the end of the tape";
+}
+
+ReadFailure InRecordFailure(IoStatus status)
+{
+    const std::optional<std::string> words = IsEndOfData(status) ? CutShortReason(status) : TapeStatusWords(status);
+    if (!words)
+        return {fmt::sprintf("Unable to read tape    %x", status), status};
+    return {"Unable to read tape: " + *words, status};
+}
+
 void RewindForRead(const ReadJob& job, TapeDevice& tape)
 {
     job.Report(ReadEvent::Rewinding);

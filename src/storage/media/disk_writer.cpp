@@ -10,6 +10,7 @@
 #include "model/record/data_element_pool.h"
 #include "platform/drives.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "storage/formats/record_files.h"
 
 #include <cctype>
@@ -68,6 +69,17 @@ bool DiskWriter::SetDataDirectory(std::string_view path)
     const std::lock_guard lock(m_lock);
     m_dataDirectory = path;
     return true;
+}
+
+void DiskWriter::SetRightInterruptedSaves() const
+{
+    std::vector<std::string> folders{GetDataDirectory(), GetDataNotSavedFolder()};
+    if (folders[0].empty() || EqualNoCase(folders[0], folders[1]))
+        folders.erase(folders.begin());
+    for (const std::string& folder : folders)
+        for (const InterruptedWrite& write : RecoverInterruptedWrites(folder, kControllerProfile))
+            FormatLogMessage("*** A save into %s was cut off before its end. It left %s\n", folder,
+                             DescribeInterruptedWrite(write));
 }
 
 std::string DiskWriter::GetDataDirectory() const

@@ -45,6 +45,9 @@ public:
     [[nodiscard]] bool SetDataDirectory(std::string_view path);
     std::string GetDataDirectory() const;
     void SetSaveToDisk(bool on) { m_saveToDisk = on; }
+    // Sets right what a save cut off by a kill, or a failed one, left in the data directory and in the folder of
+    // records not saved, and tells the survey log. At the start, before any record is saved.
+    void SetRightInterruptedSaves() const;
     bool IsSavingToDisk() const { return m_saveToDisk; }
 
     // Starts writing the record; its hold goes when the write ends, or at once when it cannot start. Waits for a

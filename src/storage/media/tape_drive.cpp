@@ -15,6 +15,15 @@ using Field = TapeStatusField;
 
 constexpr auto kBusyEjectWait = std::chrono::milliseconds(4000);
 
+// The format of the open survey's records; none while no survey is open. Until a survey names its log, the parameter
+// set is the start-up defaults', whose file type says nothing of the tapes that the crew loads.
+std::optional<TapeFormat> SurveyFormat(const CParams& params)
+{
+    if (params.m_LogFileName.empty())
+        return std::nullopt;
+    return TapeFormatOf(params.m_fileType);
+}
+
 } // namespace
 
 std::string_view StateText(TapeState state)
@@ -105,6 +114,7 @@ bool CTapeDrive::PrepareLocked()
     m_lastMotionWasWrite = false;
     m_device->ForgetTape();
     m_format = TapeFormat::New;
+    m_formatUnchecked = false;
 
     if (m_system.m_Tape.m_bCheckTapes) {
         if (m_device->Rewind() != kIoOk) {
@@ -150,11 +160,9 @@ void CTapeDrive::PrepareAppend()
     }
     const TapeFormat format = *first;
 
-    const TapeFormat survey = TapeFormatOf(m_params.Snapshot()->m_fileType);
-    if (survey != format) {
-        Unload();
-        PostMessageBoxFmt(BoxIcon::Error, "UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid %d) CONTAINS %s DATA.",
-                          m_config.scsiId, TapeFormatName(format));
+    const std::optional<TapeFormat> survey = SurveyFormat(*m_params.Snapshot());
+    if (survey && *survey != format) {
+        RefuseMixedTape(format);
         return;
     }
     m_device->Rewind();
@@ -163,7 +171,33 @@ void CTapeDrive::PrepareAppend()
     if (FindEndOfData() != kIoOk) {
         Unload();
         PostMessageBoxFmt(BoxIcon::Error, "UNABLE TO FIND END OF DATA, USE ANOTHER TAPE (Scid %d)", m_config.scsiId);
+        return;
     }
+    m_formatUnchecked = !survey;
+}
+
+void CTapeDrive::RefuseMixedTape(TapeFormat format)
+{
+    Unload();
+    PostMessageBoxFmt(BoxIcon::Error, "UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid %d) CONTAINS %s DATA.",
+                      m_config.scsiId, TapeFormatName(format));
+}
+
+bool CTapeDrive::RefuseIfNotTheSurveysType()
+{
+    if (!m_formatUnchecked)
+        return false;
+    const std::optional<TapeFormat> survey = SurveyFormat(*m_params.Snapshot());
+    if (!survey)
+        return false;
+    m_formatUnchecked = false;
+    const TapeFormat format = m_format;
+    if (format == TapeFormat::New || format == *survey)
+        return false;
+    SetState(TapeState::Rewinding);
+    RefuseMixedTape(format);
+    SetState(TapeState::Ejected);
+    return true;
 }
 
 void CTapeDrive::Unload()
@@ -255,7 +289,7 @@ bool CTapeDrive::PollStatus()
             return false; // busy: it will be looked at again
         if (m_device->TestUnitReady() != kIoOk)
             SetState(TapeState::Empty);
-        else {
+        else if (!RefuseIfNotTheSurveysType()) {
             UpdateUsageBar();
             UpdateFilesLeft();
         }
@@ -269,6 +303,8 @@ bool CTapeDrive::PollStatus()
         if (m_device->TestUnitReady() != kIoOk) {
             m_lastMotionWasWrite = false;
             SetState(TapeState::Ejected);
+        } else {
+            RefuseIfNotTheSurveysType();
         }
         break;
     }
@@ -317,6 +353,8 @@ bool CTapeDrive::PrepareWrite(FileType type, IoStatus& failure)
         SetState(TapeState::Ejected);
         return false;
     }
+    // The survey's records are of the tape's type.
+    m_formatUnchecked = false;
     if (state == TapeState::Reading) {
         // The tape stands somewhere inside its data: the new file goes behind the last one, never over it.
         // A SEG-Y reel that this drive wrote last is continued there; any other gets a new reel behind it.

@@ -1,3 +1,4 @@
+#include "core/settings/registry.h"
 #include "dialogs/display/window_display_dialogs.h"
 #include "display/display_windows.h"
 #include "display/shot/shot_disp_ops.h"
@@ -234,6 +235,16 @@ void AddWindowCommands(CommandTable& table)
     table.Add(CommandId::TileVertically, [](CLogDoc& doc) {
         Tile(Area(doc), false);
         StoreWindows(doc);
+    });
+    // A new survey's first start lays the windows out side by side, and their places are stored at once: a run that
+    // ends without a close, killed or in a power cut, finds them so at the next start, as a close would have stored.
+    table.Add(CommandId::LayOutFirstStart, [](CLogDoc& doc) {
+        Tile(Area(doc), false);
+        const Settings::Batch batch(TheSettings());
+        StoreWindows(doc);
+        if (const DisplayWindows* displays = doc.GetServices().displays)
+            displays->StorePlacements();
+        doc.Frame().StoreWindowPlaces();
     });
     table.Add(CommandId::Cascade, [](CLogDoc& doc) {
         Cascade(Area(doc));

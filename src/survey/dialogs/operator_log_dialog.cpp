@@ -84,10 +84,11 @@ std::string FormatOperatorLogLine(const OperatorLogItem& item)
 
 std::vector<OperatorLogItem> ReadOperatorLogItems()
 {
-    auto lines = ReadLines(SurveyTemplatePath());
-    if (lines.empty())
-        lines = ReadLines(StandardTemplatePath());
-    return ParseLines(lines);
+    // A survey whose list was emptied keeps it empty; only a survey without a list starts from the standard one.
+    auto lines = ReadTemplate(SurveyTemplatePath());
+    if (!lines)
+        lines = ReadTemplate(StandardTemplatePath());
+    return ParseLines(lines.value_or(std::vector<std::string>()));
 }
 
 std::vector<std::string> ReadOperatorLogTemplate()
@@ -164,9 +165,8 @@ void COperatorLogDlg::DeleteRow()
     const int row = m_table->currentRow();
     if (row < 0)
         return;
+    // The last row goes too: an emptied list is stored empty.
     m_table->removeRow(row);
-    if (m_table->rowCount() == 0)
-        InsertRow();
 }
 
 void COperatorLogDlg::MoveRow(int step)

@@ -250,6 +250,23 @@ void CMainFrame::StoreWindowOrder() const
     StoreStackingOrder(kPlacementName, *m_area);
 }
 
+void CMainFrame::StoreWindowPlaces()
+{
+    if (m_logWindow)
+        CWndPlacement().StoreWindow(kLogPlacementName, *m_logWindow);
+    CWndPlacement().StoreWindow(kPlacementName, *this);
+    StoreWindowOrder();
+}
+
+void CMainFrame::BringToFront(QMdiSubWindow* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    if (!window->isMinimized())
+        m_area->setActiveSubWindow(window);
+    window->raise();
+}
+
 void CMainFrame::RestoreWindowOrder()
 {
     RestoreStackingOrder(kPlacementName, *m_area);

@@ -97,6 +97,10 @@ public:
     void FitWindows();
     // How the windows lie over each other, for the next start.
     void StoreWindowOrder() const;
+    // The places of the frame and the log window as they are now, and the order of the windows.
+    void StoreWindowPlaces();
+    // Over every other window, and active, when it is shown.
+    void BringToFront(QMdiSubWindow* window);
     void RestoreWindowOrder();
     bool IsLogWindowShown() const;
 

@@ -154,9 +154,14 @@ void SurveyLog::WriteToFile(std::string_view text, bool isLine)
 {
     if (isLine && m_onLine)
         m_onLine(text);
-    if (m_file.Write(text) || m_writeFailed)
+    if (m_file.Write(text)) {
+        m_writeFailed = false;
         return;
-    // Told once for each file, so that a full disk does not bury the operator in boxes.
+    }
+    // Told once for each run of failures, so that a full disk does not bury the operator in boxes; a disk that was
+    // freed and fills again is told again.
+    if (m_writeFailed)
+        return;
     m_writeFailed = true;
     PostMessageBox(fmt::sprintf("Cannot write to the survey log %s\n%s", m_path, m_file.Error().message()),
                    BoxStyle{BoxButtons::Ok, BoxIcon::Error});

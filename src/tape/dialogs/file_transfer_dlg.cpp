@@ -33,26 +33,28 @@ TextField& FolderChooser(Form& form, CZovDialog& dialog, const std::string& name
 void ReportInterruptedWrites(const std::string& folder)
 {
     const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(folder, kTapeProgramProfile);
-    if (found.empty())
+    // After the records, which the lists name.
+    const std::vector<NavigationListSetRight> lists = SetNavigationListsRight(folder);
+    if (found.empty() && lists.empty())
         return;
     std::string text = fmt::sprintf("A transfer into %s was cut off before its end. It left:", folder);
-    for (const InterruptedWrite& write : found) {
-        if (!write.named.empty())
-            text += fmt::sprintf("\n%s: cut back to %d whole records, now %s", write.found, write.wholeRecords,
-                                 write.named);
-        else if (write.wholeRecords > 0)
-            text += fmt::sprintf("\n%s: %d whole records, kept under that name", write.found, write.wholeRecords);
-        else
-            text += fmt::sprintf("\n%s: no whole record, removed", write.found);
-    }
+    for (const InterruptedWrite& write : found)
+        text += "\n" + DescribeInterruptedWrite(write);
+    for (const NavigationListSetRight& list : lists)
+        text += list.error
+                    ? fmt::sprintf("\n%s: the navigation list, short of records here, could not be set right: %s",
+                                   list.name, list.error.message())
+                    : fmt::sprintf("\n%s: the navigation list, set right to name the %d records here", list.name,
+                                   list.records);
     ShowMessageBox(text, BoxIcon::Warning);
 }
 
 bool HoldsRecordFiles(const std::string& folder, FileType type)
 {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(folder), error))
-        if (EqualNoCase(entry.path().extension().string(), FileExtension(type)))
+    for (std::filesystem::directory_iterator entry(ResolvePath(folder), error), end; !error && entry != end;
+         entry.increment(error))
+        if (EqualNoCase(entry->path().extension().string(), FileExtension(type)))
             return true;
     return false;
 }

@@ -4,7 +4,9 @@
 #include "platform/drives.h"
 #include "platform/event.h"
 #include "platform/file.h"
+#include "platform/text.h"
 #include "storage/formats/record_files.h"
+#include "storage/formats/tape_position.h"
 #include "tape/document/record_io.h"
 #include "tape/drives/tape_manager.h"
 #include "tape/transfer/destination_tape.h"
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace {
@@ -44,10 +47,11 @@ std::string StopReason(IoStatus status)
     case kBadFormat: return "the file is not a whole record of its format";
     case kNoTraces: return "the record holds no traces";
     case kIntervalNotStated: return "the output format cannot state the record's sample interval";
+    case kMissingFileMark: return "no file mark closes the record";
     default: break;
     }
-    if (IsEndOfMedium(status))
-        return "the tape is full";
+    if (std::optional<std::string> words = TapeStatusWords(status))
+        return std::move(*words);
     if (status < 1000)
         return std::generic_category().message(static_cast<int>(status));
     return fmt::sprintf("status %x", status);
@@ -109,8 +113,9 @@ public:
     virtual Read Next(CSeisData& record) = 0;
     // The record just read, as the progress names it.
     virtual std::string Name(const CSeisData& record) const = 0;
-    // Where the last read failed.
+    // Where the last read failed, and why.
     virtual std::string Where() const = 0;
+    virtual std::string Reason() const { return StopReason(m_failure); }
 
     // Whether the record just read begins a file of the source: SEG-Y files hold many records.
     bool m_beginsFile = true;
@@ -183,14 +188,21 @@ public:
     Read Next(CSeisData& record) override
     {
         ReadEvent last = ReadEvent::Done;
+        bool tracesRead = false;
         record.m_fileType = m_type;
-        ReadOptions options = TapeReadOptions([&](ReadEvent event, int) { last = event; });
+        ReadOptions options = TapeReadOptions([&](ReadEvent event, int) {
+            last = event;
+            tracesRead = tracesRead || event == ReadEvent::Progress;
+        });
         // The end of the recorded data is the transfer's normal end, which it reports itself.
         options.endOfDataIsTheEnd = true;
         const IoStatus status = ReadTapeFileRelative(record, m_tape, 0, options);
         if (status != kIoOk) {
             m_failure = status;
-            return ReadOutcome{status, last}.AtEndOfData() ? Read::End : Read::Failed;
+            // A record that has begun and meets a mark or the end of the data was cut short, by a kill or a full
+            // tape; a SEG-Y reel runs its records together, so its reader takes that for the end of the data.
+            m_cutShort = IsEndOfData(status) && (tracesRead || last != ReadEvent::EndOfData);
+            return !m_cutShort && ReadOutcome{status, last}.AtEndOfData() ? Read::End : Read::Failed;
         }
         m_beginsFile = m_previousEndedFile;
         m_previousEndedFile = m_type != FileType::SegY || record.m_SegY.headersFollow;
@@ -203,11 +215,13 @@ public:
     {
         return m_lastRead ? fmt::sprintf("the file after file %d", *m_lastRead) : std::string("the first file");
     }
+    std::string Reason() const override { return m_cutShort ? CutShortReason(m_failure) : StopReason(m_failure); }
 
 private:
     TapeDevice& m_tape;
     FileType m_type;
     bool m_previousEndedFile = true;
+    bool m_cutShort = false;
     std::optional<int> m_lastRead;
 };
 
@@ -344,9 +358,14 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
     const bool listNavigation =
         !m_request.sourceIsTape && !m_request.destinationIsTape && m_request.input != FileType::SegY;
     NavigationList navigation;
+    std::string listName;
+    const auto listFailure = [&](const char* what) {
+        return fmt::sprintf("the navigation list %s %s: %s", listName, what,
+                            StopReason(static_cast<IoStatus>(navigation.Error().value())));
+    };
     m_firstRecord = true;
     m_lastSummary.reset();
-    const Step ended = [&] {
+    Step ended = [&] {
         for (;;) {
             if (m_stop.IsSet())
                 return Step::Cancelled;
@@ -355,28 +374,46 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
                 return Step::End;
             if (read == TransferSource::Read::Failed) {
                 m_where = source.Where();
-                m_reason = StopReason(source.m_failure);
+                m_reason = source.Reason();
                 return Step::Stopped;
             }
             const std::string name = source.Name(*m_record);
             if (m_hooks.progress)
                 m_hooks.progress(fmt::sprintf("Processing File %s...", name));
+            // The list is there before the first record that it names, and is named after the first record read.
+            if (listNavigation && listName.empty()) {
+                listName = fmt::sprintf("%d.txt", m_record->m_nFileNumber);
+                if (!navigation.Create(ResolvePath(FolderFile(m_request.destinationFolder, listName)))) {
+                    m_where = name;
+                    m_reason = listFailure("cannot be made");
+                    return Step::Stopped;
+                }
+            }
             const int written = m_files;
             const Step step = WriteRecord(source, destination, output, convert);
             if (step == Step::Stopped)
                 m_where = name;
             // The list names what the output holds: neither a record that was skipped nor one that could not be
             // written.
-            if (listNavigation && m_files > written) {
-                if (!navigation.IsOpen())
-                    navigation.Create(ResolvePath(
-                        FolderFile(m_request.destinationFolder, fmt::sprintf("%d.txt", m_record->m_nFileNumber))));
-                navigation.Add(*m_record);
+            if (listNavigation && m_files > written && !navigation.Add(*m_record)) {
+                m_where = name;
+                m_reason = listFailure("lacks its line");
+                return Step::Stopped;
             }
             if (step != Step::Next)
                 return step;
         }
     }();
+    // The list is on the disk before the operator is told that the transfer is, however it ended.
+    if (navigation.IsOpen() && !navigation.Close()) {
+        if (ended == Step::Stopped) {
+            m_reason += ", and " + listFailure("is not on the disk");
+        } else {
+            m_where = "the navigation list " + listName;
+            m_reason = StopReason(static_cast<IoStatus>(navigation.Error().value()));
+            ended = Step::Stopped;
+        }
+    }
     // What was written is on the disk before the operator is told that it was, also when the copy stopped early.
     if (const IoStatus synced = destination.Sync(); synced != kIoOk && ended != Step::Stopped) {
         m_where = "the end";
@@ -528,4 +565,106 @@ TransferEnd FileTransfer::Finish(Step step)
         break;
     }
     return end;
+}
+
+namespace {
+
+// The type of the records that a list names: that of the newest record file named after its first record.
+std::optional<FileType> TypeOfListedRecords(const std::filesystem::path& folder, const std::string& title)
+{
+    std::optional<FileType> type;
+    std::filesystem::file_time_type newest;
+    for (const FileType candidate : {FileType::Seg2, FileType::SegD, FileType::SegY}) {
+        std::error_code missing;
+        const auto written =
+            std::filesystem::last_write_time(folder / (title + std::string(FileExtension(candidate))), missing);
+        if (!missing && (!type || written > newest)) {
+            type = candidate;
+            newest = written;
+        }
+    }
+    return type;
+}
+
+} // namespace
+
+std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path real = ResolvePath(folder);
+    const auto isList = [](const fs::path& path) {
+        const std::string title = path.stem().string();
+        return EqualNoCase(path.extension().string(), ".txt") && !title.empty() &&
+               std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::error_code error;
+    std::vector<fs::path> lists;
+    // A folder that cannot be read to its end is set right as far as it can be read.
+    for (fs::directory_iterator entry(real, error), end; !error && entry != end; entry.increment(error))
+        if (isList(entry->path()))
+            lists.push_back(entry->path());
+    std::set<int> listStarts;
+    for (const fs::path& path : lists)
+        listStarts.insert(std::atoi(path.stem().string().c_str()));
+
+    std::vector<NavigationListSetRight> setRight;
+    for (const fs::path& path : lists) {
+        const std::string title = path.stem().string();
+        const int first = std::atoi(title.c_str());
+        const std::optional<FileType> type = TypeOfListedRecords(real, title);
+        std::error_code unknown;
+        const auto listWritten = fs::last_write_time(path, unknown);
+        const std::optional<std::string> text = type && !unknown ? ReadTextFile(path) : std::nullopt;
+        if (!text)
+            continue; // no list of a transfer's records
+        NavigationList list;
+        std::vector<int> listed;
+        for (std::size_t start = 0; start < text->size();) {
+            const std::size_t end = std::min(text->find('\n', start), text->size() - 1) + 1;
+            const std::string_view line = std::string_view(*text).substr(start, end - start);
+            listed.push_back(std::atoi(std::string(line).c_str()));
+            list.Follow(line);
+            start = end;
+        }
+
+        // The transfer wrote its records in the folder's order, each before its line: its list names a run of them
+        // that begins with the record that it is named after. A cut off transfer left the records after that run
+        // unnamed, and wrote them after the last line; a record written before it, or the first of another list's
+        // run, belongs to no record of this list.
+        DiskSource records(ListSourceFiles(folder, *type, 0, 0), *type);
+        CSeisData record;
+        static_cast<void>(record.Create(16384, 120));
+        std::size_t matched = 0;
+        bool begun = false;
+        std::string added;
+        int addedRecords = 0;
+        TransferSource::Read read;
+        while ((read = records.Next(record)) == TransferSource::Read::Record) {
+            const int number = record.m_nFileNumber;
+            begun = begun || number == first;
+            if (!begun)
+                continue;
+            if (matched < listed.size() && listed[matched] == number) {
+                ++matched;
+                continue;
+            }
+            std::error_code unknown;
+            const auto written = fs::last_write_time(real / records.Where(), unknown);
+            if (matched < listed.size() || (number != first && listStarts.contains(number)) || unknown ||
+                written < listWritten)
+                break;
+            added += list.Line(record);
+            ++addedRecords;
+        }
+        // A record that does not read, or a list that names what the folder does not hold as the transfer wrote it,
+        // is no reason to change a list.
+        if (read == TransferSource::Read::Failed || matched < listed.size() || addedRecords == 0)
+            continue;
+        std::string rewritten = *text;
+        if (!rewritten.empty() && rewritten.back() != '\n')
+            rewritten += '\n';
+        setRight.push_back({path.filename().string(), static_cast<int>(listed.size()) + addedRecords,
+                            ReplaceFile(path, AsBytes(rewritten + added))});
+    }
+    return setRight;
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 class CTapeDrv;
 class CTapeManager;
@@ -89,3 +91,16 @@ private:
     std::string m_segYReel;
     LowInterval m_lowInterval = LowInterval::Ask;
 };
+
+// A navigation list that the leftover check set right.
+struct NavigationListSetRight {
+    std::string name;      // "1.txt"
+    int records = 0;       // that it names now
+    std::error_code error; // why it could not be rewritten, and names what it did
+};
+
+// A transfer cut off between a record and its line left its navigation list short: each list gets the lines of the
+// records that follow its own in the folder and were written after its last line, up to the first record of another
+// list. A list that names what the folder does not hold as the transfer wrote it is left as it is. Gives the lists
+// that had to be set right, and those that could not be.
+std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder);

@@ -3,6 +3,7 @@
 #include "model/record/seis_data.h"
 #include "platform/text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <ctime>
 #include <fmt/printf.h>
@@ -64,6 +65,8 @@ std::optional<GpsPosition> ParseGpggaPosition(std::string_view text)
 
 bool NavigationList::Create(const std::filesystem::path& path)
 {
+    m_path = path;
+    m_folderError = {};
     m_file = File(path, File::Mode::Create);
     m_last = {};
     return IsOpen();
@@ -76,18 +79,39 @@ std::string NavigationList::LineStart(const CSeisData& record)
     return fmt::sprintf("%d, %s", record.m_nFileNumber, FormatTime("%A, %B %d, %Y at %H:%M:%S", local));
 }
 
-bool NavigationList::Add(const CSeisData& record)
+std::string NavigationList::Line(const CSeisData& record)
 {
     const std::string& gps = record.m_SerialString;
     std::string line = LineStart(record);
-    if (gps.size() < kShortestGpsString) {
+    if (gps.size() < kShortestGpsString)
+        return line + "\n";
+    if (const auto position = ParseGpggaPosition(gps))
+        m_last = *position;
+    line += fmt::sprintf(", %d, %d, %s", m_last.longitude, m_last.latitude, gps);
+    if (line.back() != '\n')
         line += "\n";
-    } else {
-        if (const auto position = ParseGpggaPosition(gps))
-            m_last = *position;
-        line += fmt::sprintf(", %d, %d, %s", m_last.longitude, m_last.latitude, gps);
-        if (line.back() != '\n')
-            line += "\n";
+    return line;
+}
+
+void NavigationList::Follow(std::string_view line)
+{
+    // A line with a GPS string ends with it as it was stored.
+    if (const auto position = ParseGpggaPosition(line))
+        m_last = *position;
+}
+
+bool NavigationList::Add(const CSeisData& record)
+{
+    return m_file.Write(Line(record));
+}
+
+bool NavigationList::Close()
+{
+    if (!(m_file.Sync() && m_file.Close()))
+        return false;
+    if (!SyncFolder(m_path.parent_path())) {
+        m_folderError = std::error_code(errno, std::generic_category());
+        return false;
     }
-    return m_file.Write(AsBytes(line));
+    return true;
 }

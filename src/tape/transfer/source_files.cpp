@@ -23,12 +23,15 @@ std::vector<SourceFile> ListSourceFiles(const std::string& folder, FileType type
 {
     std::vector<SourceFile> files;
     const std::string extension = std::string(FileExtension(type));
+    // A folder that cannot be read to its end lists the files read before it failed, and ends nothing.
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(folder), error)) {
-        if (!entry.is_regular_file(error))
+    std::error_code unknown;
+    for (std::filesystem::directory_iterator entry(ResolvePath(folder), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (!entry->is_regular_file(unknown))
             continue;
-        const std::string name = entry.path().filename().string();
-        if (!EqualNoCase(entry.path().extension().string(), extension))
+        const std::string name = entry->path().filename().string();
+        if (!EqualNoCase(entry->path().extension().string(), extension))
             continue;
         const int number = NumberInTitle(name);
         if (number >= 0 && (number < first || (last > 0 && number > last)))

@@ -1,10 +1,14 @@
+#include "diagnostics/geophone/bounce_fit.h"
 #include "diagnostics/geophone/phone_outliers.h"
+#include "sim/boards/physics/bounce.h"
 
 #include <gmock/gmock.h>
 
 namespace {
 
+using testing::Each;
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 ChannelFit Phone(double frequency, double resistance = 1000)
 {
@@ -57,6 +61,43 @@ TEST(PhoneOutliers, LineResistanceFollowsTheSpread)
     EXPECT_NEAR(resistance.line->slope, 2, 0.1) << "ohms a metre";
 
     EXPECT_EQ(FindChannelOutliers(std::vector<ChannelFit>(3), PhoneMeasure::Resistance, 3).valueRows, 0);
+}
+
+// A spread of 24 geophones of one make, each line with its own noise, fitted as the line test fits them: their values
+// lie some millionths apart, which marks none. A geophone 10 % off in frequency is marked, and no other with it.
+TEST(PhoneOutliers, IdenticalGeophonesAreNoneAndOneTenPercentOffIsOne)
+{
+    const sim::Geophone phone{.frequency = 14, .damping = 0.25, .resistance = 320, .sensitivity = 0.509, .mass = 6};
+    const auto settings = BounceSettings{
+        .line = *ParseBounceFitLine("ANALYSIS BOUNCEFIT 14 OUTLIERS 10 3 2.5 288 352 12.6 15.4 0 0 0 0 0 0 6 0\n"),
+        .sampleIntervalUs = 250,
+        .driveMillivolts = 1000};
+    for (const bool oneOff : {false, true}) {
+        SCOPED_TRACE(oneOff);
+        std::vector<sim::Trace> traces;
+        for (int i = 0; i < 24; ++i) {
+            sim::Geophone planted = phone;
+            if (oneOff && i == 9)
+                planted.frequency *= 1.1;
+            traces.push_back(sim::BounceTrace({.drive = 1}, {.phone = planted}, {.release = 800.3}, 7 + i));
+        }
+        std::vector<BounceInput> inputs;
+        for (int i = 0; i < 24; ++i)
+            inputs.push_back({.samples = traces[i], .channel = i + 1, .position = 5.0f * i, .active = true});
+        const BounceFitResult result = FitBounceRecord(inputs, 4000, settings);
+        ASSERT_EQ(result.channels.size(), 24u);
+        for (const PhoneMeasure measure :
+             {PhoneMeasure::Reliability, PhoneMeasure::Frequency, PhoneMeasure::Damping, PhoneMeasure::Resistance}) {
+            const ChannelOutliers found = FindChannelOutliers(result.channels, measure, 3);
+            EXPECT_EQ(found.valueRows, 24);
+            if (!oneOff)
+                EXPECT_THAT(found.traces, IsEmpty()) << static_cast<int>(measure);
+            else if (measure == PhoneMeasure::Frequency)
+                EXPECT_THAT(found.traces, ElementsAre(9));
+            else
+                EXPECT_THAT(found.traces, Each(9)) << "what its frequency changes of the others, if anything";
+        }
+    }
 }
 
 } // namespace

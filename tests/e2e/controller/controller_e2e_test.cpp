@@ -1,10 +1,12 @@
 #include "core/settings/hidden_modes.h"
+#include "core/settings/registry.h"
 #include "platform/file_lock.h"
 #include "platform/text.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 
+#include <QRect>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -157,6 +159,49 @@ TEST(Controller, AskWhatToDoAfterARunThatWasKilled)
     desktop.Keys("Escape");
     controller.WaitUntilReady(2);
     controller.Close(second);
+}
+
+// The shot window's stored place, and the windows' stored order from the bottom up, as the controller left them.
+struct StoredWindows {
+    QRect shot;
+    std::string order;
+};
+
+StoredWindows ReadStoredWindows()
+{
+    EXPECT_TRUE(TheSettings().Load(TestHome() / "config/QV.conf"));
+    const auto value = [](const char* name) { return GetRegProfileInt("WindowsPosition", "ShotWnd", name, 0); };
+    return {QRect(QPoint(value("left"), value("top")), QPoint(value("right") - 1, value("bottom") - 1)),
+            GetRegProfileString("WindowsPosition", "MainWnd", "stackingOrder")};
+}
+
+// A first day killed after its first shot, before any close stored a window's place: the next start lays the windows
+// out as the first start did, with the shot window in front, where the next record saved is seen.
+TEST(Controller, AfterAFirstDayThatWasKilledTheShotWindowIsStillInFront)
+{
+    SimulatedNetwork network("--boards 3 --instant --signal encoded");
+    Desktop desktop;
+    Controller controller(desktop, network);
+
+    KeptProcess& first = controller.Start();
+    controller.CreateSurvey();
+    controller.Shoot(1);
+    first.Signal(SIGKILL);
+    EXPECT_EQ(first.WaitForExit(), 128 + SIGKILL);
+    const StoredWindows laidOut = ReadStoredWindows();
+    EXPECT_FALSE(laidOut.shot.isEmpty()) << "the first start's layout is stored";
+
+    KeptProcess& second = controller.Start();
+    desktop.Activate("READ THIS");
+    desktop.Keys("Escape");
+    controller.WaitUntilReady(2);
+    // The killed run may not have kept its next file number; the record is saved, under a name of its own, either way.
+    controller.Shoot(2);
+    desktop.Screenshot("controller_after_killed_first_day");
+    controller.Close(second);
+    const StoredWindows closed = ReadStoredWindows();
+    EXPECT_EQ(closed.shot, laidOut.shot);
+    EXPECT_TRUE(closed.order.ends_with("ShotWnd")) << closed.order;
 }
 
 // Unlocked, the serial test generator fires the boards at its interval once start-up is done, and the serial input's

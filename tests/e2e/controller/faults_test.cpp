@@ -2,9 +2,11 @@
 // computer's power gone at any moment. Each is told to the operator, nothing hangs, and a file that the survey log
 // calls saved is always whole.
 
+#include "storage/formats/record_files.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
+#include "support/records/test_records.h"
 
 #include <gmock/gmock.h>
 
@@ -181,4 +183,43 @@ TEST(Faults, AfterKillsAtRandomMomentsEverySavedFileIsWholeAndTheSurveyReopens)
         if (HasFatalFailure())
             return;
     }
+}
+
+// What a save cut off at the last run left in the data folder is set right at the next start, and told in the log.
+TEST(Faults, WhatACutOffSaveLeftIsSetRightAtTheNextStart)
+{
+    SimulatedNetwork network("--boards 3 --instant --signal encoded");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& creating = controller.Start();
+    controller.CreateSurvey();
+    controller.Shoot(1);
+    controller.Close(creating);
+
+    // A SEG-Y file with a whole record and the start of the next, and a SEG-2 file that never got its name.
+    const std::filesystem::path folder = TestHome() / "C/1000";
+    std::filesystem::copy_file(RecordFile(1), folder / "7.dat.partial");
+    {
+        auto shot = MakeTestRecord(3, 200, 1'000'000);
+        shot->m_fileType = FileType::SegY;
+        SegYDiskState segY;
+        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", 20, segY, {.startSegYFile = true}).Ok());
+    }
+    std::filesystem::rename(folder / "20.sgy", folder / "20.sgy.partial");
+    const auto whole = std::filesystem::file_size(folder / "20.sgy.partial");
+    std::filesystem::resize_file(folder / "20.sgy.partial", whole + 500);
+
+    KeptProcess& running = controller.Start();
+    controller.WaitUntilReady(2);
+    const std::string left = "*** A save into C:\\1000 was cut off before its end. It left ";
+    ASSERT_TRUE(Eventually([&] { return Count(SurveyLog(), left) == 2; })) << SurveyLog();
+    EXPECT_THAT(SurveyLog(), HasSubstr(left + "20.sgy.partial: cut back to 1 whole records, now 20.sgy\n"));
+    EXPECT_THAT(SurveyLog(), HasSubstr(left + "7.dat.partial: no whole record, removed\n"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "20.sgy"), whole);
+    EXPECT_FALSE(std::filesystem::exists(folder / "7.dat.partial"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "20.sgy.partial"));
+
+    controller.Shoot(SavedLines(SurveyLog()) + 1);
+    ExpectRecordOfShot(RecordFile(SavedFiles(SurveyLog()).back()), std::stoi(network.Command("shots")), {3});
+    controller.Close(running);
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kScsiId = 5;
 
-// A tape of SEG-2 files 1 to `files`, closed as an earlier run leaves it when it ends.
+// A tape of SEG-D files 1 to `files`, closed as an earlier run leaves it when it ends.
 void WriteTape(const std::filesystem::path& file, int files)
 {
     FakeFrame frame;
@@ -35,7 +35,8 @@ void WriteTape(const std::filesystem::path& file, int files)
     ASSERT_EQ(tapes.SelectNextDrive(), TapeDrives::Selection::NewTape);
     for (int number = 1; number <= files; ++number) {
         const auto shot = MakeTestRecord(4, 64, 250'000, [](int trace, int sample) { return float(trace + sample); });
-        shot->m_fileType = FileType::Seg2;
+        shot->m_fileType = FileType::SegD;
+        shot->m_SegD = {.format = 8058, .revision = 1};
         ASSERT_TRUE(tapes.WriteRecord(*shot, number, number == 1));
     }
     tapes.EjectTapes(true);
@@ -61,7 +62,8 @@ void Answer(Desktop& desktop, const std::string& caption, const std::string& key
 } // namespace
 
 // The first command after a start may be a read: it goes to the tape that holds records, which the operator chose to
-// append to, though no file has been written on it in this run.
+// append to, though no file has been written on it in this run. The tape is asked about before the survey is open, so
+// a SEG-D survey's own tape is kept, though the start-up defaults are SEG-2.
 TEST(Controller, ReadsTheTapeOfAnEarlierRunAfterARestart)
 {
     const std::filesystem::path tape = TestHome() / "tape.bin";
@@ -76,6 +78,11 @@ TEST(Controller, ReadsTheTapeOfAnEarlierRunAfterARestart)
 
     KeptProcess& first = controller.Start();
     controller.CreateSurvey();
+    // Storage Parameters: SEG-D, the data type after SEG-2.
+    desktop.Keys("alt+5 1");
+    desktop.Activate("Storage Parameters");
+    desktop.Keys("Tab Tab Down Return");
+    desktop.WaitUntilClosed("Storage Parameters");
     controller.Close(first);
     StoreSetting("ScsiDevices", fmt::format("0:{}", kScsiId), socket.string());
     StoreSetting("Tape", "CheckTapes", 1);
@@ -86,8 +93,10 @@ TEST(Controller, ReadsTheTapeOfAnEarlierRunAfterARestart)
     Answer(desktop, "QV", "space");
     desktop.Activate("Tape Drive Configuration");
     desktop.Keys("Return");
-    // Append to the tape, which holds SEG-2 records as the survey does: No, the default.
+    // Append to the tape, which holds SEG-D records as the survey does: No, the default.
     Answer(desktop, "QV", "Return", 60s);
+    ActivateExactly(desktop, "QV");
+    desktop.Screenshot("controller_tape_append");
     Answer(desktop, "QV", "space");
     controller.WaitUntilReady(2);
 
@@ -97,5 +106,6 @@ TEST(Controller, ReadsTheTapeOfAnEarlierRunAfterARestart)
     desktop.Screenshot("controller_tape_read");
     EXPECT_THAT(SurveyLog(), ContainsRegex("File +2 .* READ"));
     EXPECT_THAT(SurveyLog(), Not(HasSubstr("ERROR WHILE READING")));
+    EXPECT_THAT(SurveyLog(), Not(HasSubstr("UNABLE TO MIX")));
     controller.Close(second);
 }

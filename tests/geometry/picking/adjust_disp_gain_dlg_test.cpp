@@ -134,29 +134,62 @@ TEST(AdjustDispGainDlg, PicksBreaksLetsThemBeMovedAndKeepsThemInTheBreakFile)
 }
 
 // Far breaks beyond the default bottom limit of a short record: before Enter takes the picks, the dialog says how many
-// lie on the limit, and the question to keep them says so again.
-TEST(AdjustDispGainDlg, SaysHowManyPicksLieOnTheBottomLimit)
+// the search left on the limit, and the question to keep them says so again. The picks of a record already picked
+// are no search of these limits: its far breaks beyond the limit are not said to lie on it.
+TEST(AdjustDispGainDlg, SaysHowManyPicksTheSearchLeftOnTheBottomLimit)
 {
-    PickRecord record = SyntheticShot(-2);
-    record.samples = 512;
-    for (PickRecord::Trace& trace : record.traces)
-        trace.samples.resize(512);
-    int beyond = 0;
-    for (int i = 0; i < 24; ++i)
-        beyond += BreakTime(2.0 * i + 2) > record.EndTime() / 4;
-    const std::string said = std::to_string(beyond) + " picks lie on the bottom limit";
+    const auto shortened = [](int samples) {
+        PickRecord record = SyntheticShot(-2);
+        record.samples = samples;
+        for (PickRecord::Trace& trace : record.traces)
+            trace.samples.resize(static_cast<std::size_t>(samples));
+        return record;
+    };
+    // 725 samples put the limit just before the farthest break.
+    for (const int samples : {512, 725}) {
+        int beyond = 0;
+        for (int i = 0; i < 24; ++i)
+            beyond += BreakTime(2.0 * i + 2) > shortened(samples).EndTime() / 4;
+        ASSERT_EQ(beyond > 1, samples == 512);
+        const std::string said =
+            beyond == 1 ? "1 pick lies on the bottom limit" : std::to_string(beyond) + " picks lie on the bottom limit";
+        SCOPED_TRACE(samples);
+        ShotWindowLog window;
+        CAdjustDispGainDlg dialog(CAdjustDispGainDlg::Mode::PickBreaks, window.Link(), {}, shortened(samples),
+                                  PickingSetup());
+        ModalWindows modals;
+        modals.OnDialog([](DialogDriver& limits) { limits.Press(Qt::Key_Return); });
+        modals.OnDialog([&](DialogDriver& picking) {
+            EXPECT_THAT(picking.Text("instruction"), testing::EndsWith("\n" + said));
+            if (samples == 512)
+                picking.Screenshot("pick_breaks_on_bottom_limit");
+            picking.Answer(BoxAnswer::No);
+            picking.Press(Qt::Key_Return);
+            EXPECT_THAT(picking.TakeMessages(),
+                        testing::ElementsAre(testing::StartsWith(said + "\n\nSave break file")));
+        });
+        EXPECT_TRUE(dialog.Run());
+    }
+
+    const PickRecord record = shortened(512);
+    std::vector<float> breaks;
+    BreakRecord file{record.lineId, record.metric, record.sourceLocation, {}};
+    for (const PickRecord::Trace& trace : record.traces) {
+        breaks.push_back(static_cast<float>(1e3 * BreakTime(trace.location + 2)));
+        file.traces.push_back({trace.channel, trace.location});
+    }
+    const std::string breakPath = CAdjustDispGainDlg::BreakFileName(record, PickingSetup());
+    ASSERT_TRUE(WriteBreakFile(breakPath, file, breaks, {[](const std::string&) { return true; }, [](auto&) {}}));
     ShotWindowLog window;
-    CAdjustDispGainDlg dialog(CAdjustDispGainDlg::Mode::PickBreaks, window.Link(), {}, record, PickingSetup());
+    CAdjustDispGainDlg again(CAdjustDispGainDlg::Mode::PickBreaks, window.Link(), {}, record, PickingSetup());
     ModalWindows modals;
-    modals.OnDialog([](DialogDriver& limits) { limits.Press(Qt::Key_Return); });
     modals.OnDialog([&](DialogDriver& picking) {
-        EXPECT_THAT(picking.Text("instruction"), testing::EndsWith("\n" + said));
-        picking.Screenshot("pick_breaks_on_bottom_limit");
+        EXPECT_THAT(picking.Text("instruction"), testing::Not(testing::HasSubstr("bottom limit")));
         picking.Answer(BoxAnswer::No);
         picking.Press(Qt::Key_Return);
-        EXPECT_THAT(picking.TakeMessages(), testing::ElementsAre(testing::StartsWith(said + "\n\nSave break file")));
+        EXPECT_THAT(picking.TakeMessages(), testing::ElementsAre("Save break file as " + breakPath + "?"));
     });
-    EXPECT_TRUE(dialog.Run());
+    EXPECT_TRUE(again.Run());
 }
 
 // Picks that cannot be kept are not lost with the dialog: it stays open on them until they are kept or given up.

@@ -51,7 +51,13 @@ TEST(FirstBreakPicker, PicksOnTheBottomLimitAreCountedAndGoWhenTheLimitIsLowered
         picker->SetLimits(0, bottom);
         std::vector<float> picks(24, kNoPick);
         ASSERT_TRUE(picker->AutoPick(picks, [](int, float) { return std::optional<float>(0.0f); }));
-        EXPECT_EQ(PicksOnBottomLimit(record, picks, bottom), bottom == quarter ? beyond : 0);
+        EXPECT_EQ(PicksOnBottomLimit(record, picks, bottom, picker->LeftOnBottomLimit()),
+                  bottom == quarter ? beyond : 0);
+        EXPECT_EQ(PicksOnBottomLimit(record, picks, bottom, {}), 0) << "picks that no search left there";
+        if (bottom == quarter) {
+            picks[23] = 10; // the operator moved the farthest to its break
+            EXPECT_EQ(PicksOnBottomLimit(record, picks, bottom, picker->LeftOnBottomLimit()), beyond - 1);
+        }
         for (int i = 0; i < 24; ++i) {
             const double expected = 1e3 * BreakTime(2.0 * i + 2);
             if (expected < 1e3 * bottom) {

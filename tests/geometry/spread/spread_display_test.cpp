@@ -105,8 +105,11 @@ struct Frame {
     QImage Picture()
     {
         Settle();
-        return bar->Display().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return PictureAsItIs();
     }
+
+    // The picture without running the event loop, so that the display's own timer cannot tick in between.
+    QImage PictureAsItIs() { return bar->Display().grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     void Screenshot(const std::string& name)
     {
@@ -221,7 +224,7 @@ TEST(SpreadDisplay, AStillSpreadTicksSlowlyUntilSomethingMoves)
     const QRgb empty = SpreadPictures::Battery(BatteryLook::Empty).pixel(16, 15);
     survey.status.volts = {{{0, 3}, 9.0f}};
     display.Tick();
-    const QImage first = frame.Picture();
+    const QImage first = frame.PictureAsItIs();
     EXPECT_FALSE(RunCentres(first, row, low).empty() && RunCentres(first, row, empty).empty());
     display.Tick();
     EXPECT_EQ(display.TimerPeriodMs(), CGeometryStatic::kTimerPeriodMs);

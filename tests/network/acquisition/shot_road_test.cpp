@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
+#include <memory>
+#include <mutex>
 
 using namespace testing;
 
@@ -153,23 +156,33 @@ void LoadExternalParameters(std::optional<CExternalParameter>& external)
     ASSERT_TRUE(external->Load());
 }
 
+// The depth counter's readings, one to each read of the serial input, then none.
+std::function<std::optional<std::string>(int)> CounterReadings(std::vector<std::string> readings)
+{
+    struct Feed {
+        std::mutex mutex;
+        std::vector<std::string> readings;
+    };
+    auto feed = std::make_shared<Feed>();
+    feed->readings = std::move(readings);
+    return [feed](int) -> std::optional<std::string> {
+        const std::lock_guard lock(feed->mutex);
+        if (feed->readings.empty())
+            return std::nullopt;
+        std::string next = std::move(feed->readings.front());
+        feed->readings.erase(feed->readings.begin());
+        return next;
+    };
+}
+
 // In a well the depth counter is read before a stack and with each shot; the record keeps the depths around it, and a
 // stack those of its first and latest blow. Each record, a stack step too, has the external parameter file's texts as
 // its notes.
 TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
 {
     AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
-    std::mutex mutex;
-    std::vector<std::string> readings{"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11",
-                                      "DEPTH = 12", "DEPTH = 12.5", "DEPTH = 13"};
-    rig.peripherals.serialInput = [&](int) -> std::optional<std::string> {
-        const std::lock_guard lock(mutex);
-        if (readings.empty())
-            return std::nullopt;
-        std::string next = readings.front();
-        readings.erase(readings.begin());
-        return next;
-    };
+    rig.peripherals.serialInput =
+        CounterReadings({"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11", "DEPTH = 12", "DEPTH = 12.5", "DEPTH = 13"});
     LoadExternalParameters(rig.peripherals.external);
     ASSERT_TRUE(rig.system.FindBoards());
     rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
@@ -204,6 +217,35 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
     const auto next = rig.shotWindow.WaitFor(4);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->stackDepths, (StackDepths{12500, 13000, 12750}));
+}
+
+// With intermediate stacks off the boards send a stack once, at its limit: the counter reads it then, and each
+// stack's record carries its own first depth, not that of the stack before.
+TEST(ShotRoad, EachStackSentAtItsLimitHasItsOwnDepths)
+{
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    rig.peripherals.serialInput = CounterReadings({"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11"});
+    ASSERT_TRUE(rig.system.FindBoards());
+    rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
+    CParams& live = rig.params.Live();
+    live.m_bCrosswellSurvey = true;
+    live.m_nClateMode = StackMode::StackOnly;
+    live.m_nStackLim = 2;
+    live.m_bAutoSave = true;
+    live.m_bSendEveryShots = false;
+    rig.params.Publish();
+    ASSERT_TRUE(rig.Begin());
+
+    std::vector<std::optional<StackDepths>> depths;
+    for (int stack = 1; stack <= 2; ++stack) {
+        ASSERT_TRUE(rig.Shoot() && rig.WaitUntilReady());
+        ASSERT_TRUE(rig.Shoot() && rig.WaitUntilReady());
+        const auto record = rig.shotWindow.WaitFor(stack);
+        ASSERT_TRUE(record);
+        rig.saver.ReleaseAll();
+        depths.push_back(record->stackDepths);
+    }
+    EXPECT_THAT(depths, ElementsAre(StackDepths{10000, 10000, 10000}, StackDepths{10500, 10500, 10500}));
 }
 
 bool LogHas(FakeFrame& frame, std::string_view text)

@@ -166,6 +166,21 @@ TEST_F(DiskFiles, ATakenNameGetsALetter)
     EXPECT_THAT(frame.Boxes(), ElementsAre("FILE NOT SAVED - UNABLE MAKE NEW SEG2 FILE NAME"));
 }
 
+// A SEG-Y file set aside under its temporary name keeps its records, and so its name: a new file takes the next
+// letter, the name shown before the save is the one saved, and the log says what holds the name.
+TEST_F(DiskFiles, ANameHeldByASegYFileSetAsideGetsALetter)
+{
+    const auto shot = MakeShot(FileType::SegY);
+    const WriteResult first = Save(*shot);
+    std::filesystem::rename(ResolvePath(first.path), RecordFolder::TemporaryPathOf(first.path));
+    frame.Clear();
+
+    EXPECT_EQ(GetFileName(*shot, kFolder, 12, segY), "C:\\1000\\12a.sgy");
+    EXPECT_EQ(Save(*shot).path, "C:\\1000\\12a.sgy");
+    EXPECT_THAT(frame.LogLines(), ElementsAre("C:\\1000\\12.sgy.partial holds the records of an unfinished save - make "
+                                              "new file name 12a.sgy\n"));
+}
+
 // Whoever looks into the folder while a record is written, or after a write that was cut off, sees no half record.
 TEST_F(DiskFiles, ARecordGetsItsNameOnlyWhenItIsWhole)
 {

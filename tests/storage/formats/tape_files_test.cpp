@@ -119,6 +119,34 @@ TEST_P(TapeFiles, AShortOrMissingBlockFailsTheRead)
     }
 }
 
+using CutShortTape = FormatFixture;
+
+// A SEG-2 or SEG-D record that a mark or the end of the data cuts short is told in words, by both programs' reader. (A
+// SEG-Y reel runs its records together: a mark in one is the end of the data.)
+TEST_F(CutShortTape, ARecordCutShortIsToldInWords)
+{
+    for (const FileType type : {FileType::Seg2, FileType::SegD}) {
+        MemoryTape tape;
+        WriteToTape(*MakeShot(type, 2, 300), tape, 1);
+        const auto whole = tape.entries;
+        for (const bool byMark : {true, false}) {
+            SCOPED_TRACE(std::string(FileExtension(type)) + (byMark ? " by a mark" : " by the end of the data"));
+            // The last block of the last trace is lost.
+            tape.entries.assign(whole.begin(), whole.end() - 2);
+            if (byMark)
+                tape.entries.emplace_back(std::nullopt);
+            tape.Rewind();
+            tape.ForgetTape();
+            frame.Clear();
+            EXPECT_NE(ReadTapeFileRelative(*MakeUsedRecord(type), tape, 0), kIoOk);
+            EXPECT_THAT(frame.Boxes(),
+                        ElementsAre(byMark ? "Unable to read tape: the record is cut short by a file mark"
+                                           : "Unable to read tape: the record is cut short where the "
+                                             "recorded data end"));
+        }
+    }
+}
+
 using SegDTape = FormatFixture;
 
 // A tape has no size to check a header against: the record length that three damaged bytes state is refused before

@@ -263,20 +263,51 @@ TEST_F(TapeDrivesTest, ReadingInTheMiddleDestroysNothing)
     }
 }
 
+// The tape's type is compared with the survey's: at once when a survey is open as the tape is loaded, and when one
+// opens for a tape that was appended to at the start, before any survey was. Until then the parameter set is the
+// start-up defaults', SEG-2, which say nothing of the survey.
 TEST_F(TapeDrivesTest, AppendingRefusesATapeOfAnotherFormat)
 {
-    Start({1, 2, 3});
+    Start({1, 2, 3}, FileType::SegD);
     ShootAll(1, 2);
     set->EjectTapes(true);
     media.reset();
 
+    const std::string refusal = "UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid 0) CONTAINS SEG-D DATA.";
+    struct Case {
+        const char* name;
+        bool openAtLoad;
+        FileType survey;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a SEG-2 survey open as the tape is loaded", true, FileType::Seg2, true},
+        {"its own SEG-D survey, opened after the start", false, FileType::SegD, false},
+        {"a SEG-2 survey, opened after the start", false, FileType::Seg2, true},
+    };
     system.m_Tape.m_bCheckTapes = true;
-    frame.Answer({BoxAnswer::No});
-    drives[0]->LoadTape();
-    Start({1, 2, 3}, FileType::SegD);
-    EXPECT_THAT(frame.Boxes(), Contains("UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid 0) CONTAINS SEG-2 DATA."));
-    EXPECT_FALSE(drives[0]->HasTape());
-    EXPECT_THAT(FilesOnTape(0, FileType::Seg2), ElementsAre(1, 2)) << "the tape was left as it was";
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        frame.Clear();
+        frame.Answer({BoxAnswer::No}); // append
+        drives[0]->LoadTape();
+        params.Live().m_LogFileName = test.openAtLoad ? "C:\\1000\\LINE1.LOG" : "";
+        Start({1, 2, 3}, FileType::Seg2);
+        if (!test.openAtLoad) {
+            EXPECT_THAT(frame.Boxes(), Not(Contains(refusal))) << "no survey to compare with yet";
+            EXPECT_EQ(set->Drive(0).Format(), TapeFormat::SegD);
+            params.Live().m_LogFileName = "C:\\1000\\LINE1.LOG";
+            params.Live().m_fileType = test.survey;
+            params.Publish();
+        }
+        Poll();
+        Poll();
+        EXPECT_EQ(std::ranges::count(frame.Boxes(), refusal), test.refused ? 1 : 0);
+        EXPECT_EQ(drives[0]->HasTape(), !test.refused);
+        EXPECT_EQ(set->TapeFormatToRead(), test.refused ? TapeFormat::New : TapeFormat::SegD);
+        media.reset();
+        EXPECT_THAT(FilesOnTape(0, FileType::SegD), ElementsAre(1, 2)) << "the tape was left as it was";
+    }
 }
 
 // A survey that changed its file type since the tape was begun sends its records to another tape, never onto this one.

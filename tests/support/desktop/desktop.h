@@ -92,6 +92,9 @@ public:
     // Runs xdotool on this display and gives what it printed.
     std::string Xdotool(std::vector<std::string> arguments);
 
+    // The X server's process, whose work for the programs on this display can be measured.
+    int ServerId() const { return m_processes.front().Id(); }
+
 private:
     std::vector<std::string> FindWindows(const std::string& caption);
     [[noreturn]] void Fail(const std::string& what);

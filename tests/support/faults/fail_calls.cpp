@@ -1,7 +1,7 @@
 // Preloaded into a program under test, this fails chosen system calls as a full disk, a pulled stick or a dying
 // drive would. HALVORN_FAIL_CALLS holds rules separated by ';', each "kind,nth,errno,path[,count]":
 //
-//   kind   open, write, shortwrite, fdatasync, fsync, close, rename, truncate
+//   kind   open, write, shortwrite, fdatasync, fsync, close, rename, truncate, unlink (also unlinkat and remove)
 //   nth    the first matching call that fails (1 is the first)
 //   errno  ENOSPC, EIO, EDQUOT, EACCES, EROFS, ENOENT or a number
 //   path   a part of the path of the file (for a descriptor, the file it is open on; for rename, either name)
@@ -28,9 +28,10 @@
 
 namespace {
 
-enum class Kind { Open, Write, ShortWrite, Fdatasync, Fsync, Close, Rename, Truncate, Count };
+enum class Kind { Open, Write, ShortWrite, Fdatasync, Fsync, Close, Rename, Truncate, Unlink, Count };
 
-const char* const kKindNames[] = {"open", "write", "shortwrite", "fdatasync", "fsync", "close", "rename", "truncate"};
+const char* const kKindNames[] = {"open",  "write",  "shortwrite", "fdatasync", "fsync",
+                                  "close", "rename", "truncate",   "unlink"};
 
 struct ErrorName {
     const char* name;
@@ -411,6 +412,37 @@ int ftruncate64(int fd, off64_t length)
     }
     static auto* real = Real<int (*)(int, off64_t)>("ftruncate64");
     return real(fd, length);
+}
+
+// The C library's remove unlinks through calls of its own, which are not seen here, so it is failed in its own right.
+int unlink(const char* path)
+{
+    if (const int error = Verdict(Kind::Unlink, path)) {
+        errno = error;
+        return -1;
+    }
+    static auto* real = Real<int (*)(const char*)>("unlink");
+    return real(path);
+}
+
+int unlinkat(int dir, const char* path, int flags)
+{
+    if (const int error = Verdict(Kind::Unlink, path)) {
+        errno = error;
+        return -1;
+    }
+    static auto* real = Real<int (*)(int, const char*, int)>("unlinkat");
+    return real(dir, path, flags);
+}
+
+int remove(const char* path)
+{
+    if (const int error = Verdict(Kind::Unlink, path)) {
+        errno = error;
+        return -1;
+    }
+    static auto* real = Real<int (*)(const char*)>("remove");
+    return real(path);
 }
 
 } // extern "C"

@@ -14,7 +14,9 @@
 #include <vector>
 
 struct FailedCall {
-    std::string kind;          // open (for writing), write, shortwrite, fdatasync, fsync, close, rename, truncate
+    // open (for writing), write, shortwrite, fdatasync, fsync, close, rename, truncate, unlink (unlink, unlinkat and
+    // remove)
+    std::string kind;
     std::string path;          // a part of the file's path; for rename, of either name. No commas
     long nth = 1;              // the first matching call that fails
     std::string error = "EIO"; // ENOSPC, EIO, EDQUOT, EACCES, EROFS, ENOENT

@@ -151,6 +151,10 @@ void ShotHandOff::SetDepths(CSeisData& record, const std::optional<std::string>&
         m_stackFirstDepth = first;
         if (params->m_nStackLim > 1)
             record.m_StackDepths = StackDepths{first, last, static_cast<int>(std::lround((first + last) / 2.0))};
+        // The next blow begins a stack of its own. Without intermediate stacks the boards send a stack only at its
+        // limit, so no hand-off sees the count of its first blow.
+        if (params->IsStackComplete())
+            m_stackFirstDepth.reset();
     }
 }
 

@@ -171,11 +171,19 @@ Preamble ReadSeg2TapePreamble(TapeDevice& tape)
     return preamble;
 }
 
-void ReadTapeBlock(TapeDevice& tape, std::span<std::uint8_t> block)
+// A failed read of the file descriptor names the drive's own error text; of a later block, what cut the record short
+// or what the drive says, in words.
+enum class InRecord : bool { No, Yes };
+
+void ReadTapeBlock(TapeDevice& tape, std::span<std::uint8_t> block, InRecord inRecord = InRecord::Yes)
 {
-    if (const IoStatus status = ReadWholeBlock(tape, block))
-        throw ReadFailure{
-            fmt::sprintf("%s DURING TAPE READ", status == kBadFormat ? "SHORT BLOCK" : tape.GetErrorText()), status};
+    const IoStatus status = ReadWholeBlock(tape, block);
+    if (status == kIoOk)
+        return;
+    if (status != kBadFormat && inRecord == InRecord::Yes)
+        throw InRecordFailure(status);
+    throw ReadFailure{fmt::sprintf("%s DURING TAPE READ", status == kBadFormat ? "SHORT BLOCK" : tape.GetErrorText()),
+                      status};
 }
 
 Bytes ReadSeg2TraceDescriptorFromTape(TapeDevice& tape, const Preamble& preamble)
@@ -196,7 +204,7 @@ Bytes ReadSeg2TraceDescriptorFromTape(TapeDevice& tape, const Preamble& preamble
 void ReadSeg2RecordFromTape(ReadJob& job, TapeDevice& tape, const Preamble& preamble)
 {
     Bytes head(preamble.fileDescriptorSize);
-    ReadTapeBlock(tape, head);
+    ReadTapeBlock(tape, head, InRecord::No);
     const FileDescriptor descriptor = ParseSeg2FileDescriptor(head);
 
     Seg2Reader reader(job, descriptor, ByteSpan(head).subspan(kFixedPartSize));

@@ -181,11 +181,6 @@ IoStatus ReadTapeBlock(TapeDevice& tape, Bytes& block, std::size_t room)
     return status;
 }
 
-ReadFailure TapeReadFailure(IoStatus status)
-{
-    return {fmt::sprintf("Unable to read tape    %x", status), status};
-}
-
 void ParseSegDRecord(ReadJob& job, TapeDevice& tape, ByteSpan headers)
 {
     SegDReader reader(job, headers);
@@ -194,7 +189,7 @@ void ParseSegDRecord(ReadJob& job, TapeDevice& tape, ByteSpan headers)
     for (int trace = 0; trace < reader.Traces(); ++trace) {
         const std::size_t room = reader.TraceBlockSize(trace == 0 ? 1 : SegDReader::Extensions(block));
         if (const IoStatus status = ReadTapeBlock(tape, block, room))
-            throw TapeReadFailure(status);
+            throw InRecordFailure(status);
         reader.ParseSegDTrace(trace, block);
     }
     job.record.m_FileName = std::to_string(job.record.m_nFileNumber);

@@ -1,0 +1,228 @@
+// A save whose calls fail one at a time, as a full disk or a dying drive would: the operator hears of each, nothing
+// torn stays under a record's name, and the next record is saved.
+
+#include "storage/formats/disk_names.h"
+#include "storage/formats/format_fixture.h"
+#include "support/faults/failed_calls.h"
+#include "support/harness/test_home.h"
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+struct FailedSaves : FormatFixture {
+    FailedSaves() { EXPECT_TRUE(FailCallsHere({})) << "the call failer is not loaded"; }
+    ~FailedSaves() override { FailCallsHere({}); }
+
+    // Fails these calls from now on, and gives the failures that were made once `act` has run.
+    template <class Act>
+    std::vector<std::string> Failing(const std::vector<FailedCall>& calls, Act act)
+    {
+        const auto log = TestHome() / "failed.txt";
+        fs::remove(log);
+        FailCallsHere(calls, log);
+        act();
+        FailCallsHere({});
+        return FailuresMade(log);
+    }
+
+    // The SEG-Y records that a file holds, each read to its end; 0 when the file does not read as a whole.
+    static int WholeSegYRecords(const std::string& path)
+    {
+        const auto record = MakeUsedRecord(FileType::SegY);
+        record->m_SegY.headersFollow = true;
+        record->m_SegY.readPosition = 0;
+        int records = 0;
+        while (ReadFromDisk(*record, path) == kIoOk)
+            ++records;
+        return record->m_SegY.readPosition == static_cast<std::int64_t>(fs::file_size(ResolvePath(path))) ? records : 0;
+    }
+
+    static std::string Folder() { return ResolvePath(kFolder).string(); }
+};
+
+} // namespace
+
+// A record whose folder could not be flushed after it got its name may lose the name at a power cut: the save has
+// failed and the operator is told which file that is, and the next record is saved.
+TEST_F(FailedSaves, AFolderThatCannotBeFlushedFailsTheSaveAndNamesTheFile)
+{
+    const struct {
+        FileType type;
+        bool appended;
+        const char* path;
+    } cases[] = {
+        {FileType::Seg2, false, "C:\\1000\\12.dat"},
+        {FileType::SegD, false, "C:\\1000\\12.sgd"},
+        {FileType::SegY, false, "C:\\1000\\12.sgy"},
+        {FileType::SegY, true, "C:\\1000\\12.sgy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + std::string(c.appended ? " appended" : ""));
+        fs::remove_all(ResolvePath(kFolder));
+        fs::create_directories(ResolvePath(kFolder));
+        segY = {};
+        frame.Clear();
+        const auto shot = MakeShot(c.type);
+        if (c.appended) {
+            ASSERT_TRUE(Save(*shot).Ok());
+            shot->m_SegY.newFile = false;
+        }
+        WriteResult saved;
+        EXPECT_THAT(Failing({{.kind = "fsync", .path = Folder()}}, [&] { saved = Save(*shot); }),
+                    ElementsAre("fsync " + Folder()));
+        EXPECT_EQ(saved.status, IoStatus{EIO});
+        EXPECT_EQ(saved.path, c.path);
+        EXPECT_THAT(frame.Boxes(),
+                    ElementsAre(std::string(c.path) +
+                                " may not be on the disk: its folder could not be flushed\nInput/output error"));
+        // What is there is whole, under its name.
+        EXPECT_TRUE(fs::exists(ResolvePath(saved.path)));
+        EXPECT_FALSE(fs::exists(RecordFolder::TemporaryPathOf(saved.path)));
+        if (c.type == FileType::SegY) {
+            EXPECT_EQ(WholeSegYRecords(saved.path), c.appended ? 2 : 1);
+        }
+
+        EXPECT_TRUE(Save(*shot, 13).Ok());
+    }
+}
+
+// After a record that could not be written, a SEG-Y file is cut back to its whole records. When even that fails it
+// keeps its temporary name, the operator is told where its records are, the next record starts a file of its own, and
+// the next start gives the file its name back with its whole records.
+TEST_F(FailedSaves, ASegYFileThatCannotBeCutBackStaysAsideAndIsNamed)
+{
+    for (const FormatProfile& profile : {kControllerProfile, kTapeProgramProfile}) {
+        SCOPED_TRACE(profile.segYInstrument);
+        fs::remove_all(ResolvePath(kFolder));
+        fs::create_directories(ResolvePath(kFolder));
+        segY = {};
+        frame.Clear();
+        const auto shot = MakeShot(FileType::SegY);
+        const WriteOptions options{.profile = profile};
+        ASSERT_TRUE(Save(*shot, 12, options).Ok());
+        const std::string title = profile.letterBeforeNumber ? "a12" : "12a";
+        shot->m_SegY.newFile = false;
+
+        // The record goes half into the file, and the cut back is the second truncate of the save.
+        WriteResult saved;
+        EXPECT_THAT(Failing({{.kind = "shortwrite", .path = "12.sgy", .nth = 2},
+                             {.kind = "write", .path = "12.sgy", .nth = 1, .count = 0},
+                             {.kind = "truncate", .path = "12.sgy", .nth = 2}},
+                            [&] { saved = Save(*shot, 13, options); }),
+                    testing::Contains(HasSubstr("truncate")));
+        EXPECT_FALSE(saved.Ok());
+        EXPECT_FALSE(fs::exists(ResolvePath("C:\\1000\\12.sgy"))) << "no torn file under its name";
+        EXPECT_THAT(frame.Boxes(),
+                    testing::Contains(HasSubstr("C:\\1000\\12.sgy could not take the record (Input/output error), nor "
+                                                "be cut back to its whole records (Input/output error).\nIts records "
+                                                "are in C:\\1000\\12.sgy.partial; the next record starts a new file")))
+            << testing::PrintToString(frame.Boxes());
+
+        const WriteResult next = Save(*shot, 14, options);
+        ASSERT_TRUE(next.Ok());
+        EXPECT_EQ(next.title, title);
+        EXPECT_EQ(WholeSegYRecords(next.path), 1);
+
+        const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(kFolder, profile);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(DescribeInterruptedWrite(found[0]), "12.sgy.partial: cut back to 1 whole records, now 12.sgy");
+        EXPECT_EQ(WholeSegYRecords("C:\\1000\\12.sgy"), 1);
+    }
+}
+
+// The file gets its records but not its name back: the box says where they are, and the next record starts a file of
+// its own.
+TEST_F(FailedSaves, ASegYFileThatCannotGetItsNameBackIsNamedToTheOperator)
+{
+    for (const FormatProfile& profile : {kControllerProfile, kTapeProgramProfile}) {
+        SCOPED_TRACE(profile.segYInstrument);
+        fs::remove_all(ResolvePath(kFolder));
+        fs::create_directories(ResolvePath(kFolder));
+        segY = {};
+        frame.Clear();
+        const auto shot = MakeShot(FileType::SegY);
+        const WriteOptions options{.profile = profile};
+        ASSERT_TRUE(Save(*shot, 12, options).Ok());
+        shot->m_SegY.newFile = false;
+
+        WriteResult saved;
+        EXPECT_THAT(
+            Failing({{.kind = "rename", .path = "12.sgy", .nth = 2}}, [&] { saved = Save(*shot, 13, options); }),
+            ElementsAre(HasSubstr("rename")));
+        EXPECT_FALSE(saved.Ok());
+        EXPECT_THAT(frame.Boxes(), ElementsAre("C:\\1000\\12.sgy could not be given its name back (Input/output "
+                                               "error).\nIts records are in C:\\1000\\12.sgy.partial; the next record "
+                                               "starts a new file"));
+        EXPECT_FALSE(fs::exists(ResolvePath("C:\\1000\\12.sgy")));
+        EXPECT_EQ(WholeSegYRecords("C:\\1000\\12.sgy.partial"), 2);
+
+        const WriteResult next = Save(*shot, 14, options);
+        ASSERT_TRUE(next.Ok());
+        EXPECT_NE(next.title, "12");
+        const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(kFolder, profile);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].named, "12.sgy");
+        EXPECT_EQ(found[0].wholeRecords, 2);
+    }
+}
+
+// What a cut off save left, when it cannot be cut back, stays as it is: its records are not thrown away with it.
+TEST_F(FailedSaves, ALeftoverThatCannotBeCutBackIsKept)
+{
+    const auto shot = MakeShot(FileType::SegY);
+    const WriteResult first = Save(*shot);
+    const auto partial = RecordFolder::TemporaryPathOf(first.path);
+    fs::rename(ResolvePath(first.path), partial);
+    fs::resize_file(partial, first.bytes + 100);
+
+    std::vector<InterruptedWrite> found;
+    EXPECT_THAT(Failing({{.kind = "truncate", .path = ".partial"}},
+                        [&] { found = RecoverInterruptedWrites(kFolder, kControllerProfile); }),
+                ElementsAre(HasSubstr("truncate")));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(DescribeInterruptedWrite(found[0]), "12.sgy.partial: could not be set right, kept under that name");
+    EXPECT_EQ(fs::file_size(partial), first.bytes + 100);
+    EXPECT_THAT(RecoverInterruptedWrites(kFolder, kControllerProfile),
+                ElementsAre(testing::Field(&InterruptedWrite::named, "12.sgy")));
+}
+
+// A save that fails, and whose unfinished file then cannot be removed either, tells both: the record is not saved,
+// and the leftover is named until the next start sets it right. Neither failure ends the saving thread.
+TEST_F(FailedSaves, AnUnfinishedFileThatCannotBeRemovedIsNamedAndClearedAtTheNextStart)
+{
+    const struct {
+        FileType type;
+        const char* failing; // the call of the save that fails first
+    } cases[] = {
+        {FileType::Seg2, "write"}, {FileType::Seg2, "rename"}, {FileType::SegD, "rename"}, {FileType::SegY, "rename"}};
+    for (const auto& c : cases) {
+        const auto shot = MakeShot(c.type);
+        const std::string path = std::string(kFolder) + "\\12" + std::string(FileExtension(c.type));
+        SCOPED_TRACE(path + " " + c.failing);
+        fs::remove_all(ResolvePath(kFolder));
+        fs::create_directories(ResolvePath(kFolder));
+        segY = {};
+        frame.Clear();
+
+        WriteResult saved;
+        EXPECT_THAT(Failing({{.kind = c.failing, .path = "12."}, {.kind = "unlink", .path = ".partial"}},
+                            [&] { saved = Save(*shot); }),
+                    ElementsAre(HasSubstr(c.failing), "unlink " + RecordFolder::TemporaryPathOf(path).string()));
+        EXPECT_EQ(saved.status, IoStatus{EIO});
+        const std::string leftover = path + ".partial, what the failed save wrote, could not be removed "
+                                            "(Input/output error); the next start sets it right";
+        EXPECT_THAT(frame.Boxes(), ElementsAre("Input/output error", leftover));
+        EXPECT_THAT(frame.LogLines(), ElementsAre("*** " + leftover + "\n"));
+        EXPECT_FALSE(fs::exists(ResolvePath(path)));
+
+        EXPECT_THAT(RecoverInterruptedWrites(kFolder, kControllerProfile),
+                    ElementsAre(testing::Field(&InterruptedWrite::found,
+                                               "12" + std::string(FileExtension(c.type)) + ".partial")));
+        EXPECT_FALSE(fs::exists(RecordFolder::TemporaryPathOf(path)));
+        EXPECT_TRUE(Save(*shot).Ok());
+    }
+}
