@@ -1,7 +1,8 @@
-// At 24, 240 and 1056 channels of 16,384 samples: the assembly of a shot from the boards' parts, against a memcpy of
-// the record; and the transfer of a shot from simulated boards over virtual cards, against the time that a 1 Gb/s wire
-// takes for its bytes (below 0.5 is more than twice the wire), beside a bare libpcap loop that sends full frames and
-// waits for each one's acknowledgement.
+// At 24, 240 and 1056 channels of 16,384 samples: the assembly of a shot from the boards' parts into a record of that
+// length, against a memcpy of the record on one thread (the assembly copies on every core; "OneCore" is the same work
+// held to one core, as the memcpy runs); and the transfer of a shot from simulated boards over virtual cards, against
+// the time that a 1 Gb/s wire takes for its bytes (below 0.5 is more than twice the wire), beside a bare libpcap loop
+// that sends full frames and waits for each one's acknowledgement.
 
 #include "bench/support/yardstick.h"
 #include "model/config/init_info.h"
@@ -40,6 +41,8 @@ public:
                     "samples refused");
         }
         Require(record.Create(kSamples, channels), "the record");
+        // A survey that records what the boards send: no trace is cut.
+        liveParams.Change([](CParams& params) { params.m_nAcqLen = params.m_nRecordLen = kSamples; });
     }
 
     // The boards' headers and lists, handed over as the shot worker does.
@@ -78,26 +81,53 @@ private:
 
 } // namespace
 
-COMPARISON_OF(Assembly, ->Arg(24)->Arg(240)->Arg(1056))
+namespace {
+
+// The best of the runs of assembling a shot; the record must come out whole, at the boards' length.
+double AssemblySeconds(benchmark::State& state, int channels)
 {
-    const int channels = static_cast<int>(state.range(0));
     Shot shot(channels);
     double ours = std::numeric_limits<double>::infinity();
     for (int run = 1; run <= kRuns; ++run) {
         shot.HandOver(run);
         const auto start = std::chrono::steady_clock::now();
-        if (!shot.Assemble(run))
-            state.SkipWithError("the shot was not assembled");
+        const bool assembled = shot.Assemble(run);
         ours = std::min(ours, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!assembled || shot.record.m_nSamples != kSamples || shot.record.m_nChannels != channels)
+            state.SkipWithError("the shot was not assembled whole");
     }
+    return ours;
+}
 
+double CopySeconds(int channels)
+{
     const std::size_t bytes = std::size_t{kSamples} * channels * sizeof(float);
     std::vector<float> from(bytes / sizeof(float), 1.0f), to(bytes / sizeof(float));
-    const double copy = BestSeconds([&] {
+    return BestSeconds([&] {
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
     });
-    ReportRatio(state, "memcpy", ours, copy);
+}
+
+constexpr const char* kYardstick = "memcpy of the record on one thread";
+
+} // namespace
+
+COMPARISON_OF(Assembly, ->Arg(24)->Arg(240)->Arg(1056))
+{
+    const int channels = static_cast<int>(state.range(0));
+    const double ours = AssemblySeconds(state, channels);
+    ReportRatio(state, std::string(kYardstick) + "; " + OursOnAllCores(), ours, CopySeconds(channels));
+}
+
+COMPARISON_OF(AssemblyOneCore, ->Arg(24)->Arg(240)->Arg(1056))
+{
+    const int channels = static_cast<int>(state.range(0));
+    const double ours = [&] {
+        const OneCore one;
+        return AssemblySeconds(state, channels);
+    }();
+    ReportRatio(state, std::string(kYardstick) + "; ours on one core", ours, CopySeconds(channels));
 }
 
 namespace {
