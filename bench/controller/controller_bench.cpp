@@ -1,7 +1,7 @@
 // The real controller on simulated boards, measured from outside, at 24, 240 and 1056 channels of 16,384 samples:
 //
-//     shot to disk   from the boards' last packet to the record's file on disk, against a plain write of the file's
-//                    bytes flushed to the disk
+//     shot to disk   from the boards' last packet to the record's file on disk, against a plain save of the file's
+//                    bytes as the controller saves: a new file, flushed, renamed, its folder flushed
 //     start-up       from starting the program on a survey that it reopens to "Seismic System Running And Ready",
 //                    against the waits that the start-up sequence holds on that road
 //     idle CPU       armed and waiting at 24 channels, noise blocks flowing, as a share of one core, the program's
@@ -19,7 +19,9 @@
 #include "support/harness/tools.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
+#include <stdio.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -177,17 +179,34 @@ std::optional<double> ShotToDisk(Session& session, FolderWatch& watch, int fileN
     return Seconds(*onDisk - *lastPacket).count();
 }
 
-void FlushedWrite(const std::filesystem::path& path, const std::vector<char>& bytes)
+// What the controller's save does with a record's bytes, and nothing else: a new file under a name that no reader looks
+// for, written in one piece, flushed, closed, given its name only while that is free, and its folder flushed.
+void SaveNewFile(const std::filesystem::path& path, const std::vector<char>& bytes)
 {
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    for (std::size_t at = 0; file >= 0 && at < bytes.size();) {
+    const std::filesystem::path partial = path.string() + ".partial";
+    const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    Require(file >= 0, "the yardstick's new file");
+    for (std::size_t at = 0; at < bytes.size();) {
         const ssize_t written = write(file, bytes.data() + at, bytes.size() - at);
-        if (written <= 0)
-            break;
+        Require(written > 0, "the yardstick's write");
         at += static_cast<std::size_t>(written);
     }
-    fdatasync(file);
-    close(file);
+    Require(fdatasync(file) == 0, "the yardstick's flush");
+    Require(close(file) == 0, "the yardstick's close");
+    Require(renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0,
+            "the yardstick's rename");
+    const int folder = open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Require(folder >= 0 && fsync(folder) == 0, "the yardstick's folder flush");
+    close(folder);
+}
+
+// The record's own bytes.
+std::vector<char> FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    Require(in.good() || in.eof(), "the record's bytes");
+    return bytes;
 }
 
 long StatusKb(int process, const std::string& field)
@@ -284,12 +303,15 @@ COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
             bestFile = file;
         }
     }
-    const std::vector<char> bytes(std::filesystem::file_size(RecordFile(bestFile)), 1);
-    const auto plain = TestHome() / "C/1000/plain";
-    const double write = BestSeconds([&] { FlushedWrite(plain, bytes); });
-    std::printf("shot to disk at %d channels: %zu bytes, %.1f ms from the last packet; a flushed write %.1f ms\n",
+    // Each run saves a file of its own beside the records, as each shot does.
+    const std::vector<char> bytes = FileBytes(RecordFile(bestFile));
+    int saves = 0;
+    const double write =
+        BestSeconds([&] { SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", ++saves), bytes); });
+    std::printf("shot to disk at %d channels: %zu bytes, %.1f ms from the last packet; a new file of the same bytes "
+                "flushed, renamed and its folder flushed %.1f ms\n",
                 channels, bytes.size(), best * 1e3, write * 1e3);
-    ReportRatio(state, "a flushed write of the same bytes", best, write);
+    ReportRatio(state, "a new file of the same bytes, flushed, renamed, its folder flushed", best, write);
     session.Program().Close(running);
 }
 
