@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,5 +50,41 @@ TEST(ForEachTrace, UsesNoMoreThreadsThanTheCoresItMayRunOn)
         EXPECT_EQ(calls, 64);
         EXPECT_GE(threads.size(), 1u);
         EXPECT_LE(static_cast<int>(threads.size()), allowed) << cores << " cores";
+    }
+}
+
+// The caller returns once every trace is done and no call is running any more, and passes on a call's failure only
+// then: a helper that starts late must find nothing of the caller's to touch.
+TEST(ForEachTrace, ReturnsWhenEveryTraceIsDoneAndPassesAFailureOn)
+{
+    for (const bool fails : {false, true}) {
+        constexpr int kTraces = 200;
+        std::vector<std::atomic<int>> calls(kTraces);
+        std::atomic<int> running = 0;
+        const auto run = [&] {
+            ForEachTrace(kTraces, 1 << 16, [&](int trace) {
+                ++running;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                ++calls[trace];
+                --running;
+                if (fails && trace == 20)
+                    throw std::runtime_error("trace 20");
+            });
+        };
+        if (fails) {
+            EXPECT_THROW(run(), std::runtime_error);
+        } else {
+            EXPECT_NO_THROW(run());
+        }
+        EXPECT_EQ(running, 0);
+        int once = 0, more = 0;
+        for (const auto& count : calls) {
+            once += count == 1;
+            more += count > 1;
+        }
+        EXPECT_EQ(more, 0);
+        if (!fails) {
+            EXPECT_EQ(once, kTraces);
+        }
     }
 }

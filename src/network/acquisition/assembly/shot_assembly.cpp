@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -307,8 +308,10 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     ForEachTrace(channels, samples, [&](int delivered) {
         const TraceCopy& copy = copies[static_cast<std::size_t>(delivered)];
         const std::span<float> to = record.TraceBuffer(copy.slot);
-        std::ranges::copy(copy.from, to.begin());
-        std::fill(to.begin() + static_cast<std::ptrdiff_t>(copy.from.size()), to.begin() + samples, 0.0f);
+        // The C library's copy takes the widest moves that the processor has; a loop here would be held to those
+        // of the build's baseline.
+        std::memcpy(to.data(), copy.from.data(), copy.from.size_bytes());
+        std::memset(to.data() + copy.from.size(), 0, (samples - copy.from.size()) * sizeof(float));
     });
     blocks.clear();
     record.m_nChannels = channels;
