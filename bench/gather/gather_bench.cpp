@@ -1,6 +1,7 @@
 // A shot of the largest spread added to the brute stack of a gather window, against NumPy's sum of the same traces
 // moved out the same way. The streamer moves one group a shot, so each shot adds to the 527 midpoints behind the
-// newest, all of which are already in the gather file.
+// newest, all of which are already in the gather file. The window uses every core; "OneCore" is the same window held
+// to one core, as NumPy runs.
 
 #include "bench/support/yardstick.h"
 #include "display/display_windows.h"
@@ -23,9 +24,8 @@ namespace {
 constexpr int kChannels = 1056, kSamples = 16384, kIntervalNs = 1'000'000;
 constexpr float kGroupSpacing = 12.5f, kVelocity = 2000;
 
-} // namespace
-
-COMPARISON(BruteStackOfAShot)
+// The best of 5 shots added by a window opened now, so that its thread and pools take the caller's cores.
+double BruteStackSeconds(benchmark::State& state)
 {
     CInitInfo config;
     config.m_nNumChannels = kChannels;
@@ -79,8 +79,29 @@ COMPARISON(BruteStackOfAShot)
     for (int run = 0; run < 5; ++run)
         ours = std::min(ours, shoot(*record, ++fileNumber));
     windows.DestroyFrames();
-    const double numpy =
-        PythonSeconds("bench/gather/numpy_brute_stack.py", {std::to_string(kChannels), std::to_string(kSamples),
-                                                            std::to_string(kGroupSpacing), std::to_string(kVelocity)});
-    ReportRatio(state, "NumPy sum", ours, numpy);
+    return ours;
+}
+
+double NumPySeconds()
+{
+    return PythonSeconds("bench/gather/numpy_brute_stack.py",
+                         {std::to_string(kChannels), std::to_string(kSamples), std::to_string(kGroupSpacing),
+                          std::to_string(kVelocity)});
+}
+
+} // namespace
+
+COMPARISON(BruteStackOfAShot)
+{
+    const double ours = BruteStackSeconds(state);
+    ReportRatio(state, "NumPy sum on one thread; " + OursOnAllCores(), ours, NumPySeconds());
+}
+
+COMPARISON(BruteStackOfAShotOneCore)
+{
+    const double ours = [&] {
+        const OneCore one;
+        return BruteStackSeconds(state);
+    }();
+    ReportRatio(state, "NumPy sum on one thread; ours on one core", ours, NumPySeconds());
 }

@@ -22,19 +22,43 @@ std::unique_ptr<CSeisData> NoisyShot(int channels)
     return shot;
 }
 
-} // namespace
+// The best of 2 gathers, as the yardstick takes.
+constexpr int kRuns = 2;
 
-// The 101 trial velocities of a velocity analysis of the largest shot.
-COMPARISON(Gather101)
+double GatherSeconds()
 {
     const auto shot = NoisyShot(kChannels);
     CSeisData gather;
     Require(gather.CopyAllChannelsFrom(*shot, kRange.TraceCount()), "the gather");
-    const double ours = BestSeconds([&] { ComputeConstantVelocityStacks(*shot, gather, kRange, {.taperMs = 5}); }, 2);
-    const double numpy =
-        PythonSeconds("bench/geometry/numpy_stack.py",
-                      {std::to_string(kChannels), std::to_string(kSamples), std::to_string(kRange.TraceCount())});
-    ReportRatio(state, "NumPy stack", ours, numpy);
+    return BestSeconds([&] { ComputeConstantVelocityStacks(*shot, gather, kRange, {.taperMs = 5}); }, kRuns);
+}
+
+// NumPy's gather takes many seconds, so both figures share one measurement of it.
+double NumPySeconds()
+{
+    static const double seconds =
+        PythonSeconds("bench/geometry/numpy_stack.py", {std::to_string(kChannels), std::to_string(kSamples),
+                                                        std::to_string(kRange.TraceCount()), std::to_string(kRuns)});
+    return seconds;
+}
+
+} // namespace
+
+// The 101 trial velocities of a velocity analysis of the largest shot, on up to 8 cores; "OneCore" on one, as NumPy
+// runs.
+COMPARISON(Gather101)
+{
+    ReportRatio(state, "NumPy stack on one thread; " + OursOnAllCores(kMostVelocityWorkers), GatherSeconds(),
+                NumPySeconds());
+}
+
+COMPARISON(Gather101OneCore)
+{
+    const double ours = [] {
+        const OneCore one;
+        return GatherSeconds();
+    }();
+    ReportRatio(state, "NumPy stack on one thread; ours on one core", ours, NumPySeconds());
 }
 
 // A step of a drag of a point of the velocity function against a repaint of the same picture.

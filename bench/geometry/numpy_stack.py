@@ -1,22 +1,25 @@
-"""Prints the seconds that NumPy takes for a gather of constant-velocity stacks of a shot of noise:
-numpy_stack.py CHANNELS SAMPLES VELOCITIES. Channels 2 m apart, 1 ms samples, 1500 m/s and up by 10."""
+"""Prints the seconds that NumPy takes for a gather of constant-velocity stacks of a shot of noise, the best of RUNS:
+numpy_stack.py CHANNELS SAMPLES VELOCITIES RUNS. Channels 2 m apart, 1 ms samples, 1500 m/s and up by 10."""
 import sys
-import time
+import timeit
 
 import numpy as np
 
-channels, samples, velocities = map(int, sys.argv[1:])
+channels, samples, velocities, runs = map(int, sys.argv[1:])
 interval = 0.001
 shot = np.random.default_rng(1).normal(0, 1e4, (channels, samples)).astype(np.float32)
 t0 = (np.arange(samples) * interval).astype(np.float32)
 offsets = (np.arange(channels) * 2.0).astype(np.float32)
 rows = np.arange(channels)[:, None]
-
-start = time.perf_counter()
 gather = np.empty((velocities, samples), dtype=np.float32)
-for k in range(velocities):
-    v = np.float32(1500 + 10 * k)
-    source = np.rint(np.sqrt(t0[None, :] ** 2 + (offsets[:, None] / v) ** 2) / interval).astype(np.int64)
-    valid = (source >= 1) & (source < samples)
-    gather[k] = np.where(valid, shot[rows, np.minimum(source, samples - 1)], 0).mean(axis=0)
-print(time.perf_counter() - start)
+
+
+def stack():
+    for k in range(velocities):
+        v = np.float32(1500 + 10 * k)
+        source = np.rint(np.sqrt(t0[None, :] ** 2 + (offsets[:, None] / v) ** 2) / interval).astype(np.int64)
+        valid = (source >= 1) & (source < samples)
+        gather[k] = np.where(valid, shot[rows, np.minimum(source, samples - 1)], 0).mean(axis=0)
+
+
+print(min(timeit.repeat(stack, number=1, repeat=runs)))

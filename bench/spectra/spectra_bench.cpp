@@ -1,6 +1,6 @@
-// The spectra window's spectra of the largest record, the whole trace at once, against NumPy's transform and
-// 20 log10 of its magnitudes. The window uses every core; the "OneCore" figure is its loop over the traces on one
-// thread, as NumPy runs.
+// The spectra window's spectra of the largest record, the whole trace at once, against SciPy's single-precision
+// transform and 20 log10 of its magnitudes on one thread. The window uses every core; "OneCore" is the same work held
+// to one core, as SciPy runs.
 
 #include "bench/support/yardstick.h"
 #include "display/spectra/spectra_plot.h"
@@ -30,14 +30,12 @@ SpectraSettings WholeTraces()
     return s;
 }
 
-double NumPySeconds()
+double ScipySeconds()
 {
-    return PythonSeconds("bench/spectra/numpy_spectra.py", {std::to_string(kChannels), std::to_string(kSamples)});
+    return PythonSeconds("bench/spectra/scipy_spectra.py", {std::to_string(kChannels), std::to_string(kSamples)});
 }
 
-} // namespace
-
-COMPARISON(SpectraOfARecord)
+double SpectraSeconds(benchmark::State& state)
 {
     const auto record = NoisyRecord();
     const SpectraSettings s = WholeTraces();
@@ -48,21 +46,24 @@ COMPARISON(SpectraOfARecord)
     const double ours = BestSeconds([&] { computed = computed && ComputeSpectra(*record, s, plot.Disp(), spectra); });
     if (!computed || spectra.m_nChannels != kChannels || spectra.m_nSamples != kSamples / 2)
         state.SkipWithError("the spectra were not of every trace and bin");
-    ReportRatio(state, "NumPy rfft and 20 log10 abs", ours, NumPySeconds());
+    return ours;
+}
+
+constexpr const char* kYardstick = "SciPy float32 rfft and 20 log10 abs on one thread";
+
+} // namespace
+
+COMPARISON(SpectraOfARecord)
+{
+    const double ours = SpectraSeconds(state);
+    ReportRatio(state, std::string(kYardstick) + "; " + OursOnAllCores(), ours, ScipySeconds());
 }
 
 COMPARISON(SpectraOfARecordOneCore)
 {
-    const auto record = NoisyRecord();
-    const std::optional<SpectrumAnalysis> analysis = AnalysisOf(*record, WholeTraces());
-    if (!analysis || analysis->length != kSamples) {
-        state.SkipWithError("the analysed window is not the whole trace");
-        return;
-    }
-    std::vector<float> spectrum(kSamples / 2);
-    const double ours = BestSeconds([&] {
-        for (int trace = 0; trace < kChannels; ++trace)
-            TraceSpectrum(*analysis, record->GetTraceData(trace), spectrum);
-    });
-    ReportRatio(state, "NumPy rfft and 20 log10 abs", ours, NumPySeconds());
+    const double ours = [&] {
+        const OneCore one;
+        return SpectraSeconds(state);
+    }();
+    ReportRatio(state, std::string(kYardstick) + "; ours on one core", ours, ScipySeconds());
 }

@@ -1,5 +1,6 @@
 #include "bench/support/yardstick.h"
 
+#include "platform/cores.h"
 #include "platform/text.h"
 #include "support/harness/tools.h"
 
@@ -21,6 +22,28 @@ double BestSeconds(const std::function<void()>& work, int runs)
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
+}
+
+OneCore::OneCore()
+{
+    Require(sched_getaffinity(0, sizeof m_mask, &m_mask) == 0, "the cores of this thread");
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&one) == 0; ++cpu)
+        if (CPU_ISSET(cpu, &m_mask))
+            CPU_SET(cpu, &one);
+    Require(sched_setaffinity(0, sizeof one, &one) == 0, "a thread held to one core");
+}
+
+OneCore::~OneCore()
+{
+    sched_setaffinity(0, sizeof m_mask, &m_mask);
+}
+
+std::string OursOnAllCores(int most)
+{
+    const int cores = std::min(UsableCores(), most);
+    return cores == 1 ? "ours on 1 core" : fmt::format("ours on {} cores", cores);
 }
 
 double PythonSeconds(const std::string& script, const std::vector<std::string>& arguments)

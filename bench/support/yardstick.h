@@ -13,6 +13,7 @@
 // the offscreen platform.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <functional>
 #include <string>
@@ -29,6 +30,22 @@
 double BestSeconds(const std::function<void()>& work, int runs = 5);
 // The seconds that a Python script, named from the source folder, prints as its only output.
 double PythonSeconds(const std::string& script, const std::vector<std::string>& arguments = {});
+
+// Holds the calling thread to one of the cores that it may run on, and so every thread that it starts meanwhile: the
+// code's own pools, which are sized by those cores, then run on one thread, as a single-threaded yardstick does.
+class OneCore {
+public:
+    OneCore();
+    ~OneCore();
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t m_mask; // the thread's own, given back at the end
+};
+
+// "ours on N cores", N being those that this thread may run on, at most `most`: the label of a figure on all of them.
+std::string OursOnAllCores(int most = 1 << 16);
 
 // What a figure and its yardstick measure.
 enum class Quantity { Seconds, Megabytes, ShareOfCore };

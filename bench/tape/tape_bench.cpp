@@ -1,6 +1,6 @@
 // A disk-to-disk transfer of 200 SEG-2 records of 240 channels of 4096 samples into one SEG-Y file, by the transfer
-// itself and through Tape > Transfer of the real program, against `cat` of the sources into one file and one
-// fdatasync.
+// itself and through Tape > Transfer of the real program, against the least that such a transfer must do: read the
+// sources and leave the same bytes on the disk as durably (see Yardstick).
 
 #include "bench/support/yardstick.h"
 #include "platform/drives.h"
@@ -13,12 +13,13 @@
 #include "tape/drives/tape_manager.h"
 #include "tape/transfer/file_transfer.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <thread>
-
-#include <random>
 
 namespace {
 
@@ -55,32 +56,54 @@ void WriteSources()
     }
 }
 
-std::uintmax_t FolderBytes(const std::filesystem::path& folder)
-{
-    std::uintmax_t bytes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        bytes += entry.file_size();
-    return bytes;
-}
-
-double CatSeconds()
-{
-    double best = std::numeric_limits<double>::infinity();
-    for (int run = 0; run < 3; ++run) {
-        const std::filesystem::path plain = ResolvePath("C:\\bench-plain");
-        std::filesystem::remove(plain);
-        const auto start = std::chrono::steady_clock::now();
-        File file(plain, File::Mode::Create);
-        for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(kSource))) {
-            const std::optional<Bytes> bytes = ReadWholeFile(entry.path());
-            Require(bytes && file.Write(*bytes));
-        }
-        Require(file.Sync() && file.Close());
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+// What a transfer into one SEG-Y file must do at the least: read each source whole, and leave the bytes of its output
+// on the disk as durably as the transfer leaves them. The SEG-Y file is new, written under another name, flushed and
+// renamed; the navigation list is new and flushed; then their folder is flushed. The output's bytes are those of the
+// sources, each record cut to the length that it has in SEG-Y: the same amount, in the same place, as the transfer's.
+class Yardstick {
+public:
+    // From the output of a transfer, for the sizes.
+    explicit Yardstick(const std::filesystem::path& transferred)
+        : m_segYBytes(file_size(transferred / "1.sgy")), m_list(*ReadWholeFile(transferred / "1.txt"))
+    {
+        Require(m_segYBytes > kSegYFirstRecordOffset && (m_segYBytes - kSegYFirstRecordOffset) % kRecords == 0,
+                "a SEG-Y file of 200 whole records");
     }
-    std::filesystem::remove(ResolvePath("C:\\bench-plain"));
-    return best;
-}
+
+    double Seconds() const
+    {
+        const std::filesystem::path folder = ResolvePath("C:\\bench-plain");
+        std::filesystem::remove_all(folder);
+        create_directories(folder);
+        const std::size_t recordBytes = (m_segYBytes - kSegYFirstRecordOffset) / kRecords;
+
+        const auto start = std::chrono::steady_clock::now();
+        File segY(folder / "1.sgy.partial", File::Mode::CreateNew);
+        for (int number = 1; number <= kRecords; ++number) {
+            std::optional<Bytes> bytes = ReadWholeFile(ResolvePath(fmt::format("{}\\{}.dat", kSource, number)));
+            Require(bytes && bytes->size() >= kSegYFirstRecordOffset, "a source");
+            Require(number > 1 || segY.Write(ByteSpan(*bytes).first(kSegYFirstRecordOffset)));
+            bytes->resize(recordBytes);
+            Require(segY.Write(*bytes));
+        }
+        Require(segY.Sync() && segY.Close());
+        std::filesystem::rename(folder / "1.sgy.partial", folder / "1.sgy");
+        File list(folder / "1.txt", File::Mode::CreateNew);
+        Require(list.Write(m_list) && list.Sync() && list.Close() && SyncFolder(folder));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        Require(file_size(folder / "1.sgy") == m_segYBytes, "the yardstick's SEG-Y file as long as the transfer's");
+        std::filesystem::remove_all(folder);
+        return seconds;
+    }
+
+private:
+    std::uintmax_t m_segYBytes;
+    Bytes m_list;
+};
+
+constexpr const char* kYardstick =
+    "the sources read, their bytes as a new file flushed and renamed, a list, the folder";
 
 // The windows of the program, by their X ids, which grow with each new one.
 std::vector<long> TapeWindows(Desktop& desktop)
@@ -141,10 +164,12 @@ COMPARISON(DialogTransferSeg2ToSegY)
     desktop.Type(ResolvePath(std::string(kSource) + "\\1.dat").string() + "\n");
     std::this_thread::sleep_for(std::chrono::seconds(2));
 
-    int run = 0;
-    // From the answer that starts the copy to the box that ends it, the shortest of three.
-    const auto transfer = [&] {
-        const std::string destination = "C:\\bench-dialog" + std::to_string(++run);
+    // From the answer that starts the copy to the box that ends it, and the yardstick after each: the shortest of
+    // three of each.
+    double ours = std::numeric_limits<double>::infinity();
+    double plain = ours;
+    for (int run = 1; run <= 3; ++run) {
+        const std::string destination = "C:\\bench-dialog";
         std::filesystem::remove_all(ResolvePath(destination));
         create_directories(ResolvePath(destination));
         desktop.Activate("Tape");
@@ -165,17 +190,14 @@ COMPARISON(DialogTransferSeg2ToSegY)
             AnswerNextBox(desktop, last);
         const auto started = std::chrono::steady_clock::now();
         const auto ended = AnswerNextBox(desktop, last); // FILE TRANSFER COMPLETE!
-        Require(std::filesystem::exists(ResolvePath(destination + "\\1.sgy")), "no SEG-Y file");
-        std::filesystem::remove_all(ResolvePath(destination));
-        return std::chrono::duration<double>(ended - started).count();
-    };
-    double ours = transfer();
-    for (int again = 0; again < 2; ++again)
-        ours = std::min(ours, transfer());
+        ours = std::min(ours, std::chrono::duration<double>(ended - started).count());
+        plain = std::min(plain, Yardstick(ResolvePath(destination)).Seconds());
+    }
+    std::filesystem::remove_all(ResolvePath("C:\\bench-dialog"));
     desktop.Activate("Tape");
     desktop.Keys("alt+f x");
     tape.WaitForExit();
-    ReportRatio(state, "cat of the sources and one fdatasync", ours, CatSeconds());
+    ReportRatio(state, kYardstick, ours, plain);
     std::filesystem::remove_all(ResolvePath(kSource));
 }
 
@@ -184,28 +206,26 @@ COMPARISON(DiskTransferSeg2ToSegY)
     WriteSources();
     CTapeManager drives({});
     Event stop(Event::Mode::Manual);
-    int run = 0;
-    std::filesystem::path output;
-    const double ours = BestSeconds(
-        [&] {
-            const std::string destination = "C:\\bench-out" + std::to_string(++run);
-            output = ResolvePath(destination);
-            std::filesystem::remove_all(output);
-            create_directories(output);
-            const TransferRequest request{.sourceFolder = kSource,
-                                          .destinationFolder = destination,
-                                          .input = FileType::Seg2,
-                                          .output = FileType::SegY};
-            const TransferEnd end = FileTransfer(request, drives, stop, {}).Run();
-            Require(end.files == kRecords, end.text);
-        },
-        3);
-
-    Require(FolderBytes(output) > 0);
-    const double plain = CatSeconds();
-    ReportRatio(state, "cat of the sources and one fdatasync", ours, plain);
-    for (int index = 1; index <= run; ++index)
-        std::filesystem::remove_all(ResolvePath("C:\\bench-out" + std::to_string(index)));
+    const std::filesystem::path output = ResolvePath("C:\\bench-out");
+    // The transfer and the yardstick take turns, so that both meet the machine's load alike: the shortest of three.
+    double ours = std::numeric_limits<double>::infinity();
+    double plain = ours;
+    for (int run = 0; run < 3; ++run) {
+        std::filesystem::remove_all(output);
+        create_directories(output);
+        const TransferRequest request{.sourceFolder = kSource,
+                                      .destinationFolder = "C:\\bench-out",
+                                      .input = FileType::Seg2,
+                                      .output = FileType::SegY};
+        ours = std::min(ours, BestSeconds(
+                                  [&] {
+                                      const TransferEnd end = FileTransfer(request, drives, stop, {}).Run();
+                                      Require(end.files == kRecords, end.text);
+                                  },
+                                  1));
+        plain = std::min(plain, Yardstick(output).Seconds());
+    }
+    ReportRatio(state, kYardstick, ours, plain);
+    std::filesystem::remove_all(output);
     std::filesystem::remove_all(ResolvePath(kSource));
-    std::filesystem::remove(ResolvePath("C:\\bench-plain"));
 }

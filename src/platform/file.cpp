@@ -195,6 +195,15 @@ bool SyncFolder(const fs::path& folder)
     return error == 0;
 }
 
+FolderListing ListFolder(const fs::path& folder)
+{
+    FolderListing listing;
+    for (fs::directory_iterator entry(folder, listing.error), end; !listing.error && entry != end;
+         entry.increment(listing.error))
+        listing.entries.push_back(*entry);
+    return listing;
+}
+
 bool IsPlainFileName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:*?\"<>|") == name.npos &&

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 // An open file, unbuffered, whose every failure is reported. New files get the user's umask.
 class File {
@@ -62,6 +63,16 @@ bool WriteWholeFile(const std::filesystem::path& path, ByteSpan contents);
 std::error_code ReplaceFile(const std::filesystem::path& path, ByteSpan contents, bool ownerOnly = false);
 // Makes the names in a folder as durable as Sync() makes a file's contents. False, with errno, when it cannot.
 bool SyncFolder(const std::filesystem::path& folder);
+
+// A folder's entries, in the order that the system gives them, and why they may not be all of them.
+struct FolderListing {
+    std::vector<std::filesystem::directory_entry> entries;
+    std::error_code error; // the folder could not be opened, or its reading failed after `entries`
+
+    // A folder that is not there holds nothing, rather than hiding something.
+    bool IsMissing() const { return entries.empty() && error == std::errc::no_such_file_or_directory; }
+};
+FolderListing ListFolder(const std::filesystem::path& folder);
 
 // Whether a name from outside stays in the folder that it is appended to: no separator, drive, wildcard or control
 // character, and neither "." nor "..".

@@ -1,18 +1,19 @@
 #include "processing/for_each_trace.h"
 
+#include "platform/cores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <future>
-#include <thread>
 #include <vector>
 
 void ForEachTrace(int traces, int samplesPerTrace, const std::function<void(int)>& work)
 {
     // About a millisecond of work, against the tens of microseconds that a thread takes to start.
     constexpr std::int64_t kSamplesPerThread = 1 << 18;
-    const std::int64_t threads = std::min<std::int64_t>(std::int64_t{traces} * samplesPerTrace / kSamplesPerThread,
-                                                        std::thread::hardware_concurrency());
+    const std::int64_t threads =
+        std::min<std::int64_t>(std::int64_t{traces} * samplesPerTrace / kSamplesPerThread, UsableCores());
 
     std::atomic<int> next = 0;
     const auto takeTraces = [&] {

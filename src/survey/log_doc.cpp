@@ -407,8 +407,9 @@ bool CLogDoc::SaveParameterFiles()
         if (path.empty())
             continue;
         if (const std::error_code error = SaveParameterFile(Params(), ResolvePath(path))) {
-            PostMessageBox(fmt::sprintf("Cannot write the parameter file %s\n%s", path, error.message()),
-                           BoxIcon::Error);
+            const std::string text = fmt::sprintf("Cannot write the parameter file %s\n%s", path, error.message());
+            FormatLogMessage("*** %s\n", text);
+            PostMessageBox(text, BoxIcon::Error);
             saved = false;
         }
     }
@@ -427,8 +428,12 @@ void CLogDoc::KeepNextFileNumber()
     const std::string path = ParameterPathOfLog(m_pathName);
     if (const std::error_code error = SaveParameterFile(Params(), ResolvePath(path))) {
         // Said once, not at every shot, until a write succeeds again.
-        if (!std::exchange(m_nextFileNumWriteFailed, true))
-            LogLine("*** NEXT FILE NUMBER %d NOT KEPT IN %s: %s", next, path, error.message());
+        if (!std::exchange(m_nextFileNumWriteFailed, true)) {
+            const std::string text =
+                fmt::sprintf("NEXT FILE NUMBER %d NOT KEPT IN %s: %s", next, path, error.message());
+            FormatLogMessage("*** %s\n", text);
+            PostMessageBox(text, BoxIcon::Error);
+        }
         return;
     }
     m_nextFileNumWriteFailed = false;

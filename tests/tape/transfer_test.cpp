@@ -232,14 +232,16 @@ TEST_F(TransferTest, TheLeftoverCheckSetsAShortNavigationListRight)
         ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = destination, .output = output}).files, 3);
         const auto list = ResolvePath(destination + "\\1.txt");
         const std::string whole = ReadTextFile(list).value_or("");
-        EXPECT_THAT(SetNavigationListsRight(destination), testing::IsEmpty());
+        std::error_code unread;
+        EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::IsEmpty());
+        EXPECT_FALSE(unread);
 
         // One record short, as a kill between the last record and its line leaves it: last written before that
         // record.
         ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")))));
         std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(
                                                    destination + "\\1" + std::string(FileExtension(output)))));
-        const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination);
+        const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
         ASSERT_EQ(setRight.size(), 1u);
         EXPECT_EQ(setRight[0].name, "1.txt");
         EXPECT_EQ(setRight[0].records, 3);
@@ -271,15 +273,16 @@ TEST_F(TransferTest, TheLeftoverCheckLeavesAWholeListAmongOtherRecordsAlone)
     const auto list = [&](const char* name) { return ReadTextFile(ResolvePath(destination + "\\" + name)); };
     const auto lists = std::pair(list("1.txt"), list("10.txt"));
     ASSERT_TRUE(lists.first && lists.second);
+    std::error_code unread;
 
-    EXPECT_THAT(SetNavigationListsRight(destination), testing::IsEmpty());
+    EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::IsEmpty());
     EXPECT_EQ(std::pair(list("1.txt"), list("10.txt")), lists);
 
     // Short by its last record, as a kill leaves it, a list gets that record back and no other.
     const auto short1 = ResolvePath(destination + "\\1.txt");
     ASSERT_TRUE(WriteWholeFile(short1, AsBytes(lists.first->substr(0, lists.first->rfind("3, ")))));
     std::filesystem::last_write_time(short1, std::filesystem::last_write_time(ResolvePath(destination + "\\1.dat")));
-    const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination);
+    const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
     ASSERT_EQ(setRight.size(), 1u);
     EXPECT_EQ(setRight[0].name, "1.txt");
     EXPECT_EQ(setRight[0].records, 3);
@@ -663,7 +666,9 @@ TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
             waitpid(child, nullptr, 0);
 
             const int named = ExpectOnlyWholeRecords(destination, output);
-            const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(destination, kTapeProgramProfile);
+            std::error_code unread;
+            const std::vector<InterruptedWrite> found =
+                RecoverInterruptedWrites(destination, kTapeProgramProfile, unread);
             leftBehind += static_cast<int>(found.size());
             const int recovered = ExpectOnlyWholeRecords(destination, output);
             EXPECT_GE(recovered, named);
@@ -671,7 +676,7 @@ TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
             for (const InterruptedWrite& write : found)
                 EXPECT_EQ(write.named.empty(), write.wholeRecords == 0) << write.found;
             // The list then names each record file of the folder; a SEG-Y reel's records share a file.
-            static_cast<void>(SetNavigationListsRight(destination));
+            static_cast<void>(SetNavigationListsRight(destination, unread));
             if (output != FileType::SegY && !std::filesystem::is_empty(ResolvePath(destination))) {
                 std::vector<int> files;
                 for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(destination)))

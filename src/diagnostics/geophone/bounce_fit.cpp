@@ -1,6 +1,7 @@
 #include "diagnostics/geophone/bounce_fit.h"
 
 #include "numeric/statistics.h"
+#include "platform/cores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -179,7 +180,7 @@ int Workers(int asked, std::size_t traces)
 {
     // One core is left to the acquisition and the display.
     constexpr int kMostWorkers = 16;
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int cores = UsableCores();
     const int workers = asked > 0 ? asked : std::clamp(cores - 1, 1, kMostWorkers);
     return std::clamp(workers, 1, static_cast<int>(std::max<std::size_t>(traces, 1)));
 }

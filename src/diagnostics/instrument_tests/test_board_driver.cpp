@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kInvalidSignalBox = "TEST ABORTED: INVALID SIGNAL_TYPE LINE \nIN TEST SCRIPT FILE";
 constexpr std::string_view kInvalidSignalLog = "*** INVALID SIGNAL_TYPE LINE IN TEST SCRIPT FILE\n";
 constexpr std::string_view kBlockNotTaken = "UNABLE TO SET TEST BOARD PARAMETERS ON SEISMOGRAPH(S)";
+constexpr std::string_view kChangeLate = "SIGNAL CHANGE NOT SENT WITHIN THE RECORD";
 constexpr int kMaxTriggerRetries = 10;
 constexpr int kDefaultTriggerWaitMs = 7000;
 // A board whose shot did not reach the stack is shot again, this often at most.
@@ -586,27 +587,28 @@ bool CTestBoardDriver::AcquireShots()
         const std::optional<Clock::time_point> trigger = m_host.ManualShot();
         if (!trigger)
             Log("*** UNABLE TO TRIGGER SEISMOGRAPH(S)\n");
-        m_changes.Start(trigger.value_or(Clock::Now()));
+        const Clock::time_point triggered = trigger.value_or(Clock::Now());
+        m_changes.Start(triggered);
         m_recordAcquired = true;
         const ParamsSnapshot params = m_host.Params();
-        if (!SleepUnlessAborted(
-                std::chrono::milliseconds(static_cast<long long>(params->GetRecordLengthSec() * 1000)))) {
+        const std::chrono::milliseconds recordLength(static_cast<long long>(params->GetRecordLengthSec() * 1000));
+        if (!SleepUnlessAborted(recordLength)) {
             m_changes.Cancel();
             return true;
         }
-        if (!m_waitForRecord) {
-            m_changes.Cancel();
-            return true;
-        }
-        const Wait wait = WaitForNewData(NewDataTimeout(*params));
-        m_changes.Cancel();
+        // The record is over: a change that the boards had not taken by then is missing from it, and a record
+        // judged without its signal change would pass a fault.
+        const TimedChanges::Outcome changes = m_changes.Finish(triggered + recordLength);
+        if (changes == TimedChanges::Outcome::Refused)
+            return Fail(fmt::sprintf("TEST ABORTED: %s", kBlockNotTaken), fmt::sprintf("*** %s\n", kBlockNotTaken));
+        const Wait wait = m_waitForRecord ? WaitForNewData(NewDataTimeout(*params)) : Wait::NewData;
         if (wait == Wait::Aborted)
             return true;
-        if (!m_changes.AllSent()) {
-            return Fail(fmt::sprintf("TEST ABORTED: %s", kBlockNotTaken), fmt::sprintf("*** %s\n", kBlockNotTaken));
-        }
         if (wait == Wait::NewData) {
-            WaitAtLeast(0ms);
+            if (changes == TimedChanges::Outcome::Late)
+                return Fail(fmt::sprintf("TEST ABORTED: %s", kChangeLate), fmt::sprintf("*** %s\n", kChangeLate));
+            if (m_waitForRecord)
+                WaitAtLeast(0ms);
             return true;
         }
         Log(fmt::sprintf("*** SEISMOGRAPH(S) TRIGGER TIME OUT, RETRY %d\n", ++retry));

@@ -2,6 +2,19 @@
 
 #include <cmath>
 
+namespace {
+
+// A sleeper may wake a scheduler tick late. The thread sleeps until this long before a change and waits out the rest
+// awake, so that the change leaves at its time.
+constexpr Clock::duration kAwake = 2ms;
+
+Clock::time_point Due(Clock::time_point trigger, double ms)
+{
+    return trigger + std::chrono::round<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+}
+
+} // namespace
+
 bool TimedChanges::AddPair(const TestBoardBlock& signal, double onMs, double offMs)
 {
     if (m_entries.size() + 2 > kMaxChanges)
@@ -33,7 +46,14 @@ std::vector<double> TimedChanges::Times() const
 void TimedChanges::Start(Clock::time_point trigger)
 {
     Cancel();
-    m_failed = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_due.clear();
+        for (const Entry& entry : m_entries)
+            m_due.push_back(Due(trigger, entry.ms));
+        m_taken.assign(m_entries.size(), std::nullopt);
+        m_refused = false;
+    }
     if (m_entries.empty())
         return;
     m_thread =
@@ -49,13 +69,20 @@ void TimedChanges::Cancel()
     m_thread.join();
 }
 
-namespace {
-
-// A sleeper may wake a scheduler tick late. The thread sleeps until this long before a change and waits out the rest
-// awake, so that the change leaves at its time.
-constexpr Clock::duration kAwake = 2ms;
-
-} // namespace
+TimedChanges::Outcome TimedChanges::Finish(Clock::time_point recordEnd)
+{
+    Cancel();
+    const std::lock_guard lock(m_mutex);
+    if (m_refused)
+        return Outcome::Refused;
+    for (std::size_t i = 0; i < m_taken.size(); ++i) {
+        if (m_due[i] > recordEnd)
+            continue;
+        if (!m_taken[i] || *m_taken[i] > recordEnd)
+            return Outcome::Late;
+    }
+    return Outcome::Taken;
+}
 
 bool TimedChanges::WaitUntil(const std::stop_token& stop, Clock::time_point due)
 {
@@ -71,12 +98,15 @@ bool TimedChanges::WaitUntil(const std::stop_token& stop, Clock::time_point due)
 
 void TimedChanges::Run(std::stop_token stop, Clock::time_point trigger, std::vector<Entry> entries)
 {
-    for (const Entry& entry : entries) {
-        const auto due =
-            trigger + std::chrono::round<Clock::duration>(std::chrono::duration<double, std::milli>(entry.ms));
-        if (!WaitUntil(stop, due))
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!WaitUntil(stop, Due(trigger, entries[i].ms)))
             return;
-        if (!m_send(entry.block))
-            m_failed = true;
+        const bool taken = m_send(entries[i].block);
+        const Clock::time_point now = Clock::Now();
+        const std::lock_guard lock(m_mutex);
+        if (taken)
+            m_taken[i] = now;
+        else
+            m_refused = true;
     }
 }

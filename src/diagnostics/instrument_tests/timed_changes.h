@@ -6,10 +6,10 @@
 #include "diagnostics/instrument_tests/test_board_block.h"
 #include "platform/clock.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -40,8 +40,15 @@ public:
     void Start(Clock::time_point trigger);
     // Stops those still pending and waits for one in flight, so that none reaches the boards afterwards.
     void Cancel();
-    // Whether every change sent since Start was taken.
-    bool AllSent() const { return !m_failed; }
+
+    enum class Outcome {
+        Taken,   // every change due within the record was taken by the boards before its end
+        Refused, // the boards refused one
+        Late,    // one had not been taken when the record ended: the record lacks it
+    };
+    // At the end of a record: stops what is still pending and tells whether the record holds every change. A change
+    // due after the end cannot shape the record and is dropped.
+    Outcome Finish(Clock::time_point recordEnd);
 
 private:
     struct Entry {
@@ -58,5 +65,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
     std::jthread m_thread;
-    std::atomic<bool> m_failed = false;
+    // Of the changes since Start, under the mutex: when each was due, when the boards took it, and whether they
+    // refused one.
+    std::vector<Clock::time_point> m_due;
+    std::vector<std::optional<Clock::time_point>> m_taken;
+    bool m_refused = false;
 };

@@ -1,6 +1,7 @@
 #include "geometry/velocity/velocity_gather.h"
 
 #include "model/record/seis_data.h"
+#include "platform/cores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr unsigned kMostWorkers = 8;
 
 float Within(float value, float low, float high)
 {
@@ -81,10 +80,10 @@ bool ComputeConstantVelocityStacks(const CSeisData& shot, CSeisData& gather, con
             }
         }
     };
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+    const int workers = std::min(UsableCores(), kMostVelocityWorkers);
     {
         std::vector<std::jthread> others;
-        for (unsigned more = 1; more < std::min<unsigned>(workers, static_cast<unsigned>(traces)); ++more)
+        for (int more = 1; more < std::min(workers, traces); ++more)
             others.emplace_back(work);
         work();
     }

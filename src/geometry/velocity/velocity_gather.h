@@ -8,6 +8,8 @@
 class CSeisData;
 
 inline constexpr int kMaxVelocityTraces = 101;
+// The threads that an analysis takes at most, leaving the rest of a large machine to the acquisition.
+inline constexpr int kMostVelocityWorkers = 8;
 
 // The trial velocities, m/s.
 struct VelocityRange {

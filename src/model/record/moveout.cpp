@@ -1,5 +1,6 @@
 // A record's velocity function and its normal-moveout correction.
 
+#include "numeric/moveout.h"
 #include "core/operator/messages.h"
 #include "model/record/seis_data.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr double kNegligible = 2.5e-7;
 constexpr double kNearOffsetSquared = 0.05;
-constexpr double kMuteEverythingSec = 1e7;
 
 // Linear between the points, and 0 beyond the last.
 double TopMuteSec(const TopMuteFunction& mute, int trace)
@@ -26,16 +26,6 @@ double TopMuteSec(const TopMuteFunction& mute, int trace)
         return std::lerp(1.0 * from.TimeMs, 1.0 * to.TimeMs, along) / 1000;
     }
     return 0;
-}
-
-// The recorded time before which the correction would stretch a wavelet by more than is allowed.
-double StretchLimitSec(double signedOffset, double velocity, int stretchMutePercent)
-{
-    if (stretchMutePercent <= 0)
-        return 0;
-    const double stretch = stretchMutePercent / 100.0;
-    const double squared = velocity * velocity * (1 - stretch * stretch);
-    return squared > 0 ? signedOffset / std::sqrt(squared) : kMuteEverythingSec;
 }
 
 } // namespace
@@ -80,31 +70,14 @@ void CSeisData::ApplyNmoCorrection(std::span<const float> velocities, int trace,
     }
 
     const double sign = offset * offset >= kNearOffsetSquared ? 1 : -1;
-    const double interval = m_nSampleIntervalNs / 1e9;
-    const double taper = settings.taperMs / 1000.0;
-    const double taperSamples = std::trunc(settings.taperMs * 1e6 / m_nSampleIntervalNs);
-    const double topMute = TopMuteSec(m_TopMuteFunction, trace);
-    const auto samples = static_cast<double>(input.size());
-
-    const auto corrected = [&](double zeroOffsetTime, double velocity) -> double {
-        const double pathSquared = velocity * velocity * zeroOffsetTime * zeroOffsetTime + sign * offset * offset;
-        if (!(velocity > 0 && pathSquared >= 0))
-            return 0;
-        const double time = std::sqrt(pathSquared) / velocity;
-        const double mute = std::max(topMute, StretchLimitSec(sign * offset, velocity, settings.stretchMutePercent));
-        const double source = std::trunc((time - m_nDelayMs / 1e3) / interval + 0.5);
-        if (time <= mute - taper || !(source >= 1 && source < samples))
-            return 0;
-
-        double value = input[static_cast<std::size_t>(source)];
-        if (source > samples - taperSamples)
-            value *= (samples - source) / taperSamples;
-        if (time < mute)
-            value *= (time - mute + taper) / taper;
-        return value;
-    };
-    for (std::size_t sample = 0; sample < output.size(); ++sample) {
-        const double velocity = sample < velocities.size() ? velocities[sample] : 0;
-        output[sample] = static_cast<float>(corrected(static_cast<double>(sample) * interval, velocity));
-    }
+    MoveoutTrace geometry;
+    geometry.offsetSquared = sign * offset * offset;
+    geometry.signedOffset = sign * offset;
+    geometry.interval = m_nSampleIntervalNs / 1e9;
+    geometry.delay = m_nDelayMs / 1e3;
+    geometry.taper = settings.taperMs / 1000.0;
+    geometry.taperSamples = std::trunc(settings.taperMs * 1e6 / m_nSampleIntervalNs);
+    geometry.topMute = TopMuteSec(m_TopMuteFunction, trace);
+    geometry.stretchMutePercent = settings.stretchMutePercent;
+    MoveOut(input, velocities, geometry, output);
 }

@@ -3,6 +3,7 @@
 #include "core/files/file_helpers.h"
 #include "core/operator/messages.h"
 #include "platform/drives.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "storage/formats/disk_names.h"
 #include "storage/formats/seg2/seg2.h"
@@ -181,6 +182,24 @@ void SaveSegYFile(WriteJob& job, const RecordFolder& folder, SegYDiskState& stat
     job.result.segYFileFull = target.appendAt.value_or(0) + job.result.bytes > kFullFileBytes;
 }
 
+// A SEG-Y file takes each record under its temporary name and gets its name back after it (AppendToSegYFile); the
+// records it held keep their bytes meanwhile, and an open file reads on whatever it is called. A look that finds
+// neither name fell between the two renames, and is made again.
+FileBlocks OpenRecordFile(const CSeisData& record, std::string_view path)
+{
+    constexpr int kLooks = 3;
+    for (int look = 1;; ++look) {
+        FileBlocks file(ResolvePath(path), File::Mode::Read);
+        if (file || file.Failure() != ENOENT || !IsSegY(record))
+            return file;
+        FileBlocks aside(RecordFolder::TemporaryPathOf(std::string(path)), File::Mode::Read);
+        if (aside || aside.Failure() != ENOENT)
+            return aside;
+        if (look == kLooks)
+            return file;
+    }
+}
+
 // What all reads share: the last event, sent once the record is unlocked, and the values that follow from those read.
 template <class Read>
 IoStatus RunRead(CSeisData& record, const ReadOptions& options, Read read)
@@ -232,18 +251,20 @@ WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fil
     return job.result;
 }
 
-std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, const FormatProfile& profile)
+std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, const FormatProfile& profile,
+                                                       std::error_code& unread)
 {
     namespace fs = std::filesystem;
     const fs::path real = ResolvePath(folder);
+    // The check runs at a start, which a folder that cannot be read must not end: what was read is set right.
+    const FolderListing listing = ListFolder(real);
+    unread = listing.IsMissing() ? std::error_code() : listing.error;
     std::vector<fs::path> left;
     std::error_code error;
-    // A folder that cannot be read to its end is checked as far as it can be: the check runs at a start, which it must
-    // not end.
     std::error_code unknown;
-    for (fs::directory_iterator entry(real, error), end; !error && entry != end; entry.increment(error))
-        if (entry->is_regular_file(unknown) && entry->path().extension() == ".partial")
-            left.push_back(entry->path());
+    for (const fs::directory_entry& entry : listing.entries)
+        if (entry.is_regular_file(unknown) && entry.path().extension() == ".partial")
+            left.push_back(entry.path());
     std::ranges::sort(left);
 
     std::vector<InterruptedWrite> found;
@@ -304,7 +325,7 @@ WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumbe
 IoStatus ReadFromDisk(CSeisData& record, std::string_view path, const ReadOptions& options)
 {
     return RunRead(record, options, [&](ReadJob& job) {
-        FileBlocks file(ResolvePath(path), File::Mode::Read);
+        FileBlocks file = OpenRecordFile(record, path);
         if (!file)
             throw ReadFailure{file.Error().message(), file.Failure()};
         job.sourceSize = file.Size();

@@ -10,6 +10,8 @@
 #include "model/record/seis_data.h"
 #include "storage/formats/format_options.h"
 
+#include <system_error>
+
 // ".dat", ".sgd" or ".sgy".
 std::string_view FileExtension(FileType type);
 
@@ -32,8 +34,11 @@ struct InterruptedWrite {
 };
 
 // Cuts a SEG-Y file back to its last whole record and gives it a free name; removes what holds no whole record. In the
-// order of the temporary names. Called while no record is being saved into the folder.
-std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, const FormatProfile& profile);
+// order of the temporary names. Called while no record is being saved into the folder. A folder that cannot be read
+// to its end is set right as far as it was read, and `unread` says why the rest was not; one that is not there holds
+// nothing.
+std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, const FormatProfile& profile,
+                                                       std::error_code& unread);
 // "12.sgy.partial: cut back to 3 whole records, now 12.sgy", for the operator.
 std::string DescribeInterruptedWrite(const InterruptedWrite& write);
 

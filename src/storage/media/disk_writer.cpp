@@ -76,10 +76,16 @@ void DiskWriter::SetRightInterruptedSaves() const
     std::vector<std::string> folders{GetDataDirectory(), GetDataNotSavedFolder()};
     if (folders[0].empty() || EqualNoCase(folders[0], folders[1]))
         folders.erase(folders.begin());
-    for (const std::string& folder : folders)
-        for (const InterruptedWrite& write : RecoverInterruptedWrites(folder, kControllerProfile))
+    for (const std::string& folder : folders) {
+        std::error_code unread;
+        for (const InterruptedWrite& write : RecoverInterruptedWrites(folder, kControllerProfile, unread))
             FormatLogMessage("*** A save into %s was cut off before its end. It left %s\n", folder,
                              DescribeInterruptedWrite(write));
+        if (unread)
+            FormatLogMessage("*** %s cannot be read to its end (%s): what a save cut off there may have left is not "
+                             "set right\n",
+                             folder, unread.message());
+    }
 }
 
 std::string DiskWriter::GetDataDirectory() const

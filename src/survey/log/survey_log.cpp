@@ -163,8 +163,10 @@ void SurveyLog::WriteToFile(std::string_view text, bool isLine)
     if (m_writeFailed)
         return;
     m_writeFailed = true;
-    PostMessageBox(fmt::sprintf("Cannot write to the survey log %s\n%s", m_path, m_file.Error().message()),
-                   BoxStyle{BoxButtons::Ok, BoxIcon::Error});
+    // The line comes back here, and reaches the error log and the window even when it cannot reach the file.
+    const std::string told = fmt::sprintf("Cannot write to the survey log %s\n%s", m_path, m_file.Error().message());
+    FormatLogMessage("*** %s\n", told);
+    PostMessageBox(told, BoxStyle{BoxButtons::Ok, BoxIcon::Error});
 }
 
 void SurveyLog::NotifyChange() const

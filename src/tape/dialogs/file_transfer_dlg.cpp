@@ -2,6 +2,7 @@
 
 #include "core/operator/messages.h"
 #include "platform/drives.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
 #include "tape/drives/tape_manager.h"
@@ -32,12 +33,18 @@ TextField& FolderChooser(Form& form, CZovDialog& dialog, const std::string& name
 
 void ReportInterruptedWrites(const std::string& folder)
 {
-    const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(folder, kTapeProgramProfile);
+    std::error_code unread;
+    const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(folder, kTapeProgramProfile, unread);
     // After the records, which the lists name.
-    const std::vector<NavigationListSetRight> lists = SetNavigationListsRight(folder);
-    if (found.empty() && lists.empty())
+    std::error_code listsUnread;
+    const std::vector<NavigationListSetRight> lists = SetNavigationListsRight(folder, listsUnread);
+    if (!unread)
+        unread = listsUnread;
+    if (found.empty() && lists.empty() && !unread)
         return;
-    std::string text = fmt::sprintf("A transfer into %s was cut off before its end. It left:", folder);
+    std::string text;
+    if (!found.empty() || !lists.empty())
+        text = fmt::sprintf("A transfer into %s was cut off before its end. It left:", folder);
     for (const InterruptedWrite& write : found)
         text += "\n" + DescribeInterruptedWrite(write);
     for (const NavigationListSetRight& list : lists)
@@ -46,17 +53,23 @@ void ReportInterruptedWrites(const std::string& folder)
                                    list.name, list.error.message())
                     : fmt::sprintf("\n%s: the navigation list, set right to name the %d records here", list.name,
                                    list.records);
+    if (unread)
+        text += fmt::sprintf("%s%s cannot be read to its end (%s): what a transfer cut off there may have left is not "
+                             "set right",
+                             text.empty() ? "" : "\n", folder, unread.message());
     ShowMessageBox(text, BoxIcon::Warning);
 }
 
-bool HoldsRecordFiles(const std::string& folder, FileType type)
+bool HoldsRecordFiles(const std::string& folder, FileType type, std::error_code& unread)
 {
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(ResolvePath(folder), error), end; !error && entry != end;
-         entry.increment(error))
-        if (EqualNoCase(entry->path().extension().string(), FileExtension(type)))
+    const FolderListing listing = ListFolder(ResolvePath(folder));
+    unread.clear();
+    for (const std::filesystem::directory_entry& entry : listing.entries)
+        if (EqualNoCase(entry.path().extension().string(), FileExtension(type)))
             return true;
-    return false;
+    // A folder that is not there holds nothing; the transfer's first write says so.
+    unread = listing.IsMissing() ? std::error_code() : listing.error;
+    return static_cast<bool>(unread);
 }
 
 CFileTransferDlg::CFileTransferDlg(CTapeManager& drives, TransferRequest& request, QWidget* parent)
@@ -129,9 +142,13 @@ CFileTransferDlg::CFileTransferDlg(CTapeManager& drives, TransferRequest& reques
             return destinationFolder.Refuse("Source and destination data directory must be different");
         if (!toTape)
             ReportInterruptedWrites(destinationFolder.Value());
-        if (!toTape && HoldsRecordFiles(destinationFolder.Value(), m_output->Value()))
+        std::error_code unread;
+        if (!toTape && HoldsRecordFiles(destinationFolder.Value(), m_output->Value(), unread))
             return destinationFolder.Refuse(
-                "Destination directory contains somes files. Please select an empty destination directory");
+                unread ? fmt::sprintf("Destination directory %s cannot be read (%s). Please select another "
+                                      "destination directory",
+                                      destinationFolder.Value(), unread.message())
+                       : "Destination directory contains somes files. Please select an empty destination directory");
         if (fromTape && toTape)
             ShowMessageBox("Make sure you select the correct source tape drive and destination tape drive.\nAlso make "
                            "sure you INSERT BLANK TAPE IN DESTINATION DRIVE (do not insert blank tape in source drive) "

@@ -27,5 +27,6 @@ private:
 // Names and cuts back what a transfer that was cut off left in the folder, and tells the operator so.
 void ReportInterruptedWrites(const std::string& folder);
 
-// Whether the folder already holds record files of the type.
-bool HoldsRecordFiles(const std::string& folder, FileType type);
+// Whether the folder already holds record files of the type, or may: one that cannot be read to its end is not known
+// to be empty, and `unread` says why.
+bool HoldsRecordFiles(const std::string& folder, FileType type, std::error_code& unread);

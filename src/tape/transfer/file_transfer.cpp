@@ -517,11 +517,18 @@ TransferEnd FileTransfer::Run()
         return Finish(CopyOneDrive(*source));
 
     std::unique_ptr<TransferSource> from;
-    if (source)
+    if (source) {
         from = std::make_unique<TapeSource>(source->Device(), request.input);
-    else
-        from = std::make_unique<DiskSource>(
-            ListSourceFiles(request.sourceFolder, request.input, request.firstFile, request.lastFile), request.input);
+    } else {
+        // A folder listed short would end COMPLETE without the files that it did not show.
+        SourceFiles files = ListSourceFiles(request.sourceFolder, request.input, request.firstFile, request.lastFile);
+        if (files.error) {
+            m_where = request.sourceFolder;
+            m_reason = "the folder cannot be read: " + StopReason(static_cast<IoStatus>(files.error.value()));
+            return Finish(Step::Stopped);
+        }
+        from = std::make_unique<DiskSource>(std::move(files.files), request.input);
+    }
     std::unique_ptr<TransferDestination> to;
     if (destination) {
         to = std::make_unique<TapeDestination>(destination->Device());
@@ -588,7 +595,7 @@ std::optional<FileType> TypeOfListedRecords(const std::filesystem::path& folder,
 
 } // namespace
 
-std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder)
+std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder, std::error_code& unread)
 {
     namespace fs = std::filesystem;
     const fs::path real = ResolvePath(folder);
@@ -597,12 +604,13 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
         return EqualNoCase(path.extension().string(), ".txt") && !title.empty() &&
                std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; });
     };
-    std::error_code error;
+    // The lists that were read are set right, each from a whole listing of its records.
+    const FolderListing listing = ListFolder(real);
+    unread = listing.IsMissing() ? std::error_code() : listing.error;
     std::vector<fs::path> lists;
-    // A folder that cannot be read to its end is set right as far as it can be read.
-    for (fs::directory_iterator entry(real, error), end; !error && entry != end; entry.increment(error))
-        if (isList(entry->path()))
-            lists.push_back(entry->path());
+    for (const fs::directory_entry& entry : listing.entries)
+        if (isList(entry.path()))
+            lists.push_back(entry.path());
     std::set<int> listStarts;
     for (const fs::path& path : lists)
         listStarts.insert(std::atoi(path.stem().string().c_str()));
@@ -631,7 +639,12 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
         // that begins with the record that it is named after. A cut off transfer left the records after that run
         // unnamed, and wrote them after the last line; a record written before it, or the first of another list's
         // run, belongs to no record of this list.
-        DiskSource records(ListSourceFiles(folder, *type, 0, 0), *type);
+        SourceFiles files = ListSourceFiles(folder, *type, 0, 0);
+        if (files.error) {
+            unread = files.error;
+            continue;
+        }
+        DiskSource records(std::move(files.files), *type);
         CSeisData record;
         static_cast<void>(record.Create(16384, 120));
         std::size_t matched = 0;

@@ -102,5 +102,6 @@ struct NavigationListSetRight {
 // A transfer cut off between a record and its line left its navigation list short: each list gets the lines of the
 // records that follow its own in the folder and were written after its last line, up to the first record of another
 // list. A list that names what the folder does not hold as the transfer wrote it is left as it is. Gives the lists
-// that had to be set right, and those that could not be.
-std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder);
+// that had to be set right, and those that could not be. A folder that cannot be read to its end leaves the lists
+// whose records it may not show as they are, and `unread` says why.
+std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder, std::error_code& unread);

@@ -1,6 +1,7 @@
 #include "tape/transfer/source_files.h"
 
 #include "platform/drives.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
 
@@ -19,19 +20,18 @@ int NumberInTitle(const std::string& name)
     return LeadingInt(std::string_view(&*digit, static_cast<std::size_t>(title.end() - digit)));
 }
 
-std::vector<SourceFile> ListSourceFiles(const std::string& folder, FileType type, int first, int last)
+SourceFiles ListSourceFiles(const std::string& folder, FileType type, int first, int last)
 {
-    std::vector<SourceFile> files;
+    const FolderListing listing = ListFolder(ResolvePath(folder));
+    SourceFiles source{.error = listing.error};
+    std::vector<SourceFile>& files = source.files;
     const std::string extension = std::string(FileExtension(type));
-    // A folder that cannot be read to its end lists the files read before it failed, and ends nothing.
-    std::error_code error;
     std::error_code unknown;
-    for (std::filesystem::directory_iterator entry(ResolvePath(folder), error), end; !error && entry != end;
-         entry.increment(error)) {
-        if (!entry->is_regular_file(unknown))
+    for (const std::filesystem::directory_entry& entry : listing.entries) {
+        if (!entry.is_regular_file(unknown))
             continue;
-        const std::string name = entry->path().filename().string();
-        if (!EqualNoCase(entry->path().extension().string(), extension))
+        const std::string name = entry.path().filename().string();
+        if (!EqualNoCase(entry.path().extension().string(), extension))
             continue;
         const int number = NumberInTitle(name);
         if (number >= 0 && (number < first || (last > 0 && number > last)))
@@ -48,5 +48,5 @@ std::vector<SourceFile> ListSourceFiles(const std::string& folder, FileType type
         };
         return key(a) < key(b);
     });
-    return files;
+    return source;
 }

@@ -34,7 +34,12 @@ public:
         return aborted;
     }
     bool IsAborted() const override { return aborted; }
-    void SetStatusText(std::string_view text) override { statusTexts.emplace_back(text); }
+    void SetStatusText(std::string_view text) override
+    {
+        statusTexts.emplace_back(text);
+        if (text == abortOnStatus)
+            aborted = true;
+    }
     void SetProgressCaption(std::string_view) override {}
     void HideCancel() override { cancelHidden = true; }
     Wait WaitForNewData(std::chrono::milliseconds timeout) override
@@ -55,6 +60,7 @@ public:
                              .testedChannels = kTestChannels,
                              .largestSystemChannels = kTestChannels};
     int abortAtPoll = -1;
+    std::string abortOnStatus; // the operator cancels as this text shows
     int polls = 0;
     bool aborted = false;
     bool cancelHidden = false;

@@ -192,17 +192,19 @@ TEST_F(AnalysisFixture, ACancelBetweenLinesLeavesTheShortReportAndNoLongOne)
 TEST_F(AnalysisFixture, AFailedLineSkipsOnlyTheRestOfItsTest)
 {
     Generate();
-    const std::string script = "TITLE SKIPS\n"
-                               "TEST 1 No driven channel\nDRIVE DIFF NONE\nFILE 1\nANALYSIS DO_FFT\nANALYSIS GAIN 1 1\n"
-                               "REM\n"
-                               // Measures without a record or spectra of its own, and has no closing REM.
-                               "TEST 2 No record\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nANALYSIS GAIN 1 1\n"
-                               "ANALYSIS UNKNOWN\n"
-                               "TEST 3 Missing file\nFILE 99\nANALYSIS DO_FFT\nREM\n"
-                               "TEST 4 Dump outside\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\n"
-                               "ANALYSIS DUMP_FFT 3 ../escaped.txt\nREM\n"
-                               "TEST 5 Gain\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL 1-4, 5\nFILE 1\n"
-                               "ANALYSIS DO_FFT\nANALYSIS GAIN 1 1\nANALYSIS DUMP_FFT 3 SPECTRUM.TXT\nREM\n";
+    const std::string script =
+        "TITLE SKIPS\n"
+        "TEST 1 No driven channel\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF NONE\nFILE 1\nANALYSIS DO_FFT\n"
+        "ANALYSIS GAIN 1 1\n"
+        "REM\n"
+        // Measures without a record or spectra of its own, and has no closing REM.
+        "TEST 2 No record\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nANALYSIS GAIN 1 1\n"
+        "ANALYSIS UNKNOWN\n"
+        "TEST 3 Missing file\nFILE 99\nANALYSIS DO_FFT\nREM\n"
+        "TEST 4 Dump outside\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\n"
+        "ANALYSIS DUMP_FFT 3 ../escaped.txt\nREM\n"
+        "TEST 5 Gain\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL 1-4, 5\nFILE 1\n"
+        "ANALYSIS DO_FFT\nANALYSIS GAIN 1 1\nANALYSIS DUMP_FFT 3 SPECTRUM.TXT\nREM\n";
     ASSERT_TRUE(WriteWholeFile(Results() / "skips.txt", AsBytes(script)));
     run.scriptPath = "C:\\QV\\TestResults\\skips.txt";
     ASSERT_TRUE(Analyse());
@@ -230,9 +232,12 @@ TEST_F(AnalysisFixture, AFailedLineSkipsOnlyTheRestOfItsTest)
     EXPECT_TRUE(AllElementsFree());
 }
 
+// Values that a hostile or mistyped script may hold, in a re-analysis of stored records: each is refused with its
+// message and its test skipped, and none of them measures, passes or fails a channel.
 TEST_F(AnalysisFixture, ALineShortOfItsValuesOrBeyondTheRecordSkipsItsTestWithItsMessage)
 {
     Generate();
+    run.reanalysis = true;
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"ANALYSIS TIMING", "*** INVALID ANALYSIS TIMING LINE IN ANALYSIS SCRIPT FILE\n"},
         {"ANALYSIS GAIN 1", "*** INVALID ANALYSIS GAIN LINE IN ANALYSIS SCRIPT FILE\n"},
@@ -241,21 +246,58 @@ TEST_F(AnalysisFixture, ALineShortOfItsValuesOrBeyondTheRecordSkipsItsTestWithIt
         {"ANALYSIS DUMP_FFT 3", "*** INVALID ANALYSIS DUMP_FFT LINE IN ANALYSIS SCRIPT FILE\n"},
         {"ANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT", "*** INVALID ANALYSIS DSP_COEF LINE IN ANALYSIS SCRIPT FILE\n"},
         {"SIGNAL_TYPE SINE 31.25", "*** INVALID SIGNAL_TYPE LINE IN ANALYSIS SCRIPT FILE\n"},
-        // Values that no record can hold: a sine above the record's 2000 Hz or beyond any float, a level that has no
-        // magnitude. Nothing is read or written beside a spectrum.
+        {"SETUP 2147483647 0 -1", "*** INVALID SETUP LINE IN ANALYSIS SCRIPT FILE - VALUES OUT OF RANGE\n"},
+        {"SETUP 48 -1 48", "*** INVALID SETUP LINE IN ANALYSIS SCRIPT FILE - VALUES OUT OF RANGE\n"},
+        // A sine that the record of 2000 Hz in bins of 0.98 Hz cannot hold: above it, beyond any float, at or below
+        // its mean, or within its first bin.
         {"SIGNAL_TYPE SINE 6000 100 0\nANALYSIS DYNAMIC_RANGE 1 90",
-         "*** SIGNAL FREQUENCY 6000 HZ OUTSIDE THE RECORD'S 0 TO 2000 HZ IN ANALYSIS DYNAMIC_RANGE\n"},
+         "*** SIGNAL FREQUENCY 6000 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS DYNAMIC_RANGE\n"},
         {"SIGNAL_TYPE SINE 1e39 100 0\nANALYSIS DO_WINDOWFFT\nANALYSIS PHASE 0.5",
-         "*** SIGNAL FREQUENCY inf HZ OUTSIDE THE RECORD'S 0 TO 2000 HZ IN ANALYSIS PHASE\n"},
+         "*** SIGNAL FREQUENCY inf HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS PHASE\n"},
+        {"SIGNAL_TYPE SINE 5000 100 0\nANALYSIS GAIN 1 1",
+         "*** SIGNAL FREQUENCY 5000 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS GAIN\n"},
+        {"SIGNAL_TYPE SINE 5000 100 0\nANALYSIS HARMONIC_DISTORTION 5 0.1",
+         "*** SIGNAL FREQUENCY 5000 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS HARMONIC_DISTORTION\n"},
+        {"SIGNAL_TYPE SINE 0 100 0\nANALYSIS GAIN 1 1",
+         "*** SIGNAL FREQUENCY 0 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS GAIN\n"},
+        {"SIGNAL_TYPE SINE -30 100 0\nANALYSIS HARMONIC_DISTORTION 5 0.1",
+         "*** SIGNAL FREQUENCY -30 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS HARMONIC_DISTORTION\n"},
+        {"SIGNAL_TYPE SINE 0.5 100 0\nANALYSIS DYNAMIC_RANGE 1 90",
+         "*** SIGNAL FREQUENCY 0.5 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS DYNAMIC_RANGE\n"},
+        // A power line whose multiples would clear every bin, or countless of them; one beyond the record. Every
+        // channel is undriven, so that each would be judged.
+        {"DRIVE DIFF NONE\nLINE_FREQ 1e-30\nANALYSIS NOISE 2147483647 5.0 0.05",
+         "*** LINE FREQUENCY 1e-30 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS NOISE\n"},
+        {"DRIVE DIFF NONE\nLINE_FREQ 0.001\nANALYSIS NOISE 1 5.0 0.05",
+         "*** LINE FREQUENCY 0.001 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS NOISE\n"},
+        {"DRIVE DIFF NONE\nLINE_FREQ 3000\nANALYSIS NOISE 1 5.0 0.05",
+         "*** LINE FREQUENCY 3000 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS NOISE\n"},
+        {"LINE_FREQ 1e-30\nANALYSIS DYNAMIC_RANGE 1 90",
+         "*** LINE FREQUENCY 1e-30 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS DYNAMIC_RANGE\n"},
+        // No harmonic at all measures nothing.
+        {"DRIVE DIFF NONE\nANALYSIS NOISE 0 5.0 0.05", "*** HARMONIC COUNT 0 BELOW 1 IN ANALYSIS NOISE\n"},
+        {"ANALYSIS HARMONIC_DISTORTION 0 0.1", "*** HARMONIC COUNT 0 BELOW 1 IN ANALYSIS HARMONIC_DISTORTION\n"},
+        {"ANALYSIS HARMONIC_DISTORTION -2147483648 0.1",
+         "*** HARMONIC COUNT -2147483648 BELOW 1 IN ANALYSIS HARMONIC_DISTORTION\n"},
+        {"DRIVE DIFF ALL 1-8\nANALYSIS CROSS_TALK 0 90", "*** HARMONIC COUNT 0 BELOW 1 IN ANALYSIS CROSS_TALK\n"},
+        {"ANALYSIS COMMON_REJECT -1 90", "*** HARMONIC COUNT -1 BELOW 1 IN ANALYSIS COMMON_REJECT\n"},
+        {"ANALYSIS DYNAMIC_RANGE 0 90", "*** HARMONIC COUNT 0 BELOW 1 IN ANALYSIS DYNAMIC_RANGE\n"},
+        // A limit that is no number judges nothing.
+        {"DRIVE DIFF NONE\nANALYSIS NOISE 1 5.0 nan", "*** VALUE nan IS NO NUMBER IN ANALYSIS NOISE\n"},
+        {"ANALYSIS GAIN nan 1", "*** VALUE nan IS NO NUMBER IN ANALYSIS GAIN\n"},
+        {"ANALYSIS HARMONIC_DISTORTION 5 NaN", "*** VALUE NaN IS NO NUMBER IN ANALYSIS HARMONIC_DISTORTION\n"},
+        {"ANALYSIS LOW_CUT nan -3 1.5", "*** VALUE nan IS NO NUMBER IN ANALYSIS LOW_CUT\n"},
+        {"ANALYSIS NOTCH 60 -3 12 -40 nan", "*** VALUE nan IS NO NUMBER IN ANALYSIS NOTCH\n"},
+        {"ANALYSIS TIMING nan", "*** VALUE nan IS NO NUMBER IN ANALYSIS TIMING\n"},
+        {"ANALYSIS DO_WINDOWFFT\nANALYSIS PHASE nan", "*** VALUE nan IS NO NUMBER IN ANALYSIS PHASE\n"},
         {"ANALYSIS LOW_CUT 3 -2147483648 10", "*** LEVEL -2147483648 dB BEYOND 400 dB IN ANALYSIS LOW_CUT\n"},
         {"ANALYSIS NOTCH 60 -3 12 -99999999999 1", "*** LEVEL -2147483648 dB BEYOND 400 dB IN ANALYSIS NOTCH\n"},
     };
     std::string script = "TITLE SHORT LINES\n";
     for (std::size_t i = 0; i < cases.size(); ++i)
-        script +=
-            fmt::format("TEST {} Short\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\n{}\n"
-                        "ANALYSIS GAIN 0 1e30\nREM\n",
-                        i + 1, cases[i].first);
+        script += fmt::format("TEST {} Short\nLINE_FREQ 0\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 1\n"
+                              "ANALYSIS DO_FFT\n{}\nANALYSIS GAIN 0 1e30\nREM\n",
+                              i + 1, cases[i].first);
     ASSERT_TRUE(WriteWholeFile(Results() / "short.txt", AsBytes(script)));
     run.scriptPath = "C:\\QV\\TestResults\\short.txt";
     ASSERT_TRUE(Analyse());
@@ -263,10 +305,61 @@ TEST_F(AnalysisFixture, ALineShortOfItsValuesOrBeyondTheRecordSkipsItsTestWithIt
     const std::vector<std::string> log = frame.LogLines();
     for (const auto& [line, message] : cases)
         EXPECT_THAT(log, testing::Contains(message)) << line;
-    // The GAIN line after each short one, which would fail every channel, is skipped with its test.
+    // The GAIN line after each refused one, which would fail every channel, is skipped with its test, and no value
+    // stands in a report as a test's count of channels.
     const std::string report = Report("LONG.RPT");
     EXPECT_THAT(report, ContainsRegex(fmt::format("TEST RESULT +{} TEST\\(S\\) SKIPPED\n", cases.size())));
-    EXPECT_EQ(report.find("GAIN ACCURACY SPECIFICATION"), std::string::npos);
+    for (std::string_view table : {"PEAK AMPLITUDE", "DC OFFSET", "FNDMTL", "RMS VALUE", "SIMILARITY", "MEASURED FREQ",
+                                   "PEAK LOCATION", "SPECIFICATION ("})
+        EXPECT_EQ(report.find(table), std::string::npos) << table;
+    EXPECT_THAT(report, Not(HasSubstr("2147483647 OUT OF")));
+    EXPECT_TRUE(AllElementsFree());
+}
+
+// A script in which no analysis ran has shown nothing to be right.
+TEST_F(AnalysisFixture, AScriptThatAnalysesNothingPassesNothing)
+{
+    Generate();
+    ASSERT_TRUE(WriteWholeFile(Results() / "nothing.txt",
+                               AsBytes("TITLE NOTHING\nTEST 1 Only a record\nFILE 1\nANALYSIS DO_FFT\nREM\n")));
+    run.scriptPath = "C:\\QV\\TestResults\\nothing.txt";
+    ASSERT_TRUE(Analyse());
+    EXPECT_THAT(Report("LONG.RPT"), ContainsRegex("TEST RESULT +NO TEST ANALYSED\n"));
+    EXPECT_THAT(frame.Boxes(), testing::ElementsAre("TEST RESULT: NO TEST ANALYSED"));
+}
+
+// The band line of a -40 dB notch leaves no room for its verdict before the column: the verdict follows it.
+TEST_F(AnalysisFixture, ANotchBandOfFortyDecibelsKeepsItsVerdict)
+{
+    Generate();
+    ASSERT_TRUE(WriteWholeFile(Results() / "notch.txt",
+                               AsBytes("TITLE NOTCH\nTEST 1 Notch\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\n"
+                                       "ANALYSIS NOTCH 60 -3 12 -40 10\nREM\n")));
+    run.scriptPath = "C:\\QV\\TestResults\\notch.txt";
+    ASSERT_TRUE(Analyse());
+    const std::string band = "NOTCH FILTER SPEC AT -40 dB (UPPER >  65.000 Hz & LOWER <  55.000 Hz) ***FAILED\n";
+    EXPECT_THAT(Report("LONG.RPT"), HasSubstr(band));
+    EXPECT_THAT(Report("SHORT.RPT"), HasSubstr(band));
+    EXPECT_THAT(frame.LogLines(), testing::Contains(band));
+    EXPECT_THAT(frame.LogLines(), Not(testing::Contains(HasSubstr("CANNOT COMPLETE"))));
+}
+
+// Cancel stops a measurement between two channels: the table ends where it was, and the run without a verdict.
+TEST_F(AnalysisFixture, ACancelStopsAMeasurementBetweenItsChannels)
+{
+    Generate();
+    ASSERT_TRUE(WriteWholeFile(Results() / "long.txt",
+                               AsBytes("TITLE LONG\nTEST 1 Noise\nLINE_FREQ 0.9765625\nDRIVE DIFF NONE\nFILE 1\n"
+                                       "ANALYSIS DO_FFT\nANALYSIS NOISE 2147483647 5.0 0.05\nREM\n")));
+    run.scriptPath = "C:\\QV\\TestResults\\long.txt";
+    run.abortOnStatus = "Analyzing Noise...";
+    EXPECT_TRUE(Analyse());
+    EXPECT_THAT(frame.LogLines(), testing::Contains("!!! AUTO TEST ABORTED BY USER !!!\n"));
+    const std::string report = ReadTextFile(Results() / "LONG.TMP").value_or("");
+    ASSERT_THAT(report, HasSubstr("CHAN          DC OFFSET (mV)"));
+    EXPECT_THAT(report, Not(HasSubstr("~  1 "))) << "no channel measured after the cancel";
+    EXPECT_THAT(report, Not(HasSubstr("SKIPPED")));
+    EXPECT_FALSE(std::filesystem::exists(Results() / "LONG.RPT"));
     EXPECT_TRUE(AllElementsFree());
 }
 

@@ -49,19 +49,24 @@ TEST(CsvReportConverter, TurnsTaggedLinesIntoRows)
     }
 }
 
-TEST(ReportLines, PadsThePassFailWordToItsColumn)
+TEST(ReportLines, PadsThePassFailWordToItsColumnAndNeverLosesIt)
 {
-    const auto line = PadPassFailLine("TEST 3\n", "PASSED\n");
-    ASSERT_TRUE(line);
-    EXPECT_EQ(line->size(), 78u);
-    EXPECT_EQ(line->substr(70), " PASSED\n");
-    EXPECT_TRUE(line->starts_with("TEST 3 "));
-    EXPECT_FALSE(PadPassFailLine(std::string(75, 'x'), "PASSED\n"));
-    EXPECT_TRUE(PadPassFailLine(std::string(70, 'x'), "PASSED\n"));
-    // A word that fills the blanks exactly meets the text.
-    EXPECT_EQ(PadPassFailLine(std::string(71, 'x') + "\n", "PASSED\n"), std::string(71, 'x') + "PASSED\n");
-    EXPECT_FALSE(PadPassFailLine(std::string(72, 'x'), "PASSED\n"));
-    EXPECT_FALSE(PadPassFailLine(std::string(1022, 'x'), "...SKIPPED\n"));
+    const std::string notchBand = "NOTCH FILTER SPEC AT -40 dB (UPPER >   5.000 Hz & LOWER <  -5.000 Hz)";
+    struct Case {
+        std::string text, word, line;
+    };
+    const Case cases[] = {
+        {"TEST 3\n", "PASSED\n", "TEST 3" + std::string(65, ' ') + "PASSED\n"},
+        {std::string(70, 'x'), "PASSED\n", std::string(70, 'x') + " PASSED\n"},
+        // A word that fills the blanks exactly meets the text.
+        {std::string(71, 'x') + "\n", "PASSED\n", std::string(71, 'x') + "PASSED\n"},
+        // Where it would cover the text, it follows it.
+        {std::string(72, 'x'), "PASSED\n", std::string(72, 'x') + " PASSED\n"},
+        {notchBand + "\n", "***FAILED\n", notchBand + " ***FAILED\n"},
+        {std::string(1022, 'x'), "...SKIPPED\n", std::string(1022, 'x') + " ...SKIPPED\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PadPassFailLine(c.text, c.word), c.line) << c.text;
 }
 
 TEST(ReportLines, KeepsTheThreeWorstChannelsWorstFirst)

@@ -137,6 +137,22 @@ TEST_F(RunTest, ATimedChangeTheBoardsRefuseStopsTheRun)
     driver->EndTest();
 }
 
+// On a busy machine the thread of the changes may run late: a record that ended before the boards took its change
+// lacks it, and the run stops rather than judge it.
+TEST_F(RunTest, ASignalChangeTheRecordEndedWithoutStopsTheRun)
+{
+    host.boards.onBlock = [](const TestBoardBlock& block, int, int) {
+        if (block.signalType == TestBoardBlock::kSine)
+            Clock::Sleep(1s);
+    };
+    auto driver = MakeDriver(WriteScript(std::string(kSineScript)));
+    EXPECT_FALSE(driver->RunScript());
+    EXPECT_EQ(host.shots, 1);
+    EXPECT_THAT(frame.LogLines(), Contains("*** SIGNAL CHANGE NOT SENT WITHIN THE RECORD\n"));
+    EXPECT_THAT(frame.LogLines(), Not(Contains("!!! DATA ACQUISITION COMPLETE !!!\n")));
+    driver->EndTest();
+}
+
 TEST_F(RunTest, CancelDuringTheRecordEndsTheRunWithoutAnalysisAndNoChangeReachesTheBoardsAfterTheEnd)
 {
     host.onShot = [this] { host.driver->AbortEvent().Set(); };
@@ -262,6 +278,43 @@ TEST(TimedChanges, NoneIsSentOnceCancelled)
     changes.Cancel();
     Clock::Sleep(150ms);
     EXPECT_EQ(sent, 0);
+}
+
+// A record holds its changes only when the boards took each before its end; one due after the end cannot shape it.
+// The clock runs 50 times slower, so that a millisecond here is long against a busy machine's delays.
+TEST(TimedChanges, TheRecordHoldsThemOnlyWhenEachWasTakenBeforeItsEnd)
+{
+    Clock::SetSpeed(0.02);
+    struct Case {
+        std::string_view what;
+        double recordMs;
+        bool judgedAtTheEnd; // or at once, before any change was due
+        bool refuse;
+        Clock::duration sendTakes;
+        TimedChanges::Outcome outcome;
+    };
+    const Case cases[] = {
+        {"in time", 6, true, false, 0ms, TimedChanges::Outcome::Taken},
+        {"the off change after the end", 3, true, false, 0ms, TimedChanges::Outcome::Taken},
+        {"refused", 6, true, true, 0ms, TimedChanges::Outcome::Refused},
+        {"taken after the end", 6, true, false, 8ms, TimedChanges::Outcome::Late},
+        {"never sent", 6, false, false, 0ms, TimedChanges::Outcome::Late},
+    };
+    for (const Case& test : cases) {
+        TimedChanges changes([&](const TestBoardBlock&) {
+            Clock::Sleep(test.sendTakes);
+            return !test.refuse;
+        });
+        changes.AddPair({.signalType = 12}, 1, 2); // due at 2 and 4 ms
+        const Clock::time_point trigger = Clock::Now();
+        changes.Start(trigger);
+        const Clock::time_point end =
+            trigger + std::chrono::round<Clock::duration>(std::chrono::duration<double, std::milli>(test.recordMs));
+        if (test.judgedAtTheEnd)
+            Clock::Sleep(end - Clock::Now() + 200us);
+        EXPECT_EQ(changes.Finish(end), test.outcome) << test.what;
+    }
+    Clock::SetSpeed(1);
 }
 
 // Each change leaves at its time after the trigger, in order and fractions of a millisecond included: never before it,

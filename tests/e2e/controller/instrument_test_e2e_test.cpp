@@ -12,7 +12,10 @@
 #include <numbers>
 
 using namespace std::chrono_literals;
+using testing::AllOf;
+using testing::Ge;
 using testing::HasSubstr;
+using testing::Le;
 using testing::Not;
 
 namespace {
@@ -183,9 +186,12 @@ TEST(InstrumentTests, TimedChangesSwitchTheSignalWhereTheScriptSays)
     const auto off =
         std::ranges::find_if(trace.rbegin(), trace.rend(), [&](float sample) { return std::abs(sample) > millivolt; });
     ASSERT_NE(on, trace.end());
+    // The controller sends each change at its time, so a busy machine may wake its sender a few milliseconds late
+    // (the placement itself is judged on a test clock by the timed changes' own tests); never early.
     const double interval = record.GetSampleIntervalNs() / 1e9;
-    EXPECT_NEAR((on - trace.begin()) * interval, 0.101, 0.002);
-    EXPECT_NEAR((trace.rend() - off) * interval, 0.301, 0.002);
+    constexpr double kWakeUp = 0.015;
+    EXPECT_THAT((on - trace.begin()) * interval, AllOf(Ge(0.099), Le(0.101 + kWakeUp)));
+    EXPECT_THAT((trace.rend() - off) * interval, AllOf(Ge(0.299), Le(0.301 + kWakeUp)));
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }

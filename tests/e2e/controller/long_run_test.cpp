@@ -50,7 +50,29 @@ struct Usage {
     int descriptors = 0;
     int pooled = 0;                   // the toolkit's workers, apart
     std::map<std::string, int> named; // the other threads by name, to tell which one a count has more of
+    std::map<std::string, int> files; // what the counted descriptors lead to, sockets and pipes by kind
+    std::vector<std::string> writing; // files and folders being written and flushed, not counted
 };
+
+// A record (".partial") and a settings or parameter file (".new") are open until their flush ends, and their folder
+// while it is flushed after the rename. On a busy disk that takes seconds, and the survey's parameter file, which keeps
+// the next file number, is written just after the log has told the record saved.
+bool BeingWritten(const std::filesystem::path& target)
+{
+    std::error_code gone;
+    return target.extension() == ".partial" || target.extension() == ".new" ||
+           std::filesystem::is_directory(target, gone);
+}
+
+// A descriptor's file; a socket's or a pipe's number is left out, as it tells nothing of whose it is.
+std::string DescriptorKind(const std::filesystem::path& target)
+{
+    const std::string name = target.string();
+    for (const char* kind : {"socket:", "pipe:"})
+        if (name.starts_with(kind))
+            return kind;
+    return name;
+}
 
 Usage ReadUsage(const std::filesystem::path& folder)
 {
@@ -78,26 +100,45 @@ Usage ReadUsage(const std::filesystem::path& folder)
     // dialog, and keeps them: those are not the program's own.
     for (const auto& entry : std::filesystem::directory_iterator(folder / "fd")) {
         std::error_code gone;
-        if (!std::filesystem::read_symlink(entry.path(), gone).string().starts_with("/usr/share/"))
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), gone);
+        if (BeingWritten(target)) {
+            usage.writing.push_back(target.string());
+        } else if (!target.string().starts_with("/usr/share/")) {
             ++usage.descriptors;
+            ++usage.files[DescriptorKind(target)];
+        }
     }
     return usage;
 }
 
-// The disk writer's thread of the last record may still be on its way out when the log has told it saved: its end is
-// waited for. Of the looks after it, the least is the count at rest.
+// A look while nothing is being written: the disk writer's thread of the last record may still be on its way out
+// when the log has told it saved, and the files written after it are still open.
+Usage QuietLook(const std::filesystem::path& folder)
+{
+    Usage usage;
+    EXPECT_TRUE(Eventually([&] {
+        usage = ReadUsage(folder);
+        return usage.writing.empty() && !usage.named.contains("disk write");
+    })) << "the disk writer of the last record did not end, or these stay open:"
+        << testing::PrintToString(usage.writing);
+    return usage;
+}
+
+// Of the looks, the least is the count at rest.
 Usage UsageOf(int process)
 {
     const std::filesystem::path folder = "/proc/" + std::to_string(process);
-    EXPECT_TRUE(Eventually([&] { return !ReadUsage(folder).named.contains("disk write"); }))
-        << "the disk writer of the last record did not end";
-    Usage usage = ReadUsage(folder);
+    Usage usage = QuietLook(folder);
     for (int look = 0; look < 5; ++look) {
         std::this_thread::sleep_for(50ms);
-        const Usage again = ReadUsage(folder);
-        usage = {again.residentKb, std::min(usage.threads, again.threads),
-                 std::min(usage.descriptors, again.descriptors), std::max(usage.pooled, again.pooled),
-                 again.threads <= usage.threads ? again.named : usage.named};
+        const Usage again = QuietLook(folder);
+        usage = {again.residentKb,
+                 std::min(usage.threads, again.threads),
+                 std::min(usage.descriptors, again.descriptors),
+                 std::max(usage.pooled, again.pooled),
+                 again.threads <= usage.threads ? again.named : usage.named,
+                 again.descriptors <= usage.descriptors ? again.files : usage.files,
+                 {}};
     }
     return usage;
 }
@@ -109,13 +150,24 @@ std::ostream& operator<<(std::ostream& out, const Usage& usage)
 }
 
 // The threads that one sample has more of than another, by name.
-std::string ThreadsBeyond(const Usage& sample, const Usage& other)
+// What one count has more of than another, by name.
+std::string Beyond(const std::map<std::string, int>& sample, const std::map<std::string, int>& other)
 {
     std::string more;
-    for (const auto& [name, count] : sample.named)
-        if (const auto it = other.named.find(name); it == other.named.end() || it->second < count)
-            more += " \"" + name + "\" " + std::to_string(count - (it == other.named.end() ? 0 : it->second));
+    for (const auto& [name, count] : sample)
+        if (const auto it = other.find(name); it == other.end() || it->second < count)
+            more += " \"" + name + "\" " + std::to_string(count - (it == other.end() ? 0 : it->second));
     return more.empty() ? " none by name" : more;
+}
+
+std::string ThreadsBeyond(const Usage& sample, const Usage& other)
+{
+    return Beyond(sample.named, other.named);
+}
+
+std::string DescriptorsBeyond(const Usage& sample, const Usage& other)
+{
+    return Beyond(sample.files, other.files);
 }
 
 // A shot of the survey: the number of its file, and the boards' own count of triggers when they took it, which their
@@ -513,10 +565,13 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
         for (const Usage& sample : stretch) {
             EXPECT_LE(sample.threads, settledUsage.threads)
                 << sample << ", more of" << ThreadsBeyond(sample, settledUsage);
-            EXPECT_LE(sample.descriptors, settledUsage.descriptors) << sample;
+            EXPECT_LE(sample.descriptors, settledUsage.descriptors)
+                << sample << ", more of" << DescriptorsBeyond(sample, settledUsage);
             EXPECT_LE(sample.pooled, static_cast<int>(std::thread::hardware_concurrency())) << sample;
             if (sample.threads < least.threads)
                 least.named = sample.named;
+            if (sample.descriptors < least.descriptors)
+                least.files = sample.files;
             least.threads = std::min(least.threads, sample.threads);
             least.descriptors = std::min(least.descriptors, sample.descriptors);
             // The heap's own slack aside, nothing grows with the shots. Each piece of work between them leaves the
@@ -529,7 +584,7 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
         }
     const Usage& last = stretches.back().back();
     EXPECT_EQ(last.threads, least.threads) << "more of" << ThreadsBeyond(last, least);
-    EXPECT_EQ(last.descriptors, least.descriptors);
+    EXPECT_EQ(last.descriptors, least.descriptors) << "more of" << DescriptorsBeyond(last, least);
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }

@@ -396,7 +396,8 @@ TEST_F(DiskFiles, Seg2StringsCountInAnyOrder)
                                         fmt::sprintf("RECEIVER_LOCATION %g", 12.5 * trace),
                                         "SAMPLE_INTERVAL 0.0005",
                                         "SOURCE_LOCATION -7.5",
-                                        "STACK 4"};
+                                        "STACK 4",
+                                        "STACKED 9"}; // no keyword: a keyword is a whole word
     };
     const auto reversed = [](std::vector<std::string> strings) {
         std::ranges::reverse(strings);

@@ -346,6 +346,32 @@ void MediaManagerTest::RecordsOnDiskStandInForTheirElements(FileType type)
     EXPECT_EQ(FilesIn(kFolder).size(), 10u);
 }
 
+// A record that waits in its SEG-Y file reaches tape while a save that appends to that file holds it under its
+// temporary name: the file is moved aside here between the queueing and the read-back, as such a save leaves it.
+TEST_F(MediaManagerTest, ARecordOnDiskReachesTapeWhileItsFileTakesAnother)
+{
+    Start(true, true);
+    tapes->ready = false;
+    for (int file = 1; file <= 10; ++file) {
+        Shoot(file, FileType::SegY);
+        ASSERT_TRUE(media->WaitForDiskWrite(10s));
+    }
+    const fs::path reel = ResolvePath(std::string(kFolder) + "\\9.sgy");
+    fs::rename(reel, fs::path(reel) += ".partial");
+
+    tapes->ready = true;
+    ASSERT_TRUE(Eventually([&] {
+        media->WakeTapeWorker();
+        return Settled();
+    }));
+    const auto written = tapes->WrittenFiles();
+    ASSERT_EQ(written.size(), 10u);
+    EXPECT_EQ(written[8].fileNumber, 9);
+    EXPECT_FLOAT_EQ(written[8].firstSample, 9000.f);
+    EXPECT_THAT(frame.LogLines(), Not(Contains(HasSubstr("NOT SAVED TO TAPE"))));
+    EXPECT_THAT(AlarmTexts(), Not(Contains(HasSubstr("Data not saved"))));
+}
+
 // A crosswell record that waited on disk goes to tape with its depths.
 TEST_F(MediaManagerTest, ACrosswellRecordKeepsItsDepthsOnDisk)
 {

@@ -175,7 +175,7 @@ void Controller::Shoot(int saved, std::chrono::seconds limit)
     }
     if (!fired || !Eventually([&] { return SavedLines(SurveyLog()) == saved; }, limit)) {
         const auto screenshot = m_desktop.Screenshot("failed_shot_" + std::to_string(saved));
-        FAIL() << "no record " << saved << " saved; see " << screenshot << "\n" << SurveyLog();
+        FAIL() << "no record " << saved << " saved; see " << screenshot << "\n" << SurveyLog() << m_desktop.Errors();
     }
 }
 

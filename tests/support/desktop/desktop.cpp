@@ -192,7 +192,13 @@ void Desktop::Fail(const std::string& what)
     const std::string test = current ? ReplaceAll(current->name(), "/", "_") : "outside_a_test";
     std::string report = fmt::format("{}; see {}\nOpen: {}\n", what, Screenshot("failed_" + test).string(),
                                      testing::PrintToString(Captions()));
+    throw std::runtime_error(report + Errors());
+}
+
+std::string Desktop::Errors() const
+{
+    std::string errors;
     for (const KeptProcess& process : m_processes)
-        report += process.Errors();
-    throw std::runtime_error(report);
+        errors += process.Errors();
+    return errors;
 }

@@ -86,6 +86,9 @@ public:
     // Saves screenshots/<name>.png in the build folder.
     std::filesystem::path Screenshot(const std::string& name) const;
 
+    // What the programs started here wrote on their standard error, the sanitizers' reports among it.
+    std::string Errors() const;
+
     // Runs xdotool on this display and gives what it printed.
     std::string Xdotool(std::vector<std::string> arguments);
 

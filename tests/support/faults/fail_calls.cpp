@@ -1,7 +1,9 @@
 // Preloaded into a program under test, this fails chosen system calls as a full disk, a pulled stick or a dying
 // drive would. HALVORN_FAIL_CALLS holds rules separated by ';', each "kind,nth,errno,path[,count]":
 //
-//   kind   open, write, shortwrite, fdatasync, fsync, close, rename, truncate, unlink (also unlinkat and remove)
+//   kind   open, write, shortwrite, fdatasync, fsync, close, rename, truncate, unlink (also unlinkat and remove),
+//          opendir (opening a folder to list it: opendir, fdopendir, openat with O_DIRECTORY), readdir (reading
+//          the next entry of a listed folder: the nth such call ends the listing with the error)
 //   nth    the first matching call that fails (1 is the first)
 //   errno  ENOSPC, EIO, EDQUOT, EACCES, EROFS, ENOENT or a number
 //   path   a part of the path of the file (for a descriptor, the file it is open on; for rename, either name)
@@ -11,6 +13,7 @@
 // is written as a line "kind path" to the file HALVORN_FAIL_CALLS_LOG, so that a test can tell that its fault was
 // met. close releases the descriptor before it fails, as the kernel does. A path may not hold a comma.
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +21,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -28,10 +32,10 @@
 
 namespace {
 
-enum class Kind { Open, Write, ShortWrite, Fdatasync, Fsync, Close, Rename, Truncate, Unlink, Count };
+enum class Kind { Open, Write, ShortWrite, Fdatasync, Fsync, Close, Rename, Truncate, Unlink, Opendir, Readdir, Count };
 
-const char* const kKindNames[] = {"open",  "write",  "shortwrite", "fdatasync", "fsync",
-                                  "close", "rename", "truncate",   "unlink"};
+const char* const kKindNames[] = {"open",   "write",    "shortwrite", "fdatasync", "fsync",  "close",
+                                  "rename", "truncate", "unlink",     "opendir",   "readdir"};
 
 struct ErrorName {
     const char* name;
@@ -167,10 +171,25 @@ int VerdictOnDescriptor(Kind kind, int fd)
     return Verdict(kind, path);
 }
 
-template <typename Function>
-Function Real(const char* name)
+// The name of a call, as a template argument.
+template <std::size_t N>
+struct Symbol {
+    constexpr Symbol(const char (&text)[N]) { std::copy_n(text, N, name); }
+    char name[N];
+};
+
+// Fails the call with `error`, or makes the real one when it is 0. The real one is looked up once, by its own type:
+// an open's is variadic.
+template <Symbol Name, typename Function, typename... Args>
+auto FailOrCall(int error, Args... args)
 {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    static const auto real = reinterpret_cast<Function>(dlsym(RTLD_NEXT, Name.name));
+    using Result = decltype(real(args...));
+    if (error != 0) {
+        errno = error;
+        return Result(-1);
+    }
+    return real(args...);
 }
 
 bool WritesOnOpen(int flags)
@@ -183,12 +202,47 @@ mode_t ModeOf(int flags, va_list arguments)
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
+// A folder opened as a descriptor and then listed through fdopendir is one opening of it, not two: the descriptors
+// that an open with O_DIRECTORY gave are marked, and fdopendir lets a marked one through.
+constexpr int kMarkedDescriptors = 4096;
+std::atomic<bool> g_openedAsFolder[kMarkedDescriptors];
+
+void MarkFolderDescriptor(int fd, bool opened)
+{
+    if (fd >= 0 && fd < kMarkedDescriptors)
+        g_openedAsFolder[fd] = opened;
+}
+
+bool TakeFolderMark(int fd)
+{
+    return fd >= 0 && fd < kMarkedDescriptors && g_openedAsFolder[fd].exchange(false);
+}
+
 // Only opens that write are failed: the program's reading of its own libraries and settings is not the fault.
 int FailOpen(const char* path, int flags)
 {
     if (!WritesOnOpen(flags))
         return 0;
     return Verdict(Kind::Open, path);
+}
+
+// The C++ library opens a folder that it lists with openat and O_DIRECTORY; a folder opened with open to be flushed
+// is not listed.
+int FailOpenAt(const char* path, int flags)
+{
+    if ((flags & O_DIRECTORY) != 0)
+        return Verdict(Kind::Opendir, path);
+    return FailOpen(path, flags);
+}
+
+// Calls the real openat and marks a folder's descriptor.
+template <typename Open>
+int Opened(int flags, Open open)
+{
+    const int fd = open();
+    if (fd >= 0 && (flags & O_DIRECTORY) != 0)
+        MarkFolderDescriptor(fd, true);
+    return fd;
 }
 
 } // namespace
@@ -210,12 +264,7 @@ int open(const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = FailOpen(path, flags)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*, int, ...)>("open");
-    return real(path, flags, mode);
+    return FailOrCall<"open", int (*)(const char*, int, ...)>(FailOpen(path, flags), path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
@@ -224,12 +273,7 @@ int open64(const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = FailOpen(path, flags)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*, int, ...)>("open64");
-    return real(path, flags, mode);
+    return FailOrCall<"open64", int (*)(const char*, int, ...)>(FailOpen(path, flags), path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...)
@@ -238,12 +282,10 @@ int openat(int dir, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = FailOpen(path, flags)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, const char*, int, ...)>("openat");
-    return real(dir, path, flags, mode);
+    const int error = FailOpenAt(path, flags);
+    return Opened(flags, [&] {
+        return FailOrCall<"openat", int (*)(int, const char*, int, ...)>(error, dir, path, flags, mode);
+    });
 }
 
 int openat64(int dir, const char* path, int flags, ...)
@@ -252,91 +294,64 @@ int openat64(int dir, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = FailOpen(path, flags)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, const char*, int, ...)>("openat64");
-    return real(dir, path, flags, mode);
+    const int error = FailOpenAt(path, flags);
+    return Opened(flags, [&] {
+        return FailOrCall<"openat64", int (*)(int, const char*, int, ...)>(error, dir, path, flags, mode);
+    });
 }
 
+// A short write writes half of what it is given.
 ssize_t write(int fd, const void* data, size_t size)
 {
-    static auto* real = Real<ssize_t (*)(int, const void*, size_t)>("write");
-    if (const int error = VerdictOnDescriptor(Kind::Write, fd)) {
-        errno = error;
-        return -1;
-    }
-    if (size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
-        return real(fd, data, size / 2);
-    return real(fd, data, size);
+    const int error = VerdictOnDescriptor(Kind::Write, fd);
+    if (!error && size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
+        size /= 2;
+    return FailOrCall<"write", ssize_t (*)(int, const void*, size_t)>(error, fd, data, size);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
 {
-    static auto* real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    if (const int error = VerdictOnDescriptor(Kind::Write, fd)) {
-        errno = error;
-        return -1;
-    }
-    if (size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
-        return real(fd, data, size / 2, offset);
-    return real(fd, data, size, offset);
+    const int error = VerdictOnDescriptor(Kind::Write, fd);
+    if (!error && size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
+        size /= 2;
+    return FailOrCall<"pwrite", ssize_t (*)(int, const void*, size_t, off_t)>(error, fd, data, size, offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
 {
-    static auto* real = Real<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    if (const int error = VerdictOnDescriptor(Kind::Write, fd)) {
-        errno = error;
-        return -1;
-    }
-    if (size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
-        return real(fd, data, size / 2, offset);
-    return real(fd, data, size, offset);
+    const int error = VerdictOnDescriptor(Kind::Write, fd);
+    if (!error && size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
+        size /= 2;
+    return FailOrCall<"pwrite64", ssize_t (*)(int, const void*, size_t, off64_t)>(error, fd, data, size, offset);
 }
 
 ssize_t writev(int fd, const struct iovec* parts, int count)
 {
-    static auto* real = Real<ssize_t (*)(int, const struct iovec*, int)>("writev");
-    if (const int error = VerdictOnDescriptor(Kind::Write, fd)) {
-        errno = error;
-        return -1;
-    }
+    const int error = VerdictOnDescriptor(Kind::Write, fd);
     // A short gather write stops after the first half of its parts, or half of a single part.
-    if (count > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
-        return real(fd, parts, count / 2);
-    if (count == 1 && parts[0].iov_len > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
-        return static_cast<ssize_t>(
-            Real<ssize_t (*)(int, const void*, size_t)>("write")(fd, parts[0].iov_base, parts[0].iov_len / 2));
-    return real(fd, parts, count);
+    if (!error && count == 1 && parts[0].iov_len > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
+        return FailOrCall<"write", ssize_t (*)(int, const void*, size_t)>(0, fd, parts[0].iov_base,
+                                                                          parts[0].iov_len / 2);
+    if (!error && count > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
+        count /= 2;
+    return FailOrCall<"writev", ssize_t (*)(int, const struct iovec*, int)>(error, fd, parts, count);
 }
 
 int fdatasync(int fd)
 {
-    if (const int error = VerdictOnDescriptor(Kind::Fdatasync, fd)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int)>("fdatasync");
-    return real(fd);
+    return FailOrCall<"fdatasync", int (*)(int)>(VerdictOnDescriptor(Kind::Fdatasync, fd), fd);
 }
 
 int fsync(int fd)
 {
-    if (const int error = VerdictOnDescriptor(Kind::Fsync, fd)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int)>("fsync");
-    return real(fd);
+    return FailOrCall<"fsync", int (*)(int)>(VerdictOnDescriptor(Kind::Fsync, fd), fd);
 }
 
 int close(int fd)
 {
-    static auto* real = Real<int (*)(int)>("close");
+    MarkFolderDescriptor(fd, false);
     const int error = VerdictOnDescriptor(Kind::Close, fd);
-    const int result = real(fd);
+    const int result = FailOrCall<"close", int (*)(int)>(0, fd);
     if (error) {
         errno = error;
         return -1;
@@ -346,103 +361,97 @@ int close(int fd)
 
 int rename(const char* from, const char* to)
 {
-    if (const int error = Verdict(Kind::Rename, from, to)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*, const char*)>("rename");
-    return real(from, to);
+    return FailOrCall<"rename", int (*)(const char*, const char*)>(Verdict(Kind::Rename, from, to), from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to)
 {
-    if (const int error = Verdict(Kind::Rename, from, to)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, const char*, int, const char*)>("renameat");
-    return real(fromDir, from, toDir, to);
+    return FailOrCall<"renameat", int (*)(int, const char*, int, const char*)>(Verdict(Kind::Rename, from, to), fromDir,
+                                                                               from, toDir, to);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
 {
-    if (const int error = Verdict(Kind::Rename, from, to)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-    return real(fromDir, from, toDir, to, flags);
+    return FailOrCall<"renameat2", int (*)(int, const char*, int, const char*, unsigned)>(
+        Verdict(Kind::Rename, from, to), fromDir, from, toDir, to, flags);
 }
 
 int truncate(const char* path, off_t length)
 {
-    if (const int error = Verdict(Kind::Truncate, path)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*, off_t)>("truncate");
-    return real(path, length);
+    return FailOrCall<"truncate", int (*)(const char*, off_t)>(Verdict(Kind::Truncate, path), path, length);
 }
 
 int truncate64(const char* path, off64_t length)
 {
-    if (const int error = Verdict(Kind::Truncate, path)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*, off64_t)>("truncate64");
-    return real(path, length);
+    return FailOrCall<"truncate64", int (*)(const char*, off64_t)>(Verdict(Kind::Truncate, path), path, length);
 }
 
 int ftruncate(int fd, off_t length)
 {
-    if (const int error = VerdictOnDescriptor(Kind::Truncate, fd)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, off_t)>("ftruncate");
-    return real(fd, length);
+    return FailOrCall<"ftruncate", int (*)(int, off_t)>(VerdictOnDescriptor(Kind::Truncate, fd), fd, length);
 }
 
 int ftruncate64(int fd, off64_t length)
 {
-    if (const int error = VerdictOnDescriptor(Kind::Truncate, fd)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, off64_t)>("ftruncate64");
-    return real(fd, length);
+    return FailOrCall<"ftruncate64", int (*)(int, off64_t)>(VerdictOnDescriptor(Kind::Truncate, fd), fd, length);
 }
 
 // The C library's remove unlinks through calls of its own, which are not seen here, so it is failed in its own right.
 int unlink(const char* path)
 {
-    if (const int error = Verdict(Kind::Unlink, path)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(const char*)>("unlink");
-    return real(path);
+    return FailOrCall<"unlink", int (*)(const char*)>(Verdict(Kind::Unlink, path), path);
 }
 
 int unlinkat(int dir, const char* path, int flags)
 {
-    if (const int error = Verdict(Kind::Unlink, path)) {
-        errno = error;
-        return -1;
-    }
-    static auto* real = Real<int (*)(int, const char*, int)>("unlinkat");
-    return real(dir, path, flags);
+    return FailOrCall<"unlinkat", int (*)(int, const char*, int)>(Verdict(Kind::Unlink, path), dir, path, flags);
 }
 
 int remove(const char* path)
 {
-    if (const int error = Verdict(Kind::Unlink, path)) {
+    return FailOrCall<"remove", int (*)(const char*)>(Verdict(Kind::Unlink, path), path);
+}
+
+DIR* opendir(const char* path)
+{
+    if (const int error = Verdict(Kind::Opendir, path)) {
         errno = error;
-        return -1;
+        return nullptr;
     }
-    static auto* real = Real<int (*)(const char*)>("remove");
+    static const auto real = reinterpret_cast<DIR* (*)(const char*)>(dlsym(RTLD_NEXT, "opendir"));
     return real(path);
+}
+
+DIR* fdopendir(int fd)
+{
+    if (!TakeFolderMark(fd))
+        if (const int error = VerdictOnDescriptor(Kind::Opendir, fd)) {
+            errno = error;
+            return nullptr;
+        }
+    static const auto real = reinterpret_cast<DIR* (*)(int)>(dlsym(RTLD_NEXT, "fdopendir"));
+    return real(fd);
+}
+
+// The end of a listing is a null entry with errno untouched; a failed read is a null entry with errno set.
+struct dirent* readdir(DIR* dir)
+{
+    if (const int error = VerdictOnDescriptor(Kind::Readdir, dirfd(dir))) {
+        errno = error;
+        return nullptr;
+    }
+    static const auto real = reinterpret_cast<struct dirent* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir"));
+    return real(dir);
+}
+
+struct dirent64* readdir64(DIR* dir)
+{
+    if (const int error = VerdictOnDescriptor(Kind::Readdir, dirfd(dir))) {
+        errno = error;
+        return nullptr;
+    }
+    static const auto real = reinterpret_cast<struct dirent64* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir64"));
+    return real(dir);
 }
 
 } // extern "C"

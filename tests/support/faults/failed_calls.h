@@ -15,7 +15,8 @@
 
 struct FailedCall {
     // open (for writing), write, shortwrite, fdatasync, fsync, close, rename, truncate, unlink (unlink, unlinkat and
-    // remove)
+    // remove), opendir (a folder opened to be listed), readdir (the nth read of a listed folder's entries fails, so
+    // that the listing ends partway)
     std::string kind;
     std::string path;          // a part of the file's path; for rename, of either name. No commas
     long nth = 1;              // the first matching call that fails

@@ -28,5 +28,6 @@ TEST(SurveyLogWrites, EachRunOfFailedWritesIsToldOnce)
 
     const std::string told = "Cannot write to the survey log C:\\survey.log\nInput/output error";
     EXPECT_THAT(frame.Boxes(), ElementsAre(told, told));
+    EXPECT_THAT(frame.LogLines(), ElementsAre("*** " + told + "\n", "*** " + told + "\n"));
     EXPECT_EQ(ReadTextFile(ResolvePath("C:\\survey.log")), "File 3 kept\n");
 }

@@ -88,14 +88,15 @@ TEST_F(NavigationFaultsTest, AListThatCannotBeSetRightIsNamed)
 
     const auto log = TestHome() / "failed.txt";
     ASSERT_TRUE(FailCallsHere({{.kind = "rename", .path = "1.txt"}}, log));
-    const std::vector<NavigationListSetRight> failed = SetNavigationListsRight(destination);
+    std::error_code unread;
+    const std::vector<NavigationListSetRight> failed = SetNavigationListsRight(destination, unread);
     FailCallsHere({});
     EXPECT_THAT(FailuresMade(log), Not(IsEmpty())) << "the fault was never met";
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].error, std::error_code(EIO, std::generic_category()));
     EXPECT_EQ(ReadTextFile(list), cut);
 
-    const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination);
+    const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
     ASSERT_EQ(setRight.size(), 1u);
     EXPECT_FALSE(setRight[0].error);
     EXPECT_EQ(ReadTextFile(list), whole);

@@ -88,9 +88,17 @@ const std::vector<CTestAnalysis::Keyword>& CTestAnalysis::Keywords()
 
 bool CTestAnalysis::DispatchLine(std::string_view line)
 {
-    for (const Keyword& keyword : Keywords())
-        if (line.starts_with(keyword.word))
-            return (this->*keyword.handler)(line);
+    for (const Keyword& keyword : Keywords()) {
+        if (!line.starts_with(keyword.word))
+            continue;
+        const bool accepted = (this->*keyword.handler)(line);
+        // The spectra and their dump judge no channel.
+        const std::string_view word = keyword.word;
+        if (accepted && word.starts_with("ANALYSIS ") && !word.starts_with("ANALYSIS DO_") &&
+            !word.starts_with("ANALYSIS DUMP_FFT"))
+            ++m_nAnalysedLines;
+        return accepted;
+    }
     LogLine("*** INVALID TEST IN ANALYSIS SCRIPT FILE\n");
     return false;
 }
@@ -197,6 +205,11 @@ bool CTestAnalysis::OnSetup(std::string_view line)
     const int tested = LeadingInt(words.Word(1));
     const int systems = LeadingInt(words.Word(2));
     const int channels = LeadingInt(words.Word(3));
+    // What no system can be would stand in the report as its count of tested channels.
+    if (tested < 1 || tested > kMaxChannels || systems < 0 || channels < 1 || channels > kMaxChannels) {
+        LogLine("*** INVALID SETUP LINE IN ANALYSIS SCRIPT FILE - VALUES OUT OF RANGE\n");
+        return false;
+    }
     m_bInternal = systems == 0;
     // The records tell nothing of the boxes: test system 1 stands for all of them, over the channels of the largest.
     m_systems = {};

@@ -126,12 +126,50 @@ std::optional<std::vector<std::string_view>> CTestAnalysis::BeginMeasurement(std
 
 bool CTestAnalysis::SineWithinRecord(std::string_view keyword)
 {
+    // Below one bin the sine is the record's mean; at the Nyquist frequency and above, the record cannot hold it.
     const float frequency = m_signal.frequency;
-    if (std::isfinite(frequency) && frequency > 0 && frequency < m_fNyquist)
+    if (std::isfinite(frequency) && frequency >= m_fFrequencyStep && frequency < m_fNyquist)
         return true;
-    LogLine(fmt::sprintf("*** SIGNAL FREQUENCY %g HZ OUTSIDE THE RECORD'S 0 TO %g HZ IN ANALYSIS %s\n", frequency,
-                         m_fNyquist, std::string(keyword)));
+    LogLine(fmt::sprintf("*** SIGNAL FREQUENCY %g HZ OUTSIDE THE RECORD'S %g TO %g HZ IN ANALYSIS %s\n", frequency,
+                         m_fFrequencyStep, m_fNyquist, std::string(keyword)));
     return false;
+}
+
+bool CTestAnalysis::LineFrequencyWithinRecord(std::string_view keyword)
+{
+    // 0 rejects no power line. Multiples of less than a bin would clear every bin of the spectrum, and countless
+    // of them would take for ever.
+    const float frequency = m_fLineFrequency;
+    if (frequency == 0 || (std::isfinite(frequency) && frequency >= m_fFrequencyStep && frequency <= m_fNyquist))
+        return true;
+    LogLine(fmt::sprintf("*** LINE FREQUENCY %g HZ OUTSIDE THE RECORD'S %g TO %g HZ IN ANALYSIS %s\n", frequency,
+                         m_fFrequencyStep, m_fNyquist, std::string(keyword)));
+    return false;
+}
+
+std::optional<int> CTestAnalysis::HarmonicCount(std::string_view word, std::string_view keyword)
+{
+    // Counts from the fundamental or the first multiple: none at all would measure nothing and pass.
+    const int count = LeadingInt(word);
+    if (count >= 1)
+        return count;
+    LogLine(fmt::sprintf("*** HARMONIC COUNT %d BELOW 1 IN ANALYSIS %s\n", count, std::string(keyword)));
+    return std::nullopt;
+}
+
+std::optional<float> CTestAnalysis::NumberValue(std::string_view word, std::string_view keyword)
+{
+    // Every comparison with a value that is no number fails, and a limit of it would say nothing of the channels.
+    const float value = Real(word);
+    if (!std::isnan(value))
+        return value;
+    LogLine(fmt::sprintf("*** VALUE %s IS NO NUMBER IN ANALYSIS %s\n", std::string(word), std::string(keyword)));
+    return std::nullopt;
+}
+
+bool CTestAnalysis::Cancelled()
+{
+    return m_driver.PollAbort() || m_driver.IsAborted();
 }
 
 bool CTestAnalysis::LevelWithinReach(int levelDb, std::string_view keyword)
@@ -158,6 +196,9 @@ bool CTestAnalysis::RunTable(const AnalysisTable& table)
     for (int trace = 0; trace < m_nTraces; ++trace) {
         if (!table.takesPart(trace))
             continue;
+        // The run ends at once, without a verdict.
+        if (Cancelled())
+            return true;
         const int channel = ChannelOf(trace);
         WriteLong("~");
         if (!table.rowWithChannel)
@@ -206,8 +247,12 @@ bool CTestAnalysis::OnCommonReject(std::string_view line)
     const auto values = BeginMeasurement(line, "COMMON_REJECT", "Analyzing Common Mode Rejection...", 2);
     if (!values)
         return false;
-    const int count = LeadingInt((*values)[0]);
-    const float limit = Real((*values)[1]);
+    const std::optional<int> harmonics = HarmonicCount((*values)[0], "COMMON_REJECT");
+    const std::optional<float> rejection = NumberValue((*values)[1], "COMMON_REJECT");
+    if (!harmonics || !rejection)
+        return false;
+    const int count = *harmonics;
+    const float limit = *rejection;
 
     // From the signal that the script set, however an earlier line has left it.
     float amplitude = m_signalLine.amplitude, frequency = m_signalLine.frequency;
@@ -244,8 +289,12 @@ bool CTestAnalysis::OnCrossTalk(std::string_view line)
     const auto values = BeginMeasurement(line, "CROSS_TALK", "Analyzing CrossTalk Rejection...", 2);
     if (!values)
         return false;
-    const int count = LeadingInt((*values)[0]);
-    const float limit = Real((*values)[1]);
+    const std::optional<int> harmonics = HarmonicCount((*values)[0], "CROSS_TALK");
+    const std::optional<float> rejection = NumberValue((*values)[1], "CROSS_TALK");
+    if (!harmonics || !rejection)
+        return false;
+    const int count = *harmonics;
+    const float limit = *rejection;
     float frequency = m_signal.frequency;
     const float reference = CrosstalkReference(count, frequency);
     if (std::isnan(reference)) {
@@ -280,10 +329,14 @@ bool CTestAnalysis::IsDrivenOnce(int trace) const
 bool CTestAnalysis::OnDynamicRange(std::string_view line)
 {
     const auto values = BeginMeasurement(line, "DYNAMIC_RANGE", "Analyzing Dynamic Range...", 2);
-    if (!values || !SineWithinRecord("DYNAMIC_RANGE"))
+    if (!values || !SineWithinRecord("DYNAMIC_RANGE") || !LineFrequencyWithinRecord("DYNAMIC_RANGE"))
         return false;
-    const int count = LeadingInt((*values)[0]);
-    const float limit = Real((*values)[1]);
+    const std::optional<int> harmonics = HarmonicCount((*values)[0], "DYNAMIC_RANGE");
+    const std::optional<float> range = NumberValue((*values)[1], "DYNAMIC_RANGE");
+    if (!harmonics || !range)
+        return false;
+    const int count = *harmonics;
+    const float limit = *range;
     AnalysisTable table = AboveLimit(limit);
     table.keyword = "DYNAMIC_RANGE";
     table.head = {"CHAN  FNDMTL     RMS VALUE (mV)   DYNAMIC RANGE\n", " NO.   FREQ      PEAK      NOISE      (dB)\n",
@@ -315,11 +368,12 @@ bool CTestAnalysis::OnCorner(std::string_view line, bool low)
         line, keyword, low ? "Analyzing Lower Corner Frequency..." : "Analyzing Upper Corner Frequency...", 3);
     if (!values)
         return false;
-    const float nominal = Real((*values)[0]);
+    const std::optional<float> corner = NumberValue((*values)[0], keyword);
     const int level = LeadingInt((*values)[1]);
-    if (!LevelWithinReach(level, keyword))
+    const std::optional<float> within = NumberValue((*values)[2], keyword);
+    if (!corner || !within || !LevelWithinReach(level, keyword))
         return false;
-    const float tolerance = Real((*values)[2]);
+    const float nominal = *corner, tolerance = *within;
     const std::string name = low ? "LOWER" : "UPPER";
     const AnalysisTable table{
         .keyword = keyword,
@@ -351,10 +405,14 @@ bool CTestAnalysis::OnCorner(std::string_view line, bool low)
 bool CTestAnalysis::OnHarmonicDistortion(std::string_view line)
 {
     const auto values = BeginMeasurement(line, "HARMONIC_DISTORTION", "Analyzing Harmonic Distortion...", 2);
-    if (!values)
+    if (!values || !SineWithinRecord("HARMONIC_DISTORTION"))
         return false;
-    const int count = LeadingInt((*values)[0]);
-    const float limit = Real((*values)[1]);
+    const std::optional<int> harmonics = HarmonicCount((*values)[0], "HARMONIC_DISTORTION");
+    const std::optional<float> distortion = NumberValue((*values)[1], "HARMONIC_DISTORTION");
+    if (!harmonics || !distortion)
+        return false;
+    const int count = *harmonics;
+    const float limit = *distortion;
     const AnalysisTable table{
         .keyword = "HARMONIC_DISTORTION",
         .head = {"CHAN  FNDMTL             FIRST FIVE HARMONIC CONTENT (%)         RMS TOTAL (%)\n",
@@ -423,9 +481,10 @@ bool CTestAnalysis::OnTiming(std::string_view line)
         LogLine(InvalidLine("TIMING"));
         return false;
     }
-    if (!HaveRecord("TIMING"))
+    const std::optional<float> deviationLimit = NumberValue((*values)[0], "TIMING");
+    if (!deviationLimit || !HaveRecord("TIMING"))
         return false;
-    const float limit = Real((*values)[0]);
+    const float limit = *deviationLimit;
 
     // The inputs' capacitance behind the source resistance delays the pulse.
     const double tau = double{m_fSourceResistance} * m_fSourceLoad * 2.2e-8 * 1e6;
@@ -460,6 +519,8 @@ bool CTestAnalysis::OnTiming(std::string_view line)
     for (int trace = 0; trace < m_nTraces && static_cast<int>(traces.size()) < kMaxChannels; ++trace) {
         if (!TakesPart(trace, true))
             continue;
+        if (Cancelled())
+            return true;
         const std::span<const float> samples = std::as_const(record).GetTraceData(trace);
         std::ranges::copy(samples, buffer.begin());
         float position = FindPeak(std::span(buffer).first(samples.size()), 0, m_nSamples, 3).bin;
@@ -532,13 +593,15 @@ bool CTestAnalysis::OnNotch(std::string_view line)
     const auto values = BeginMeasurement(line, "NOTCH", "Analyzing Notch Filter...", 5);
     if (!values)
         return false;
-    const float notch = Real((*values)[0]);
+    const std::optional<float> notchValue = NumberValue((*values)[0], "NOTCH");
     const int level1 = LeadingInt((*values)[1]);
-    const float widthLimit = Real((*values)[2]);
+    const std::optional<float> widthValue = NumberValue((*values)[2], "NOTCH");
     const int level2 = LeadingInt((*values)[3]);
-    if (!LevelWithinReach(level1, "NOTCH") || !LevelWithinReach(level2, "NOTCH"))
+    const std::optional<float> bandValue = NumberValue((*values)[4], "NOTCH");
+    if (!notchValue || !widthValue || !bandValue || !LevelWithinReach(level1, "NOTCH") ||
+        !LevelWithinReach(level2, "NOTCH"))
         return false;
-    const float band = Real((*values)[4]);
+    const float notch = *notchValue, widthLimit = *widthValue, band = *bandValue;
     const float upper = notch + band / 2, lower = notch - band / 2;
 
     ReportColumn& width = m_columns[0];
@@ -561,6 +624,8 @@ bool CTestAnalysis::OnNotch(std::string_view line)
     for (int trace = 0; trace < m_nTraces; ++trace) {
         if (!TakesPart(trace, true))
             continue;
+        if (Cancelled())
+            return true;
         const int channel = ChannelOf(trace);
         const NotchEdges edges = NotchWidth(trace, level1, level2, notch);
         const float measured = edges.high1 - edges.low1;
@@ -626,11 +691,15 @@ bool CTestAnalysis::OnNotch(std::string_view line)
 bool CTestAnalysis::OnNoise(std::string_view line)
 {
     const auto values = BeginMeasurement(line, "NOISE", "Analyzing Noise...", 3);
-    if (!values)
+    if (!values || !LineFrequencyWithinRecord("NOISE"))
         return false;
-    const int count = LeadingInt((*values)[0]);
-    const float dcLimit = Real((*values)[1]);
-    const float acLimit = Real((*values)[2]);
+    const std::optional<int> harmonics = HarmonicCount((*values)[0], "NOISE");
+    const std::optional<float> dcValue = NumberValue((*values)[1], "NOISE");
+    const std::optional<float> acValue = NumberValue((*values)[2], "NOISE");
+    if (!harmonics || !dcValue || !acValue)
+        return false;
+    const int count = *harmonics;
+    const float dcLimit = *dcValue, acLimit = *acValue;
 
     ReportColumn& dcColumn = m_columns[0];
     ReportColumn& acColumn = m_columns[1];
@@ -643,6 +712,8 @@ bool CTestAnalysis::OnNoise(std::string_view line)
     for (int trace = 0; trace < m_nTraces; ++trace) {
         if (!TakesPart(trace, false) || IsDrivenOnce(trace))
             continue;
+        if (Cancelled())
+            return true;
         const int channel = ChannelOf(trace);
         float dc = 0, ac = 0;
         NoiseLevels(trace, count, m_fLineFrequency, dc, ac);

@@ -100,6 +100,9 @@ bool CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracy
     similarityColumn.Reset(0);
     double peakSum = 0, accuracySum = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The run ends at once, without a verdict.
+        if (Cancelled())
+            return false;
         const Row& row = rows[i];
         if (m_bInternal && StartsGroup(rows, i))
             WriteLong("\n");
@@ -147,11 +150,14 @@ bool CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracy
 bool CTestAnalysis::OnGain(std::string_view line)
 {
     const auto values = BeginMeasurement(line, "GAIN", "Analyzing Gain Accuracy/Similarity...", 2);
-    if (!values)
+    if (!values || !SineWithinRecord("GAIN"))
         return false;
-    const auto accuracyLimit = static_cast<float>(LeadingDouble((*values)[0]));
-    const auto similarityLimit = static_cast<float>(LeadingDouble((*values)[1]));
-    const float factor = values->size() > 2 ? static_cast<float>(LeadingDouble((*values)[2])) : 1.0f;
+    const std::optional<float> accuracyValue = NumberValue((*values)[0], "GAIN");
+    const std::optional<float> similarityValue = NumberValue((*values)[1], "GAIN");
+    const std::optional<float> factorValue = values->size() > 2 ? NumberValue((*values)[2], "GAIN") : 1.0f;
+    if (!accuracyValue || !similarityValue || !factorValue)
+        return false;
+    const float accuracyLimit = *accuracyValue, similarityLimit = *similarityValue, factor = *factorValue;
     const float amplitude = m_signal.amplitude * factor, frequency = m_signal.frequency;
     const std::vector<TestSystemInfo>& systems = m_systems.systems;
     bool accuracyPass = true, similarityPass = true;
@@ -285,6 +291,8 @@ bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fi
     ReportColumn& column = m_columns[0];
     column.Reset(0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (Cancelled())
+            return false;
         const Row& row = rows[i];
         if (m_bInternal && StartsGroup(rows, i))
             WriteLong("\n");
@@ -317,7 +325,10 @@ bool CTestAnalysis::OnPhase(std::string_view line)
     const auto values = BeginMeasurement(line, "PHASE", "Analyzing Phase Similarity...", 1);
     if (!values || !m_phaseRecord || !SineWithinRecord("PHASE"))
         return false;
-    const auto limit = static_cast<float>(LeadingDouble((*values)[0]));
+    const std::optional<float> similarityValue = NumberValue((*values)[0], "PHASE");
+    if (!similarityValue)
+        return false;
+    const float limit = *similarityValue;
     const std::vector<TestSystemInfo>& systems = m_systems.systems;
     bool pass = true;
     if (m_systems.IsMultiSystem() && !m_bPairedRecord) {

@@ -108,9 +108,7 @@ bool CTestAnalysis::OnDumpFft(std::string_view line)
     Status("Dumping FFT to a File...");
     WriteLong("\n");
     const ScriptWords words(line);
-    auto finish = [&](bool saved) {
-        WriteLong(PadPassFailLine(line, saved ? "FILE SAVED\n" : "FILE NOT SAVED\n").value_or(std::string(line)));
-    };
+    auto finish = [&](bool saved) { WriteLong(PadPassFailLine(line, saved ? "FILE SAVED\n" : "FILE NOT SAVED\n")); };
     if (words.Count() < 4) {
         LogLine("*** INVALID ANALYSIS DUMP_FFT LINE IN ANALYSIS SCRIPT FILE\n");
         finish(false);

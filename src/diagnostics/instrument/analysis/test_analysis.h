@@ -177,10 +177,16 @@ private:
     // values. Nothing, after a message, when values are missing or there are no spectra to measure.
     std::optional<std::vector<std::string_view>> BeginMeasurement(std::string_view line, std::string_view keyword,
                                                                   std::string_view progress, int required);
-    // Whether the script's sine lies within what the record holds, and a level in dB is one that a spectrum can show;
-    // false, after a message, when not.
+    // Whether the script's sine and the power line lie within what the record holds, and a level in dB is one that a
+    // spectrum can show; false, after a message, when not.
     bool SineWithinRecord(std::string_view keyword);
+    bool LineFrequencyWithinRecord(std::string_view keyword);
     bool LevelWithinReach(int levelDb, std::string_view keyword);
+    // A count of harmonics of at least 1, and a value that is a number; nothing, after a message, when not.
+    std::optional<int> HarmonicCount(std::string_view word, std::string_view keyword);
+    std::optional<float> NumberValue(std::string_view word, std::string_view keyword);
+    // The operator cancelled the run: a measurement stops between two channels.
+    bool Cancelled();
     // The table, summary, verdict and failed list of the common frame. False when no channel took part.
     bool RunTable(const AnalysisTable& table);
     bool TakesPart(int trace, bool drivenOnly) const;
@@ -282,6 +288,7 @@ private:
     bool m_bNewTest = false;
     int m_nFailedTests = 0;
     int m_nSkippedTests = 0;
+    int m_nAnalysedLines = 0; // of the analyses that judge channels, those that ran
     int m_nMaxFailedChannels = 0;
     std::array<ReportColumn, 10> m_columns;
 

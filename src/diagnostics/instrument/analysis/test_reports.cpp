@@ -99,13 +99,7 @@ void CTestAnalysis::WriteReportLine(std::string_view text, bool everywhere)
 
 void CTestAnalysis::WritePassFail(std::string_view text, bool passed)
 {
-    const auto line = PadPassFailLine(text, passed ? "PASSED\n" : "***FAILED\n");
-    if (!line) {
-        LogLine("*** CANNOT COMPLETE PASS/FAIL REPORT LINE\n");
-        WriteReportLine(text);
-        return;
-    }
-    WriteReportLine(*line);
+    WriteReportLine(PadPassFailLine(text, passed ? "PASSED\n" : "***FAILED\n"));
 }
 
 void CTestAnalysis::ReportFailed(const ReportColumn& column, int precision, bool boards)
@@ -149,7 +143,7 @@ bool CTestAnalysis::RunAnalysis()
     if (!OpenReports())
         return false;
     m_bLineFailed = false;
-    m_nFailedTests = m_nSkippedTests = 0;
+    m_nFailedTests = m_nSkippedTests = m_nAnalysedLines = 0;
     const std::string scriptPath = m_driver.AnalysisScriptPath();
     const auto script = scriptPath.empty() ? std::nullopt : ReadTextFile(ResolvePath(scriptPath));
     if (!script) {
@@ -162,10 +156,10 @@ bool CTestAnalysis::RunAnalysis()
     for (std::size_t next = 0; next < lines.size();) {
         m_bLineFailed = false;
         const std::string line = m_cable.SubstituteNames(lines[next++]);
-        if (!DispatchLine(line)) {
-            const std::string skipped = PadPassFailLine(line, "...SKIPPED\n").value_or(line);
+        // A line that a cancel cut short is no skipped test: the run ends below.
+        if (!DispatchLine(line) && !m_driver.IsAborted()) {
             WriteLong("#skip\n");
-            WriteReportLine(skipped);
+            WriteReportLine(PadPassFailLine(line, "...SKIPPED\n"));
             ++m_nSkippedTests;
             // The rest of the test up to its closing REM, and never into the next test.
             while (next < lines.size() && !lines[next].starts_with("TEST"))
@@ -191,9 +185,8 @@ bool CTestAnalysis::RunAnalysis()
 
     std::string boxText;
     const std::string result = OverallResult(boxText);
-    const std::string resultLine = PadPassFailLine("TEST RESULT\n", result).value_or("TEST RESULT " + result);
     WriteReportLine("\n");
-    WriteReportLine(resultLine);
+    WriteReportLine(PadPassFailLine("TEST RESULT\n", result));
     const auto analysisSeconds = static_cast<int>(SecondsNow() - start);
     WriteLong(fmt::sprintf("\nTOTAL TIME: %d SECONDS (%d+%d)\n", m_driver.AcquisitionSeconds() + analysisSeconds,
                            m_driver.AcquisitionSeconds(), analysisSeconds));
@@ -229,6 +222,11 @@ std::string CTestAnalysis::OverallResult(std::string& boxText) const
 
     const int failed = m_nFailedTests, skipped = m_nSkippedTests;
     const std::string folder = m_services.paramsFolder + "\\TestResults";
+    if (failed == 0 && skipped == 0 && m_nAnalysedLines == 0) {
+        // Nothing was judged, so nothing passed.
+        boxText = "TEST RESULT: NO TEST ANALYSED";
+        return "NO TEST ANALYSED\n";
+    }
     if (failed == 0 && skipped == 0) {
         boxText = "TEST RESULT: ALL TESTS PASSED";
         return "ALL TESTS PASSED\n";

@@ -5,15 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
-std::optional<std::string> PadPassFailLine(std::string_view text, std::string_view word, int column)
+std::string PadPassFailLine(std::string_view text, std::string_view word, int column)
 {
     const std::string_view line = text.substr(0, text.find('\n'));
-    const int free = column - static_cast<int>(line.size());
-    // The word goes into the blanks after the text, never over it: a long specification such as the sensitivity's
-    // leaves just the room of "***FAILED".
-    if (free < static_cast<int>(word.size()))
-        return std::nullopt;
+    // The word goes into the blanks after the text, never over it. A text that leaves no room for it, such as a notch
+    // band of -40 dB or a long skipped line, keeps its verdict a blank after its end.
     std::string padded(line);
+    if (column - static_cast<int>(line.size()) < static_cast<int>(word.size())) {
+        padded += ' ';
+        padded += word;
+        return padded;
+    }
     padded.resize(static_cast<std::size_t>(column), ' ');
     padded.replace(static_cast<std::size_t>(column) - word.size(), word.size(), word);
     return padded;

@@ -13,8 +13,9 @@
 inline constexpr int kPassFailColumn = 78;
 
 // The first line of `text`, padded so that `word` (which ends in a line feed) ends at `column`. The word fills the
-// blanks after the text and may meet its last character; nothing when it would cover the text.
-std::optional<std::string> PadPassFailLine(std::string_view text, std::string_view word, int column = kPassFailColumn);
+// blanks after the text and may meet its last character; where it would cover the text, it follows the text after a
+// blank and the line runs past the column.
+std::string PadPassFailLine(std::string_view text, std::string_view word, int column = kPassFailColumn);
 
 // One entry of a column's worst channels: a channel index (from 0), its value and how far it lies from the limit, or
 // what stands in the value's place for a channel that has none (an open or a clipped line).

@@ -265,7 +265,7 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     const Placement placement = Place(*parts, input.config);
     std::int64_t mutedSamples = 0;
     int dataChannels = 0, delivered = 0;
-    // Each board's block stays locked until its samples are in the record. The traces' values are set here, one by
+    // Each board's block holds still until its samples are in the record. The traces' values are set here, one by
     // one; their samples, some 70 MB at 1056 channels, are copied afterwards on every core.
     std::vector<TransferStore::DataView> blocks;
     blocks.reserve(parts->size());
@@ -273,7 +273,7 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
     for (const UnitPart& part : *parts) {
         const UnitLists lists = ReadLists(part.files.lists, part.header.traces, input.fileNumber, part.unit + 1);
         record.m_bMutePresent |= lists.muted;
-        const std::span<const float> block = blocks.emplace_back(input.store.ReadDataBlock(part.unit)).samples;
+        const std::span<const float> block = blocks.emplace_back(input.store.ReadDataBlock(part.unit)).Samples();
         // A board that sends more than its memory here holds keeps the traces whose kept samples arrived.
         int lost = 0;
         for (int i = 0; i < part.header.traces; ++i, ++delivered) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -91,7 +92,8 @@ bool TransferStore::WriteData(int unit, std::size_t offset, ByteSpan payload)
     const std::size_t size = target->block.size() * sizeof(float);
     if (offset > size || payload.size() > size - offset)
         return false;
-    const std::lock_guard lock(target->blockLock);
+    std::unique_lock lock(target->blockLock);
+    target->blockFree.wait(lock, [&] { return target->blockViews == 0; });
     std::memcpy(reinterpret_cast<std::uint8_t*>(target->block.data()) + offset, payload.data(), payload.size());
     return true;
 }
@@ -242,7 +244,41 @@ TransferStore::DataView TransferStore::ReadDataBlock(int unit) const
     const Unit* target = Find(unit);
     if (!target)
         return {};
-    return {std::unique_lock(target->blockLock), target->block};
+    const std::lock_guard lock(target->blockLock);
+    ++target->blockViews;
+    return {target, target->block};
+}
+
+TransferStore::DataView::DataView(DataView&& other) noexcept
+    : m_unit(std::exchange(other.m_unit, nullptr)), m_samples(std::exchange(other.m_samples, {}))
+{}
+
+TransferStore::DataView& TransferStore::DataView::operator=(DataView&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_unit = std::exchange(other.m_unit, nullptr);
+        m_samples = std::exchange(other.m_samples, {});
+    }
+    return *this;
+}
+
+TransferStore::DataView::~DataView()
+{
+    Release();
+}
+
+void TransferStore::DataView::Release()
+{
+    if (!m_unit)
+        return;
+    {
+        const std::lock_guard lock(m_unit->blockLock);
+        --m_unit->blockViews;
+    }
+    m_unit->blockFree.notify_all();
+    m_unit = nullptr;
+    m_samples = {};
 }
 
 std::size_t TransferStore::BlockFloats(int unit) const

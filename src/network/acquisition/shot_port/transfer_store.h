@@ -8,6 +8,7 @@
 #include "platform/bytes.h"
 #include "platform/event.h"
 
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -45,6 +46,8 @@ struct UnitShotFiles {
 };
 
 class TransferStore {
+    struct Unit;
+
 public:
     // One data block of `channels[u]` x `samples` floats for each data board u. Drops what was there. False, with no
     // unit left, when the memory for the blocks cannot be had.
@@ -83,10 +86,25 @@ public:
     bool HasShotFiles(int unit, int fileNumber) const;
 
     // The board's samples, which the shot worker reads only after the board's status. They hold still for as long as
-    // the view lives: boards that are asked to send again may still be sending theirs while the shot is put together.
-    struct DataView {
-        std::unique_lock<std::mutex> lock;
-        std::span<const float> samples;
+    // the view lives: boards that are asked to send again may still be sending theirs while the shot is put together,
+    // and their packets wait. A view holds no lock, so one thread may keep every board's block still at once and
+    // copy from them on every core.
+    class DataView {
+    public:
+        DataView() = default;
+        DataView(DataView&& other) noexcept;
+        DataView& operator=(DataView&& other) noexcept;
+        ~DataView();
+
+        std::span<const float> Samples() const { return m_samples; }
+
+    private:
+        friend class TransferStore;
+        DataView(const Unit* unit, std::span<const float> samples) : m_unit(unit), m_samples(samples) {}
+        void Release();
+
+        const Unit* m_unit = nullptr;
+        std::span<const float> m_samples;
     };
     DataView ReadDataBlock(int unit) const;
     std::size_t BlockFloats(int unit) const;
@@ -94,7 +112,11 @@ public:
 private:
     struct Unit {
         mutable std::mutex lock;
-        mutable std::mutex blockLock; // the samples only, apart from the rest so that a long read holds up no status
+        // The samples only, apart from the rest so that a long read holds up no status. It is held only to count the
+        // views and for a packet's copy; a packet waits while any view of the block lives.
+        mutable std::mutex blockLock;
+        mutable std::condition_variable blockFree;
+        mutable int blockViews = 0;
         std::vector<float> block;
         Bytes header;
         Bytes lists;

@@ -59,8 +59,8 @@ namespace sample_words {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Each kernel takes whole vectors of words, then the last few one at a time through the same code. Highway's unaligned
-// loads and stores copy bytes, so a buffer needs no alignment; the input and output may be the same buffer.
+// Highway's unaligned loads and stores copy bytes, so a buffer needs no alignment; the input and output may be the same
+// buffer.
 template <class D>
 [[gnu::always_inline]] inline hn::Vec<D> LoadWords(D d, const std::uint8_t* at)
 {
@@ -73,25 +73,42 @@ template <class D>
     hn::StoreU(words, d, reinterpret_cast<std::uint32_t*>(at));
 }
 
-// Between the byte orders, with masks and shifts, which every vector unit has for every lane.
+// Between the byte orders: each word's four bytes in turn, by one shuffle within each 16 bytes of a vector; where
+// there are no vectors, with masks and shifts.
 template <class D>
 [[gnu::always_inline]] inline hn::Vec<D> SwapBytes(D d, hn::Vec<D> word)
 {
+#if HWY_TARGET == HWY_SCALAR
     const auto middle = hn::Set(d, 0xFF00u);
     return hn::Or(hn::Or(hn::ShiftLeft<24>(word), hn::ShiftLeft<8>(hn::And(word, middle))),
                   hn::Or(hn::And(hn::ShiftRight<8>(word), middle), hn::ShiftRight<24>(word)));
+#else
+    const hn::Repartition<std::uint8_t, D> bytes;
+    // Word i of each 16 bytes takes its bytes from 4i + 3, 4i + 2, 4i + 1 and 4i.
+    const auto slot = hn::And(hn::Iota(d, 0), hn::Set(d, 3u));
+    const auto from = hn::Add(hn::Set(d, 0x00010203u), hn::Mul(slot, hn::Set(d, 0x04040404u)));
+    return hn::BitCast(d, hn::TableLookupBytes(hn::BitCast(bytes, word), hn::BitCast(bytes, from)));
+#endif
 }
 
+// Runs a kernel over whole vectors of words, the last few padded to a vector of their own, so that every word goes
+// through the same instructions.
 template <class Kernel>
-[[gnu::always_inline]] inline void EachWord(std::size_t words, Kernel kernel)
+[[gnu::always_inline]] inline void EachWord(const std::uint8_t* input, std::uint8_t* output, std::size_t words,
+                                            Kernel kernel)
 {
     const hn::ScalableTag<std::uint32_t> d;
-    const hn::CappedTag<std::uint32_t, 1> single;
+    const std::size_t lanes = hn::Lanes(d);
     std::size_t at = 0;
-    for (; at + hn::Lanes(d) <= words; at += hn::Lanes(d))
-        kernel(d, 4 * at);
-    for (; at < words; ++at)
-        kernel(single, 4 * at);
+    for (; at + lanes <= words; at += lanes)
+        kernel(d, input + 4 * at, output + 4 * at);
+    if (at == words)
+        return;
+    alignas(HWY_MAX_BYTES) std::array<std::uint8_t, HWY_MAX_BYTES> in{}, out{};
+    const std::size_t rest = 4 * (words - at);
+    std::memcpy(in.data(), input + 4 * at, rest);
+    kernel(d, in.data(), out.data());
+    std::memcpy(output + 4 * at, out.data(), rest);
 }
 
 // IBM words as they lie in memory, the exponent byte first, to native floats. Converting the fraction to a float
@@ -99,10 +116,10 @@ template <class Kernel>
 // range, which seismic samples do not reach, sends its vector word by word through FromIbm.
 void DecodeIbm(const std::uint8_t* input, std::uint8_t* output, std::size_t words)
 {
-    EachWord(words, [=](auto d, std::size_t at) {
+    EachWord(input, output, words, [=](auto d, const std::uint8_t* from, std::uint8_t* to) {
         const hn::RebindToSigned<decltype(d)> di;
         const hn::RebindToFloat<decltype(d)> df;
-        const auto word = LoadWords(d, input + at);
+        const auto word = LoadWords(d, from);
         // The three fraction bytes, most significant first in memory.
         const auto middle = hn::Set(d, 0xFF00u);
         const auto fraction = hn::BitCast(
@@ -119,53 +136,49 @@ void DecodeIbm(const std::uint8_t* input, std::uint8_t* output, std::size_t word
         const auto sign = hn::BitCast(di, hn::ShiftLeft<24>(hn::And(word, hn::Set(d, 0x80u))));
         const auto result = hn::IfThenZeroElse(zero, hn::Or(sign, magnitude));
         if (hn::AllFalse(di, hn::AndNot(zero, hn::Lt(exponent, hn::Set(di, 1))))) {
-            StoreWords(d, hn::BitCast(d, result), output + at);
+            StoreWords(d, hn::BitCast(d, result), to);
             return;
         }
         std::array<std::uint32_t, hn::MaxLanes(decltype(d)())> each;
         hn::StoreU(word, d, each.data());
         for (std::size_t lane = 0; lane < hn::Lanes(d); ++lane)
             each[lane] = std::bit_cast<std::uint32_t>(FromIbm(ByteSwapped(each[lane])));
-        StoreWords(d, hn::LoadU(d, each.data()), output + at);
+        StoreWords(d, hn::LoadU(d, each.data()), to);
     });
 }
 
 // Floats, multiplied by the scale where `scaled` says so, to IBM words in file order, each ANDed with `keep` before it
 // is swapped. Zero and values below the normal range become all zero bits: readers that do not normalise take
-// 40 00 00 00 for a small number. The fraction's shift of 0 to 3 bits, different in each lane, is a multiplication by a
-// power of two in float, which is exact here.
+// 40 00 00 00 for a small number. The fraction is the float's significand shifted right by 0 to 3 bits, a different
+// shift in each lane, which drops the bits that a hexadecimal exponent cannot keep.
 void EncodeIbm(const std::uint8_t* input, std::uint8_t* output, std::size_t words, float scale, std::uint32_t keep,
                bool scaled)
 {
-    EachWord(words, [=](auto d, std::size_t at) {
-        const hn::RebindToSigned<decltype(d)> di;
+    EachWord(input, output, words, [=](auto d, const std::uint8_t* from, std::uint8_t* to) {
         const hn::RebindToFloat<decltype(d)> df;
-        auto value = hn::BitCast(df, LoadWords(d, input + at));
+        auto bits = LoadWords(d, from);
         if (scaled)
-            value = hn::Mul(value, hn::Set(df, scale));
-        const auto bits = hn::BitCast(d, value);
+            bits = hn::BitCast(d, hn::Mul(hn::BitCast(df, bits), hn::Set(df, scale)));
         const auto exponent = hn::And(hn::ShiftRight<23>(bits), hn::Set(d, 0xFFu));
         const auto powerOfTwo = hn::Add(exponent, hn::Set(d, 130u));
         const auto shift = hn::And(hn::Sub(hn::Zero(d), powerOfTwo), hn::Set(d, 3u));
         const auto significand = hn::Or(hn::And(bits, hn::Set(d, kIeeeFraction)), hn::Set(d, kIeeeImpliedOne));
-        const auto down = hn::BitCast(df, hn::ShiftLeft<23>(hn::Sub(hn::Set(d, 127u), shift)));
-        const auto fraction =
-            hn::BitCast(d, hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, hn::BitCast(di, significand)), down)));
+        const auto fraction = hn::Shr(significand, shift);
         const auto ibm = hn::Or(hn::Or(hn::And(bits, hn::Set(d, kSignBit)),
                                        hn::ShiftLeft<24>(hn::ShiftRight<2>(hn::Add(powerOfTwo, hn::Set(d, 3u))))),
                                 fraction);
         const auto kept = hn::And(hn::IfThenZeroElse(hn::Eq(exponent, hn::Zero(d)), ibm), hn::Set(d, keep));
-        StoreWords(d, SwapBytes(d, kept), output + at);
+        StoreWords(d, SwapBytes(d, kept), to);
     });
 }
 
 // Floats, multiplied by the scale, to IEEE words in file order.
 void EncodeIeee(const std::uint8_t* input, std::uint8_t* output, std::size_t words, float scale)
 {
-    EachWord(words, [=](auto d, std::size_t at) {
+    EachWord(input, output, words, [=](auto d, const std::uint8_t* from, std::uint8_t* to) {
         const hn::RebindToFloat<decltype(d)> df;
-        const auto value = hn::Mul(hn::BitCast(df, LoadWords(d, input + at)), hn::Set(df, scale));
-        StoreWords(d, SwapBytes(d, hn::BitCast(d, value)), output + at);
+        const auto value = hn::Mul(hn::BitCast(df, LoadWords(d, from)), hn::Set(df, scale));
+        StoreWords(d, SwapBytes(d, hn::BitCast(d, value)), to);
     });
 }
 

@@ -6,12 +6,15 @@
 #include "storage/formats/tape_position.h"
 
 #include <fmt/printf.h>
+#include <sys/uio.h>
+
+#include <cerrno>
 
 using namespace Seg2;
 
 namespace {
 
-constexpr int kMaxFileDescriptor = 203200;
+constexpr std::size_t kMaxFileDescriptor = 203200;
 
 ReadFailure BadDescriptor(const char* kind)
 {
@@ -124,21 +127,93 @@ private:
     Seg2StringParser m_strings;
 };
 
-Bytes ReadSeg2TraceDescriptor(FileBlocks& file, std::uint64_t pointer)
-{
-    if (pointer > file.Size() || !file.Seek(pointer))
-        throw ReadFailure{"Error while seeking trace position"};
-    Bytes block(kFixedPartSize);
-    if (ReadWholeBlock(file, block) != kIoOk)
-        throw ReadFailure{"Error while reading trace descriptor"};
-    const TraceDescriptor descriptor = ParseSeg2TraceDescriptor(block);
-    if (descriptor.id != kTraceDescriptorId)
-        throw ReadFailure{"Trace descriptor block ID does not match"};
-    block.resize(std::max(descriptor.blockSize, kFixedPartSize));
-    if (ReadWholeBlock(file, std::span(block).subspan(kFixedPartSize)) != kIoOk)
-        throw ReadFailure{"Error while reading trace descriptor"};
-    return block;
-}
+// A disk file read from front to back. Each read of samples also takes as many of the bytes that follow them as the
+// last trace descriptor had, which is where the next descriptor usually stands, so that a trace costs one system call.
+// It seeks only where the next block is not where the last one ended.
+class Seg2FileBlocks {
+public:
+    explicit Seg2FileBlocks(FileBlocks& file) : m_file(file), m_size(file.Size()) {}
+
+    std::uint64_t Size() const { return m_size; }
+
+    // Grows `head`, which holds the start of the file, by what the file holds up to `size` bytes.
+    IoStatus ExtendHead(Bytes& head, std::size_t size)
+    {
+        const std::size_t held = head.size();
+        if (size <= held)
+            return kIoOk;
+        head.resize(size);
+        const std::size_t count = ReadUpTo(std::span(head).subspan(held));
+        head.resize(held + count);
+        return m_error;
+    }
+
+    // The trace descriptor at `pointer`, into a buffer that it reuses.
+    void ReadTraceDescriptor(std::uint64_t pointer, Bytes& block)
+    {
+        if (pointer > m_size || !SeekTo(pointer))
+            throw ReadFailure{"Error while seeking trace position"};
+        block.resize(kFixedPartSize);
+        if (!Read(block))
+            throw ReadFailure{"Error while reading trace descriptor"};
+        const TraceDescriptor descriptor = ParseSeg2TraceDescriptor(block);
+        if (descriptor.id != kTraceDescriptorId)
+            throw ReadFailure{"Trace descriptor block ID does not match"};
+        block.resize(std::max(descriptor.blockSize, kFixedPartSize));
+        if (!Read(std::span(block).subspan(kFixedPartSize)))
+            throw ReadFailure{"Error while reading trace descriptor"};
+        m_lookAhead = std::min(block.size(), kMostLookAhead);
+    }
+
+    // All of the buffer, or false.
+    bool Read(std::span<std::uint8_t> buffer) { return ReadUpTo(buffer) == buffer.size(); }
+
+private:
+    static constexpr std::size_t kMostLookAhead = 4096;
+
+    bool SeekTo(std::uint64_t position)
+    {
+        if (position >= m_at && position - m_at <= m_ahead.size()) {
+            m_ahead = m_ahead.subspan(position - m_at);
+            m_at = position;
+            return true;
+        }
+        m_ahead = {};
+        m_at = position;
+        return m_file.Seek(position);
+    }
+
+    // What the file holds of the buffer's length, taking what was read ahead first.
+    std::size_t ReadUpTo(std::span<std::uint8_t> buffer)
+    {
+        const std::size_t taken = std::min(buffer.size(), m_ahead.size());
+        std::copy_n(m_ahead.begin(), taken, buffer.begin());
+        m_ahead = m_ahead.subspan(taken);
+        std::size_t done = taken;
+        while (done < buffer.size()) {
+            m_store.resize(m_lookAhead);
+            iovec parts[] = {{buffer.data() + done, buffer.size() - done}, {m_store.data(), m_store.size()}};
+            const ssize_t count = TEMP_FAILURE_RETRY(readv(m_file.Handle(), parts, m_store.empty() ? 1 : 2));
+            if (count <= 0) {
+                m_error = count < 0 ? static_cast<IoStatus>(errno) : kIoOk;
+                break;
+            }
+            const std::size_t into = std::min(static_cast<std::size_t>(count), buffer.size() - done);
+            done += into;
+            m_ahead = std::span(m_store).first(static_cast<std::size_t>(count) - into);
+        }
+        m_at += done;
+        return done;
+    }
+
+    FileBlocks& m_file;
+    std::uint64_t m_size;
+    std::uint64_t m_at = 0;                // where the next read begins
+    std::span<const std::uint8_t> m_ahead; // the bytes from there that were read ahead
+    Bytes m_store;                         // which holds them
+    std::size_t m_lookAhead = 0;
+    IoStatus m_error = kIoOk;
+};
 
 struct Preamble {
     int fileDescriptorSize;
@@ -222,36 +297,44 @@ void ReadSeg2RecordFromTape(ReadJob& job, TapeDevice& tape, const Preamble& prea
 
 } // namespace
 
-void ReadSeg2File(ReadJob& job, FileBlocks& file)
+void ReadSeg2File(ReadJob& job, FileBlocks& disk)
 {
-    Bytes head(kMaxFileDescriptor);
-    std::size_t count = 0;
-    if (file.ReadBlock(head, count) != kIoOk || count < kFixedPartSize)
+    Seg2FileBlocks file(disk);
+    // The file descriptor is read as far as the first trace, so that the traces follow without a seek.
+    Bytes head;
+    if (file.ExtendHead(head, kFixedPartSize) != kIoOk || head.size() < kFixedPartSize)
         throw ReadFailure{"Error while reading file descriptor"};
-    head.resize(count);
     ByteReader in(head);
     if (in.U16() != kFileDescriptorId)
         throw ReadFailure{"File descriptor block ID does not match", kBadFormat, ReadEvent::WrongFormat};
 
     const FileDescriptor descriptor = ParseSeg2FileDescriptor(head);
     std::vector<std::uint32_t> pointers(descriptor.traces);
-    in.Seek(kFixedPartSize).ReadArray(pointers);
     const std::size_t stringsAt = kFixedPartSize + descriptor.pointerBytes;
+    if (file.ExtendHead(
+            head, std::min(std::max(stringsAt, kFixedPartSize + pointers.size() * 4), kMaxFileDescriptor)) != kIoOk)
+        throw ReadFailure{"Error while reading file descriptor"};
+    in = ByteReader(head);
+    in.Seek(kFixedPartSize).ReadArray(pointers);
     if (in.Position() > stringsAt || !in.Seek(stringsAt).Ok() || std::ranges::min(pointers) < stringsAt)
         throw BadDescriptor("FILE");
+    if (file.ExtendHead(head, std::min<std::size_t>(pointers[0], kMaxFileDescriptor)) != kIoOk)
+        throw ReadFailure{"Error while reading file descriptor"};
+    in = ByteReader(head);
+    in.Seek(stringsAt);
 
     Seg2Reader reader(job, descriptor, in.Take(std::min(pointers[0] - stringsAt, in.Remaining())));
-    const std::uint64_t fileSize = file.Size();
+    Bytes block;
     for (int trace = 0; trace < descriptor.traces; ++trace) {
         const auto failure = [trace] {
             return ReadFailure{fmt::sprintf("Error while reading data on channel %d", trace + 1)};
         };
-        const Bytes block = ReadSeg2TraceDescriptor(file, pointers[trace]);
+        file.ReadTraceDescriptor(pointers[trace], block);
         // Traces may differ in length, but no count may make the record far larger than its file.
-        if (ParseSeg2TraceDescriptor(block).DataSize() * descriptor.traces > 16 * fileSize)
+        if (ParseSeg2TraceDescriptor(block).DataSize() * descriptor.traces > 16 * file.Size())
             throw failure();
         reader.ReadTrace(trace, block, [&](std::span<std::uint8_t> data) {
-            if (ReadWholeBlock(file, data) != kIoOk)
+            if (!file.Read(data))
                 throw failure();
         });
     }

@@ -94,26 +94,27 @@ void Seg2StringParser::ParseSeg2Strings(ByteSpan area, int trace)
 {
     m_trace = trace;
     const auto keywords = Keywords();
-    // A keyword is a whole word: what follows it is a blank, the end of its line, or nothing.
-    const auto names = [](std::string_view text, const Keyword& k) {
-        return text.starts_with(k.name) &&
-               (text.size() == k.name.size() || std::string_view(" \t\r\n").find(text[k.name.size()]) != text.npos);
-    };
+    const bool replacesTerminators = !m_lineTerminator.empty() && m_lineTerminator != "\n";
+    std::string replaced;
     ByteReader in(area);
     for (std::size_t length = in.U16(); length > 2; length = in.U16()) {
         // The last byte of an entry is its terminator, whatever the file uses for one.
-        std::string text = in.Text(std::min(length - 3, in.Remaining()));
+        const std::string_view field = AsText(in.Take(std::min(length - 3, in.Remaining())));
+        std::string_view text = field.substr(0, field.find('\0'));
         in.Skip(1);
-        if (!m_lineTerminator.empty() && m_lineTerminator != "\n")
-            text = ReplaceAll(text, m_lineTerminator, m_lineTerminator.size() == 1 ? "\n" : " \n");
+        if (replacesTerminators)
+            text = replaced = ReplaceAll(text, m_lineTerminator, m_lineTerminator.size() == 1 ? "\n" : " \n");
 
-        const auto keyword = std::ranges::find_if(keywords, [&](const Keyword& k) { return names(text, k); });
+        // A keyword is a whole word: what follows it is a blank, the end of its line, or nothing.
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        const std::string_view word(text.begin(), std::ranges::find_if(text, blank));
+        const auto keyword = std::ranges::find(keywords, word, &Keyword::name);
         if (keyword == keywords.end())
             continue;
         const bool applies =
             keyword->scope == Scope::Anywhere || trace == 0 || (keyword->scope == Scope::AnyTrace && trace > 0);
         if (keyword->handler && applies)
-            (this->*keyword->handler)(TrimLeft(Value(text).substr(keyword->name.size()), " \t"));
+            (this->*keyword->handler)(TrimLeft(text.substr(keyword->name.size()), " \t"));
     }
 }
 

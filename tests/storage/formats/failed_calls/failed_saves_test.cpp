@@ -42,6 +42,8 @@ struct FailedSaves : FormatFixture {
     }
 
     static std::string Folder() { return ResolvePath(kFolder).string(); }
+
+    std::error_code unread; // by the leftover check
 };
 
 } // namespace
@@ -127,7 +129,7 @@ TEST_F(FailedSaves, ASegYFileThatCannotBeCutBackStaysAsideAndIsNamed)
         EXPECT_EQ(next.title, title);
         EXPECT_EQ(WholeSegYRecords(next.path), 1);
 
-        const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(kFolder, profile);
+        const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(kFolder, profile, unread);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(DescribeInterruptedWrite(found[0]), "12.sgy.partial: cut back to 1 whole records, now 12.sgy");
         EXPECT_EQ(WholeSegYRecords("C:\\1000\\12.sgy"), 1);
@@ -163,7 +165,7 @@ TEST_F(FailedSaves, ASegYFileThatCannotGetItsNameBackIsNamedToTheOperator)
         const WriteResult next = Save(*shot, 14, options);
         ASSERT_TRUE(next.Ok());
         EXPECT_NE(next.title, "12");
-        const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(kFolder, profile);
+        const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(kFolder, profile, unread);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].named, "12.sgy");
         EXPECT_EQ(found[0].wholeRecords, 2);
@@ -181,12 +183,12 @@ TEST_F(FailedSaves, ALeftoverThatCannotBeCutBackIsKept)
 
     std::vector<InterruptedWrite> found;
     EXPECT_THAT(Failing({{.kind = "truncate", .path = ".partial"}},
-                        [&] { found = RecoverInterruptedWrites(kFolder, kControllerProfile); }),
+                        [&] { found = RecoverInterruptedWrites(kFolder, kControllerProfile, unread); }),
                 ElementsAre(HasSubstr("truncate")));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(DescribeInterruptedWrite(found[0]), "12.sgy.partial: could not be set right, kept under that name");
     EXPECT_EQ(fs::file_size(partial), first.bytes + 100);
-    EXPECT_THAT(RecoverInterruptedWrites(kFolder, kControllerProfile),
+    EXPECT_THAT(RecoverInterruptedWrites(kFolder, kControllerProfile, unread),
                 ElementsAre(testing::Field(&InterruptedWrite::named, "12.sgy")));
 }
 
@@ -219,7 +221,7 @@ TEST_F(FailedSaves, AnUnfinishedFileThatCannotBeRemovedIsNamedAndClearedAtTheNex
         EXPECT_THAT(frame.LogLines(), ElementsAre("*** " + leftover + "\n"));
         EXPECT_FALSE(fs::exists(ResolvePath(path)));
 
-        EXPECT_THAT(RecoverInterruptedWrites(kFolder, kControllerProfile),
+        EXPECT_THAT(RecoverInterruptedWrites(kFolder, kControllerProfile, unread),
                     ElementsAre(testing::Field(&InterruptedWrite::found,
                                                "12" + std::string(FileExtension(c.type)) + ".partial")));
         EXPECT_FALSE(fs::exists(RecordFolder::TemporaryPathOf(path)));

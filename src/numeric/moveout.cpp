@@ -1,0 +1,131 @@
+// The moveout correction, four or eight samples at a time through Highway's vectors, compiled for each instruction set
+// and chosen when the program starts. The square roots and divisions of each sample's time are most of the work.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "numeric/moveout.cpp"
+#include <hwy/foreach_target.h> // includes this file once for each instruction set
+
+#include <hwy/highway.h>
+
+#ifndef NUMERIC_MOVEOUT_SHARED
+#define NUMERIC_MOVEOUT_SHARED
+
+#include "numeric/moveout.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace numeric_moveout {
+
+// Where each sample of a block comes from, and by what it is weighed: a source below 0 gives zero.
+struct Sources {
+    static constexpr std::size_t kBlock = 256;
+
+    alignas(64) std::array<double, kBlock> source;
+    alignas(64) std::array<double, kBlock> endTaper;
+    alignas(64) std::array<double, kBlock> muteTaper;
+};
+
+constexpr double kMuteEverything = 1e7;
+
+} // namespace numeric_moveout
+
+#endif // NUMERIC_MOVEOUT_SHARED
+
+HWY_BEFORE_NAMESPACE();
+namespace numeric_moveout {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+template <class D>
+[[gnu::always_inline]] inline void SourcesAt(D d, std::size_t sample, const float* velocities, const MoveoutTrace& t,
+                                             double inputSamples, Sources& out, std::size_t at)
+{
+    using V = hn::Vec<D>;
+    const hn::Rebind<float, D> df;
+    const V one = hn::Set(d, 1.0), zero = hn::Zero(d);
+    const V velocity = hn::PromoteTo(d, hn::LoadU(df, velocities + sample));
+    const V zeroOffsetTime = hn::Mul(hn::Iota(d, static_cast<double>(sample)), hn::Set(d, t.interval));
+    const V squaredVelocity = hn::Mul(velocity, velocity);
+    const V pathSquared =
+        hn::Add(hn::Mul(hn::Mul(squaredVelocity, zeroOffsetTime), zeroOffsetTime), hn::Set(d, t.offsetSquared));
+    const auto moving = hn::And(hn::Gt(velocity, zero), hn::Ge(pathSquared, zero));
+    const V time = hn::Div(hn::Sqrt(pathSquared), velocity);
+
+    V mute = hn::Set(d, t.topMute);
+    if (t.stretchMutePercent > 0) {
+        const double stretch = t.stretchMutePercent / 100.0;
+        const V squared = hn::Mul(squaredVelocity, hn::Set(d, 1 - stretch * stretch));
+        const V limit = hn::IfThenElse(hn::Gt(squared, zero), hn::Div(hn::Set(d, t.signedOffset), hn::Sqrt(squared)),
+                                       hn::Set(d, kMuteEverything));
+        mute = hn::IfThenElse(hn::Lt(mute, limit), limit, mute);
+    } else {
+        mute = hn::IfThenElse(hn::Lt(mute, zero), zero, mute);
+    }
+
+    const V taper = hn::Set(d, t.taper), samples = hn::Set(d, inputSamples);
+    const V source =
+        hn::Trunc(hn::Add(hn::Div(hn::Sub(time, hn::Set(d, t.delay)), hn::Set(d, t.interval)), hn::Set(d, 0.5)));
+    const auto kept = hn::And(hn::And(moving, hn::Not(hn::Le(time, hn::Sub(mute, taper)))),
+                              hn::And(hn::Ge(source, one), hn::Lt(source, samples)));
+    // The tapers' divisions only where a sample of the vector lies in one: most lie in neither.
+    const V taperSamples = hn::Set(d, t.taperSamples);
+    const auto inEndTaper = hn::Gt(source, hn::Sub(samples, taperSamples));
+    const auto inMuteTaper = hn::Lt(time, mute);
+    hn::StoreU(hn::IfThenElse(kept, source, hn::Set(d, -1.0)), d, out.source.data() + at);
+    hn::StoreU(hn::AllFalse(d, inEndTaper)
+                   ? one
+                   : hn::IfThenElse(inEndTaper, hn::Div(hn::Sub(samples, source), taperSamples), one),
+               d, out.endTaper.data() + at);
+    hn::StoreU(hn::AllFalse(d, inMuteTaper)
+                   ? one
+                   : hn::IfThenElse(inMuteTaper, hn::Div(hn::Add(hn::Sub(time, mute), taper), taper), one),
+               d, out.muteTaper.data() + at);
+}
+
+void MoveOutTrace(const float* input, std::size_t inputSamples, const float* velocities, const MoveoutTrace& t,
+                  float* output, std::size_t count)
+{
+    const hn::ScalableTag<double> d;
+    const hn::CappedTag<double, 1> single;
+    const std::size_t lanes = hn::Lanes(d);
+    Sources sources;
+    for (std::size_t first = 0; first < count; first += Sources::kBlock) {
+        const std::size_t block = std::min(Sources::kBlock, count - first);
+        std::size_t i = 0;
+        for (; i + lanes <= block; i += lanes)
+            SourcesAt(d, first + i, velocities, t, static_cast<double>(inputSamples), sources, i);
+        for (; i < block; ++i)
+            SourcesAt(single, first + i, velocities, t, static_cast<double>(inputSamples), sources, i);
+        // Then the fetches, one at a time.
+        for (i = 0; i < block; ++i) {
+            const double source = sources.source[i];
+            output[first + i] = source < 0
+                                    ? 0.0f
+                                    : static_cast<float>(static_cast<double>(input[static_cast<std::size_t>(source)]) *
+                                                         sources.endTaper[i] * sources.muteTaper[i]);
+        }
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace numeric_moveout
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace numeric_moveout {
+HWY_EXPORT(MoveOutTrace);
+} // namespace numeric_moveout
+
+void MoveOut(std::span<const float> input, std::span<const float> velocities, const MoveoutTrace& trace,
+             std::span<float> output)
+{
+    const std::size_t count = std::min(output.size(), velocities.size());
+    HWY_DYNAMIC_DISPATCH(numeric_moveout::MoveOutTrace)
+    (input.data(), input.size(), velocities.data(), trace, output.data(), count);
+    std::fill(output.begin() + static_cast<std::ptrdiff_t>(count), output.end(), 0.0f);
+}
+
+#endif // HWY_ONCE

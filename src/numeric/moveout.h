@@ -1,0 +1,22 @@
+#pragma once
+
+#include <span>
+
+// What the normal-moveout correction of one trace needs to know, in seconds unless named otherwise.
+struct MoveoutTrace {
+    double offsetSquared = 0; // the offset squared, negative for a trace nearer the source than counts as offset
+    double signedOffset = 0;  // the offset, with the sign of offsetSquared
+    double interval = 0;      // between samples, above 0
+    double delay = 0;         // of the trace's first sample
+    double taper = 0;         // from the mute to the full amplitude
+    double taperSamples = 0;  // at the end of the input, from zero to the full amplitude
+    double topMute = 0;
+    int stretchMutePercent = 0; // a stretch above this much is muted; none when 0
+};
+
+// Output sample k is the input at the recorded time of zero-offset time k * interval, hyperbolic with the velocity of
+// sample k, to the nearest sample; zero where the velocity is not above 0, where the time falls outside the input or
+// its first sample, or where it is muted. Samples beyond the velocities are zero. Every step is the plain one in
+// double, in the same order, so the result does not depend on the instruction set.
+void MoveOut(std::span<const float> input, std::span<const float> velocities, const MoveoutTrace& trace,
+             std::span<float> output);

@@ -1,0 +1,51 @@
+#include "processing/for_each_trace.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+// The first `count` cores of those that this thread may run on, or fewer when it has fewer.
+cpu_set_t FirstCores(int count)
+{
+    cpu_set_t allowed, chosen;
+    CPU_ZERO(&chosen);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return chosen;
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&chosen) < count; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            CPU_SET(cpu, &chosen);
+    return chosen;
+}
+
+} // namespace
+
+// A thread held to fewer cores than the machine has, as under taskset or a container's limit, starts no more threads
+// than it may run on.
+TEST(ForEachTrace, UsesNoMoreThreadsThanTheCoresItMayRunOn)
+{
+    for (const int cores : {1, 2}) {
+        std::set<std::thread::id> threads;
+        int calls = 0, allowed = 0;
+        std::thread([&] {
+            const cpu_set_t mask = FirstCores(cores);
+            allowed = CPU_COUNT(&mask);
+            ASSERT_EQ(sched_setaffinity(0, sizeof mask, &mask), 0);
+            std::mutex lock;
+            // A block large enough to be shared out over the cores, with calls long enough for all to join in.
+            ForEachTrace(64, 1 << 20, [&](int) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                const std::scoped_lock held(lock);
+                threads.insert(std::this_thread::get_id());
+                ++calls;
+            });
+        }).join();
+        EXPECT_EQ(calls, 64);
+        EXPECT_GE(threads.size(), 1u);
+        EXPECT_LE(static_cast<int>(threads.size()), allowed) << cores << " cores";
+    }
+}

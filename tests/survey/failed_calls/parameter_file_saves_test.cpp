@@ -1,0 +1,55 @@
+#include "support/faults/failed_calls.h"
+#include "survey/commands/survey_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <QCoreApplication>
+
+#include <fstream>
+#include <sstream>
+
+using testing::HasSubstr;
+using testing::IsSupersetOf;
+
+namespace {
+
+std::string Contents(const std::string& storedPath)
+{
+    std::ifstream file(ResolvePath(storedPath));
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// A parameter file that cannot be written, whether saved with the survey or after a record to keep the next file
+// number, is told in the survey log, and so in the error log, and in a box.
+TEST(ParameterFileSaves, AFailedSaveIsLoggedAndBoxed)
+{
+    ASSERT_TRUE(FailCallsHere({})) << "the call failer is not loaded";
+    Survey survey;
+    ModalWindows windows;
+    const std::string log = SurveyLogPath("Test", 1);
+    ASSERT_TRUE(survey.doc.UseLogFile(log, SurveyLog::Mode::Overwrite));
+    const std::string parameters = ParameterPathOfLog(log);
+    const std::string why = "No space left on device";
+
+    FailCallsHere({{.kind = "open", .path = ".prm", .error = "ENOSPC", .count = 0}});
+    EXPECT_FALSE(survey.doc.SaveParameterFiles());
+    survey.Params().m_nNextFileNum = 9;
+    survey.doc.KeepNextFileNumber();
+    FailCallsHere({});
+
+    const std::string notWritten = "Cannot write the parameter file " + parameters + "\n" + why;
+    const std::string notKept = "NEXT FILE NUMBER 9 NOT KEPT IN " + parameters + ": " + why;
+    std::vector<std::string> boxes;
+    ASSERT_TRUE(Eventually([&] {
+        std::ranges::move(windows.TakeMessages(), std::back_inserter(boxes));
+        QCoreApplication::processEvents();
+        return boxes.size() >= 3;
+    }));
+    EXPECT_THAT(boxes, IsSupersetOf({notWritten, notKept}));
+    EXPECT_THAT(Contents(log), HasSubstr("*** " + notWritten + "\n"));
+    EXPECT_THAT(Contents(log), HasSubstr("*** " + notKept + "\n"));
+}
