@@ -102,28 +102,6 @@ bool ServeOneMessage(Clock::duration timeout, std::stop_token stop)
     return true;
 }
 
-namespace {
-
-// For the event loop: how many messages wait now.
-std::size_t WaitingMessages()
-{
-    Inbox& inbox = *OwnInbox();
-    const std::lock_guard lock(g_mutex);
-    return inbox.sent.size() + inbox.posted.size();
-}
-
-// For the event loop: lowers the wake-up once nothing waits. It stays raised while a message does, so that a loop
-// nested in a handler (a modal dialog) serves the rest.
-void LowerWakeUpWhenIdle()
-{
-    Inbox& inbox = *OwnInbox();
-    const std::lock_guard lock(g_mutex);
-    if (inbox.eventLoop && !inbox.HasMail())
-        inbox.eventLoop->Clear();
-}
-
-} // namespace
-
 void ServeMessages(std::stop_token stop)
 {
     while (!stop.stop_requested())
@@ -158,13 +136,9 @@ void ServeMessagesInEventLoop()
         new QSocketNotifier(inbox.eventLoop->Get(), QSocketNotifier::Read, QAbstractEventDispatcher::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
         notifier->setEnabled(false);
-        // The messages waiting now, in one turn of the loop: a window that posts several at once wakes it once.
-        // Those posted meanwhile keep the wake-up raised and wait for the next turn.
         const auto serve = [notifier] {
             notifier->setEnabled(true);
-            for (std::size_t waiting = WaitingMessages(); waiting > 0 && ServeOneMessage(); --waiting) {
-            }
-            LowerWakeUpWhenIdle();
+            ServeOneMessage();
         };
         QMetaObject::invokeMethod(notifier, serve, Qt::QueuedConnection);
     });

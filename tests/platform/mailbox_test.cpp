@@ -10,7 +10,6 @@
 #include <latch>
 #include <numeric>
 #include <thread>
-#include <vector>
 
 TEST(Mailbox, KeepsEachSendersOrderWhileTheOwnerIsBusy)
 {
@@ -108,31 +107,6 @@ TEST(Mailbox, TheEventLoopGoesOnServingInsideAHandler)
         mailbox.Post(1);
         mailbox.Post(2);
         outer.exec();
-    });
-}
-
-TEST(Mailbox, TheEventLoopServesTheWaitingMessagesInOneTurn)
-{
-    // A window posts a block's messages at once; the loop wakes for them once, not once each.
-    std::jthread([] {
-        QEventLoop loop;
-        std::vector<int> order;
-        Mailbox<int> mailbox;
-        mailbox.Open([&](int& message) {
-            order.push_back(message);
-            if (message == 1)
-                QMetaObject::invokeMethod(
-                    &loop, [&] { order.push_back(0); }, Qt::QueuedConnection);
-            if (message == 3)
-                QMetaObject::invokeMethod(
-                    &loop, [&] { loop.quit(); }, Qt::QueuedConnection);
-            return 0;
-        });
-        ServeMessagesInEventLoop();
-        for (int message : {1, 2, 3})
-            mailbox.Post(message);
-        loop.exec();
-        EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 0})) << "0: the loop turned between them";
     });
 }
 
