@@ -257,6 +257,25 @@ TEST(NoiseMonitor, AWrapShowsTheSameHeaderAndHandsOverOnlyWhatChanged)
     }
 }
 
+TEST(NoiseMonitor, EachBlockReachesTheViewInOneHandOverAlsoAtAWrap)
+{
+    // A block at a wrap changes the header, the top rows and the last rows: they go to the view together, so that the
+    // screen is updated once a block.
+    Monitor monitor;
+    monitor.Notify(monitor.Store());
+    ASSERT_TRUE(monitor.Shows(1, 0));
+    const int blocks = monitor.frame->height() / kSamples + 2;
+    for (std::int64_t block = 2; block <= blocks; ++block) {
+        const int before = monitor.Window().RenderCount();
+        monitor.Notify(monitor.Store());
+        ASSERT_TRUE(monitor.Shows(block, before));
+        EXPECT_EQ(monitor.Window().RenderCount(), before + 1) << "block " << block;
+    }
+    const int header = monitor.Window().PlotTop();
+    EXPECT_TRUE(Eventually([&] { return InkedRows(monitor.View().Picture(), header).first == header; }))
+        << "the writing wrapped to the top";
+}
+
 TEST(NoiseMonitor, ScaleStepsFollowTheTable)
 {
     const struct {

@@ -50,7 +50,7 @@ int DisplayView::Handle(ViewMessage& message)
                        ++m_picturesShown;
                        update();
                    },
-                   [this](ViewMsg::PicturePart& part) { ShowPart(part); },
+                   [this](ViewMsg::PicturePart& parts) { ShowParts(parts); },
                    [this](ViewMsg::Readout& readout) {
                        const bool none = readout.text.empty();
                        m_readoutAt = none ? QPoint(-1, -1) : readout.at;
@@ -99,9 +99,9 @@ void DisplayView::TellShownIfSeen()
     }
 }
 
-void DisplayView::ShowPart(ViewMsg::PicturePart& part)
+void DisplayView::ShowParts(ViewMsg::PicturePart& parts)
 {
-    // Taken, whether it is drawn or not.
+    // Taken, whether they are drawn or not.
     ++m_picturesShown;
     if (!m_window)
         return;
@@ -110,28 +110,39 @@ void DisplayView::ShowPart(ViewMsg::PicturePart& part)
             m_window->Post(WindowMsg::Shown{false});
         return;
     }
-    // A part fits only the picture that it came from; a picture of a new size is on its way.
+    // One update for all the pieces, so that they are painted and sent to the screen in one go.
+    QRegion changed;
+    for (const ViewMsg::PicturePart::Piece& piece : parts.pieces)
+        if (CopyIn(piece))
+            changed |= QRectF(piece.at, QSizeF(piece.image.size()) / piece.image.devicePixelRatio()).toAlignedRect();
+    if (!changed.isEmpty())
+        update(changed);
+}
+
+bool DisplayView::CopyIn(const ViewMsg::PicturePart::Piece& piece)
+{
+    // A piece fits only the picture that it came from; a picture of a new size is on its way.
     QImage& picture = m_buffer.Picture();
-    if (picture.isNull() || picture.devicePixelRatio() != part.image.devicePixelRatio())
-        return;
-    const QRectF place(part.at, QSizeF(part.image.size()) / part.image.devicePixelRatio());
+    if (picture.isNull() || picture.devicePixelRatio() != piece.image.devicePixelRatio())
+        return false;
+    const QRectF place(piece.at, QSizeF(piece.image.size()) / piece.image.devicePixelRatio());
     if (!QRectF(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio()).contains(place))
-        return;
-    const QPoint pixel = (part.at * picture.devicePixelRatio()).toPoint();
+        return false;
+    const QPoint pixel = (piece.at * picture.devicePixelRatio()).toPoint();
     const int pixelBytes = picture.depth() / 8;
-    if (picture.format() == part.image.format() && picture.depth() % 8 == 0 &&
-        QPointF(pixel) == part.at * picture.devicePixelRatio()) {
-        // A part comes ten times a second from the noise monitor: its rows are copied in, without a painter to set up.
-        const auto bytes = static_cast<std::size_t>(part.image.width()) * static_cast<std::size_t>(pixelBytes);
-        for (int row = 0; row < part.image.height(); ++row)
+    if (picture.format() == piece.image.format() && picture.depth() % 8 == 0 &&
+        QPointF(pixel) == piece.at * picture.devicePixelRatio()) {
+        // Pieces come ten times a second from the noise monitor: their rows are copied in, without a painter to set up.
+        const auto bytes = static_cast<std::size_t>(piece.image.width()) * static_cast<std::size_t>(pixelBytes);
+        for (int row = 0; row < piece.image.height(); ++row)
             std::memcpy(picture.scanLine(pixel.y() + row) + static_cast<std::ptrdiff_t>(pixel.x()) * pixelBytes,
-                        part.image.constScanLine(row), bytes);
+                        piece.image.constScanLine(row), bytes);
     } else {
         QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(part.at, part.image);
+        painter.drawImage(piece.at, piece.image);
     }
-    update(place.toAlignedRect());
+    return true;
 }
 
 void DisplayView::RemoveReadout()

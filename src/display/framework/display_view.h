@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
 class DisplayWindow;
 class QProgressDialog;
@@ -18,10 +19,13 @@ namespace ViewMsg {
 struct Picture {
     QImage image;
 };
-// A part of the picture shown before, at its place in the view.
+// Parts of the picture shown before, each at its place in the view; they reach the screen together.
 struct PicturePart {
-    QImage image;
-    QPointF at;
+    struct Piece {
+        QImage image;
+        QPointF at;
+    };
+    std::vector<Piece> pieces;
 };
 struct Readout {
     QPoint at;
@@ -52,7 +56,10 @@ public:
 
     // Any thread: they go to the GUI thread through the view's mailbox, which the view opens on it.
     void ShowPicture(QImage picture) { m_mailbox.Post(ViewMsg::Picture{std::move(picture)}); }
-    void ShowPicturePart(QImage part, QPointF at) { m_mailbox.Post(ViewMsg::PicturePart{std::move(part), at}); }
+    void ShowPictureParts(std::vector<ViewMsg::PicturePart::Piece> parts)
+    {
+        m_mailbox.Post(ViewMsg::PicturePart{std::move(parts)});
+    }
     void ShowReadout(QPoint at, std::string text) { m_mailbox.Post(ViewMsg::Readout{at, std::move(text)}); }
     void ShowPrintProgress(std::string caption, std::string text, std::function<void()> cancel)
     {
@@ -86,7 +93,9 @@ private:
     // Hidden, minimized, on a minimized main window or covered whole by other windows: nothing of it is on the screen.
     bool CanBeSeen() const;
     void TellShownIfSeen();
-    void ShowPart(ViewMsg::PicturePart& part);
+    void ShowParts(ViewMsg::PicturePart& parts);
+    // False when the piece does not fit the picture shown.
+    bool CopyIn(const ViewMsg::PicturePart::Piece& piece);
     void ClosePrintProgress();
 
     DisplayWindow* m_window = nullptr;

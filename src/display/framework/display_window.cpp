@@ -4,6 +4,7 @@
 #include "platform/process.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <utility>
 
 DisplayWindow::DisplayWindow(DisplayView& view, std::string name) : m_view(view), m_name(std::move(name)) {}
@@ -60,18 +61,24 @@ void DisplayWindow::Invalidate()
     m_mailbox.Post(WindowMsg::Render{});
 }
 
-void DisplayWindow::ShowPart(const QImage& picture, const QRect& rect)
+void DisplayWindow::ShowParts(const QImage& picture, const QRegion& region)
 {
     const double ratio = picture.devicePixelRatio();
-    const QRect pixels =
-        QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect() &
-        picture.rect();
-    if (pixels.isEmpty())
+    std::vector<ViewMsg::PicturePart::Piece> pieces;
+    for (const QRect& rect : region) {
+        const QRect pixels =
+            QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect() &
+            picture.rect();
+        if (pixels.isEmpty())
+            continue;
+        QImage part = picture.copy(pixels);
+        part.setDevicePixelRatio(ratio);
+        pieces.push_back({std::move(part), QPointF(pixels.topLeft()) / ratio});
+    }
+    if (pieces.empty())
         return;
-    QImage part = picture.copy(pixels);
-    part.setDevicePixelRatio(ratio);
     ++m_renders;
-    m_view.ShowPicturePart(std::move(part), QPointF(pixels.topLeft()) / ratio);
+    m_view.ShowPictureParts(std::move(pieces));
 }
 
 std::optional<int> DisplayWindow::OnPrintingCommand(const DisplayCommand& command, const std::function<int()>& print)

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -63,9 +64,9 @@ protected:
 
     // Window thread: the picture is drawn again once the messages in hand are done.
     void Invalidate();
-    // Window thread: hands the view only the part `rect` of a picture that it showed whole before, the rest being
-    // unchanged, so that the view repaints that part alone.
-    void ShowPart(const QImage& picture, const QRect& rect);
+    // Window thread: hands the view only the parts `region` of a picture that it showed whole before, the rest being
+    // unchanged, so that the view repaints those parts alone, together.
+    void ShowParts(const QImage& picture, const QRegion& region);
     bool IsShown() const { return m_shown; }
     DisplayView& View() const { return m_view; }
     // The printing commands of a window that prints its picture: Print runs `print` and draws again, SetUpPrinter

@@ -116,8 +116,7 @@ bool NoiseMonitorWindow::DrawBlocks(std::int64_t first, std::int64_t end)
     if (whole)
         Invalidate();
     else
-        for (const QRect& part : changed)
-            ShowPart(m_kept, part);
+        ShowParts(m_kept, changed);
     return true;
 }
 

@@ -264,6 +264,11 @@ TEST_F(AnalysisFixture, ALineShortOfItsValuesOrBeyondTheRecordSkipsItsTestWithIt
          "*** SIGNAL FREQUENCY -30 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS HARMONIC_DISTORTION\n"},
         {"SIGNAL_TYPE SINE 0.5 100 0\nANALYSIS DYNAMIC_RANGE 1 90",
          "*** SIGNAL FREQUENCY 0.5 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS DYNAMIC_RANGE\n"},
+        // Measured where the record holds no sine, a common-mode leak would pass and a crosstalk would be no number.
+        {"SIGNAL_TYPE SINE 5000 100 0\nDRIVE COMMON ALL\nANALYSIS COMMON_REJECT 3 90",
+         "*** SIGNAL FREQUENCY 5000 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS COMMON_REJECT\n"},
+        {"SIGNAL_TYPE SINE 0 100 0\nDRIVE DIFF ODD 1-24\nANALYSIS CROSS_TALK 3 70",
+         "*** SIGNAL FREQUENCY 0 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS CROSS_TALK\n"},
         // A power line whose multiples would clear every bin, or countless of them; one beyond the record. Every
         // channel is undriven, so that each would be judged.
         {"DRIVE DIFF NONE\nLINE_FREQ 1e-30\nANALYSIS NOISE 2147483647 5.0 0.05",
@@ -272,6 +277,12 @@ TEST_F(AnalysisFixture, ALineShortOfItsValuesOrBeyondTheRecordSkipsItsTestWithIt
          "*** LINE FREQUENCY 0.001 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS NOISE\n"},
         {"DRIVE DIFF NONE\nLINE_FREQ 3000\nANALYSIS NOISE 1 5.0 0.05",
          "*** LINE FREQUENCY 3000 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS NOISE\n"},
+        // Within the record, but the bands cleared around its multiples would leave little or no noise to measure.
+        {"DRIVE DIFF NONE\nLINE_FREQ 1.5\nANALYSIS NOISE 2147483647 5.0 0.05",
+         "*** LINE FREQUENCY 1.5 HZ WITH 2147483647 HARMONICS CLEARS 2047 OF THE SPECTRUM'S 2047 BINS IN ANALYSIS "
+         "NOISE\n"},
+        {"DRIVE DIFF NONE\nLINE_FREQ 8\nANALYSIS NOISE 300 5.0 0.05",
+         "*** LINE FREQUENCY 8 HZ WITH 300 HARMONICS CLEARS 1494 OF THE SPECTRUM'S 2047 BINS IN ANALYSIS NOISE\n"},
         {"LINE_FREQ 1e-30\nANALYSIS DYNAMIC_RANGE 1 90",
          "*** LINE FREQUENCY 1e-30 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS DYNAMIC_RANGE\n"},
         // No harmonic at all measures nothing.
@@ -349,7 +360,7 @@ TEST_F(AnalysisFixture, ACancelStopsAMeasurementBetweenItsChannels)
 {
     Generate();
     ASSERT_TRUE(WriteWholeFile(Results() / "long.txt",
-                               AsBytes("TITLE LONG\nTEST 1 Noise\nLINE_FREQ 0.9765625\nDRIVE DIFF NONE\nFILE 1\n"
+                               AsBytes("TITLE LONG\nTEST 1 Noise\nLINE_FREQ 60\nDRIVE DIFF NONE\nFILE 1\n"
                                        "ANALYSIS DO_FFT\nANALYSIS NOISE 2147483647 5.0 0.05\nREM\n")));
     run.scriptPath = "C:\\QV\\TestResults\\long.txt";
     run.abortOnStatus = "Analyzing Noise...";

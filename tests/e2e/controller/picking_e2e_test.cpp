@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-using namespace std::chrono_literals;
-
 // A shot on the layered earth, picked from the Answers menu: the limits and the picks taken as they come, and the
 // break file kept. Every pick lies within a millisecond of the arrival.
 TEST(Picking, PicksAShotOfTheEarthFromTheAnswersMenuAndKeepsItsBreakFile)
@@ -18,6 +16,8 @@ TEST(Picking, PicksAShotOfTheEarthFromTheAnswersMenuAndKeepsItsBreakFile)
     controller.CreateSurvey();
     controller.Shoot(1);
 
+    // A box that the shot raised meanwhile would keep the keyboard, and take the menu keys.
+    desktop.Activate("QV_Survey.0000.log");
     desktop.Keys("alt+9 1");
     // The record is 128 ms long, and the picker looks in its first quarter unless told otherwise: the bottom limit
     // goes 25 ms further down, a sample at a key press. Then Enter takes the limits, Enter the picks, and the question
@@ -34,7 +34,7 @@ TEST(Picking, PicksAShotOfTheEarthFromTheAnswersMenuAndKeepsItsBreakFile)
     ActivateExactly(desktop, "QV");
     desktop.Keys("Return");
     const std::filesystem::path breaks = TestHome() / "C/1000/1.BPK";
-    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(breaks); }, 20s))
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(breaks); }))
         << desktop.Screenshot("picking_no_break_file");
     const ProgramRun judge = RunPython("tests/e2e/controller/break_file_judge.py", {breaks.string()});
     ASSERT_EQ(judge.exitCode, 0) << judge.errors;

@@ -83,7 +83,9 @@ TEST(VelocityAnalysis, TheGatherOfASavedShotIsNumPysStackAndTheAnalysisOpensOnIt
     EXPECT_LE(worst, 0.01);
     EXPECT_NEAR(strongest, 2000, range.increment);
 
-    // The last item but one of the DoSurvey menu.
+    // The last item but one of the DoSurvey menu. A box that the shot raised meanwhile (a disk alarm, say) keeps the
+    // keyboard, and would take these keys.
+    desktop.Activate("QV_Survey.0000.log");
     desktop.Keys("alt+7");
     desktop.Keys("Up");
     desktop.Keys("Up");

@@ -147,11 +147,12 @@ TEST(Tomography, StoppingWhileTheStatusIsBeingJudgedEndsTheRun)
     runner.Start({tomvar, pelmor, run});
     ASSERT_TRUE(Eventually([&] { return asking.load(); }));
 
-    // Should the two wait for each other, the watchdog closes the mailbox, which answers the run.
+    // Should the two wait for each other, the watchdog closes the mailbox, which answers the run. Its limit only
+    // bounds a run that waits for ever, so it is the one that leaves room for a busy machine and the sanitizers.
     std::atomic<bool> stopped = false;
     std::atomic<bool> rescued = false;
     std::jthread watchdog([&](std::stop_token stop) {
-        if (!Eventually([&] { return stopped.load() || stop.stop_requested(); }, std::chrono::seconds(10))) {
+        if (!Eventually([&] { return stopped.load() || stop.stop_requested(); }, kWaitLimit)) {
             rescued = true;
             frame.Close();
         }

@@ -185,13 +185,18 @@ TEST(ShotSeries, HundredShotsCarryNothingStaleAndLeakNoElement)
         ASSERT_EQ(record->channels, 16);
         for (int trace = 0; trace < record->channels; ++trace)
             ASSERT_EQ(record->traces[trace][3], static_cast<float>(shot)) << "shot " << shot << " trace " << trace;
+        // The shot window may have the record before the saver does; the saver's hold is let go once it has it.
+        ASSERT_TRUE(Eventually([&] { return std::ssize(rig.saver.Saved()) == shot; })) << "shot " << shot;
         rig.saver.ReleaseAll();
     }
     EXPECT_THAT(rig.saver.Saved(), SizeIs(100));
-    // Only the last record stays marked as the previous one.
-    const auto bits = rig.InUse();
-    EXPECT_EQ(std::ranges::count(bits, InUse::kPreviousStack), 1);
-    EXPECT_EQ(std::ranges::count(bits, 0u), std::ssize(bits) - 1);
+    // Only the last record stays marked as the previous one, once the hand-off and the window have let go of theirs.
+    std::vector<std::uint32_t> bits;
+    EXPECT_TRUE(Eventually([&] {
+        bits = rig.InUse();
+        return std::ranges::count(bits, InUse::kPreviousStack) == 1 &&
+               std::ranges::count(bits, 0u) == std::ssize(bits) - 1;
+    })) << testing::PrintToString(bits);
     EXPECT_EQ(Occurrences(ErrorLogText(), "INCOMPLETE"), 0);
 }
 

@@ -124,10 +124,9 @@ std::optional<std::vector<std::string_view>> CTestAnalysis::BeginMeasurement(std
     return values;
 }
 
-bool CTestAnalysis::SineWithinRecord(std::string_view keyword)
+bool CTestAnalysis::SineWithinRecord(std::string_view keyword, float frequency)
 {
     // Below one bin the sine is the record's mean; at the Nyquist frequency and above, the record cannot hold it.
-    const float frequency = m_signal.frequency;
     if (std::isfinite(frequency) && frequency >= m_fFrequencyStep && frequency < m_fNyquist)
         return true;
     LogLine(fmt::sprintf("*** SIGNAL FREQUENCY %g HZ OUTSIDE THE RECORD'S %g TO %g HZ IN ANALYSIS %s\n", frequency,
@@ -247,6 +246,9 @@ bool CTestAnalysis::OnCommonReject(std::string_view line)
     const auto values = BeginMeasurement(line, "COMMON_REJECT", "Analyzing Common Mode Rejection...", 2);
     if (!values)
         return false;
+    // Measured where the record holds no sine, the leak through would be nothing and pass.
+    if (!SineWithinRecord("COMMON_REJECT", m_signalLine.frequency))
+        return false;
     const std::optional<int> harmonics = HarmonicCount((*values)[0], "COMMON_REJECT");
     const std::optional<float> rejection = NumberValue((*values)[1], "COMMON_REJECT");
     if (!harmonics || !rejection)
@@ -287,7 +289,7 @@ bool CTestAnalysis::OnCommonReject(std::string_view line)
 bool CTestAnalysis::OnCrossTalk(std::string_view line)
 {
     const auto values = BeginMeasurement(line, "CROSS_TALK", "Analyzing CrossTalk Rejection...", 2);
-    if (!values)
+    if (!values || !SineWithinRecord("CROSS_TALK", m_signal.frequency))
         return false;
     const std::optional<int> harmonics = HarmonicCount((*values)[0], "CROSS_TALK");
     const std::optional<float> rejection = NumberValue((*values)[1], "CROSS_TALK");
@@ -329,7 +331,8 @@ bool CTestAnalysis::IsDrivenOnce(int trace) const
 bool CTestAnalysis::OnDynamicRange(std::string_view line)
 {
     const auto values = BeginMeasurement(line, "DYNAMIC_RANGE", "Analyzing Dynamic Range...", 2);
-    if (!values || !SineWithinRecord("DYNAMIC_RANGE") || !LineFrequencyWithinRecord("DYNAMIC_RANGE"))
+    if (!values || !SineWithinRecord("DYNAMIC_RANGE", m_signal.frequency) ||
+        !LineFrequencyWithinRecord("DYNAMIC_RANGE"))
         return false;
     const std::optional<int> harmonics = HarmonicCount((*values)[0], "DYNAMIC_RANGE");
     const std::optional<float> range = NumberValue((*values)[1], "DYNAMIC_RANGE");
@@ -405,7 +408,7 @@ bool CTestAnalysis::OnCorner(std::string_view line, bool low)
 bool CTestAnalysis::OnHarmonicDistortion(std::string_view line)
 {
     const auto values = BeginMeasurement(line, "HARMONIC_DISTORTION", "Analyzing Harmonic Distortion...", 2);
-    if (!values || !SineWithinRecord("HARMONIC_DISTORTION"))
+    if (!values || !SineWithinRecord("HARMONIC_DISTORTION", m_signal.frequency))
         return false;
     const std::optional<int> harmonics = HarmonicCount((*values)[0], "HARMONIC_DISTORTION");
     const std::optional<float> distortion = NumberValue((*values)[1], "HARMONIC_DISTORTION");
@@ -700,6 +703,15 @@ bool CTestAnalysis::OnNoise(std::string_view line)
         return false;
     const int count = *harmonics;
     const float dcLimit = *dcValue, acLimit = *acValue;
+    // A power line so low that the bands around its multiples take half the spectrum or more leaves little noise to
+    // measure, and a channel far too noisy would pass.
+    const int bins = m_nFftLength / 2 - 1;
+    if (const int cleared = LineClearedBins(count, m_fLineFrequency); 2 * cleared >= bins) {
+        LogLine(fmt::sprintf("*** LINE FREQUENCY %g HZ WITH %d HARMONICS CLEARS %d OF THE SPECTRUM'S %d BINS IN "
+                             "ANALYSIS NOISE\n",
+                             m_fLineFrequency, count, cleared, bins));
+        return false;
+    }
 
     ReportColumn& dcColumn = m_columns[0];
     ReportColumn& acColumn = m_columns[1];

@@ -150,7 +150,7 @@ bool CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracy
 bool CTestAnalysis::OnGain(std::string_view line)
 {
     const auto values = BeginMeasurement(line, "GAIN", "Analyzing Gain Accuracy/Similarity...", 2);
-    if (!values || !SineWithinRecord("GAIN"))
+    if (!values || !SineWithinRecord("GAIN", m_signal.frequency))
         return false;
     const std::optional<float> accuracyValue = NumberValue((*values)[0], "GAIN");
     const std::optional<float> similarityValue = NumberValue((*values)[1], "GAIN");
@@ -323,7 +323,7 @@ bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fi
 bool CTestAnalysis::OnPhase(std::string_view line)
 {
     const auto values = BeginMeasurement(line, "PHASE", "Analyzing Phase Similarity...", 1);
-    if (!values || !m_phaseRecord || !SineWithinRecord("PHASE"))
+    if (!values || !m_phaseRecord || !SineWithinRecord("PHASE", m_signal.frequency))
         return false;
     const std::optional<float> similarityValue = NumberValue((*values)[0], "PHASE");
     if (!similarityValue)

@@ -50,6 +50,17 @@ float Interpolate(std::span<const float> spectrum, int bin, float level, float s
     return std::max(step * (static_cast<float>(bin) + fraction), 0.0f);
 }
 
+// The bins within a hertz of a power line's multiple found at `found`, that the noise leaves out: at least six.
+std::pair<int, int> LineBand(float found, float step)
+{
+    int from = Truncate((found - 1) / step), to = Truncate((found + 1) / step) + 1;
+    if (to - from < 5) {
+        from = Truncate(found / step) - 2;
+        to = Truncate(found / step) + 3;
+    }
+    return {from, to};
+}
+
 float LevelBelow(float amplitude, int levelDb)
 {
     return amplitude / std::pow(10.0f, static_cast<float>(std::abs(levelDb)) / 20);
@@ -351,12 +362,21 @@ void CTestAnalysis::NoiseLevels(int trace, int count, float lineFrequency, float
         const int lo = Truncate(0.9 * f / m_fFrequencyStep),
                   hi = std::min(bins, 1 - Truncate(-1.1 * f / m_fFrequencyStep));
         const float found = FindPeak(spectrum, lo, hi, 0).bin * m_fFrequencyStep;
-        int from = Truncate((found - 1) / m_fFrequencyStep), to = Truncate((found + 1) / m_fFrequencyStep) + 1;
-        if (to - from < 5) {
-            from = Truncate(found / m_fFrequencyStep) - 2;
-            to = Truncate(found / m_fFrequencyStep) + 3;
-        }
+        const auto [from, to] = LineBand(found, m_fFrequencyStep);
         std::fill(spectrum.begin() + std::clamp(from, 0, bins), spectrum.begin() + std::clamp(to + 1, 0, bins), 0.0f);
     }
     ac = ToMillivolts(trace, static_cast<float>(std::sqrt(SumOfSquares(spectrum.subspan(std::min(1, bins)))))) / kSqrt2;
+}
+
+int CTestAnalysis::LineClearedBins(int count, float lineFrequency) const
+{
+    // Each multiple's band is taken where the multiple lies; the peak found near it moves the band by a few bins.
+    const int bins = m_nFftLength / 2;
+    std::vector<bool> cleared(static_cast<std::size_t>(std::max(bins, 0)));
+    for (int k = 1; lineFrequency > 0 && k <= count && lineFrequency * static_cast<float>(k) < m_fNyquist; ++k) {
+        const auto [from, to] = LineBand(lineFrequency * static_cast<float>(k), m_fFrequencyStep);
+        for (int bin = std::max(from, 1); bin <= std::min(to, bins - 1); ++bin)
+            cleared[static_cast<std::size_t>(bin)] = true;
+    }
+    return static_cast<int>(std::ranges::count(cleared, true));
 }

@@ -158,6 +158,8 @@ private:
     NotchEdges NotchWidth(int trace, int level1Db, int level2Db, float notchFrequency);
     float HarmonicDistortion(int trace, int count, float frequency);
     void NoiseLevels(int trace, int count, float lineFrequency, float& dc, float& ac);
+    // Of the bins from the first to the last but one, those that NoiseLevels clears around the power line's multiples.
+    int LineClearedBins(int count, float lineFrequency) const;
     float LevelAt(std::span<const float> spectrum, float frequency, float tolerance) const;
     // The largest peak that is no glitch, for the corner and notch measurements.
     float CleanPeakAmplitude(std::span<float> spectrum);
@@ -179,7 +181,7 @@ private:
                                                                   std::string_view progress, int required);
     // Whether the script's sine and the power line lie within what the record holds, and a level in dB is one that a
     // spectrum can show; false, after a message, when not.
-    bool SineWithinRecord(std::string_view keyword);
+    bool SineWithinRecord(std::string_view keyword, float frequency);
     bool LineFrequencyWithinRecord(std::string_view keyword);
     bool LevelWithinReach(int levelDb, std::string_view keyword);
     // A count of harmonics of at least 1, and a value that is a number; nothing, after a message, when not.
