@@ -81,21 +81,38 @@ void SpaceFiles(const ReadJob& job, TapeDevice& tape, int count)
 {
     if (count == 0)
         return;
-    IoStatus status = tape.TapeSpace(FileMarks, count);
-    if (IsOffTheData(status)) {
+    if (count < 0) {
+        // Back over the marks behind the file, then over the one in front of it and forward past that again. The first
+        // file has none in front: the beginning of the tape met in its place is where that file starts, as asked.
+        IoStatus status = count == -1 ? kIoOk : tape.TapeSpace(FileMarks, count + 1);
+        if (status == kIoOk) {
+            status = tape.TapeSpace(FileMarks, -1);
+            if (IsEndOfMedium(status))
+                return;
+            if (status == kIoOk) {
+                SpaceOrFail(tape, FileMarks, 1);
+                return;
+            }
+        }
+        // Beyond the beginning of the tape: the first file is read.
+        if (!IsOffTheData(status))
+            throw PositioningFailure(status);
         job.Announce(EndOfMediaFailure(status));
-        if (count < 0)
-            return;
-        // Back over the end-of-data mark, the last file's own and the one before it, which an only file lacks.
-        count = -3;
-        status = tape.TapeSpace(FileMarks, count);
-        if (IsEndOfMedium(status))
-            return;
+        return;
     }
+    IoStatus status = tape.TapeSpace(FileMarks, count);
+    if (status == kIoOk)
+        return;
+    if (!IsOffTheData(status))
+        throw PositioningFailure(status);
+    job.Announce(EndOfMediaFailure(status));
+    // Back over the end-of-data mark, the last file's own and the one before it, which an only file lacks.
+    status = tape.TapeSpace(FileMarks, -3);
+    if (IsEndOfMedium(status))
+        return;
     if (status != kIoOk)
         throw PositioningFailure(status);
-    if (count < 0)
-        SpaceOrFail(tape, FileMarks, 1);
+    SpaceOrFail(tape, FileMarks, 1);
 }
 
 void SkipFile(const ReadJob& job, TapeDevice& tape, int fileNumber)

@@ -2,6 +2,7 @@
 #include "memory_tape.h"
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::StartsWith;
 
 namespace {
@@ -53,8 +54,18 @@ TEST_P(TapeFiles, ATapeHoldsWhatADiskFileDoes)
 TEST_P(TapeFiles, MovesByRecordsInBothDirections)
 {
     WriteFiveRecords();
-    for (const auto& [count, expected] :
-         {std::pair{0, 1}, {0, 2}, {-2, 2}, {0, 3}, {1, 5}, {-2, 5}, {-3, 4}, {-4, 2}, {0, 3}, {-3, 2}, {2, 5}})
+    for (const auto& [count, expected] : {std::pair{0, 1},
+                                          {0, 2},
+                                          {-2, 2},
+                                          {0, 3},
+                                          {1, 5},
+                                          {-2, 5},
+                                          {-3, 4},
+                                          {-4, 2},
+                                          {0, 3},
+                                          {-3, 2},
+                                          {2, 5},
+                                          {-6, 1}})
         ASSERT_EQ(Read(count), expected) << "after a move of " << count;
     EXPECT_THAT(frame.Boxes(), testing::IsEmpty());
 }
@@ -65,7 +76,9 @@ TEST_P(TapeFiles, AMoveBeyondEitherEndReadsTheRecordThere)
     EXPECT_EQ(Read(20), 5);
     EXPECT_THAT(frame.Boxes(), ElementsAre(StartsWith("At end of media, unable to position tape for read 8020004")));
     EXPECT_EQ(Read(0), -1);
+    frame.Clear();
     EXPECT_EQ(Read(-20), 1);
+    EXPECT_THAT(frame.Boxes(), ElementsAre(HasSubstr("position tape for")));
 }
 
 TEST_P(TapeFiles, FindsARecordByItsNumber)
