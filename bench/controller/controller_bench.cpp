@@ -294,10 +294,11 @@ COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
     session.SetLongRecords();
     FolderWatch watch(TestHome() / "C/1000");
 
-    // The first record after new parameters is not timed.
+    // The first record after new parameters is not timed; the yardstick takes the best of as many runs as are timed.
+    constexpr int kShots = 4;
     double best = 1e9;
     int bestFile = 0;
-    for (int file = 1; file <= 4; ++file) {
+    for (int file = 1; file <= kShots; ++file) {
         const auto seconds = ShotToDisk(session, watch, file);
         if (!seconds) {
             state.SkipWithError("the record did not reach the disk");
@@ -312,7 +313,7 @@ COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
     const std::vector<char> bytes = FileBytes(RecordFile(bestFile));
     int saves = 0;
     const double write =
-        BestSeconds([&] { SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", ++saves), bytes); });
+        BestSeconds([&] { SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", ++saves), bytes); }, kShots - 1);
     std::printf("shot to disk at %d channels: %zu bytes, %.1f ms from the last packet; a new file of the same bytes "
                 "flushed, renamed and its folder flushed %.1f ms\n",
                 channels, bytes.size(), best * 1e3, write * 1e3);
