@@ -177,7 +177,10 @@ std::optional<double> ShotToDisk(Session& session, FolderWatch& watch, int fileN
     while (phase != "sending" && phase != "holding" && std::chrono::steady_clock::now() < limit);
     while (phase == "sending" && std::chrono::steady_clock::now() < limit)
         phase = boards.Command("phase");
-    lastPacket = std::chrono::steady_clock::now();
+    if (std::chrono::steady_clock::now() >= limit)
+        return std::nullopt;
+    // The boards' own moment, which the polling above sees late on a busy machine.
+    lastPacket = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(std::stoll(boards.Command("sent-at"))));
     const auto onDisk = watch.WaitFor(std::to_string(fileNumber) + ".dat", 120s);
     if (!onDisk)
         return std::nullopt;
