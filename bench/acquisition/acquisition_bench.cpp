@@ -1,8 +1,8 @@
 // At 24, 240 and 1056 channels of 16,384 samples: the assembly of a shot from the boards' parts into a record of that
-// length, against a memcpy of the record on one thread (the assembly copies on every core; "OneCore" is the same work
-// held to one core, as the memcpy runs); and the transfer of a shot from simulated boards over virtual cards, against
-// the time that a 1 Gb/s wire takes for its bytes (below 0.5 is more than twice the wire), beside a bare libpcap loop
-// that sends full frames and waits for each one's acknowledgement.
+// length, against a memcpy of the record on one thread (the assembly copies on as many cores as the record repays;
+// "OneCore" is the same work held to one core, as the memcpy runs); and the transfer of a shot from simulated boards
+// over virtual cards, against the time that a 1 Gb/s wire takes for its bytes (below 0.5 is more than twice the wire),
+// beside a bare libpcap loop that sends full frames and waits for each one's acknowledgement.
 
 #include "bench/support/yardstick.h"
 #include "model/config/init_info.h"
@@ -12,6 +12,7 @@
 #include "network/acquisition/shot_port/shot_state.h"
 #include "network/acquisition/shot_port/transfer_store.h"
 #include "platform/text.h"
+#include "processing/for_each_trace.h"
 #include "support/boards/simulated_network.h"
 #include "support/harness/tools.h"
 
@@ -117,7 +118,9 @@ COMPARISON_OF(Assembly, ->Arg(24)->Arg(240)->Arg(1056))
 {
     const int channels = static_cast<int>(state.range(0));
     const double ours = AssemblySeconds(state, channels);
-    ReportRatio(state, std::string(kYardstick) + "; " + OursOnAllCores(), ours, CopySeconds(channels));
+    // A record too small to repay more threads is copied on fewer, down to one at 24 channels.
+    ReportRatio(state, std::string(kYardstick) + "; " + OursOnAllCores(TraceThreads(channels, kSamples)), ours,
+                CopySeconds(channels));
 }
 
 COMPARISON_OF(AssemblyOneCore, ->Arg(24)->Arg(240)->Arg(1056))

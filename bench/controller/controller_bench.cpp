@@ -123,21 +123,24 @@ private:
     Controller m_controller;
 };
 
-// Tells when a record's file is given its name in the data folder.
+// Tells when a record's file is on the disk in the data folder: given its name, and the folder flushed after it. The
+// save flushes the folder through a descriptor of its own, whose closing is the first that the folder sees after the
+// rename.
 class FolderWatch {
 public:
     explicit FolderWatch(const std::filesystem::path& folder) : m_descriptor(inotify_init1(IN_CLOEXEC))
     {
         std::filesystem::create_directories(folder);
-        inotify_add_watch(m_descriptor, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+        inotify_add_watch(m_descriptor, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
     }
     ~FolderWatch() { close(m_descriptor); }
 
-    // The moment a file of that name appeared, or nothing within the limit.
+    // The moment that a file of that name was on the disk, or nothing within the limit.
     std::optional<std::chrono::steady_clock::time_point> WaitFor(const std::string& name, std::chrono::seconds limit)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         alignas(inotify_event) char buffer[4096];
+        bool named = false;
         while (std::chrono::steady_clock::now() < end) {
             pollfd wait{m_descriptor, POLLIN, 0};
             if (poll(&wait, 1, 100) <= 0)
@@ -146,8 +149,10 @@ public:
             const ssize_t length = read(m_descriptor, buffer, sizeof buffer);
             for (ssize_t at = 0; at < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && name == event->name)
-                    return now;
+                if (event->len > 0 && name == event->name && (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) != 0)
+                    named = true;
+                else if (named && event->len == 0 && (event->mask & IN_CLOSE_NOWRITE) != 0)
+                    return now; // the folder itself, closed after its flush
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
@@ -158,7 +163,7 @@ private:
     int m_descriptor;
 };
 
-// From the simulator's trigger to the end of its sending, then to the file: the seconds between the two.
+// From the simulator's trigger to the end of its sending, then to the file on the disk: the seconds between the two.
 std::optional<double> ShotToDisk(Session& session, FolderWatch& watch, int fileNumber)
 {
     SimulatedNetwork& boards = session.Network();
@@ -172,7 +177,10 @@ std::optional<double> ShotToDisk(Session& session, FolderWatch& watch, int fileN
     while (phase != "sending" && phase != "holding" && std::chrono::steady_clock::now() < limit);
     while (phase == "sending" && std::chrono::steady_clock::now() < limit)
         phase = boards.Command("phase");
-    lastPacket = std::chrono::steady_clock::now();
+    if (std::chrono::steady_clock::now() >= limit)
+        return std::nullopt;
+    // The boards' own moment, which the polling above sees late on a busy machine.
+    lastPacket = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(std::stoll(boards.Command("sent-at"))));
     const auto onDisk = watch.WaitFor(std::to_string(fileNumber) + ".dat", 120s);
     if (!onDisk)
         return std::nullopt;
@@ -289,10 +297,11 @@ COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
     session.SetLongRecords();
     FolderWatch watch(TestHome() / "C/1000");
 
-    // The first record after new parameters is not timed.
+    // The first record after new parameters is not timed; the yardstick takes the best of as many runs as are timed.
+    constexpr int kShots = 4;
     double best = 1e9;
     int bestFile = 0;
-    for (int file = 1; file <= 4; ++file) {
+    for (int file = 1; file <= kShots; ++file) {
         const auto seconds = ShotToDisk(session, watch, file);
         if (!seconds) {
             state.SkipWithError("the record did not reach the disk");
@@ -307,7 +316,7 @@ COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
     const std::vector<char> bytes = FileBytes(RecordFile(bestFile));
     int saves = 0;
     const double write =
-        BestSeconds([&] { SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", ++saves), bytes); });
+        BestSeconds([&] { SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", ++saves), bytes); }, kShots - 1);
     std::printf("shot to disk at %d channels: %zu bytes, %.1f ms from the last packet; a new file of the same bytes "
                 "flushed, renamed and its folder flushed %.1f ms\n",
                 channels, bytes.size(), best * 1e3, write * 1e3);

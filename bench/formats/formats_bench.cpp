@@ -1,9 +1,13 @@
-// Record files of 1056 channels of 16,000 samples. Every write is flushed to the disk, the yardsticks' too.
+// Record files of 1056 channels of 16,000 samples. Every write is flushed to the disk, the yardsticks' too: the plain
+// write leaves its file as the save does (new, flushed, renamed, its folder flushed), and segyio's is flushed.
 
 #include "bench/support/yardstick.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "storage/formats/record_files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
 
 #include <random>
 
@@ -46,9 +50,14 @@ public:
     {
         const Bytes bytes = ReadWholeFile(ResolvePath(saved.path)).value();
         int run = 0;
+        // As the save leaves a record: a new file, flushed, given its name, and its folder flushed.
         const auto write = [&] {
-            File file(m_folder / std::to_string(++run), File::Mode::CreateNew);
-            Require(file.Write(bytes) && file.Sync() && file.Close() && SyncFolder(m_folder));
+            const std::filesystem::path named = m_folder / std::to_string(++run);
+            const std::filesystem::path partial = named.string() + ".partial";
+            File file(partial, File::Mode::CreateNew);
+            Require(file.Write(bytes) && file.Sync() && file.Close());
+            Require(renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, named.c_str(), RENAME_NOREPLACE) == 0);
+            Require(SyncFolder(m_folder));
         };
         return BestSeconds(write, kRuns);
     }
@@ -70,7 +79,8 @@ void CompareWithPlainWrite(benchmark::State& state, FileType type)
 {
     Workload work(type);
     const double ours = work.SaveSeconds();
-    ReportRatio(state, "plain write", ours, work.PlainWriteSeconds());
+    ReportRatio(state, "a new file of the same bytes, flushed, renamed, its folder flushed", ours,
+                work.PlainWriteSeconds());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// The bounce fit of a whole record, 1056 channels of 4000 samples, against SciPy's least_squares on the same windows
-// from the same starting values. "OneCore" fits each channel once on one thread, as SciPy does; the record is the
-// BOUNCEFIT line's two passes on the pool, and its "timeout" the share of the processing time-out it takes.
+// The bounce fit of a whole record, 1056 channels of 4000 samples, against SciPy's least_squares on one thread, on the
+// same windows from the same starting values. "BounceFitOneCore" fits each channel once on one thread, as SciPy does;
+// the record is the BOUNCEFIT line's two passes on the pool of every core ("OneCore": on the calling thread alone), and
+// its "timeout" the share of the processing time-out it takes.
 
 #include "bench/support/yardstick.h"
 #include "diagnostics/geophone/bounce_fit.h"
@@ -89,6 +90,8 @@ const std::vector<Channel>& TheSpread()
     return spread;
 }
 
+constexpr const char* kYardstick = "SciPy least_squares on one thread; ";
+
 void FitRecord(benchmark::State& state, int workers)
 {
     const std::vector<Channel>& spread = TheSpread();
@@ -105,7 +108,9 @@ void FitRecord(benchmark::State& state, int workers)
                 state.SkipWithError("the record was not fitted");
         },
         2);
-    ReportRatio(state, "SciPy least_squares", ours, ScipySeconds(spread));
+    // The pool fits on at most 16 threads beside the calling one, and leaves one core to the acquisition.
+    ReportRatio(state, kYardstick + (workers == 1 ? std::string("ours on one core") : OursOnAllCores(17)), ours,
+                ScipySeconds(spread));
     state.counters["timeout"] = ours / kProcessingTimeout;
 }
 
@@ -125,7 +130,7 @@ COMPARISON(BounceFitOneCore)
             }
         },
         2);
-    ReportRatio(state, "SciPy least_squares", ours, ScipySeconds(spread));
+    ReportRatio(state, std::string(kYardstick) + "ours on one core", ours, ScipySeconds(spread));
 }
 
 COMPARISON(BounceFitRecord)

@@ -1,11 +1,12 @@
-// The two costly commands on the largest record, against SciPy. Like SciPy, they leave their input alone.
-// The commands use every core; the "OneCore" figures are their inner loops on one thread, as SciPy runs.
+// The two costly commands on the largest record, against SciPy on one thread. Like SciPy, they leave their input alone.
+// The commands use every core; the "OneCore" figures are the same commands held to one core, as SciPy runs.
 
 #include "bench/support/yardstick.h"
 #include "processing/commands/correlation_filter.h"
 #include "processing/commands/frequency_filters.h"
 #include "processing/processing_block.h"
 
+#include <optional>
 #include <random>
 
 namespace {
@@ -31,56 +32,61 @@ struct NoiseRecord {
     ProcessingBlock block;
 };
 
-void Compare(benchmark::State& state, const std::string& routine, const std::function<void(ProcessingBlock&)>& work)
+// Applies the command to the record, on every core or held to one.
+void CompareCommand(benchmark::State& state, const std::string& routine, CGenericCmd& command, bool oneCore)
 {
     NoiseRecord record;
-    const double ours = BestSeconds([&] { work(record.block); });
+    const auto apply = [&] {
+        if (command.Apply(record.block) != ApplyResult::Applied)
+            state.SkipWithError("the command was not applied");
+    };
+    const double ours = [&] {
+        std::optional<OneCore> one;
+        if (oneCore)
+            one.emplace();
+        return BestSeconds(apply);
+    }();
     const double scipy =
         PythonSeconds("bench/processing/scipy_yardstick.py",
                       {routine, std::to_string(kChannels), std::to_string(kSamples), std::to_string(kPilotSamples)});
-    ReportRatio(state, routine, ours, scipy);
+    ReportRatio(state, "SciPy " + routine + " on one thread; " + (oneCore ? "ours on one core" : OursOnAllCores()),
+                ours, scipy);
 }
 
-void CompareCommand(benchmark::State& state, const std::string& routine, CGenericCmd& command)
+void CompareCorrelation(benchmark::State& state, bool oneCore)
 {
-    Compare(state, routine, [&](ProcessingBlock& block) {
-        if (command.Apply(block) != ApplyResult::Applied)
-            state.SkipWithError("the command was not applied");
-    });
+    CCorrelationFilter correlation;
+    correlation.m_iPilotChannel = 1;
+    correlation.m_fPilotLenInSec = kPilotSamples * 1e-9 * kIntervalNs;
+    CompareCommand(state, "fftconvolve", correlation, oneCore);
+}
+
+void CompareLowCut(benchmark::State& state, bool oneCore)
+{
+    CHighPassFilter lowCut;
+    lowCut.SetCutFrequency(10);
+    lowCut.SetRollOffDb(48);
+    CompareCommand(state, "sosfilt", lowCut, oneCore);
 }
 
 } // namespace
 
 COMPARISON(Correlation)
 {
-    CCorrelationFilter correlation;
-    correlation.m_iPilotChannel = 1;
-    correlation.m_fPilotLenInSec = kPilotSamples * 1e-9 * kIntervalNs;
-    CompareCommand(state, "fftconvolve", correlation);
+    CompareCorrelation(state, false);
 }
 
 COMPARISON(CorrelationOneCore)
 {
-    Compare(state, "fftconvolve", [](ProcessingBlock& block) {
-        const PilotCorrelator correlator(block.InputAt(0).first(kPilotSamples), kSamples);
-        for (int trace = 0; trace < kChannels; ++trace)
-            correlator.Correlate(block.InputAt(trace), block.OutputAt(trace));
-    });
+    CompareCorrelation(state, true);
 }
 
 COMPARISON(LowCut48Db)
 {
-    CHighPassFilter lowCut;
-    lowCut.SetCutFrequency(10);
-    lowCut.SetRollOffDb(48);
-    CompareCommand(state, "sosfilt", lowCut);
+    CompareLowCut(state, false);
 }
 
 COMPARISON(LowCut48DbOneCore)
 {
-    Compare(state, "sosfilt", [](ProcessingBlock& block) {
-        const RecursiveFilter lowCut = DesignLowCutFilter(kIntervalNs, 10, 48);
-        for (int trace = 0; trace < kChannels; ++trace)
-            lowCut.Apply(block.InputAt(trace), block.OutputAt(trace));
-    });
+    CompareLowCut(state, true);
 }

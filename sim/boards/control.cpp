@@ -357,6 +357,10 @@ const std::map<std::string_view, void (*)(Request&)> kOrders{
 const std::map<std::string_view, std::string (*)(Request&)> kQuestions{
     {"shots", [](Request& request) { return std::to_string(request.system.Cycle().Shots()); }},
     {"phase", Phase},
+    {"sent-at",
+     [](Request& request) {
+         return std::to_string(request.system.Cycle().LastPacketSent().time_since_epoch().count());
+     }},
     {"get", Get},
     {"count", Count},
     {"last", Last},

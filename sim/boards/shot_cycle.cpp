@@ -284,6 +284,7 @@ Time ShotCycle::Send(Time now)
         return settings.Stacking() != StackMode::Replace && settings.saveMode != SaveMode::AtLimit;
     });
     m_deadline = now + 2 * ControllersPatience() + 2s + (mayUnstack ? kUnstackQuestionTime : 0s);
+    m_lastPacketSent = std::chrono::steady_clock::now();
     return Enter(Phase::Holding, now);
 }
 

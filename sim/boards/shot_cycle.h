@@ -27,6 +27,9 @@ public:
     int Shots() const { return m_shots; }
     // Idle, and the controller has been told so.
     bool IsReady() const { return m_wire.ready; }
+    // When the latest shot's last packet left for the controller, on the system's monotonic clock, which another
+    // process on this machine reads too.
+    std::chrono::steady_clock::time_point LastPacketSent() const { return m_lastPacketSent; }
 
 private:
     struct Member {
@@ -69,6 +72,7 @@ private:
     Time m_holdoffEnd;
     Time m_announceAt = kNever;
     Time m_enabledAnyway;
+    std::chrono::steady_clock::time_point m_lastPacketSent;
 };
 
 } // namespace sim

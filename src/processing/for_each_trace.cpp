@@ -58,17 +58,22 @@ struct SharedTraces {
 
 } // namespace
 
+int TraceThreads(int traces, int samplesPerTrace)
+{
+    // About a millisecond of work, against the tens of microseconds that a thread takes to start.
+    constexpr std::int64_t kSamplesPerThread = 1 << 18;
+    const std::int64_t threads = std::int64_t{std::max(traces, 0)} * std::max(samplesPerTrace, 0) / kSamplesPerThread;
+    return static_cast<int>(std::clamp<std::int64_t>(threads, 1, UsableCores()));
+}
+
 void ForEachTrace(int traces, int samplesPerTrace, const std::function<void(int)>& work)
 {
     if (traces <= 0)
         return;
-    // About a millisecond of work, against the tens of microseconds that a thread takes to start.
-    constexpr std::int64_t kSamplesPerThread = 1 << 18;
-    const std::int64_t threads =
-        std::min<std::int64_t>(std::int64_t{traces} * samplesPerTrace / kSamplesPerThread, UsableCores());
+    const int threads = TraceThreads(traces, samplesPerTrace);
 
     const auto shared = std::make_shared<SharedTraces>(traces, work);
-    for (std::int64_t i = 1; i < threads; ++i) {
+    for (int i = 1; i < threads; ++i) {
         try {
             std::thread([shared] { shared->TakeTraces(); }).detach();
         } catch (const std::system_error&) {

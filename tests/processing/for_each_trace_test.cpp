@@ -38,6 +38,7 @@ TEST(ForEachTrace, UsesNoMoreThreadsThanTheCoresItMayRunOn)
             const cpu_set_t mask = FirstCores(cores);
             allowed = CPU_COUNT(&mask);
             ASSERT_EQ(sched_setaffinity(0, sizeof mask, &mask), 0);
+            EXPECT_EQ(TraceThreads(64, 1 << 20), allowed);
             std::mutex lock;
             // A block large enough to be shared out over the cores, with calls long enough for all to join in.
             ForEachTrace(64, 1 << 20, [&](int) {

@@ -84,8 +84,8 @@ struct BounceSettings {
     std::function<bool(int percent)> proceed;
     // Told the pass and channel about to be fitted.
     std::function<void(int pass, int channel)> status;
-    // Threads that fit channels at once; 0 for the machine's cores but one. Both callbacks are called on the
-    // calling thread, channel by channel in the record's order, and the results are the same for any number.
+    // Threads that fit channels at once; 0 for one fewer than UsableCores(), at most 16. Both callbacks are called on
+    // the calling thread, channel by channel in the record's order, and the results are the same for any number.
     int workers = 0;
 };
 
