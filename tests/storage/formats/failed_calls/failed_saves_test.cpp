@@ -41,6 +41,15 @@ struct FailedSaves : FormatFixture {
         return record->m_SegY.readPosition == static_cast<std::int64_t>(fs::file_size(ResolvePath(path))) ? records : 0;
     }
 
+    // Each case begins with an empty folder, no SEG-Y file to append to, and nothing told.
+    void StartAfresh()
+    {
+        fs::remove_all(ResolvePath(kFolder));
+        fs::create_directories(ResolvePath(kFolder));
+        segY = {};
+        frame.Clear();
+    }
+
     static std::string Folder() { return ResolvePath(kFolder).string(); }
 
     std::error_code unread; // by the leftover check
@@ -64,10 +73,7 @@ TEST_F(FailedSaves, AFolderThatCannotBeFlushedFailsTheSaveAndNamesTheFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + std::string(c.appended ? " appended" : ""));
-        fs::remove_all(ResolvePath(kFolder));
-        fs::create_directories(ResolvePath(kFolder));
-        segY = {};
-        frame.Clear();
+        StartAfresh();
         const auto shot = MakeShot(c.type);
         if (c.appended) {
             ASSERT_TRUE(Save(*shot).Ok());
@@ -99,10 +105,7 @@ TEST_F(FailedSaves, ASegYFileThatCannotBeCutBackStaysAsideAndIsNamed)
 {
     for (const FormatProfile& profile : {kControllerProfile, kTapeProgramProfile}) {
         SCOPED_TRACE(profile.segYInstrument);
-        fs::remove_all(ResolvePath(kFolder));
-        fs::create_directories(ResolvePath(kFolder));
-        segY = {};
-        frame.Clear();
+        StartAfresh();
         const auto shot = MakeShot(FileType::SegY);
         const WriteOptions options{.profile = profile};
         ASSERT_TRUE(Save(*shot, 12, options).Ok());
@@ -142,10 +145,7 @@ TEST_F(FailedSaves, ASegYFileThatCannotGetItsNameBackIsNamedToTheOperator)
 {
     for (const FormatProfile& profile : {kControllerProfile, kTapeProgramProfile}) {
         SCOPED_TRACE(profile.segYInstrument);
-        fs::remove_all(ResolvePath(kFolder));
-        fs::create_directories(ResolvePath(kFolder));
-        segY = {};
-        frame.Clear();
+        StartAfresh();
         const auto shot = MakeShot(FileType::SegY);
         const WriteOptions options{.profile = profile};
         ASSERT_TRUE(Save(*shot, 12, options).Ok());
@@ -205,10 +205,7 @@ TEST_F(FailedSaves, AnUnfinishedFileThatCannotBeRemovedIsNamedAndClearedAtTheNex
         const auto shot = MakeShot(c.type);
         const std::string path = std::string(kFolder) + "\\12" + std::string(FileExtension(c.type));
         SCOPED_TRACE(path + " " + c.failing);
-        fs::remove_all(ResolvePath(kFolder));
-        fs::create_directories(ResolvePath(kFolder));
-        segY = {};
-        frame.Clear();
+        StartAfresh();
 
         WriteResult saved;
         EXPECT_THAT(Failing({{.kind = c.failing, .path = "12."}, {.kind = "unlink", .path = ".partial"}},
