@@ -4,7 +4,6 @@
 #include "storage/formats/disk_names.h"
 #include "storage/formats/format_fixture.h"
 #include "support/faults/failed_calls.h"
-#include "support/harness/test_home.h"
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
@@ -16,18 +15,6 @@ namespace {
 struct FailedSaves : FormatFixture {
     FailedSaves() { EXPECT_TRUE(FailCallsHere({})) << "the call failer is not loaded"; }
     ~FailedSaves() override { FailCallsHere({}); }
-
-    // Fails these calls from now on, and gives the failures that were made once `act` has run.
-    template <class Act>
-    std::vector<std::string> Failing(const std::vector<FailedCall>& calls, Act act)
-    {
-        const auto log = TestHome() / "failed.txt";
-        fs::remove(log);
-        FailCallsHere(calls, log);
-        act();
-        FailCallsHere({});
-        return FailuresMade(log);
-    }
 
     // The SEG-Y records that a file holds, each read to its end; 0 when the file does not read as a whole.
     static int WholeSegYRecords(const std::string& path)
@@ -80,7 +67,7 @@ TEST_F(FailedSaves, AFolderThatCannotBeFlushedFailsTheSaveAndNamesTheFile)
             shot->m_SegY.newFile = false;
         }
         WriteResult saved;
-        EXPECT_THAT(Failing({{.kind = "fsync", .path = Folder()}}, [&] { saved = Save(*shot); }),
+        EXPECT_THAT(FailuresWhile({{.kind = "fsync", .path = Folder()}}, [&] { saved = Save(*shot); }),
                     ElementsAre("fsync " + Folder()));
         EXPECT_EQ(saved.status, IoStatus{EIO});
         EXPECT_EQ(saved.path, c.path);
@@ -114,10 +101,10 @@ TEST_F(FailedSaves, ASegYFileThatCannotBeCutBackStaysAsideAndIsNamed)
 
         // The record goes half into the file, and the cut back is the second truncate of the save.
         WriteResult saved;
-        EXPECT_THAT(Failing({{.kind = "shortwrite", .path = "12.sgy", .nth = 2},
-                             {.kind = "write", .path = "12.sgy", .nth = 1, .count = 0},
-                             {.kind = "truncate", .path = "12.sgy", .nth = 2}},
-                            [&] { saved = Save(*shot, 13, options); }),
+        EXPECT_THAT(FailuresWhile({{.kind = "shortwrite", .path = "12.sgy", .nth = 2},
+                                   {.kind = "write", .path = "12.sgy", .nth = 1, .count = 0},
+                                   {.kind = "truncate", .path = "12.sgy", .nth = 2}},
+                                  [&] { saved = Save(*shot, 13, options); }),
                     testing::Contains(HasSubstr("truncate")));
         EXPECT_FALSE(saved.Ok());
         EXPECT_FALSE(fs::exists(ResolvePath("C:\\1000\\12.sgy"))) << "no torn file under its name";
@@ -153,7 +140,7 @@ TEST_F(FailedSaves, ASegYFileThatCannotGetItsNameBackIsNamedToTheOperator)
 
         WriteResult saved;
         EXPECT_THAT(
-            Failing({{.kind = "rename", .path = "12.sgy", .nth = 2}}, [&] { saved = Save(*shot, 13, options); }),
+            FailuresWhile({{.kind = "rename", .path = "12.sgy", .nth = 2}}, [&] { saved = Save(*shot, 13, options); }),
             ElementsAre(HasSubstr("rename")));
         EXPECT_FALSE(saved.Ok());
         EXPECT_THAT(frame.Boxes(), ElementsAre("C:\\1000\\12.sgy could not be given its name back (Input/output "
@@ -182,8 +169,8 @@ TEST_F(FailedSaves, ALeftoverThatCannotBeCutBackIsKept)
     fs::resize_file(partial, first.bytes + 100);
 
     std::vector<InterruptedWrite> found;
-    EXPECT_THAT(Failing({{.kind = "truncate", .path = ".partial"}},
-                        [&] { found = RecoverInterruptedWrites(kFolder, kControllerProfile, unread); }),
+    EXPECT_THAT(FailuresWhile({{.kind = "truncate", .path = ".partial"}},
+                              [&] { found = RecoverInterruptedWrites(kFolder, kControllerProfile, unread); }),
                 ElementsAre(HasSubstr("truncate")));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(DescribeInterruptedWrite(found[0]), "12.sgy.partial: could not be set right, kept under that name");
@@ -208,8 +195,8 @@ TEST_F(FailedSaves, AnUnfinishedFileThatCannotBeRemovedIsNamedAndClearedAtTheNex
         StartAfresh();
 
         WriteResult saved;
-        EXPECT_THAT(Failing({{.kind = c.failing, .path = "12."}, {.kind = "unlink", .path = ".partial"}},
-                            [&] { saved = Save(*shot); }),
+        EXPECT_THAT(FailuresWhile({{.kind = c.failing, .path = "12."}, {.kind = "unlink", .path = ".partial"}},
+                                  [&] { saved = Save(*shot); }),
                     ElementsAre(HasSubstr(c.failing), "unlink " + RecordFolder::TemporaryPathOf(path).string()));
         EXPECT_EQ(saved.status, IoStatus{EIO});
         const std::string leftover = path + ".partial, what the failed save wrote, could not be removed "
