@@ -69,8 +69,12 @@ struct FolderListing {
     std::vector<std::filesystem::directory_entry> entries;
     std::error_code error; // the folder could not be opened, or its reading failed after `entries`
 
-    // A folder that is not there holds nothing, rather than hiding something.
-    bool IsMissing() const { return entries.empty() && error == std::errc::no_such_file_or_directory; }
+    // Why the entries may not be all that the folder holds. None for a folder that is not there: it holds nothing,
+    // rather than hiding something.
+    std::error_code Unread() const
+    {
+        return entries.empty() && error == std::errc::no_such_file_or_directory ? std::error_code() : error;
+    }
 };
 FolderListing ListFolder(const std::filesystem::path& folder);
 

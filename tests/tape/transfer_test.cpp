@@ -53,19 +53,25 @@ std::unique_ptr<CSeisData> ReadFile(const std::string& path, FileType type)
 struct TransferTest : TapeFixture {
     TransferEnd Transfer(const TransferRequest& request) { return FileTransfer(request, *drives, stop, {}).Run(); }
 
+    // Prepares drive 0 for records of `type` and transfers the SEG-2 files of `source` onto it. Gives how many it
+    // transferred.
+    int WriteToTape(const std::string& source, FileType type)
+    {
+        EXPECT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormatOf(type)));
+        return Transfer({.destinationIsTape = true,
+                         .destinationDrive = 0,
+                         .sourceFolder = source,
+                         .input = FileType::Seg2,
+                         .output = type})
+            .files;
+    }
+
     // Drive 0 holds SEG-2 files 1 to `files`, as a transfer from disk leaves them, rewound. Gives the tape's bytes.
     std::optional<Bytes> FillTape(int files)
     {
         const std::string source = Folder(fmt::format("tape-of-{}", files));
         WriteShots(source, FileType::Seg2, 1, files);
-        EXPECT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormat::Seg2));
-        EXPECT_EQ(Transfer({.destinationIsTape = true,
-                            .destinationDrive = 0,
-                            .sourceFolder = source,
-                            .input = FileType::Seg2,
-                            .output = FileType::Seg2})
-                      .files,
-                  files);
+        EXPECT_EQ(WriteToTape(source, FileType::Seg2), files);
         drives->Drive(0)->Device().Rewind();
         return ReadWholeFile(TestHome() / "tape0");
     }
@@ -334,14 +340,7 @@ TEST_F(TransferTest, EndsACopyFromTapeAtTheEndOfTheDataWithoutAnError)
         CScsiDevice& tape = drives->Drive(0)->Device();
         ASSERT_EQ(tape.Rewind(), kIoOk);
         ASSERT_EQ(tape.Erase(false), kIoOk);
-        ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormatOf(type)));
-        ASSERT_EQ(Transfer({.destinationIsTape = true,
-                            .destinationDrive = 0,
-                            .sourceFolder = source,
-                            .input = FileType::Seg2,
-                            .output = type})
-                      .files,
-                  3);
+        ASSERT_EQ(WriteToTape(source, type), 3);
         ASSERT_EQ(tape.Rewind(), kIoOk);
         frame.Clear();
         const TransferEnd end = Transfer({.sourceIsTape = true,
@@ -368,14 +367,7 @@ TEST_F(TransferTest, SaysThatTheLastRecordOnATapeWasCutShort)
             CScsiDevice& tape = drives->Drive(0)->Device();
             ASSERT_EQ(tape.Rewind(), kIoOk);
             ASSERT_EQ(tape.Erase(false), kIoOk);
-            ASSERT_TRUE(PrepareDestinationTape(*drives->Drive(0), TapeFormatOf(type)));
-            ASSERT_EQ(Transfer({.destinationIsTape = true,
-                                .destinationDrive = 0,
-                                .sourceFolder = source,
-                                .input = FileType::Seg2,
-                                .output = type})
-                          .files,
-                      3);
+            ASSERT_EQ(WriteToTape(source, type), 3);
             // Two traces into the third record: a SEG-Y reel runs its records together, the others end each file
             // with a mark.
             ASSERT_EQ(tape.Rewind(), kIoOk);

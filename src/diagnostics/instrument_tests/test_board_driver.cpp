@@ -78,7 +78,7 @@ bool CTestBoardDriver::SendBlock(const TestBoardBlock& block)
     m_blockSent = true;
     if (m_host.Boards().SetTestBoardParam(block.Encode()))
         return true;
-    return Fail(fmt::sprintf("TEST ABORTED: %s", kBlockNotTaken), fmt::sprintf("*** %s\n", kBlockNotTaken));
+    return Abort(kBlockNotTaken);
 }
 
 bool CTestBoardDriver::SendBlockTo(const TestBoardBlock& block, const Board& board)
@@ -86,7 +86,7 @@ bool CTestBoardDriver::SendBlockTo(const TestBoardBlock& block, const Board& boa
     m_blockSent = true;
     if (m_host.Boards().SetTestBoardParamTo(block.Encode(), board.line, board.board))
         return true;
-    return Fail(fmt::sprintf("TEST ABORTED: %s", kBlockNotTaken), fmt::sprintf("*** %s\n", kBlockNotTaken));
+    return Abort(kBlockNotTaken);
 }
 
 bool CTestBoardDriver::InitTestSystems()
@@ -487,9 +487,7 @@ bool CTestBoardDriver::RestoreStackSettings()
         return true;
     const std::unique_ptr<StackSettings> saved = std::move(m_savedStack);
     TestBoards& commands = m_host.Boards();
-    const auto report = [this](bool sent, std::string_view what) {
-        return sent || Fail(fmt::sprintf("TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
-    };
+    const auto report = [this](bool sent, std::string_view what) { return sent || Abort(what); };
     // The boards let go of the stack with every channel taking part again, and then take the survey's stacking.
     m_host.ChangeParams([](CParams& params) { params.m_iFreeze.fill(false); });
     bool restored = report(commands.SetFreezeChanls(), "CANNOT SET FREEZE CHANNEL BACK ON SEISMOGRAPH(S)");
@@ -600,13 +598,13 @@ bool CTestBoardDriver::AcquireShots()
         // judged without its signal change would pass a fault.
         const TimedChanges::Outcome changes = m_changes.Finish(triggered + recordLength);
         if (changes == TimedChanges::Outcome::Refused)
-            return Fail(fmt::sprintf("TEST ABORTED: %s", kBlockNotTaken), fmt::sprintf("*** %s\n", kBlockNotTaken));
+            return Abort(kBlockNotTaken);
         const Wait wait = m_waitForRecord ? WaitForNewData(NewDataTimeout(*params)) : Wait::NewData;
         if (wait == Wait::Aborted)
             return true;
         if (wait == Wait::NewData) {
             if (changes == TimedChanges::Outcome::Late)
-                return Fail(fmt::sprintf("TEST ABORTED: %s", kChangeLate), fmt::sprintf("*** %s\n", kChangeLate));
+                return Abort(kChangeLate);
             if (m_waitForRecord)
                 WaitAtLeast(0ms);
             return true;
@@ -628,7 +626,7 @@ void CTestBoardDriver::EndTest()
         ResetBlock();
         m_block.inputMask = 0;
         if (!m_host.Boards().SetTestBoardParam(m_block.Encode()))
-            Fail(fmt::sprintf("TEST ABORTED: %s", kBlockNotTaken), fmt::sprintf("*** %s\n", kBlockNotTaken));
+            Abort(kBlockNotTaken);
     }
     if (!RestoreBoardTestModes())
         Fail("TEST ABORTED: CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)",

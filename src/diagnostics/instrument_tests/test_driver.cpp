@@ -109,6 +109,11 @@ bool CTestDriver::Fail(std::string_view box, std::string_view log)
     return false;
 }
 
+bool CTestDriver::Abort(std::string_view what)
+{
+    return Fail(fmt::sprintf("TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
+}
+
 void CTestDriver::Log(std::string_view line)
 {
     PostLogLine(line);
@@ -721,7 +726,7 @@ void CTestDriver::RestoreSettings()
     TestBoards& boards = m_host.Boards();
     const auto report = [this](bool sent, std::string_view what) {
         if (!sent)
-            Fail(fmt::sprintf("TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
+            Abort(what);
     };
     report(boards.SetAcqs(), "CANNOT SET OLD ACQUISITION PARAMETERS ON SEISMOGRAPH(S)");
     report(boards.SetActiveChanls(), "CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)");

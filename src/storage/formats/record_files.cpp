@@ -258,7 +258,7 @@ std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, 
     const fs::path real = ResolvePath(folder);
     // The check runs at a start, which a folder that cannot be read must not end: what was read is set right.
     const FolderListing listing = ListFolder(real);
-    unread = listing.IsMissing() ? std::error_code() : listing.error;
+    unread = listing.Unread();
     std::vector<fs::path> left;
     std::error_code error;
     std::error_code unknown;

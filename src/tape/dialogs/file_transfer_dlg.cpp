@@ -68,7 +68,7 @@ bool HoldsRecordFiles(const std::string& folder, FileType type, std::error_code&
         if (EqualNoCase(entry.path().extension().string(), FileExtension(type)))
             return true;
     // A folder that is not there holds nothing; the transfer's first write says so.
-    unread = listing.IsMissing() ? std::error_code() : listing.error;
+    unread = listing.Unread();
     return static_cast<bool>(unread);
 }
 

@@ -606,7 +606,7 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
     };
     // The lists that were read are set right, each from a whole listing of its records.
     const FolderListing listing = ListFolder(real);
-    unread = listing.IsMissing() ? std::error_code() : listing.error;
+    unread = listing.Unread();
     std::vector<fs::path> lists;
     for (const fs::directory_entry& entry : listing.entries)
         if (isList(entry.path()))

@@ -97,6 +97,13 @@ protected:
     static std::filesystem::path Folder() { return ResolvePath("C:\\QV"); }
     static std::filesystem::path Results() { return Folder() / "TestResults"; }
 
+    // Writes `text` as the script `name` among the results, and has the run analyse it.
+    bool UseScript(std::string_view name, std::string_view text)
+    {
+        run.scriptPath = "C:\\QV\\TestResults\\" + std::string(name);
+        return WriteWholeFile(Results() / name, AsBytes(text));
+    }
+
     // Writes the records and scripts; gives what the analysis should find.
     QJsonObject Generate(std::vector<std::string> options = {})
     {

@@ -205,8 +205,7 @@ TEST_F(AnalysisFixture, AFailedLineSkipsOnlyTheRestOfItsTest)
         "ANALYSIS DUMP_FFT 3 ../escaped.txt\nREM\n"
         "TEST 5 Gain\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL 1-4, 5\nFILE 1\n"
         "ANALYSIS DO_FFT\nANALYSIS GAIN 1 1\nANALYSIS DUMP_FFT 3 SPECTRUM.TXT\nREM\n";
-    ASSERT_TRUE(WriteWholeFile(Results() / "skips.txt", AsBytes(script)));
-    run.scriptPath = "C:\\QV\\TestResults\\skips.txt";
+    ASSERT_TRUE(UseScript("skips.txt", script));
     ASSERT_TRUE(Analyse());
 
     const std::string report = Report("LONG.RPT");
@@ -309,8 +308,7 @@ TEST_F(AnalysisFixture, ALineShortOfItsValuesOrBeyondTheRecordSkipsItsTestWithIt
         script += fmt::format("TEST {} Short\nLINE_FREQ 0\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 1\n"
                               "ANALYSIS DO_FFT\n{}\nANALYSIS GAIN 0 1e30\nREM\n",
                               i + 1, cases[i].first);
-    ASSERT_TRUE(WriteWholeFile(Results() / "short.txt", AsBytes(script)));
-    run.scriptPath = "C:\\QV\\TestResults\\short.txt";
+    ASSERT_TRUE(UseScript("short.txt", script));
     ASSERT_TRUE(Analyse());
 
     const std::vector<std::string> log = frame.LogLines();
@@ -331,9 +329,7 @@ TEST_F(AnalysisFixture, ALineShortOfItsValuesOrBeyondTheRecordSkipsItsTestWithIt
 TEST_F(AnalysisFixture, AScriptThatAnalysesNothingPassesNothing)
 {
     Generate();
-    ASSERT_TRUE(WriteWholeFile(Results() / "nothing.txt",
-                               AsBytes("TITLE NOTHING\nTEST 1 Only a record\nFILE 1\nANALYSIS DO_FFT\nREM\n")));
-    run.scriptPath = "C:\\QV\\TestResults\\nothing.txt";
+    ASSERT_TRUE(UseScript("nothing.txt", "TITLE NOTHING\nTEST 1 Only a record\nFILE 1\nANALYSIS DO_FFT\nREM\n"));
     ASSERT_TRUE(Analyse());
     EXPECT_THAT(Report("LONG.RPT"), ContainsRegex("TEST RESULT +NO TEST ANALYSED\n"));
     EXPECT_THAT(frame.Boxes(), testing::ElementsAre("TEST RESULT: NO TEST ANALYSED"));
@@ -343,10 +339,8 @@ TEST_F(AnalysisFixture, AScriptThatAnalysesNothingPassesNothing)
 TEST_F(AnalysisFixture, ANotchBandOfFortyDecibelsKeepsItsVerdict)
 {
     Generate();
-    ASSERT_TRUE(WriteWholeFile(Results() / "notch.txt",
-                               AsBytes("TITLE NOTCH\nTEST 1 Notch\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\n"
-                                       "ANALYSIS NOTCH 60 -3 12 -40 10\nREM\n")));
-    run.scriptPath = "C:\\QV\\TestResults\\notch.txt";
+    ASSERT_TRUE(UseScript("notch.txt", "TITLE NOTCH\nTEST 1 Notch\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\n"
+                                       "ANALYSIS NOTCH 60 -3 12 -40 10\nREM\n"));
     ASSERT_TRUE(Analyse());
     const std::string band = "NOTCH FILTER SPEC AT -40 dB (UPPER >  65.000 Hz & LOWER <  55.000 Hz) ***FAILED\n";
     EXPECT_THAT(Report("LONG.RPT"), HasSubstr(band));
@@ -359,10 +353,8 @@ TEST_F(AnalysisFixture, ANotchBandOfFortyDecibelsKeepsItsVerdict)
 TEST_F(AnalysisFixture, ACancelStopsAMeasurementBetweenItsChannels)
 {
     Generate();
-    ASSERT_TRUE(WriteWholeFile(Results() / "long.txt",
-                               AsBytes("TITLE LONG\nTEST 1 Noise\nLINE_FREQ 60\nDRIVE DIFF NONE\nFILE 1\n"
-                                       "ANALYSIS DO_FFT\nANALYSIS NOISE 2147483647 5.0 0.05\nREM\n")));
-    run.scriptPath = "C:\\QV\\TestResults\\long.txt";
+    ASSERT_TRUE(UseScript("long.txt", "TITLE LONG\nTEST 1 Noise\nLINE_FREQ 60\nDRIVE DIFF NONE\nFILE 1\n"
+                                      "ANALYSIS DO_FFT\nANALYSIS NOISE 2147483647 5.0 0.05\nREM\n"));
     run.abortOnStatus = "Analyzing Noise...";
     EXPECT_TRUE(Analyse());
     EXPECT_THAT(frame.LogLines(), testing::Contains("!!! AUTO TEST ABORTED BY USER !!!\n"));
@@ -399,8 +391,7 @@ TEST_F(AnalysisFixture, EachTableListsItsOwnWorstChannels)
     Generate();
     const std::string script = "TITLE WORST\nTEST 1 Worst lists\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL 5 6\n"
                                "FILE 1\nANALYSIS DO_FFT\nANALYSIS GAIN 0 1e30 1\nANALYSIS GAIN 0 1e30 1.01\nREM\n";
-    ASSERT_TRUE(WriteWholeFile(Results() / "worst.txt", AsBytes(script)));
-    run.scriptPath = "C:\\QV\\TestResults\\worst.txt";
+    ASSERT_TRUE(UseScript("worst.txt", script));
     ASSERT_TRUE(Analyse());
 
     const std::string shortReport = Report("SHORT.RPT");
@@ -441,8 +432,7 @@ TEST_F(AnalysisFixture, SilentBoardsSkipTheSelfTestAfterItsWait)
                                // A notch above the Nyquist frequency is looked for inside the spectrum.
                                "TEST 3 Notch\nDRIVE DIFF ALL\nFILE 7\nANALYSIS DO_FFT\n"
                                "ANALYSIS NOTCH 5000 -3 12 -10 1\nREM\n";
-    ASSERT_TRUE(WriteWholeFile(Results() / "dsp.txt", AsBytes(script)));
-    run.scriptPath = "C:\\QV\\TestResults\\dsp.txt";
+    ASSERT_TRUE(UseScript("dsp.txt", script));
     run.boardsSilent = true;
     {
         TestAnalysisServices services = Services();

@@ -77,12 +77,10 @@ TEST_F(TapeAnalysis, ARecordOutOfPlaceOrMissingFailsItsTest)
 {
     Generate();
     SaveOnTape(2);
-    ASSERT_TRUE(WriteWholeFile(
-        Results() / "short.txt",
-        AsBytes(std::string_view("TITLE SHORT TAPE\nTEST 1 Gain\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 1\n"
-                                 "ANALYSIS DO_FFT\nANALYSIS GAIN 1 1\nREM\n"
-                                 "TEST 2 Missing\nFILE 3\nREM\nTEST 3 Next\nFILE 4\nREM\n"))));
-    run.scriptPath = "C:\\QV\\TestResults\\short.txt";
+    ASSERT_TRUE(UseScript("short.txt",
+                          "TITLE SHORT TAPE\nTEST 1 Gain\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 1\n"
+                          "ANALYSIS DO_FFT\nANALYSIS GAIN 1 1\nREM\n"
+                          "TEST 2 Missing\nFILE 3\nREM\nTEST 3 Next\nFILE 4\nREM\n"));
     ASSERT_TRUE(AnalyseTape());
     const std::vector<std::string> log = frame.LogLines();
     // The tape holds records 1 and 2 only: FILE 3 meets 2, FILE 4 the end of the data.

@@ -175,6 +175,18 @@ std::function<std::optional<std::string>(int)> CounterReadings(std::vector<std::
     };
 }
 
+// A well's survey, whose depth counter is read on the serial input, stacking two blows a record. Gives the live
+// parameters for the rest of the test's settings.
+CParams& CountDepthsInStacksOfTwo(AcquisitionRig& rig)
+{
+    rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
+    CParams& live = rig.params.Live();
+    live.m_bCrosswellSurvey = true;
+    live.m_nClateMode = StackMode::StackOnly;
+    live.m_nStackLim = 2;
+    return live;
+}
+
 // In a well the depth counter is read before a stack and with each shot; the record keeps the depths around it, and a
 // stack those of its first and latest blow. Each record, a stack step too, has the external parameter file's texts as
 // its notes.
@@ -185,11 +197,7 @@ TEST(ShotRoad, ARecordInAWellKeepsTheCountersDepthsAroundIt)
         CounterReadings({"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11", "DEPTH = 12", "DEPTH = 12.5", "DEPTH = 13"});
     LoadExternalParameters(rig.peripherals.external);
     ASSERT_TRUE(rig.system.FindBoards());
-    rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
-    CParams& live = rig.params.Live();
-    live.m_bCrosswellSurvey = true;
-    live.m_nClateMode = StackMode::StackOnly;
-    live.m_nStackLim = 2;
+    CParams& live = CountDepthsInStacksOfTwo(rig);
     live.m_bSendEveryShots = true;
     rig.params.Publish();
     ASSERT_TRUE(rig.Begin());
@@ -226,11 +234,7 @@ TEST(ShotRoad, EachStackSentAtItsLimitHasItsOwnDepths)
     AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
     rig.peripherals.serialInput = CounterReadings({"DEPTH = 10", "DEPTH = 10.5", "DEPTH = 11"});
     ASSERT_TRUE(rig.system.FindBoards());
-    rig.system.config.m_SerialIn.m_bEnable = rig.system.config.m_SerialIn.m_bEnableDurantCounter = true;
-    CParams& live = rig.params.Live();
-    live.m_bCrosswellSurvey = true;
-    live.m_nClateMode = StackMode::StackOnly;
-    live.m_nStackLim = 2;
+    CParams& live = CountDepthsInStacksOfTwo(rig);
     live.m_bAutoSave = true;
     live.m_bSendEveryShots = false;
     rig.params.Publish();

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -179,7 +180,7 @@ struct Symbol {
 };
 
 // Fails the call with `error`, or makes the real one when it is 0. The real one is looked up once, by its own type:
-// an open's is variadic.
+// an open's is variadic. A failed call gives -1, or a null pointer where the call gives a pointer.
 template <Symbol Name, typename Function, typename... Args>
 auto FailOrCall(int error, Args... args)
 {
@@ -187,7 +188,10 @@ auto FailOrCall(int error, Args... args)
     using Result = decltype(real(args...));
     if (error != 0) {
         errno = error;
-        return Result(-1);
+        if constexpr (std::is_pointer_v<Result>)
+            return Result(nullptr);
+        else
+            return Result(-1);
     }
     return real(args...);
 }
@@ -414,44 +418,24 @@ int remove(const char* path)
 
 DIR* opendir(const char* path)
 {
-    if (const int error = Verdict(Kind::Opendir, path)) {
-        errno = error;
-        return nullptr;
-    }
-    static const auto real = reinterpret_cast<DIR* (*)(const char*)>(dlsym(RTLD_NEXT, "opendir"));
-    return real(path);
+    return FailOrCall<"opendir", DIR* (*)(const char*)>(Verdict(Kind::Opendir, path), path);
 }
 
 DIR* fdopendir(int fd)
 {
-    if (!TakeFolderMark(fd))
-        if (const int error = VerdictOnDescriptor(Kind::Opendir, fd)) {
-            errno = error;
-            return nullptr;
-        }
-    static const auto real = reinterpret_cast<DIR* (*)(int)>(dlsym(RTLD_NEXT, "fdopendir"));
-    return real(fd);
+    const int error = TakeFolderMark(fd) ? 0 : VerdictOnDescriptor(Kind::Opendir, fd);
+    return FailOrCall<"fdopendir", DIR* (*)(int)>(error, fd);
 }
 
 // The end of a listing is a null entry with errno untouched; a failed read is a null entry with errno set.
 struct dirent* readdir(DIR* dir)
 {
-    if (const int error = VerdictOnDescriptor(Kind::Readdir, dirfd(dir))) {
-        errno = error;
-        return nullptr;
-    }
-    static const auto real = reinterpret_cast<struct dirent* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir"));
-    return real(dir);
+    return FailOrCall<"readdir", struct dirent* (*)(DIR*)>(VerdictOnDescriptor(Kind::Readdir, dirfd(dir)), dir);
 }
 
 struct dirent64* readdir64(DIR* dir)
 {
-    if (const int error = VerdictOnDescriptor(Kind::Readdir, dirfd(dir))) {
-        errno = error;
-        return nullptr;
-    }
-    static const auto real = reinterpret_cast<struct dirent64* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir64"));
-    return real(dir);
+    return FailOrCall<"readdir64", struct dirent64* (*)(DIR*)>(VerdictOnDescriptor(Kind::Readdir, dirfd(dir)), dir);
 }
 
 } // extern "C"

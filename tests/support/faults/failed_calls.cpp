@@ -1,5 +1,7 @@
 #include "support/faults/failed_calls.h"
 
+#include "support/harness/test_home.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -49,4 +51,14 @@ bool FailCallsHere(const std::vector<FailedCall>& calls, const std::filesystem::
         return false;
     set(calls.empty() ? nullptr : Rules(calls).c_str(), log.c_str());
     return true;
+}
+
+std::vector<std::string> FailuresWhile(const std::vector<FailedCall>& calls, const std::function<void()>& act)
+{
+    const auto log = TestHome() / "failed.txt";
+    std::filesystem::remove(log);
+    FailCallsHere(calls, log);
+    act();
+    FailCallsHere({});
+    return FailuresMade(log);
 }

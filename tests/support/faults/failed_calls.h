@@ -9,6 +9,7 @@
 //   EXPECT_THAT(FailuresMade(log), ElementsAre(HasSubstr("fdatasync")));  // the fault was met
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,3 +35,7 @@ std::vector<std::string> FailuresMade(const std::filesystem::path& log);
 // where they are noted; no calls clears them. Set them while no other thread writes. False where the failer is not
 // loaded.
 bool FailCallsHere(const std::vector<FailedCall>& calls, const std::filesystem::path& log = {});
+
+// Fails these calls in this process while `act` runs, and gives the failures that were made. Empty where the failer is
+// not loaded.
+std::vector<std::string> FailuresWhile(const std::vector<FailedCall>& calls, const std::function<void()>& act);

@@ -1,3 +1,4 @@
+#include "platform/file.h"
 #include "support/faults/failed_calls.h"
 #include "survey/commands/survey_fixture.h"
 
@@ -5,23 +6,8 @@
 
 #include <QCoreApplication>
 
-#include <fstream>
-#include <sstream>
-
 using testing::HasSubstr;
 using testing::IsSupersetOf;
-
-namespace {
-
-std::string Contents(const std::string& storedPath)
-{
-    std::ifstream file(ResolvePath(storedPath));
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-} // namespace
 
 // A parameter file that cannot be written, whether saved with the survey or after a record to keep the next file
 // number, is told in the survey log, and so in the error log, and in a box.
@@ -50,6 +36,7 @@ TEST(ParameterFileSaves, AFailedSaveIsLoggedAndBoxed)
         return boxes.size() >= 3;
     }));
     EXPECT_THAT(boxes, IsSupersetOf({notWritten, notKept}));
-    EXPECT_THAT(Contents(log), HasSubstr("*** " + notWritten + "\n"));
-    EXPECT_THAT(Contents(log), HasSubstr("*** " + notKept + "\n"));
+    const std::string logged = ReadTextFile(ResolvePath(log)).value_or("");
+    EXPECT_THAT(logged, HasSubstr("*** " + notWritten + "\n"));
+    EXPECT_THAT(logged, HasSubstr("*** " + notKept + "\n"));
 }

@@ -21,23 +21,9 @@ struct ListingFaultsTest : TapeFixture {
     ListingFaultsTest() { EXPECT_TRUE(FailCallsHere({})) << "the call failer is not loaded"; }
     ~ListingFaultsTest() override { FailCallsHere({}); }
 
-    // Fails these calls while `act` runs, and gives the failures that were made.
-    template <class Act>
-    std::vector<std::string> Failing(const std::vector<FailedCall>& calls, Act act)
-    {
-        const auto log = TestHome() / fmt::format("failed{}.txt", ++m_runs);
-        FailCallsHere(calls, log);
-        act();
-        FailCallsHere({});
-        return FailuresMade(log);
-    }
-
     FakeFrame frame;
     std::unique_ptr<CTapeManager> drives = MakeDrives(0);
     Event stop{Event::Mode::Manual};
-
-private:
-    int m_runs = 0;
 };
 
 // A source folder that cannot be opened, or whose listing fails partway, would have the transfer copy the files read
@@ -57,7 +43,7 @@ TEST_F(ListingFaultsTest, ASourceFolderThatCannotBeReadStopsTheTransfer)
         const std::string destination = Folder(fmt::format("out{}", ++run));
         const TransferRequest request{.sourceFolder = source, .destinationFolder = destination};
         TransferEnd end;
-        EXPECT_THAT(Failing({call}, [&] { end = FileTransfer(request, *drives, stop, {}).Run(); }),
+        EXPECT_THAT(FailuresWhile({call}, [&] { end = FileTransfer(request, *drives, stop, {}).Run(); }),
                     ElementsAre(HasSubstr(call.kind)));
         EXPECT_EQ(end.kind, TransferEnd::Kind::Stopped);
         EXPECT_EQ(end.text, "FILE TRANSFER STOPPED AT C:\\shots: the folder cannot be read: Input/output error.\n"
@@ -88,8 +74,8 @@ TEST_F(ListingFaultsTest, ANavigationListIsNotSetRightFromAShortListing)
     // The folder's own listing reads its six entries and its end; the records' listing then fails at its second read.
     std::error_code unread;
     std::vector<NavigationListSetRight> setRight;
-    EXPECT_THAT(Failing({{.kind = "readdir", .path = "listed", .nth = 9}},
-                        [&] { setRight = SetNavigationListsRight(destination, unread); }),
+    EXPECT_THAT(FailuresWhile({{.kind = "readdir", .path = "listed", .nth = 9}},
+                              [&] { setRight = SetNavigationListsRight(destination, unread); }),
                 Not(IsEmpty()));
     EXPECT_THAT(setRight, IsEmpty());
     EXPECT_EQ(unread, std::error_code(EIO, std::generic_category()));
@@ -117,7 +103,7 @@ TEST_F(ListingFaultsTest, ADestinationThatCannotBeReadIsNotTakenForEmpty)
     ui.Choose("destinationKind", "Disk drive");
     ui.Type("destinationFolder", cut);
     std::string refusal;
-    EXPECT_THAT(Failing({{.kind = "readdir", .path = "cut", .count = 0}}, [&] { refusal = ui.Refusal(); }),
+    EXPECT_THAT(FailuresWhile({{.kind = "readdir", .path = "cut", .count = 0}}, [&] { refusal = ui.Refusal(); }),
                 Not(IsEmpty()));
     EXPECT_EQ(refusal, "Destination directory C:\\cut cannot be read (Input/output error). Please select another "
                        "destination directory");

@@ -4,7 +4,6 @@
 #include "storage/formats/disk_names.h"
 #include "storage/formats/format_fixture.h"
 #include "support/faults/failed_calls.h"
-#include "support/harness/test_home.h"
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
@@ -17,18 +16,6 @@ struct FailedSaves : FormatFixture {
     FailedSaves() { EXPECT_TRUE(FailCallsHere({})) << "the call failer is not loaded"; }
     ~FailedSaves() override { FailCallsHere({}); }
 
-    // Fails these calls from now on, and gives the failures that were made once `act` has run.
-    template <class Act>
-    std::vector<std::string> Failing(const std::vector<FailedCall>& calls, Act act)
-    {
-        const auto log = TestHome() / "failed.txt";
-        fs::remove(log);
-        FailCallsHere(calls, log);
-        act();
-        FailCallsHere({});
-        return FailuresMade(log);
-    }
-
     // The SEG-Y records that a file holds, each read to its end; 0 when the file does not read as a whole.
     static int WholeSegYRecords(const std::string& path)
     {
@@ -39,6 +26,15 @@ struct FailedSaves : FormatFixture {
         while (ReadFromDisk(*record, path) == kIoOk)
             ++records;
         return record->m_SegY.readPosition == static_cast<std::int64_t>(fs::file_size(ResolvePath(path))) ? records : 0;
+    }
+
+    // Each case begins with an empty folder, no SEG-Y file to append to, and nothing told.
+    void StartAfresh()
+    {
+        fs::remove_all(ResolvePath(kFolder));
+        fs::create_directories(ResolvePath(kFolder));
+        segY = {};
+        frame.Clear();
     }
 
     static std::string Folder() { return ResolvePath(kFolder).string(); }
@@ -64,17 +60,14 @@ TEST_F(FailedSaves, AFolderThatCannotBeFlushedFailsTheSaveAndNamesTheFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + std::string(c.appended ? " appended" : ""));
-        fs::remove_all(ResolvePath(kFolder));
-        fs::create_directories(ResolvePath(kFolder));
-        segY = {};
-        frame.Clear();
+        StartAfresh();
         const auto shot = MakeShot(c.type);
         if (c.appended) {
             ASSERT_TRUE(Save(*shot).Ok());
             shot->m_SegY.newFile = false;
         }
         WriteResult saved;
-        EXPECT_THAT(Failing({{.kind = "fsync", .path = Folder()}}, [&] { saved = Save(*shot); }),
+        EXPECT_THAT(FailuresWhile({{.kind = "fsync", .path = Folder()}}, [&] { saved = Save(*shot); }),
                     ElementsAre("fsync " + Folder()));
         EXPECT_EQ(saved.status, IoStatus{EIO});
         EXPECT_EQ(saved.path, c.path);
@@ -99,10 +92,7 @@ TEST_F(FailedSaves, ASegYFileThatCannotBeCutBackStaysAsideAndIsNamed)
 {
     for (const FormatProfile& profile : {kControllerProfile, kTapeProgramProfile}) {
         SCOPED_TRACE(profile.segYInstrument);
-        fs::remove_all(ResolvePath(kFolder));
-        fs::create_directories(ResolvePath(kFolder));
-        segY = {};
-        frame.Clear();
+        StartAfresh();
         const auto shot = MakeShot(FileType::SegY);
         const WriteOptions options{.profile = profile};
         ASSERT_TRUE(Save(*shot, 12, options).Ok());
@@ -111,10 +101,10 @@ TEST_F(FailedSaves, ASegYFileThatCannotBeCutBackStaysAsideAndIsNamed)
 
         // The record goes half into the file, and the cut back is the second truncate of the save.
         WriteResult saved;
-        EXPECT_THAT(Failing({{.kind = "shortwrite", .path = "12.sgy", .nth = 2},
-                             {.kind = "write", .path = "12.sgy", .nth = 1, .count = 0},
-                             {.kind = "truncate", .path = "12.sgy", .nth = 2}},
-                            [&] { saved = Save(*shot, 13, options); }),
+        EXPECT_THAT(FailuresWhile({{.kind = "shortwrite", .path = "12.sgy", .nth = 2},
+                                   {.kind = "write", .path = "12.sgy", .nth = 1, .count = 0},
+                                   {.kind = "truncate", .path = "12.sgy", .nth = 2}},
+                                  [&] { saved = Save(*shot, 13, options); }),
                     testing::Contains(HasSubstr("truncate")));
         EXPECT_FALSE(saved.Ok());
         EXPECT_FALSE(fs::exists(ResolvePath("C:\\1000\\12.sgy"))) << "no torn file under its name";
@@ -142,10 +132,7 @@ TEST_F(FailedSaves, ASegYFileThatCannotGetItsNameBackIsNamedToTheOperator)
 {
     for (const FormatProfile& profile : {kControllerProfile, kTapeProgramProfile}) {
         SCOPED_TRACE(profile.segYInstrument);
-        fs::remove_all(ResolvePath(kFolder));
-        fs::create_directories(ResolvePath(kFolder));
-        segY = {};
-        frame.Clear();
+        StartAfresh();
         const auto shot = MakeShot(FileType::SegY);
         const WriteOptions options{.profile = profile};
         ASSERT_TRUE(Save(*shot, 12, options).Ok());
@@ -153,7 +140,7 @@ TEST_F(FailedSaves, ASegYFileThatCannotGetItsNameBackIsNamedToTheOperator)
 
         WriteResult saved;
         EXPECT_THAT(
-            Failing({{.kind = "rename", .path = "12.sgy", .nth = 2}}, [&] { saved = Save(*shot, 13, options); }),
+            FailuresWhile({{.kind = "rename", .path = "12.sgy", .nth = 2}}, [&] { saved = Save(*shot, 13, options); }),
             ElementsAre(HasSubstr("rename")));
         EXPECT_FALSE(saved.Ok());
         EXPECT_THAT(frame.Boxes(), ElementsAre("C:\\1000\\12.sgy could not be given its name back (Input/output "
@@ -182,8 +169,8 @@ TEST_F(FailedSaves, ALeftoverThatCannotBeCutBackIsKept)
     fs::resize_file(partial, first.bytes + 100);
 
     std::vector<InterruptedWrite> found;
-    EXPECT_THAT(Failing({{.kind = "truncate", .path = ".partial"}},
-                        [&] { found = RecoverInterruptedWrites(kFolder, kControllerProfile, unread); }),
+    EXPECT_THAT(FailuresWhile({{.kind = "truncate", .path = ".partial"}},
+                              [&] { found = RecoverInterruptedWrites(kFolder, kControllerProfile, unread); }),
                 ElementsAre(HasSubstr("truncate")));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(DescribeInterruptedWrite(found[0]), "12.sgy.partial: could not be set right, kept under that name");
@@ -205,14 +192,11 @@ TEST_F(FailedSaves, AnUnfinishedFileThatCannotBeRemovedIsNamedAndClearedAtTheNex
         const auto shot = MakeShot(c.type);
         const std::string path = std::string(kFolder) + "\\12" + std::string(FileExtension(c.type));
         SCOPED_TRACE(path + " " + c.failing);
-        fs::remove_all(ResolvePath(kFolder));
-        fs::create_directories(ResolvePath(kFolder));
-        segY = {};
-        frame.Clear();
+        StartAfresh();
 
         WriteResult saved;
-        EXPECT_THAT(Failing({{.kind = c.failing, .path = "12."}, {.kind = "unlink", .path = ".partial"}},
-                            [&] { saved = Save(*shot); }),
+        EXPECT_THAT(FailuresWhile({{.kind = c.failing, .path = "12."}, {.kind = "unlink", .path = ".partial"}},
+                                  [&] { saved = Save(*shot); }),
                     ElementsAre(HasSubstr(c.failing), "unlink " + RecordFolder::TemporaryPathOf(path).string()));
         EXPECT_EQ(saved.status, IoStatus{EIO});
         const std::string leftover = path + ".partial, what the failed save wrote, could not be removed "
