@@ -222,12 +222,14 @@ TEST(SpreadDisplay, AStillSpreadTicksSlowlyUntilSomethingMoves)
     const int row = display.Renderer().Layout().batteryTop + 16;
     const QRgb low = SpreadPictures::Battery(BatteryLook::Low).pixel(16, 15);
     const QRgb empty = SpreadPictures::Battery(BatteryLook::Empty).pixel(16, 15);
+    // The animation takes one tick in four, and the display's own timer may have ticked before the test did: four
+    // ticks meet the one that looks at the batteries, whichever it is.
     survey.status.volts = {{{0, 3}, 9.0f}};
-    display.Tick();
+    for (int tick = 0; tick < 4; ++tick)
+        display.Tick();
+    EXPECT_EQ(display.TimerPeriodMs(), CGeometryStatic::kTimerPeriodMs);
     const QImage first = frame.PictureAsItIs();
     EXPECT_FALSE(RunCentres(first, row, low).empty() && RunCentres(first, row, empty).empty());
-    display.Tick();
-    EXPECT_EQ(display.TimerPeriodMs(), CGeometryStatic::kTimerPeriodMs);
 
     survey.status.volts.clear();
     for (int tick = 0; tick < 8; ++tick)
