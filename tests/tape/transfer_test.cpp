@@ -261,6 +261,15 @@ TEST_F(TransferTest, TheLeftoverCheckSetsAShortNavigationListRight)
         if (output == FileType::SegD) {
             EXPECT_EQ(rewritten, whole);
         }
+
+        // Short again, but last written after that record: the disk wrote the record while the transfer listed the
+        // one before it.
+        ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")))));
+        const auto lastRecord =
+            ResolvePath(destination + (output == FileType::SegY ? "\\1" : "\\3") + std::string(FileExtension(output)));
+        std::filesystem::last_write_time(list, std::filesystem::last_write_time(lastRecord) + 10ms);
+        EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::SizeIs(1));
+        EXPECT_EQ(ReadTextFile(list).value_or(""), rewritten);
     }
 }
 

@@ -637,8 +637,9 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
 
         // The transfer wrote its records in the folder's order, each before its line: its list names a run of them
         // that begins with the record that it is named after. A cut off transfer left the records after that run
-        // unnamed, and wrote them after the last line; a record written before it, or the first of another list's
-        // run, belongs to no record of this list.
+        // unnamed, and wrote them after the run's last record (or, for a run not begun, after the list was made),
+        // though maybe before that record's line, as the disk writes a record while the last one is listed. A record
+        // written before, or the first of another list's run, belongs to no record of this list.
         SourceFiles files = ListSourceFiles(folder, *type, 0, 0);
         if (files.error) {
             unread = files.error;
@@ -648,6 +649,7 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
         CSeisData record;
         static_cast<void>(record.Create(16384, 120));
         std::size_t matched = 0;
+        auto runWritten = listWritten;
         bool begun = false;
         std::string added;
         int addedRecords = 0;
@@ -657,14 +659,16 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
             begun = begun || number == first;
             if (!begun)
                 continue;
-            if (matched < listed.size() && listed[matched] == number) {
-                ++matched;
-                continue;
-            }
             std::error_code unknown;
             const auto written = fs::last_write_time(real / records.Where(), unknown);
+            if (matched < listed.size() && listed[matched] == number) {
+                ++matched;
+                if (!unknown)
+                    runWritten = written;
+                continue;
+            }
             if (matched < listed.size() || (number != first && listStarts.contains(number)) || unknown ||
-                written < listWritten)
+                written < runWritten)
                 break;
             added += list.Line(record);
             ++addedRecords;
