@@ -166,13 +166,22 @@ int ExpectSignal(const std::filesystem::path& file, FileType type)
     return records;
 }
 
-// Tape > Transfer; the menu is given time to open.
+// Tape > Transfer. A menu that opens late on a busy machine loses the key pressed before it: the keys go again until
+// the dialog is there.
 void OpenTransfer(Desktop& desktop)
 {
-    desktop.Activate("Tape");
-    desktop.Keys("alt+t");
-    std::this_thread::sleep_for(300ms);
-    desktop.Keys("t");
+    const auto shown = [&] {
+        return !desktop.Xdotool({"search", "--onlyvisible", "--name", "^File Transfer$"}).empty();
+    };
+    for (int attempt = 0; attempt < 5 && !shown(); ++attempt) {
+        desktop.Activate("Tape");
+        desktop.Keys("alt+t");
+        std::this_thread::sleep_for(300ms);
+        desktop.Keys("t");
+        if (Eventually(shown, 10s))
+            break;
+        desktop.Keys("Escape");
+    }
     desktop.Activate("File Transfer");
 }
 
