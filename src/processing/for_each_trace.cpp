@@ -10,10 +10,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -62,13 +60,14 @@ struct SharedTraces {
 // The helpers of every caller, started when first wanted and kept: a new thread for each block would pay, on every
 // call and before the caller's own first trace, its start and the faults of its fresh stack; a parked one is only
 // woken. Each one asked for takes of one block's traces and parks again. A helper runs on the cores of the caller
-// that started it. They leave, and are joined, when the program ends.
+// that started it. They stay parked to the end of the program: a caller may still be at work on another thread
+// while the program exits, and must find them there.
 class Helpers {
 public:
     static Helpers& Instance()
     {
-        static Helpers helpers;
-        return helpers;
+        static Helpers* const helpers = new Helpers;
+        return *helpers;
     }
 
     // Asks `count` helpers to join in `block`, starting those that are not there yet.
@@ -76,9 +75,10 @@ public:
     {
         {
             const std::scoped_lock held(m_lock);
-            while (static_cast<int>(m_threads.size()) < count) {
+            while (m_started < count) {
                 try {
-                    m_threads.emplace_back([this](std::stop_token stop) { Serve(stop); });
+                    std::thread([this] { Serve(); }).detach();
+                    ++m_started;
                 } catch (const std::system_error&) {
                     break; // no thread can be started now: the ones there are do the traces
                 }
@@ -96,24 +96,17 @@ public:
         std::erase(m_asked, block);
     }
 
-    ~Helpers()
-    {
-        for (std::jthread& thread : m_threads)
-            thread.request_stop();
-        m_wake.notify_all();
-        m_threads.clear();
-    }
-
     Helpers(const Helpers&) = delete;
     Helpers& operator=(const Helpers&) = delete;
 
 private:
     Helpers() = default;
 
-    void Serve(const std::stop_token& stop)
+    [[noreturn]] void Serve()
     {
         std::unique_lock held(m_lock);
-        while (m_wake.wait(held, stop, [&] { return !m_asked.empty(); })) {
+        for (;;) {
+            m_wake.wait(held, [&] { return !m_asked.empty(); });
             const std::shared_ptr<SharedTraces> block = std::move(m_asked.front());
             m_asked.pop_front();
             held.unlock();
@@ -123,9 +116,9 @@ private:
     }
 
     std::mutex m_lock;
-    std::condition_variable_any m_wake;
+    std::condition_variable m_wake;
     std::deque<std::shared_ptr<SharedTraces>> m_asked; // a block once for each helper that it asks for
-    std::vector<std::jthread> m_threads;               // last, so that they are joined before the rest goes
+    int m_started = 0;
 };
 
 } // namespace
