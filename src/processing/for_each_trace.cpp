@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -56,11 +57,76 @@ struct SharedTraces {
     }
 };
 
+// The helpers of every caller, started when first wanted and kept: a new thread for each block would pay, on every
+// call and before the caller's own first trace, its start and the faults of its fresh stack; a parked one is only
+// woken. Each one asked for takes of one block's traces and parks again. A helper runs on the cores of the caller
+// that started it. They stay parked to the end of the program: a caller may still be at work on another thread
+// while the program exits, and must find them there.
+class Helpers {
+public:
+    static Helpers& Instance()
+    {
+        static Helpers* const helpers = new Helpers;
+        return *helpers;
+    }
+
+    // Asks `count` helpers to join in `block`, starting those that are not there yet.
+    void Offer(const std::shared_ptr<SharedTraces>& block, int count)
+    {
+        {
+            const std::scoped_lock held(m_lock);
+            while (m_started < count) {
+                try {
+                    std::thread([this] { Serve(); }).detach();
+                    ++m_started;
+                } catch (const std::system_error&) {
+                    break; // no thread can be started now: the ones there are do the traces
+                }
+            }
+            m_asked.insert(m_asked.end(), static_cast<std::size_t>(count), block);
+        }
+        for (int i = 0; i < count; ++i)
+            m_wake.notify_one();
+    }
+
+    // The block is done: what no helper took up is no longer asked for.
+    void Withdraw(const std::shared_ptr<SharedTraces>& block)
+    {
+        const std::scoped_lock held(m_lock);
+        std::erase(m_asked, block);
+    }
+
+    Helpers(const Helpers&) = delete;
+    Helpers& operator=(const Helpers&) = delete;
+
+private:
+    Helpers() = default;
+
+    [[noreturn]] void Serve()
+    {
+        std::unique_lock held(m_lock);
+        for (;;) {
+            m_wake.wait(held, [&] { return !m_asked.empty(); });
+            const std::shared_ptr<SharedTraces> block = std::move(m_asked.front());
+            m_asked.pop_front();
+            held.unlock();
+            block->TakeTraces();
+            held.lock();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<SharedTraces>> m_asked; // a block once for each helper that it asks for
+    int m_started = 0;
+};
+
 } // namespace
 
 int TraceThreads(int traces, int samplesPerTrace)
 {
-    // About a millisecond of work, against the tens of microseconds that a thread takes to start.
+    // About a millisecond of work, against the tens of microseconds that a parked helper may take to wake on a busy
+    // machine.
     constexpr std::int64_t kSamplesPerThread = 1 << 18;
     const std::int64_t threads = std::int64_t{std::max(traces, 0)} * std::max(samplesPerTrace, 0) / kSamplesPerThread;
     return static_cast<int>(std::clamp<std::int64_t>(threads, 1, UsableCores()));
@@ -73,16 +139,15 @@ void ForEachTrace(int traces, int samplesPerTrace, const std::function<void(int)
     const int threads = TraceThreads(traces, samplesPerTrace);
 
     const auto shared = std::make_shared<SharedTraces>(traces, work);
-    for (int i = 1; i < threads; ++i) {
-        try {
-            std::thread([shared] { shared->TakeTraces(); }).detach();
-        } catch (const std::system_error&) {
-            break; // no thread can be started now: the ones there are do the traces
-        }
-    }
+    if (threads > 1)
+        Helpers::Instance().Offer(shared, threads - 1);
     shared->TakeTraces();
-    std::unique_lock held(shared->lock);
-    shared->allDone.wait(held, [&] { return shared->done == traces; });
+    {
+        std::unique_lock held(shared->lock);
+        shared->allDone.wait(held, [&] { return shared->done == traces; });
+    }
+    if (threads > 1)
+        Helpers::Instance().Withdraw(shared);
     if (shared->failure)
         std::rethrow_exception(shared->failure);
 }

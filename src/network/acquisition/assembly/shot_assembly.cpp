@@ -7,6 +7,7 @@
 #include "model/params/live_params.h"
 #include "model/record/seis_data.h"
 #include "network/acquisition/shot_port/shot_state.h"
+#include "numeric/stream_copy.h"
 #include "processing/for_each_trace.h"
 #include "processing/processing_block.h"
 
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+// From this size on, the record's samples are stored past the cache.
+constexpr std::int64_t kStreamedRecordBytes = std::int64_t{8} << 20;
 
 // A board's skew in nanoseconds; one that is no number, or beyond what the record holds, is taken as none.
 std::int32_t SkewNs(float seconds)
@@ -305,12 +309,18 @@ bool AssembleShotFromUnitFiles(CSeisData& record, const AssemblyInput& input)
             FormatLogMessage("*** File %d - Acq unit %d sent more than its memory holds - %d of its traces are zeros\n",
                              input.fileNumber, part.unit + 1, lost);
     }
+    // A record that, with the boards' blocks beside it, outgrows the cache is stored past it: the blocks are read
+    // once, and the record would not stay there anyway. A smaller one is still in the cache for its processing.
+    const bool stream = std::int64_t{samples} * channels * std::int64_t{sizeof(float)} >= kStreamedRecordBytes;
     ForEachTrace(channels, samples, [&](int delivered) {
         const TraceCopy& copy = copies[static_cast<std::size_t>(delivered)];
         const std::span<float> to = record.TraceBuffer(copy.slot);
-        // The C library's copy takes the widest moves that the processor has; a loop here would be held to those
-        // of the build's baseline.
-        std::memcpy(to.data(), copy.from.data(), copy.from.size_bytes());
+        if (stream) {
+            StreamCopy(to, copy.from);
+        } else {
+            // The C library's copy takes the widest moves that the processor has.
+            std::memcpy(to.data(), copy.from.data(), copy.from.size_bytes());
+        }
         std::memset(to.data() + copy.from.size(), 0, (samples - copy.from.size()) * sizeof(float));
     });
     blocks.clear();
