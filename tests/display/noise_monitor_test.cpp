@@ -264,6 +264,12 @@ TEST(NoiseMonitor, EachBlockReachesTheViewInOneHandOverAlsoAtAWrap)
     Monitor monitor;
     monitor.Notify(monitor.Store());
     ASSERT_TRUE(monitor.Shows(1, 0));
+    // The view's first sizes reach the window's thread about when the first block does, and each has it drawn whole
+    // again: the count begins once no drawing has come for a while.
+    for (int renders = 0; renders != monitor.Window().RenderCount();) {
+        renders = monitor.Window().RenderCount();
+        Eventually([&] { return monitor.Window().RenderCount() != renders; }, 500ms);
+    }
     const int blocks = monitor.frame->height() / kSamples + 2;
     for (std::int64_t block = 2; block <= blocks; ++block) {
         const int before = monitor.Window().RenderCount();
