@@ -1,8 +1,9 @@
 // At 24, 240 and 1056 channels of 16,384 samples: the assembly of a shot from the boards' parts into a record of that
-// length, against a memcpy of the record on one thread (the assembly copies on as many cores as the record repays;
-// "OneCore" is the same work held to one core, as the memcpy runs); and the transfer of a shot from simulated boards
-// over virtual cards, against the time that a 1 Gb/s wire takes for its bytes (below 0.5 is more than twice the wire),
-// beside a bare libpcap loop that sends full frames and waits for each one's acknowledgement.
+// length, against a memcpy of the boards' blocks into a record on one thread, timed in turns with it (the assembly
+// copies on as many cores as the record repays; "OneCore" is the same work held to one core, as the memcpy runs); and
+// the transfer of a shot from simulated boards over virtual cards, against the time that a 1 Gb/s wire takes for its
+// bytes (below 0.5 is more than twice the wire), beside a bare libpcap loop that sends full frames and waits for each
+// one's acknowledgement.
 
 #include "bench/support/yardstick.h"
 #include "model/config/init_info.h"
@@ -18,7 +19,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <random>
 
 namespace {
@@ -84,53 +89,89 @@ private:
 
 namespace {
 
-// The best of the runs of assembling a shot; the record must come out whole, at the boards' length.
-double AssemblySeconds(benchmark::State& state, int channels)
+// The boards' blocks copied into a record of their size, on one thread: the least that an assembly of the shot does.
+// The record is taken from calloc, as the assembly's is, so that each meets untouched pages at its first run.
+class BlockCopy {
+public:
+    explicit BlockCopy(const Shot& shot, int channels)
+        : m_record(static_cast<float*>(std::calloc(std::size_t{kSamples} * channels, sizeof(float))))
+    {
+        Require(m_record != nullptr, "the copy's record");
+        // A board's block never moves, so its samples can be taken once.
+        for (int unit = 0; unit < shot.store.Units(); ++unit)
+            m_blocks.push_back(shot.store.ReadDataBlock(unit).Samples());
+    }
+
+    void Run()
+    {
+        float* to = m_record.get();
+        for (const std::span<const float> block : m_blocks) {
+            std::memcpy(to, block.data(), block.size_bytes());
+            to += block.size();
+        }
+        benchmark::DoNotOptimize(m_record.get());
+    }
+
+private:
+    struct Free {
+        void operator()(float* samples) const { std::free(samples); }
+    };
+    std::unique_ptr<float[], Free> m_record;
+    std::vector<std::span<const float>> m_blocks;
+};
+
+struct Figures {
+    double ours = std::numeric_limits<double>::infinity();
+    double copy = std::numeric_limits<double>::infinity();
+};
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of the runs of assembling a shot and of the copy of its samples. They take turns, one run of each, so that
+// both meet the machine in the same state: the caches that the set-up and other work on the machine left, which take
+// some runs to fill with the shot's samples. The record must come out whole, at the boards' length.
+Figures AssemblyAndCopySeconds(benchmark::State& state, int channels)
 {
     Shot shot(channels);
-    double ours = std::numeric_limits<double>::infinity();
+    BlockCopy copy(shot, channels);
+    Figures best;
     for (int run = 1; run <= kRuns; ++run) {
         shot.HandOver(run);
-        const auto start = std::chrono::steady_clock::now();
-        const bool assembled = shot.Assemble(run);
-        ours = std::min(ours, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        bool assembled = false;
+        best.ours = std::min(best.ours, Seconds([&] { assembled = shot.Assemble(run); }));
         if (!assembled || shot.record.m_nSamples != kSamples || shot.record.m_nChannels != channels)
             state.SkipWithError("the shot was not assembled whole");
+        best.copy = std::min(best.copy, Seconds([&] { copy.Run(); }));
     }
-    return ours;
+    return best;
 }
 
-double CopySeconds(int channels)
-{
-    const std::size_t bytes = std::size_t{kSamples} * channels * sizeof(float);
-    std::vector<float> from(bytes / sizeof(float), 1.0f), to(bytes / sizeof(float));
-    return BestSeconds([&] {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-    });
-}
-
-constexpr const char* kYardstick = "memcpy of the record on one thread";
+constexpr const char* kYardstick = "memcpy of the boards' blocks into a record on one thread";
 
 } // namespace
 
 COMPARISON_OF(Assembly, ->Arg(24)->Arg(240)->Arg(1056))
 {
     const int channels = static_cast<int>(state.range(0));
-    const double ours = AssemblySeconds(state, channels);
+    const Figures figures = AssemblyAndCopySeconds(state, channels);
     // A record too small to repay more threads is copied on fewer, down to one at 24 channels.
-    ReportRatio(state, std::string(kYardstick) + "; " + OursOnAllCores(TraceThreads(channels, kSamples)), ours,
-                CopySeconds(channels));
+    ReportRatio(state, std::string(kYardstick) + "; " + OursOnAllCores(TraceThreads(channels, kSamples)), figures.ours,
+                figures.copy);
 }
 
 COMPARISON_OF(AssemblyOneCore, ->Arg(24)->Arg(240)->Arg(1056))
 {
     const int channels = static_cast<int>(state.range(0));
-    const double ours = [&] {
+    const Figures figures = [&] {
         const OneCore one;
-        return AssemblySeconds(state, channels);
+        return AssemblyAndCopySeconds(state, channels);
     }();
-    ReportRatio(state, std::string(kYardstick) + "; ours on one core", ours, CopySeconds(channels));
+    ReportRatio(state, std::string(kYardstick) + "; ours on one core", figures.ours, figures.copy);
 }
 
 namespace {
