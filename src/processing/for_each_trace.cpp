@@ -129,7 +129,8 @@ int TraceThreads(int traces, int samplesPerTrace)
     // machine.
     constexpr std::int64_t kSamplesPerThread = 1 << 18;
     const std::int64_t threads = std::int64_t{std::max(traces, 0)} * std::max(samplesPerTrace, 0) / kSamplesPerThread;
-    return static_cast<int>(std::clamp<std::int64_t>(threads, 1, UsableCores()));
+    // The cores are asked of the system only for a block that would take more than one.
+    return threads <= 1 ? 1 : static_cast<int>(std::min<std::int64_t>(threads, UsableCores()));
 }
 
 void ForEachTrace(int traces, int samplesPerTrace, const std::function<void(int)>& work)
@@ -137,17 +138,21 @@ void ForEachTrace(int traces, int samplesPerTrace, const std::function<void(int)
     if (traces <= 0)
         return;
     const int threads = TraceThreads(traces, samplesPerTrace);
+    if (threads == 1) {
+        // Nothing to share: the traces are done here, and the first exception stops them.
+        for (int trace = 0; trace < traces; ++trace)
+            work(trace);
+        return;
+    }
 
     const auto shared = std::make_shared<SharedTraces>(traces, work);
-    if (threads > 1)
-        Helpers::Instance().Offer(shared, threads - 1);
+    Helpers::Instance().Offer(shared, threads - 1);
     shared->TakeTraces();
     {
         std::unique_lock held(shared->lock);
         shared->allDone.wait(held, [&] { return shared->done == traces; });
     }
-    if (threads > 1)
-        Helpers::Instance().Withdraw(shared);
+    Helpers::Instance().Withdraw(shared);
     if (shared->failure)
         std::rethrow_exception(shared->failure);
 }

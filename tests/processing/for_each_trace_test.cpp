@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,15 +56,16 @@ TEST(ForEachTrace, UsesNoMoreThreadsThanTheCoresItMayRunOn)
 }
 
 // The caller returns once every trace is done and no call is running any more, and passes on a call's failure only
-// then: a helper that starts late must find nothing of the caller's to touch.
+// then: a helper that starts late must find nothing of the caller's to touch. So too for a block small enough to be
+// done on the caller's thread alone.
 TEST(ForEachTrace, ReturnsWhenEveryTraceIsDoneAndPassesAFailureOn)
 {
-    for (const bool fails : {false, true}) {
+    for (const auto& [samples, fails] : {std::pair{1 << 16, false}, {1 << 16, true}, {16, false}, {16, true}}) {
         constexpr int kTraces = 200;
         std::vector<std::atomic<int>> calls(kTraces);
         std::atomic<int> running = 0;
         const auto run = [&] {
-            ForEachTrace(kTraces, 1 << 16, [&](int trace) {
+            ForEachTrace(kTraces, samples, [&](int trace) {
                 ++running;
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
                 ++calls[trace];
@@ -85,7 +87,7 @@ TEST(ForEachTrace, ReturnsWhenEveryTraceIsDoneAndPassesAFailureOn)
         }
         EXPECT_EQ(more, 0);
         if (!fails) {
-            EXPECT_EQ(once, kTraces);
+            EXPECT_EQ(once, kTraces) << samples << " samples";
         }
     }
 }
