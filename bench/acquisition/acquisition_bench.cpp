@@ -132,9 +132,10 @@ double Seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best of the runs of assembling a shot and of the copy of its samples. They take turns, one run of each, so that
-// both meet the machine in the same state: the caches that the set-up and other work on the machine left, which take
-// some runs to fill with the shot's samples. The record must come out whole, at the boards' length.
+// The best of the runs of assembling a shot and of the copy of its samples. They take turns, one run of each and each
+// first in every other pair, so that both meet the machine in the same state: the caches that the set-up and other
+// work on the machine left, which take some runs to fill with the shot's samples. The record must come out whole, at
+// the boards' length.
 Figures AssemblyAndCopySeconds(benchmark::State& state, int channels)
 {
     Shot shot(channels);
@@ -142,11 +143,20 @@ Figures AssemblyAndCopySeconds(benchmark::State& state, int channels)
     Figures best;
     for (int run = 1; run <= kRuns; ++run) {
         shot.HandOver(run);
-        bool assembled = false;
-        best.ours = std::min(best.ours, Seconds([&] { assembled = shot.Assemble(run); }));
-        if (!assembled || shot.record.m_nSamples != kSamples || shot.record.m_nChannels != channels)
-            state.SkipWithError("the shot was not assembled whole");
-        best.copy = std::min(best.copy, Seconds([&] { copy.Run(); }));
+        const auto assemble = [&] {
+            bool assembled = false;
+            best.ours = std::min(best.ours, Seconds([&] { assembled = shot.Assemble(run); }));
+            if (!assembled || shot.record.m_nSamples != kSamples || shot.record.m_nChannels != channels)
+                state.SkipWithError("the shot was not assembled whole");
+        };
+        const auto yardstick = [&] { best.copy = std::min(best.copy, Seconds([&] { copy.Run(); })); };
+        if (run % 2 == 1) {
+            assemble();
+            yardstick();
+        } else {
+            yardstick();
+            assemble();
+        }
     }
     return best;
 }
