@@ -4,6 +4,7 @@
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "model/params/params.h"
+#include "network/protocol/line_network.h"
 #include "network/status/status_polling.h"
 #include "network/status/task_tables.h"
 #include "support/network/simulated_system.h"
@@ -283,6 +284,41 @@ TEST(StatusPolling, RaisesTheAlarmAfterTwoUnansweredPolls)
         EXPECT_FALSE(polling.Cycle());
     EXPECT_TRUE(state.alarm);
     EXPECT_THAT(shown, SizeIs(4)); // the two busy polls found the battery too
+}
+
+// The boards' answered flags tell of the last command on any port. A command of another thread whose attempt the
+// second line missed leaves them clear until it is sent again and answered; a poll that every board answered, judged
+// meanwhile, finds no board silent, and opens no status window for it.
+TEST(StatusPolling, JudgesTheBoardsByTheirAnswersToThePoll)
+{
+    JudgedBoards boards("--lines 2 --boards 3 --running");
+    StatusAlarmState state;
+    std::vector<std::pair<int, int>> shown;
+    LineNetwork& network = boards.system.Driver().Network();
+    const auto missedByLine2 = [&] {
+        for (int board = 0; board < 3; ++board)
+            network.SetAnswered(1, board, false);
+    };
+    StatusPolling polling(boards.system.Driver().Status(), boards.system.Driver().Polling(), state,
+                          {.sources =
+                               [&] {
+                                   missedByLine2();
+                                   return boards.Sources();
+                               },
+                           .showBoard = [&](int line, int board) { shown.emplace_back(line, board); }});
+
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        EXPECT_TRUE(polling.Cycle());
+        EXPECT_FALSE(state.alarm) << cycle;
+    }
+    EXPECT_THAT(shown, IsEmpty());
+
+    // A board that does not answer the poll itself is still told, by the second poll in a row that it misses.
+    boards.Set("set 2 1 silent 1");
+    EXPECT_TRUE(polling.Cycle());
+    EXPECT_TRUE(polling.Cycle());
+    EXPECT_TRUE(state.failure);
+    EXPECT_THAT(shown, ElementsAre(std::pair(0, 0)));
 }
 
 // Every twentieth cycle reads a task table instead of the boards' status: boards that answer every poll give the

@@ -93,7 +93,11 @@ bool StatusPolling::Poll()
 
 void StatusPolling::Judge()
 {
-    const ReportSources sources = m_hooks.sources();
+    ReportSources sources = m_hooks.sources();
+    // Every board answered the poll that is judged here. The boards' answered flags tell of the last command on any
+    // port: another thread's command whose attempt a board missed leaves them clear until it is sent again and
+    // answered, and that is no silence of the board. A board that misses the poll itself is counted by CountFailure.
+    sources.answered = {};
     if (std::exchange(m_firstReport, false) && !m_state.startupReportWritten && m_hooks.writeFirstReport)
         m_hooks.writeFirstReport(sources);
     m_state.failure = false;
