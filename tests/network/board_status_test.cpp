@@ -289,6 +289,40 @@ TEST(StatusPolling, RaisesTheAlarmAfterTwoUnansweredPolls)
 // The boards' answered flags tell of the last command on any port. A command of another thread whose attempt the
 // second line missed leaves them clear until it is sent again and answered; a poll that every board answered, judged
 // meanwhile, finds no board silent, and opens no status window for it.
+// A test gives the boards back their parameters as it ends: blocks that a poll read while it ran, judged just after
+// it, are no fault of the boards; the next poll judges the boards as they run. The master trigger is asked of the
+// second line's board, which the boards were not told, so that board is shown either way.
+TEST(StatusPolling, BlocksReadDuringATestAreNotJudgedAfterIt)
+{
+    JudgedBoards boards("--lines 2 --boards 1 --running");
+    boards.armed = true;
+    boards.params.m_iMasterTriggerQuarvelLine = 2;
+    boards.params.m_iMasterTriggerBrenloId = 1;
+    boards.params.m_nRecordLen = 4096; // not what the boards run
+    ASSERT_THAT(boards.Judge(0, 0).texts, Contains("Selected record length is not set on acquisition unit"));
+    ASSERT_THAT(boards.Judge(1, 0).texts, Contains("Selected Brenlo is not set as master trigger"));
+    StatusAlarmState state;
+    std::vector<std::pair<int, int>> shown;
+    bool testing = true;
+    StatusPolling polling(boards.system.Driver().Status(), boards.system.Driver().Polling(), state,
+                          {.sources =
+                               [&] {
+                                   ReportSources sources = boards.Sources();
+                                   sources.instrumentTest = testing;
+                                   return sources;
+                               },
+                           // Asked for between the poll and its judgement: the test ends there.
+                           .watchdog = [&]() -> CQuillaneAlarm* {
+                               testing = false;
+                               return nullptr;
+                           },
+                           .showBoard = [&](int line, int board) { shown.emplace_back(line, board); }});
+    EXPECT_TRUE(polling.Cycle());
+    EXPECT_THAT(shown, ElementsAre(std::pair(1, 0)));
+    EXPECT_TRUE(polling.Cycle());
+    EXPECT_THAT(shown, ElementsAre(std::pair(1, 0), std::pair(0, 0)));
+}
+
 TEST(StatusPolling, JudgesTheBoardsByTheirAnswersToThePoll)
 {
     JudgedBoards boards("--lines 2 --boards 3 --running");

@@ -1,6 +1,7 @@
 #include "network/status/status_polling.h"
 
 #include "devices/alarms/quillane_alarm.h"
+#include "model/params/params.h"
 #include "network/boards/polling_gate.h"
 #include "network/boards/status_commands.h"
 #include "platform/process.h"
@@ -56,6 +57,15 @@ bool StatusPolling::Cycle()
     return polled;
 }
 
+namespace {
+
+bool IsTesting(const StatusSources& sources)
+{
+    return sources.instrumentTest || (sources.params && sources.params->m_bIsLineTest);
+}
+
+} // namespace
+
 bool StatusPolling::Poll()
 {
     if (m_state.dialogOpen) {
@@ -79,21 +89,25 @@ bool StatusPolling::Poll()
         m_untilTaskTable = kCyclesPerTaskTable;
         return true;
     }
+    // A test sets the boards' parameters for itself and gives them back when it ends: blocks read while it ran may be
+    // judged just after, and they are no fault of the boards.
+    const bool testedDuringPoll = IsTesting(m_hooks.sources());
     const bool answered = m_status.GetQuarvelExtendedInfo();
     CQuillaneAlarm* watchdog = m_hooks.watchdog ? m_hooks.watchdog() : nullptr;
     if (watchdog)
         watchdog->CountStatusPoll();
 
     if (answered)
-        Judge();
+        Judge(testedDuringPoll);
     else
         CountFailure();
     return true;
 }
 
-void StatusPolling::Judge()
+void StatusPolling::Judge(bool testedDuringPoll)
 {
     ReportSources sources = m_hooks.sources();
+    sources.instrumentTest = sources.instrumentTest || testedDuringPoll;
     // Every board answered the poll that is judged here. The boards' answered flags tell of the last command on any
     // port: another thread's command whose attempt a board missed leaves them clear until it is sent again and
     // answered, and that is no silence of the board. A board that misses the poll itself is counted by CountFailure.

@@ -53,7 +53,7 @@ public:
 private:
     void Loop(std::stop_token stop);
     bool Poll();
-    void Judge();
+    void Judge(bool testedDuringPoll);
     void CountFailure();
 
     StatusCommands& m_status;
