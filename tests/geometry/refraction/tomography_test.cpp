@@ -145,7 +145,11 @@ TEST(Tomography, StoppingWhileTheStatusIsBeingJudgedEndsTheRun)
         },
         [](const std::string&) {});
     runner.Start({tomvar, pelmor, run});
-    ASSERT_TRUE(Eventually([&] { return asking.load(); }));
+    // Waited for without running this thread's events, which could answer the question before the stop comes.
+    const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+    while (!asking && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(asking);
 
     // Should the two wait for each other, the watchdog closes the mailbox, which answers the run. Its limit only
     // bounds a run that waits for ever, so it is the one that leaves room for a busy machine and the sanitizers.
