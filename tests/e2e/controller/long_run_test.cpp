@@ -81,20 +81,22 @@ Usage ReadUsage(const std::filesystem::path& folder)
     for (std::string line; std::getline(status, line);) {
         if (line.starts_with("VmRSS:"))
             usage.residentKb = std::stol(line.substr(6));
-        else if (line.starts_with("Threads:"))
-            usage.threads = std::stoi(line.substr(8));
     }
     // The toolkit's own pool of workers, which its image conversions use, grows with their load up to a worker a
-    // core, each with its wake-up descriptor, and lets idle ones go: it is counted apart.
+    // core, each with its wake-up descriptor, and lets idle ones go: it is counted apart. The threads are counted in
+    // the same listing that tells the pool's apart, which may have changed since any other count was read.
     for (const auto& task : std::filesystem::directory_iterator(folder / "task")) {
         std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name == "Thread (pooled)")
+        std::ifstream comm(task.path() / "comm");
+        if (!std::getline(comm, name))
+            continue; // ended since the listing began
+        if (name == "Thread (pooled)") {
             ++usage.pooled;
-        else
+        } else {
             ++usage.named[name];
+            ++usage.threads;
+        }
     }
-    usage.threads -= usage.pooled;
     usage.descriptors -= usage.pooled;
     // The toolkit maps the system's caches of icons and file types at their first use, by a message box or a file
     // dialog, and keeps them: those are not the program's own.
