@@ -263,3 +263,10 @@ void SetUpThread(std::string_view name, ThreadPriority priority)
     if (priority != ThreadPriority::Normal)
         setpriority(PRIO_PROCESS, gettid(), static_cast<int>(priority));
 }
+
+bool RunsBelowNormalPriority()
+{
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, gettid());
+    return errno == 0 && nice > 0;
+}

@@ -89,3 +89,5 @@ bool RunHostCommand(HostCommand command, const std::vector<std::string>& argumen
 // Names the calling thread for debuggers and top (15 characters count) and, where the system allows, ranks it.
 enum class ThreadPriority { Lowest = 10, BelowNormal = 5, Normal = 0, AboveNormal = -5, TimeCritical = -15 };
 void SetUpThread(std::string_view name, ThreadPriority priority = ThreadPriority::Normal);
+// Whether the calling thread was ranked below normal, which the threads that it starts inherit.
+bool RunsBelowNormalPriority();

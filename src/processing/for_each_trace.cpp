@@ -1,6 +1,7 @@
 #include "processing/for_each_trace.h"
 
 #include "platform/cores.h"
+#include "platform/process.h"
 
 #include <algorithm>
 #include <atomic>
@@ -70,12 +71,14 @@ public:
         return *helpers;
     }
 
-    // Asks `count` helpers to join in `block`, starting those that are not there yet.
+    // Asks `count` helpers to join in `block`, starting those that are not there yet. A caller ranked below normal
+    // starts none: they would keep its rank for every caller after it, the shot's assembly among them.
     void Offer(const std::shared_ptr<SharedTraces>& block, int count)
     {
+        const bool mayStart = !RunsBelowNormalPriority();
         {
             const std::scoped_lock held(m_lock);
-            while (m_started < count) {
+            while (mayStart && m_started < count) {
                 try {
                     std::thread([this] { Serve(); }).detach();
                     ++m_started;
@@ -104,6 +107,7 @@ private:
 
     [[noreturn]] void Serve()
     {
+        SetUpThread("trace helper");
         std::unique_lock held(m_lock);
         for (;;) {
             m_wake.wait(held, [&] { return !m_asked.empty(); });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -90,4 +92,26 @@ TEST(ForEachTrace, ReturnsWhenEveryTraceIsDoneAndPassesAFailureOn)
             EXPECT_EQ(once, kTraces) << samples << " samples";
         }
     }
+}
+
+// The helpers keep the rank of the thread that started them and serve every caller after it: a caller ranked below
+// normal, such as a print, starts none, and its block is done all the same.
+TEST(ForEachTrace, ACallerRankedBelowNormalStartsNoHelpers)
+{
+    std::jthread([] {
+        ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10), 0);
+        const auto caller = std::this_thread::get_id();
+        std::mutex lock;
+        std::set<int> helperRanks;
+        std::atomic<int> done = 0;
+        ForEachTrace(64, 1 << 16, [&](int) {
+            if (std::this_thread::get_id() != caller) {
+                const std::scoped_lock held(lock);
+                helperRanks.insert(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+            }
+            ++done;
+        });
+        EXPECT_EQ(done, 64);
+        EXPECT_FALSE(helperRanks.contains(10)) << "a helper took the low rank of its starter";
+    }).join();
 }
