@@ -302,6 +302,11 @@ TEST_F(TapeDrivesTest, AppendingRefusesATapeOfAnotherFormat)
         }
         Poll();
         Poll();
+        // The tape worker, which Poll wakes, compares the tape with the survey on its own thread.
+        if (test.refused) {
+            EXPECT_TRUE(Eventually([&] { return std::ranges::count(frame.Boxes(), refusal) == 1; }));
+            EXPECT_TRUE(Eventually([&] { return !drives[0]->HasTape(); }));
+        }
         EXPECT_EQ(std::ranges::count(frame.Boxes(), refusal), test.refused ? 1 : 0);
         EXPECT_EQ(drives[0]->HasTape(), !test.refused);
         EXPECT_EQ(set->TapeFormatToRead(), test.refused ? TapeFormat::New : TapeFormat::SegD);
