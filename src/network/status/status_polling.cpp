@@ -136,10 +136,11 @@ void StatusPolling::CountFailure()
     if (CQuillaneAlarm* watchdog = m_hooks.watchdog ? m_hooks.watchdog() : nullptr)
         watchdog->CountErrorStatus();
     if (++m_failures >= kFailuresForAlarm) {
-        if (m_state.postOnError && m_hooks.showBoard)
-            m_hooks.showBoard(0, 0);
+        // The state first: whoever the window's message reaches finds the failure that it tells of.
         m_state.failure = true;
         m_state.alarm = true;
+        if (m_state.postOnError && m_hooks.showBoard)
+            m_hooks.showBoard(0, 0);
     } else
         m_state.failure = false;
 }
