@@ -146,6 +146,17 @@ bool CTestAnalysis::LineFrequencyWithinRecord(std::string_view keyword)
     return false;
 }
 
+bool CTestAnalysis::PulseWithinRecord()
+{
+    const double first = m_record->m_nDelayMs, last = first + m_nSamples * double{m_fSampleIntervalUs} / 1000;
+    const double pulse = m_signalLine.pulseDelayMs;
+    if (pulse >= first && pulse < last)
+        return true;
+    LogLine(
+        fmt::sprintf("*** PULSE AT %g MS OUTSIDE THE RECORD'S %g TO %g MS IN ANALYSIS TIMING\n", pulse, first, last));
+    return false;
+}
+
 std::optional<int> CTestAnalysis::HarmonicCount(std::string_view word, std::string_view keyword)
 {
     // Counts from the fundamental or the first multiple: none at all would measure nothing and pass.
@@ -486,6 +497,11 @@ bool CTestAnalysis::OnTiming(std::string_view line)
     }
     const std::optional<float> deviationLimit = NumberValue((*values)[0], "TIMING");
     if (!deviationLimit || !HaveRecord("TIMING"))
+        return false;
+    // A peak needs a sample on either side; its refinement fits the phase slope over the bins from a sixth to a third
+    // of the transform, at least two of them.
+    constexpr int kLeastPeakSamples = 3, kLeastRefinedSamples = 9;
+    if (!LongEnough("TIMING", m_bFftDone ? kLeastRefinedSamples : kLeastPeakSamples) || !PulseWithinRecord())
         return false;
     const float limit = *deviationLimit;
 

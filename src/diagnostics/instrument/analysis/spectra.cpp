@@ -19,9 +19,18 @@ bool CTestAnalysis::HaveRecord(std::string_view what)
     return false;
 }
 
-bool CTestAnalysis::HaveSpectra(std::string_view what)
+bool CTestAnalysis::LongEnough(std::string_view what, int leastSamples)
 {
-    if (!HaveRecord(what))
+    if (m_nSamples >= leastSamples && m_nFftLength >= kLeastFftSamples)
+        return true;
+    LogLine(fmt::sprintf("*** RECORD OF %d SAMPLES TOO SHORT FOR ANALYSIS %s, WHICH NEEDS %d\n", m_nSamples, what,
+                         leastSamples));
+    return false;
+}
+
+bool CTestAnalysis::HaveSpectra(std::string_view what, int leastSamples)
+{
+    if (!HaveRecord(what) || !LongEnough(what, leastSamples))
         return false;
     if (m_bSpectraValid)
         return true;
@@ -57,7 +66,8 @@ bool CTestAnalysis::PrepareFft(std::string_view line, bool windowed)
 {
     Echo(line);
     Status(windowed ? "Doing Windowed FFT..." : "Doing FFT...");
-    if (!HaveRecord(windowed ? "DO_WINDOWFFT" : "DO_FFT"))
+    const std::string_view keyword = windowed ? "DO_WINDOWFFT" : "DO_FFT";
+    if (!HaveRecord(keyword) || !LongEnough(keyword, kLeastFftSamples))
         return false;
     if (!m_fftRecord) {
         m_fftRecord = m_services.pool.AllocateDataElement(InUse::kTestDriver);
@@ -126,7 +136,7 @@ bool CTestAnalysis::OnDumpFft(std::string_view line)
         finish(false);
         return false;
     }
-    if (!HaveSpectra("DUMP_FFT")) {
+    if (!HaveSpectra("DUMP_FFT", kLeastFftSamples)) {
         finish(false);
         return false;
     }
