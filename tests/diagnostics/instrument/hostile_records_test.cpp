@@ -67,6 +67,18 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
          "*** RECORD OF 2 SAMPLES TOO SHORT FOR ANALYSIS GAIN, WHICH NEEDS 20\n"},
         {"SIGNAL_TYPE PULSE 250 4000 100\nFILE 5\nANALYSIS TIMING 5",
          "*** PULSE AT 4000 MS OUTSIDE THE RECORD'S 0 TO "},
+        // Spectra of fewer channels than have become active since.
+        // The dump of a channel left out of the transform would be its samples, written as a spectrum.
+        {"ACTIVE_CHANNELS ALL 1-4\nFILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 INACTIVE.TXT\nACTIVE_CHANNELS ALL\n"
+         "ANALYSIS GAIN 1 1",
+         "*** NO SPECTRA OF THE ACTIVE CHANNELS FOR GAIN: A DO_FFT OR DO_WINDOWFFT LINE MUST COMPUTE THEM AFTER THE "
+         "ACTIVE_CHANNELS LINE\n"},
+        {"DRIVE DIFF NONE\nACTIVE_CHANNELS ALL 1-2\nFILE 8\nANALYSIS DO_FFT\nACTIVE_CHANNELS ALL\n"
+         "ANALYSIS NOISE 3 0.3 0.01",
+         "*** NO SPECTRA OF THE ACTIVE CHANNELS FOR NOISE: "},
+        {"SIGNAL_TYPE PULSE 250 4 100\nACTIVE_CHANNELS ALL 1-4\nFILE 5\nANALYSIS DO_FFT\nACTIVE_CHANNELS ALL\n"
+         "ANALYSIS TIMING 5",
+         "*** NO SPECTRA OF THE ACTIVE CHANNELS FOR TIMING: "},
     };
     std::string script = "TITLE HOSTILE RECORDS\n";
     for (std::size_t i = 0; i < cases.size(); ++i)
@@ -87,6 +99,8 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
         EXPECT_THAT(log, testing::Contains(testing::AnyOf(testing::EndsWith("SKIPPED\n"), HasSubstr("***FAILED"))))
             << cases[i].lines;
     }
+    EXPECT_FALSE(std::filesystem::exists(Results() / "INACTIVE.TXT"));
+    EXPECT_THAT(frame.Boxes(), testing::Contains("CANNOT FIND EXPECTED CHANNEL TO DUMP FFT"));
     for (const auto& [path, text] : own) {
         ASSERT_TRUE(text) << path;
         EXPECT_EQ(ReadTextFile(path), text) << path;

@@ -501,7 +501,8 @@ bool CTestAnalysis::OnTiming(std::string_view line)
     // A peak needs a sample on either side; its refinement fits the phase slope over the bins from a sixth to a third
     // of the transform, at least two of them.
     constexpr int kLeastPeakSamples = 3, kLeastRefinedSamples = 9;
-    if (!LongEnough("TIMING", m_bFftDone ? kLeastRefinedSamples : kLeastPeakSamples) || !PulseWithinRecord())
+    if (!LongEnough("TIMING", m_bFftDone ? kLeastRefinedSamples : kLeastPeakSamples) ||
+        (m_bFftDone && !SpectraCoverActiveChannels("TIMING")) || !PulseWithinRecord())
         return false;
     const float limit = *deviationLimit;
 

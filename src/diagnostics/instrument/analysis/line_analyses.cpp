@@ -223,7 +223,7 @@ bool CTestAnalysis::OnCableLeakage(std::string_view line)
         LogLine("*** CABLE LEAKAGE TEST REQUIRES ANALYSIS DO_WINDOWFFT LINE IN SCRIPT FILE\n");
         return false;
     }
-    if (!LongEnough("CABLE_LEAKAGE", kLeastSpectralSamples))
+    if (!LongEnough("CABLE_LEAKAGE", kLeastSpectralSamples) || !SpectraCoverActiveChannels("CABLE_LEAKAGE"))
         return false;
     std::fprintf(stderr, "akf1 =%lf\nakf2 =%lf\n", kReferenceShare, kMeasuringShare);
     const ScriptWords words(line);

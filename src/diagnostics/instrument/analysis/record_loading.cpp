@@ -32,6 +32,7 @@ void CTestAnalysis::ReleaseRecords()
     m_fftRecord.Release();
     m_spectrum.clear();
     m_bSpectraValid = false;
+    m_spectraChannels.reset();
     m_bFftDone = false;
     m_nTraces = 0;
 }

@@ -28,14 +28,26 @@ bool CTestAnalysis::LongEnough(std::string_view what, int leastSamples)
     return false;
 }
 
+bool CTestAnalysis::SpectraCoverActiveChannels(std::string_view what)
+{
+    // The transform leaves the traces of inactive channels as they were read: no spectrum of theirs is there.
+    if ((m_active & ~m_spectraChannels).none())
+        return true;
+    LogLine(fmt::sprintf("*** NO SPECTRA OF THE ACTIVE CHANNELS FOR %s: A DO_FFT OR DO_WINDOWFFT LINE MUST COMPUTE "
+                         "THEM AFTER THE ACTIVE_CHANNELS LINE\n",
+                         what));
+    return false;
+}
+
 bool CTestAnalysis::HaveSpectra(std::string_view what, int leastSamples)
 {
     if (!HaveRecord(what) || !LongEnough(what, leastSamples))
         return false;
-    if (m_bSpectraValid)
-        return true;
-    LogLine(fmt::sprintf("*** NO SPECTRA FOR %s: A DO_FFT OR DO_WINDOWFFT LINE MUST COMPUTE THEM FIRST\n", what));
-    return false;
+    if (!m_bSpectraValid) {
+        LogLine(fmt::sprintf("*** NO SPECTRA FOR %s: A DO_FFT OR DO_WINDOWFFT LINE MUST COMPUTE THEM FIRST\n", what));
+        return false;
+    }
+    return SpectraCoverActiveChannels(what);
 }
 
 int CTestAnalysis::ChannelOf(int trace) const
@@ -99,6 +111,7 @@ bool CTestAnalysis::PrepareFft(std::string_view line, bool windowed)
     }
     m_spectrum.assign(static_cast<std::size_t>(m_nFftLength / 2), 0.0f);
     m_bSpectraValid = true;
+    m_spectraChannels = m_active;
     return true;
 }
 
@@ -146,8 +159,10 @@ bool CTestAnalysis::OnDumpFft(std::string_view line)
 
 bool CTestAnalysis::DumpFft(int channel, std::string_view name)
 {
+    // The transform leaves an inactive channel's trace as it was read, which is no spectrum.
     const int trace = m_fftRecord->FindTrace(channel);
-    if (trace < 0) {
+    if (trace < 0 || channel < 1 || channel > kMaxChannels ||
+        !m_spectraChannels[static_cast<std::size_t>(channel - 1)]) {
         SendMessageBox("CANNOT FIND EXPECTED CHANNEL TO DUMP FFT");
         return false;
     }

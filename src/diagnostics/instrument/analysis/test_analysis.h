@@ -141,6 +141,8 @@ private:
     bool HaveSpectra(std::string_view what, int leastSamples = kLeastSpectralSamples);
     // False, after a message, when the record's traces hold fewer samples than an analysis needs.
     bool LongEnough(std::string_view what, int leastSamples);
+    // False, after a message, when a channel has become active since the spectra were computed.
+    bool SpectraCoverActiveChannels(std::string_view what);
     // The magnitudes of a trace of the FFT record, into the spectrum buffer.
     std::span<float> LoadSpectrum(int trace);
     float ToMillivolts(int trace, float magnitude) const;
@@ -309,6 +311,7 @@ private:
     RecordHold m_phaseRecord;
     std::vector<float> m_spectrum;
     bool m_bSpectraValid = false;
+    std::bitset<kMaxChannels> m_spectraChannels; // the active channels when the spectra were computed
     bool m_bFftDone = false;
     float m_fAmplitudeNorm = 1;
     int m_nLastFileNumber = -1;
