@@ -67,6 +67,17 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
          "*** RECORD OF 2 SAMPLES TOO SHORT FOR ANALYSIS GAIN, WHICH NEEDS 20\n"},
         {"SIGNAL_TYPE PULSE 250 4000 100\nFILE 5\nANALYSIS TIMING 5",
          "*** PULSE AT 4000 MS OUTSIDE THE RECORD'S 0 TO "},
+        // A dump in place of a record, the script or a report.
+        {"FILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 3.dat",
+         "*** FILE NAME 3.dat IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n"},
+        {"FILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 71.SGY",
+         "*** FILE NAME 71.SGY IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n"},
+        {"FILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 HOSTILE.TXT",
+         "*** FILE NAME HOSTILE.TXT IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n"},
+        {"FILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 long.rpt",
+         "*** FILE NAME long.rpt IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n"},
+        {"FILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 Test_File_Names.Index.csv",
+         "*** FILE NAME Test_File_Names.Index.csv IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n"},
         // Spectra of fewer channels than have become active since.
         // The dump of a channel left out of the transform would be its samples, written as a spectrum.
         {"ACTIVE_CHANNELS ALL 1-4\nFILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 INACTIVE.TXT\nACTIVE_CHANNELS ALL\n"

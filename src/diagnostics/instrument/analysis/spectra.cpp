@@ -1,8 +1,10 @@
 // The spectra of a test record: DO_FFT, DO_WINDOWFFT and DUMP_FFT, and the peak searches of the measurements.
 
+#include "core/files/file_helpers.h"
 #include "core/operator/messages.h"
 #include "diagnostics/instrument/analysis/analysis_words.h"
 #include "diagnostics/instrument/analysis/test_analysis.h"
+#include "diagnostics/instrument/reports/report_files.h"
 #include "numeric/fft.h"
 #include "numeric/spectral_peaks.h"
 #include "numeric/spectrum.h"
@@ -149,12 +151,40 @@ bool CTestAnalysis::OnDumpFft(std::string_view line)
         finish(false);
         return false;
     }
+    // A dump in place of the run's own files would leave the run nothing to analyse again, or to report.
+    if (IsRunFile(words.Word(3))) {
+        LogLine(fmt::sprintf("*** FILE NAME %s IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n",
+                             words.Word(3)));
+        finish(false);
+        return false;
+    }
     if (!HaveSpectra("DUMP_FFT", kLeastFftSamples)) {
         finish(false);
         return false;
     }
     finish(DumpFft(channel, words.Word(3)));
     return true;
+}
+
+bool CTestAnalysis::IsRunFile(std::string_view name) const
+{
+    // Names are matched as the drive table matches them, without regard to case.
+    const std::filesystem::path path(std::string{name});
+    const std::string stem = path.stem().string(), extension = path.extension().string();
+    const bool numbered = !stem.empty() && std::ranges::all_of(stem, [](char c) { return c >= '0' && c <= '9'; });
+    if (numbered &&
+        (EqualNoCase(extension, ".DAT") || EqualNoCase(extension, ".SGD") || EqualNoCase(extension, ".SGY")))
+        return true;
+    const std::string ownFiles[] = {GetPathFileName(m_driver.AnalysisScriptPath()),
+                                    "LONG.RPT",
+                                    "SHORT.RPT",
+                                    "LONGLN.RPT",
+                                    "SHORTLN.RPT",
+                                    "LONG.TMP",
+                                    "LONGLN.TMP",
+                                    "Test_File_Names.Index.csv",
+                                    CsvReportName(SurveyName(), m_dateSuffix, m_timeSuffix)};
+    return std::ranges::any_of(ownFiles, [&](const std::string& own) { return EqualNoCase(name, own); });
 }
 
 bool CTestAnalysis::DumpFft(int channel, std::string_view name)
