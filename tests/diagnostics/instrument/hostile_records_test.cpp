@@ -9,7 +9,7 @@ using testing::HasSubstr;
 
 namespace {
 
-constexpr int kOneSample = 71, kTwoSamples = 72;
+constexpr int kOneSample = 71, kTwoSamples = 72, kSilent = 73;
 
 // A record of the test channels at 4000 samples a second, saved among the results as the run would.
 void SaveRecord(int fileNumber, int samples, const SampleFunction& signal = TestSignal)
@@ -49,6 +49,7 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
     Generate();
     SaveRecord(kOneSample, 1);
     SaveRecord(kTwoSamples, 2);
+    SaveRecord(kSilent, 4096, [](int, int) { return 0.0f; });
 
     const std::vector<HostileCase> cases = {
         // Too short for a transform, a peak, its refinement or a search of the spectrum.
@@ -90,14 +91,29 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
         {"SIGNAL_TYPE PULSE 250 4 100\nACTIVE_CHANNELS ALL 1-4\nFILE 5\nANALYSIS DO_FFT\nACTIVE_CHANNELS ALL\n"
          "ANALYSIS TIMING 5",
          "*** NO SPECTRA OF THE ACTIVE CHANNELS FOR TIMING: "},
+        // A line frequency or a file number that is none.
+        {"LINE_FREQ nan", "*** INVALID LINE_FREQ LINE IN ANALYSIS SCRIPT FILE - nan IS NO POWER LINE FREQUENCY\n"},
+        {"LINE_FREQ 1e39", "*** INVALID LINE_FREQ LINE IN ANALYSIS SCRIPT FILE - 1e39 IS NO POWER LINE FREQUENCY\n"},
+        {"FILE 1e39\nANALYSIS DO_FFT", "*** INVALID FILE NUMBER 1e39 IN ANALYSIS SCRIPT FILE\n"},
+        {"FILE 3.9\nANALYSIS DO_FFT", "*** INVALID FILE NUMBER 3.9 IN ANALYSIS SCRIPT FILE\n"},
+        {"FILE -1\nANALYSIS DO_FFT", "*** INVALID FILE NUMBER -1 IN ANALYSIS SCRIPT FILE\n"},
+        {"FILE 2147483647\nANALYSIS DO_FFT", "*** INVALID FILE NUMBER 2147483647 IN ANALYSIS SCRIPT FILE\n"},
+        {"FILE\nANALYSIS DO_FFT", "*** INVALID FILE NUMBER  IN ANALYSIS SCRIPT FILE\n"},
+        // Channels that recorded nothing where a signal is needed fail, each named.
+        {"DRIVE COMMON ALL\nFILE 73\nANALYSIS DO_FFT\nANALYSIS COMMON_REJECT 3 90",
+         "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
+        {"DRIVE DIFF ALL\nFILE 73\nANALYSIS DO_WINDOWFFT\nANALYSIS PHASE 0.5", "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
+        {"SIGNAL_TYPE PULSE 250 0 100\nDRIVE DIFF ALL\nFILE 73\nANALYSIS DO_FFT\nANALYSIS TIMING 5",
+         "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
     };
-    std::string script = "TITLE HOSTILE RECORDS\n";
+    // A refused power line before the title leaves the title's none.
+    std::string script = "LINE_FREQ -60\nREM\nTITLE HOSTILE RECORDS\n";
     for (std::size_t i = 0; i < cases.size(); ++i)
         script += fmt::format("TEST {} Hostile\nLINE_FREQ 0\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\n{}\nREM\n",
                               i + 1, cases[i].lines);
     ASSERT_TRUE(UseScript("hostile.txt", script));
     std::map<std::filesystem::path, std::optional<std::string>> own;
-    for (const char* name : {"hostile.txt", "1.dat", "3.dat", "5.dat", "71.dat"})
+    for (const char* name : {"hostile.txt", "1.dat", "3.dat", "5.dat", "71.dat", "73.dat"})
         own[Results() / name] = ReadTextFile(Results() / name);
     ASSERT_TRUE(Analyse());
 
@@ -110,6 +126,9 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
         EXPECT_THAT(log, testing::Contains(testing::AnyOf(testing::EndsWith("SKIPPED\n"), HasSubstr("***FAILED"))))
             << cases[i].lines;
     }
+    const std::string report = Report("LONG.RPT");
+    EXPECT_THAT(report, HasSubstr("no power line frequencies rejected\n"));
+    EXPECT_THAT(report, testing::Not(HasSubstr("Hz power line frequencies rejected")));
     EXPECT_FALSE(std::filesystem::exists(Results() / "INACTIVE.TXT"));
     EXPECT_THAT(frame.Boxes(), testing::Contains("CANNOT FIND EXPECTED CHANNEL TO DUMP FFT"));
     for (const auto& [path, text] : own) {
