@@ -146,6 +146,17 @@ bool CTestAnalysis::LineFrequencyWithinRecord(std::string_view keyword)
     return false;
 }
 
+bool CTestAnalysis::PulseWithinRecord()
+{
+    const double first = m_record->m_nDelayMs, last = first + m_nSamples * double{m_fSampleIntervalUs} / 1000;
+    const double pulse = m_signalLine.pulseDelayMs;
+    if (pulse >= first && pulse < last)
+        return true;
+    LogLine(
+        fmt::sprintf("*** PULSE AT %g MS OUTSIDE THE RECORD'S %g TO %g MS IN ANALYSIS TIMING\n", pulse, first, last));
+    return false;
+}
+
 std::optional<int> CTestAnalysis::HarmonicCount(std::string_view word, std::string_view keyword)
 {
     // Counts from the fundamental or the first multiple: none at all would measure nothing and pass.
@@ -203,8 +214,9 @@ bool CTestAnalysis::RunTable(const AnalysisTable& table)
         if (!table.rowWithChannel)
             WriteLong(fmt::sprintf("%3d ", channel));
         const float value = table.measure(trace);
-        // A value that is not a number passes no test.
-        const bool passed = !std::isnan(value) && table.passes(value);
+        // A value that is not a number passes no test, nor does an infinite one: a channel without any signal at the
+        // frequency measured gives it, such as a rejection of a leak that was never there to leak.
+        const bool passed = std::isfinite(value) && table.passes(value);
         const std::string format = table.valueFormat + (passed ? "\n" : "***\n");
         WriteLong(table.rowWithChannel ? fmt::sprintf(format.c_str(), channel, value)
                                        : fmt::sprintf(format.c_str(), value));
@@ -487,6 +499,12 @@ bool CTestAnalysis::OnTiming(std::string_view line)
     const std::optional<float> deviationLimit = NumberValue((*values)[0], "TIMING");
     if (!deviationLimit || !HaveRecord("TIMING"))
         return false;
+    // A peak needs a sample on either side; its refinement fits the phase slope over the bins from a sixth to a third
+    // of the transform, at least two of them.
+    constexpr int kLeastPeakSamples = 3, kLeastRefinedSamples = 9;
+    if (!LongEnough("TIMING", m_bFftDone ? kLeastRefinedSamples : kLeastPeakSamples) ||
+        (m_bFftDone && !SpectraCoverActiveChannels("TIMING")) || !PulseWithinRecord())
+        return false;
     const float limit = *deviationLimit;
 
     // The inputs' capacitance behind the source resistance delays the pulse.
@@ -518,6 +536,7 @@ bool CTestAnalysis::OnTiming(std::string_view line)
 
     std::vector<int> traces, channels;
     std::vector<float> arrivals;
+    std::vector<bool> silent; // a trace of nothing but zeros holds no pulse to time
     std::vector<float> buffer(static_cast<std::size_t>(std::max(m_nFftLength, m_nSamples)));
     for (int trace = 0; trace < m_nTraces && static_cast<int>(traces.size()) < kMaxChannels; ++trace) {
         if (!TakesPart(trace, true))
@@ -540,6 +559,7 @@ bool CTestAnalysis::OnTiming(std::string_view line)
         traces.push_back(trace);
         channels.push_back(ChannelOf(trace) - 1);
         arrivals.push_back(arrival);
+        silent.push_back(std::ranges::all_of(samples, [](float sample) { return sample == 0; }));
     }
     if (traces.empty()) {
         LogLine("*** NO CHANNEL TAKES PART IN ANALYSIS TIMING\n");
@@ -559,7 +579,7 @@ bool CTestAnalysis::OnTiming(std::string_view line)
         }
         const float deviation = m_bInternal ? arrivals[i] - medians[static_cast<std::size_t>(channels[i])]
                                             : arrivals[i] - m_signal.pulseDelayMs * 1000;
-        const bool passed = std::abs(deviation) < limit;
+        const bool passed = !silent[i] && std::abs(deviation) < limit;
         WriteLong("~");
         WriteLong(fmt::sprintf(passed ? "%3d %14.5f %13.2f\n" : "%3d %14.5f %13.2f***\n", channel, arrivals[i] / 1000,
                                deviation));

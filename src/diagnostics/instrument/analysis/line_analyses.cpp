@@ -223,6 +223,8 @@ bool CTestAnalysis::OnCableLeakage(std::string_view line)
         LogLine("*** CABLE LEAKAGE TEST REQUIRES ANALYSIS DO_WINDOWFFT LINE IN SCRIPT FILE\n");
         return false;
     }
+    if (!LongEnough("CABLE_LEAKAGE", kLeastSpectralSamples) || !SpectraCoverActiveChannels("CABLE_LEAKAGE"))
+        return false;
     std::fprintf(stderr, "akf1 =%lf\nakf2 =%lf\n", kReferenceShare, kMeasuringShare);
     const ScriptWords words(line);
     const double minimum = words.Word(2).empty() ? 5.0 : LeadingDouble(words.Word(2));

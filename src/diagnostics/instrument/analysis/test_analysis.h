@@ -133,7 +133,18 @@ private:
     void FftAll(CSeisData& target, const float* window);
     bool DumpFft(int channel, std::string_view name);
     bool HaveRecord(std::string_view what);
-    bool HaveSpectra(std::string_view what);
+    // The measurements search their peaks from the fifth bin on, in windows of five bins, and a spectrum holds half
+    // as many bins of its own as its trace has samples, whatever the transform pads it with.
+    static constexpr int kLeastSpectralSamples = 2 * (5 + 5);
+    // A transform of fewer than two samples has no spectrum to pack.
+    static constexpr int kLeastFftSamples = 2;
+    bool HaveSpectra(std::string_view what, int leastSamples = kLeastSpectralSamples);
+    // False, after a message, when the record's traces hold fewer samples than an analysis needs.
+    bool LongEnough(std::string_view what, int leastSamples);
+    // False, after a message, when a channel has become active since the spectra were computed.
+    bool SpectraCoverActiveChannels(std::string_view what);
+    // The run's records, its script and its reports, which a dump must not take the place of.
+    bool IsRunFile(std::string_view name) const;
     // The magnitudes of a trace of the FFT record, into the spectrum buffer.
     std::span<float> LoadSpectrum(int trace);
     float ToMillivolts(int trace, float magnitude) const;
@@ -184,6 +195,8 @@ private:
     bool SineWithinRecord(std::string_view keyword, float frequency);
     bool LineFrequencyWithinRecord(std::string_view keyword);
     bool LevelWithinReach(int levelDb, std::string_view keyword);
+    // Whether the pulse of the script's signal lies within the record; false, after a message, when not.
+    bool PulseWithinRecord();
     // A count of harmonics of at least 1, and a value that is a number; nothing, after a message, when not.
     std::optional<int> HarmonicCount(std::string_view word, std::string_view keyword);
     std::optional<float> NumberValue(std::string_view word, std::string_view keyword);
@@ -300,6 +313,7 @@ private:
     RecordHold m_phaseRecord;
     std::vector<float> m_spectrum;
     bool m_bSpectraValid = false;
+    std::bitset<kMaxChannels> m_spectraChannels; // the active channels when the spectra were computed
     bool m_bFftDone = false;
     float m_fAmplitudeNorm = 1;
     int m_nLastFileNumber = -1;
