@@ -66,11 +66,6 @@ bool CTestAnalysis::TakesPart(int trace, bool drivenOnly) const
 
 namespace {
 
-float Real(std::string_view word)
-{
-    return static_cast<float>(LeadingDouble(word));
-}
-
 std::string InvalidLine(std::string_view keyword)
 {
     return fmt::sprintf("*** INVALID ANALYSIS %s LINE IN ANALYSIS SCRIPT FILE\n", keyword);
@@ -156,14 +151,30 @@ std::optional<int> CTestAnalysis::HarmonicCount(std::string_view word, std::stri
     return std::nullopt;
 }
 
+std::optional<double> CTestAnalysis::ReadLimit(std::string_view word, std::string_view keyword)
+{
+    // Every comparison with a value that is no number fails, and one with an infinite value always gives the same:
+    // a limit of either would say nothing of the channels.
+    if (const std::optional<double> value = LimitValue(word))
+        return value;
+    LogLine(fmt::sprintf(std::isnan(LeadingDouble(word)) ? "*** VALUE %s IS NO NUMBER IN ANALYSIS %s\n"
+                                                         : "*** VALUE %s IS OUT OF RANGE IN ANALYSIS %s\n",
+                         std::string(word), std::string(keyword)));
+    return std::nullopt;
+}
+
 std::optional<float> CTestAnalysis::NumberValue(std::string_view word, std::string_view keyword)
 {
-    // Every comparison with a value that is no number fails, and a limit of it would say nothing of the channels.
-    const float value = Real(word);
-    if (!std::isnan(value))
-        return value;
-    LogLine(fmt::sprintf("*** VALUE %s IS NO NUMBER IN ANALYSIS %s\n", std::string(word), std::string(keyword)));
+    if (const std::optional<double> value = ReadLimit(word, keyword))
+        return static_cast<float>(*value);
     return std::nullopt;
+}
+
+std::optional<double> CTestAnalysis::ReadLimitOr(const ScriptWords& words, int index, double fallback)
+{
+    if (words.Word(index).empty())
+        return fallback;
+    return ReadLimit(words.Word(index), words.Word(1));
 }
 
 bool CTestAnalysis::Cancelled()

@@ -225,8 +225,11 @@ bool CTestAnalysis::OnCableLeakage(std::string_view line)
     }
     std::fprintf(stderr, "akf1 =%lf\nakf2 =%lf\n", kReferenceShare, kMeasuringShare);
     const ScriptWords words(line);
-    const double minimum = words.Word(2).empty() ? 5.0 : LeadingDouble(words.Word(2));
-    const double displayLimit = words.Word(3).empty() ? 20.0 : LeadingDouble(words.Word(3));
+    const std::optional<double> minimumValue = ReadLimitOr(words, 2, 5.0);
+    const std::optional<double> displayValue = ReadLimitOr(words, 3, 20.0);
+    if (!minimumValue || !displayValue)
+        return false;
+    const double minimum = *minimumValue, displayLimit = *displayValue;
     const bool debug = !words.Word(4).empty() && LeadingInt(words.Word(4)) != 0;
 
     if (!m_leakageReference) {

@@ -28,6 +28,7 @@ class CInitInfo;
 class CMediaManager;
 class TapeDriveSet;
 class WindowMailboxes;
+class ScriptWords;
 
 enum class DspSelfTest { FirFilter, TrigTables };
 struct AnalysisTable;
@@ -184,9 +185,13 @@ private:
     bool SineWithinRecord(std::string_view keyword, float frequency);
     bool LineFrequencyWithinRecord(std::string_view keyword);
     bool LevelWithinReach(int levelDb, std::string_view keyword);
-    // A count of harmonics of at least 1, and a value that is a number; nothing, after a message, when not.
+    // A count of harmonics of at least 1, and a limit that is a number within a float's range (`LimitValue`);
+    // nothing, after a message, when not. Every analysis reads its limits through `ReadLimit`.
     std::optional<int> HarmonicCount(std::string_view word, std::string_view keyword);
+    std::optional<double> ReadLimit(std::string_view word, std::string_view keyword);
     std::optional<float> NumberValue(std::string_view word, std::string_view keyword);
+    // Word `index` of an ANALYSIS line read as a limit, or `fallback` when the line ends before it.
+    std::optional<double> ReadLimitOr(const ScriptWords& words, int index, double fallback);
     // The operator cancelled the run: a measurement stops between two channels.
     bool Cancelled();
     // The table, summary, verdict and failed list of the common frame. False when no channel took part.

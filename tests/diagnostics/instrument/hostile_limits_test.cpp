@@ -1,0 +1,77 @@
+// Limits and test lines that give the analysis nothing to judge. Each test of the script either is refused with its
+// message, and skipped, or fails by its channels; none is PASSED, and the run's records and script stay as they were.
+
+#include "analysis_fixture.h"
+
+#include <map>
+
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+enum class Ends { Skipped, Failed };
+
+struct HostileCase {
+    std::string lines;   // the test, after its TEST line
+    std::string message; // what a line of the survey log holds
+    Ends ends = Ends::Skipped;
+};
+
+// The generated record 1 with its windowed spectra, under a sine that it holds.
+const std::string kSpectra = "SIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_WINDOWFFT\n";
+
+std::map<std::filesystem::path, std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::map<std::filesystem::path, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().filename()] = ReadTextFile(entry.path()).value_or("");
+    return files;
+}
+
+} // namespace
+
+TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPasses)
+{
+    Generate();
+    run.reanalysis = true;
+    const std::vector<HostileCase> cases = {
+        // One reading of a limit, whatever the analysis: NaN and values beyond a float's range are no limits.
+        {"CONNECT_INPUT EXTERNAL\nDRIVE OUT ALL\n" + kSpectra + "ANALYSIS CABLE_LEAKAGE nan nan",
+         "*** VALUE nan IS NO NUMBER IN ANALYSIS CABLE_LEAKAGE\n"},
+        {"CONNECT_INPUT EXTERNAL\nDRIVE OUT ALL\n" + kSpectra + "ANALYSIS CABLE_LEAKAGE 5 -inf",
+         "*** VALUE -inf IS OUT OF RANGE IN ANALYSIS CABLE_LEAKAGE\n"},
+        {kSpectra + "DRIVE DIFF NONE\nANALYSIS NOISE 1 inf 0.05", "*** VALUE inf IS OUT OF RANGE IN ANALYSIS NOISE\n"},
+        {kSpectra + "ANALYSIS GAIN 1e39 1", "*** VALUE 1e39 IS OUT OF RANGE IN ANALYSIS GAIN\n"},
+        {kSpectra + "ANALYSIS HIGH_CUT 1000 -3 INF", "*** VALUE INF IS OUT OF RANGE IN ANALYSIS HIGH_CUT\n"},
+        {kSpectra + "ANALYSIS BOUNCEFIT 14 LIMITS 10 7.5 2.5 900 1300 13 nan 0.6 0.8 0.3 0.5 0 0 9 0",
+         "*** VALUE nan IS NO NUMBER IN ANALYSIS BOUNCEFIT\n"},
+        {"ANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT nan", "*** VALUE nan IS NO NUMBER IN ANALYSIS DSP_COEF\n"},
+        // A limit written as a word reads as 0: no channel is within 0 % of its gain, and each is blamed.
+        {kSpectra + "ANALYSIS GAIN ONE 1e30", "GAIN ACCURACY SPECIFICATION", Ends::Failed},
+    };
+    std::string script = "TITLE HOSTILE LIMITS\n";
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        script += fmt::format("TEST {} Hostile\nLINE_FREQ 0\n{}\nREM\n", i + 1, cases[i].lines);
+    ASSERT_TRUE(UseScript("hostile.txt", script));
+    const auto before = FilesIn(Results());
+    ASSERT_TRUE(Analyse());
+
+    const std::vector<std::string> log = frame.LogLines();
+    for (const HostileCase& hostile : cases)
+        EXPECT_THAT(log, testing::Contains(HasSubstr(hostile.message))) << hostile.lines;
+    const auto failed = std::ranges::count(cases, Ends::Failed, &HostileCase::ends);
+    const std::string report = Report("LONG.RPT");
+    EXPECT_THAT(report, ContainsRegex(fmt::format("TEST RESULT +{} TEST\\(S\\) FAILED AND {} TEST\\(S\\) SKIPPED\n",
+                                                  failed, cases.size() - static_cast<std::size_t>(failed))));
+    EXPECT_THAT(report, Not(HasSubstr("PASSED")));
+    // What the run read is as it was.
+    const auto after = FilesIn(Results());
+    for (const auto& [name, text] : before) {
+        ASSERT_TRUE(after.contains(name)) << name;
+        EXPECT_TRUE(after.at(name) == text) << name;
+    }
+    EXPECT_TRUE(AllElementsFree());
+}
