@@ -38,6 +38,16 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
     Generate();
     run.reanalysis = true;
     const std::vector<HostileCase> cases = {
+        // The impedance needs a record, its spectra, a sine that the record holds and limits that are numbers.
+        {"SIGNAL_TYPE SINE 31.25 100 0\nANALYSIS IMPEDANCE 0 100 -10 10",
+         "*** NO TEST RECORD FOR IMPEDANCE: A FILE LINE MUST READ ONE FIRST\n"},
+        {"SIGNAL_TYPE SINE 31.25 100 0\nFILE 1\nANALYSIS IMPEDANCE 0 100 -10 10",
+         "*** NO SPECTRA FOR IMPEDANCE: A DO_FFT OR DO_WINDOWFFT LINE MUST COMPUTE THEM FIRST\n"},
+        {"SIGNAL_TYPE SINE 5000 100 0\nFILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS IMPEDANCE 0 100 -10 10",
+         "*** SIGNAL FREQUENCY 5000 HZ OUTSIDE THE RECORD'S 0.976562 TO 2000 HZ IN ANALYSIS IMPEDANCE\n"},
+        {kSpectra + "ANALYSIS IMPEDANCE 0 1e9 nan nan", "*** VALUE nan IS NO NUMBER IN ANALYSIS IMPEDANCE\n"},
+        {kSpectra + "ANALYSIS IMPEDANCE 0 1e9 inf -inf", "*** VALUE inf IS OUT OF RANGE IN ANALYSIS IMPEDANCE\n"},
+        {kSpectra + "ANALYSIS IMPEDANCE 1e39 -1e39 -10 10", "*** VALUE 1e39 IS OUT OF RANGE IN ANALYSIS IMPEDANCE\n"},
         // One reading of a limit, whatever the analysis: NaN and values beyond a float's range are no limits.
         {"CONNECT_INPUT EXTERNAL\nDRIVE OUT ALL\n" + kSpectra + "ANALYSIS CABLE_LEAKAGE nan nan",
          "*** VALUE nan IS NO NUMBER IN ANALYSIS CABLE_LEAKAGE\n"},

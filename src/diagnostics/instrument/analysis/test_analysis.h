@@ -242,7 +242,8 @@ private:
 
     // The lines' impedance and leakage at the test sine (line_analyses.cpp).
     bool OnImpedance(std::string_view line);
-    void AnalyzeLineImpedance(float frequency, std::span<const FitColumn> columns);
+    // False, after a message, when the record has no line to measure; a table that judged none fails its line.
+    bool AnalyzeLineImpedance(float frequency, std::span<const FitColumn> columns);
     bool OnCableLeakage(std::string_view line);
     struct Tone {
         double amplitude = 0; // mV
