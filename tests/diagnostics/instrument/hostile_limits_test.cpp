@@ -22,6 +22,11 @@ struct HostileCase {
 // The generated record 1 with its windowed spectra, under a sine that it holds.
 const std::string kSpectra = "SIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_WINDOWFFT\n";
 
+std::string WithSine(std::string_view frequency, std::string_view lines)
+{
+    return fmt::format("SIGNAL_TYPE SINE {} 100 0\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\n{}", frequency, lines);
+}
+
 std::map<std::filesystem::path, std::string> FilesIn(const std::filesystem::path& folder)
 {
     std::map<std::filesystem::path, std::string> files;
@@ -38,6 +43,11 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
     Generate();
     run.reanalysis = true;
     const std::vector<HostileCase> cases = {
+        // No harmonic of the sine lies within the record of 2000 Hz: 0 % of distortion would pass.
+        {WithSine("1500", "ANALYSIS HARMONIC_DISTORTION 5 0.1"),
+         "*** NO HARMONIC OF 1500 HZ WITHIN THE RECORD'S 2000 HZ IN ANALYSIS HARMONIC_DISTORTION\n"},
+        {WithSine("1999.9", "ANALYSIS HARMONIC_DISTORTION 5 0.1"),
+         "*** NO HARMONIC OF 1999.9 HZ WITHIN THE RECORD'S 2000 HZ IN ANALYSIS HARMONIC_DISTORTION\n"},
         // The impedance needs a record, its spectra, a sine that the record holds and limits that are numbers.
         {"SIGNAL_TYPE SINE 31.25 100 0\nANALYSIS IMPEDANCE 0 100 -10 10",
          "*** NO TEST RECORD FOR IMPEDANCE: A FILE LINE MUST READ ONE FIRST\n"},

@@ -421,6 +421,12 @@ bool CTestAnalysis::OnHarmonicDistortion(std::string_view line)
     const auto values = BeginMeasurement(line, "HARMONIC_DISTORTION", "Analyzing Harmonic Distortion...", 2);
     if (!values || !SineWithinRecord("HARMONIC_DISTORTION", m_signal.frequency))
         return false;
+    // Only the harmonics that the record holds are measured: a sine without any would show 0 % and pass.
+    if (!(2 * m_signal.frequency <= m_fNyquist)) {
+        LogLine(fmt::sprintf("*** NO HARMONIC OF %g HZ WITHIN THE RECORD'S %g HZ IN ANALYSIS HARMONIC_DISTORTION\n",
+                             m_signal.frequency, m_fNyquist));
+        return false;
+    }
     const std::optional<int> harmonics = HarmonicCount((*values)[0], "HARMONIC_DISTORTION");
     const std::optional<float> distortion = NumberValue((*values)[1], "HARMONIC_DISTORTION");
     if (!harmonics || !distortion)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -347,6 +348,9 @@ float CTestAnalysis::HarmonicDistortion(int trace, int count, float frequency)
     }
     for (int k = std::max(harmonics, 0); k < 5; ++k)
         WriteLong("          ");
+    // A fundamental found so high that it has no harmonic in the record is not shown to be clean.
+    if (harmonics < 1)
+        return std::numeric_limits<float>::quiet_NaN();
     return static_cast<float>(std::sqrt(sum) * 100 / fundamental.amplitude);
 }
 
