@@ -71,6 +71,14 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
         {"ANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT nan", "*** VALUE nan IS NO NUMBER IN ANALYSIS DSP_COEF\n"},
         // A limit written as a word reads as 0: no channel is within 0 % of its gain, and each is blamed.
         {kSpectra + "ANALYSIS GAIN ONE 1e30", "GAIN ACCURACY SPECIFICATION", Ends::Failed},
+        // A notch band without end, or inverted, that every notch would pass.
+        {kSpectra + "ANALYSIS NOTCH 60 -3 5 -40 -1e39", "*** VALUE -1e39 IS OUT OF RANGE IN ANALYSIS NOTCH\n"},
+        {kSpectra + "ANALYSIS NOTCH 60 -3 5 -40 -10",
+         "*** NOTCH BAND OF -10 HZ AROUND 60 HZ INVERTED OR WITHOUT END IN ANALYSIS NOTCH\n"},
+        {kSpectra + "ANALYSIS NOTCH 3e38 -3 5 -40 2e38",
+         "*** NOTCH BAND OF 2e+38 HZ AROUND 3e+38 HZ INVERTED OR WITHOUT END IN ANALYSIS NOTCH\n"},
+        // A notch far beyond the record is looked for at its top, where no channel shows it.
+        {kSpectra + "ANALYSIS NOTCH 3e38 -3 0 -40 1e37", "FAILED CHANNEL(S): 1, 2, 3, AND MORE.", Ends::Failed},
     };
     std::string script = "TITLE HOSTILE LIMITS\n";
     for (std::size_t i = 0; i < cases.size(); ++i)

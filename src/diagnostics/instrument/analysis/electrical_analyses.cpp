@@ -623,6 +623,12 @@ bool CTestAnalysis::OnNotch(std::string_view line)
         return false;
     const float notch = *notchValue, widthLimit = *widthValue, band = *bandValue;
     const float upper = notch + band / 2, lower = notch - band / 2;
+    // An inverted band passes every notch that lies between its ends, and one without end no notch can miss.
+    if (!(band >= 0) || !std::isfinite(upper) || !std::isfinite(lower)) {
+        LogLine(fmt::sprintf("*** NOTCH BAND OF %g HZ AROUND %g HZ INVERTED OR WITHOUT END IN ANALYSIS NOTCH\n", band,
+                             notch));
+        return false;
+    }
 
     ReportColumn& width = m_columns[0];
     ReportColumn& margin = m_columns[1];

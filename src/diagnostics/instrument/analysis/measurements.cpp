@@ -275,7 +275,8 @@ CTestAnalysis::NotchEdges CTestAnalysis::NotchWidth(int trace, int level1Db, int
         return edges;
     const float peak = CleanPeakAmplitude(spectrum);
     // The scans start inside the spectrum, whatever notch the script names.
-    const int centre = std::clamp(static_cast<int>(notchFrequency / m_fFrequencyStep), 2, bins - 2);
+    const int centre =
+        static_cast<int>(std::clamp(notchFrequency / m_fFrequencyStep, 2.0f, static_cast<float>(bins - 2)));
     int lowest = centre - 1, highest = centre;
 
     auto lowerEdge = [&](float level) -> float {
