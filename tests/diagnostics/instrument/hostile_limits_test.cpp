@@ -2,6 +2,9 @@
 // message, and skipped, or fails by its channels; none is PASSED, and the run's records and script stay as they were.
 
 #include "analysis_fixture.h"
+#include "sim/boards/physics/bounce.h"
+#include "storage/formats/record_files.h"
+#include "support/records/test_records.h"
 
 #include <map>
 
@@ -11,12 +14,12 @@ using testing::Not;
 
 namespace {
 
-enum class Ends { Skipped, Failed };
-
 struct HostileCase {
     std::string lines;   // the test, after its TEST line
     std::string message; // what a line of the survey log holds
-    Ends ends = Ends::Skipped;
+    // Refused and skipped, or judged: then the number of its lines that fail by their channels.
+    bool skipped = true;
+    int failedLines = 0;
 };
 
 // The generated record 1 with its windowed spectra, under a sine that it holds.
@@ -25,6 +28,21 @@ const std::string kSpectra = "SIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE
 std::string WithSine(std::string_view frequency, std::string_view lines)
 {
     return fmt::format("SIGNAL_TYPE SINE {} 100 0\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\n{}", frequency, lines);
+}
+
+// A spread of sound 14 Hz geophones, bounced at 5 V, as record `fileNumber`.
+void SaveBounceRecord(int fileNumber)
+{
+    constexpr sim::Geophone kPhone{.frequency = 14, .damping = 0.6, .resistance = 1000, .sensitivity = 0.4, .mass = 9};
+    std::vector<sim::Trace> traces;
+    for (int channel = 1; channel <= kTestChannels; ++channel)
+        traces.push_back(sim::BounceTrace({.drive = 5}, {.phone = kPhone}, {}, channel));
+    auto record =
+        MakeTestRecord(kTestChannels, 4000, 250'000, [&](int trace, int sample) { return traces[trace][sample]; });
+    record->m_fileType = FileType::Seg2;
+    std::ranges::fill(record->m_ScaleFactors, 1.0f);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*record, "C:\\QV\\TestResults", fileNumber, segY).Ok());
 }
 
 std::map<std::filesystem::path, std::string> FilesIn(const std::filesystem::path& folder)
@@ -41,6 +59,7 @@ std::map<std::filesystem::path, std::string> FilesIn(const std::filesystem::path
 TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPasses)
 {
     Generate();
+    SaveBounceRecord(900);
     run.reanalysis = true;
     const std::vector<HostileCase> cases = {
         // No harmonic of the sine lies within the record of 2000 Hz: 0 % of distortion would pass.
@@ -69,8 +88,15 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
         {kSpectra + "ANALYSIS BOUNCEFIT 14 LIMITS 10 7.5 2.5 900 1300 13 nan 0.6 0.8 0.3 0.5 0 0 9 0",
          "*** VALUE nan IS NO NUMBER IN ANALYSIS BOUNCEFIT\n"},
         {"ANALYSIS DSP_COEF FIRSER.TXT FIRREF.TXT nan", "*** VALUE nan IS NO NUMBER IN ANALYSIS DSP_COEF\n"},
+        // The phone lines judge the last bounce fit, here one that no line and no geophone is within limits of 0.
+        {"SIGNAL_TYPE BOUNCE 5000 1\nDRIVE OUT ALL\nFILE 900\n"
+         "ANALYSIS BOUNCEFIT 14 LIMITS 10 7.5 2.5 0 0 0 0 0 0 0 0 0 0 9 0\nANALYSIS LINE_RESISTANCE 0 0",
+         "LINE RESISTANCE SPECIFICATION (       0.0 Ohm +/-      0.0 Ohm )", false, 2},
+        {"ANALYSIS PHONE_FIT 70 nan", "*** VALUE nan IS NO NUMBER IN ANALYSIS PHONE_FIT\n"},
+        {"ANALYSIS LINE_RESISTANCE -inf 5000", "*** VALUE -inf IS OUT OF RANGE IN ANALYSIS LINE_RESISTANCE\n"},
+        {"ANALYSIS PHONE_FREQUENCY 0 100 0 1 0 1e39", "*** VALUE 1e39 IS OUT OF RANGE IN ANALYSIS PHONE_FREQUENCY\n"},
         // A limit written as a word reads as 0: no channel is within 0 % of its gain, and each is blamed.
-        {kSpectra + "ANALYSIS GAIN ONE 1e30", "GAIN ACCURACY SPECIFICATION", Ends::Failed},
+        {kSpectra + "ANALYSIS GAIN ONE 1e30", "GAIN ACCURACY SPECIFICATION", false, 1},
         // A notch band without end, or inverted, that every notch would pass.
         {kSpectra + "ANALYSIS NOTCH 60 -3 5 -40 -1e39", "*** VALUE -1e39 IS OUT OF RANGE IN ANALYSIS NOTCH\n"},
         {kSpectra + "ANALYSIS NOTCH 60 -3 5 -40 -10",
@@ -78,7 +104,7 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
         {kSpectra + "ANALYSIS NOTCH 3e38 -3 5 -40 2e38",
          "*** NOTCH BAND OF 2e+38 HZ AROUND 3e+38 HZ INVERTED OR WITHOUT END IN ANALYSIS NOTCH\n"},
         // A notch far beyond the record is looked for at its top, where no channel shows it.
-        {kSpectra + "ANALYSIS NOTCH 3e38 -3 0 -40 1e37", "FAILED CHANNEL(S): 1, 2, 3, AND MORE.", Ends::Failed},
+        {kSpectra + "ANALYSIS NOTCH 3e38 -3 0 -40 1e37", "FAILED CHANNEL(S): 1, 2, 3, AND MORE.", false, 1},
     };
     std::string script = "TITLE HOSTILE LIMITS\n";
     for (std::size_t i = 0; i < cases.size(); ++i)
@@ -90,10 +116,14 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
     const std::vector<std::string> log = frame.LogLines();
     for (const HostileCase& hostile : cases)
         EXPECT_THAT(log, testing::Contains(HasSubstr(hostile.message))) << hostile.lines;
-    const auto failed = std::ranges::count(cases, Ends::Failed, &HostileCase::ends);
+    int failed = 0, skipped = 0;
+    for (const HostileCase& hostile : cases) {
+        failed += hostile.failedLines;
+        skipped += hostile.skipped ? 1 : 0;
+    }
     const std::string report = Report("LONG.RPT");
     EXPECT_THAT(report, ContainsRegex(fmt::format("TEST RESULT +{} TEST\\(S\\) FAILED AND {} TEST\\(S\\) SKIPPED\n",
-                                                  failed, cases.size() - static_cast<std::size_t>(failed))));
+                                                  failed, skipped)));
     EXPECT_THAT(report, Not(HasSubstr("PASSED")));
     // What the run read is as it was.
     const auto after = FilesIn(Results());
