@@ -7,6 +7,7 @@
 #include "support/records/test_records.h"
 
 #include <map>
+#include <sstream>
 
 using testing::ContainsRegex;
 using testing::HasSubstr;
@@ -125,6 +126,14 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
     EXPECT_THAT(report, ContainsRegex(fmt::format("TEST RESULT +{} TEST\\(S\\) FAILED AND {} TEST\\(S\\) SKIPPED\n",
                                                   failed, skipped)));
     EXPECT_THAT(report, Not(HasSubstr("PASSED")));
+    // The notch far above the record is looked for at the record's top, where its bin is kept before it becomes a
+    // whole number, and not where a bin beyond any whole number would wrap to.
+    const std::string notch = report.substr(std::min(report.find("ANALYSIS NOTCH 3e38"), report.size()));
+    std::istringstream means(notch.substr(std::min(notch.find("   MEAN:"), notch.size())));
+    std::string word;
+    float low1 = 0, high1 = 0, low2 = 0, high2 = 0, minimum = 0;
+    ASSERT_TRUE(means >> word >> low1 >> high1 >> low2 >> high2 >> minimum) << notch.substr(0, 200);
+    EXPECT_GT(minimum, 1000);
     // What the run read is as it was.
     const auto after = FilesIn(Results());
     for (const auto& [name, text] : before) {
