@@ -66,11 +66,6 @@ bool CTestAnalysis::TakesPart(int trace, bool drivenOnly) const
 
 namespace {
 
-float Real(std::string_view word)
-{
-    return static_cast<float>(LeadingDouble(word));
-}
-
 std::string InvalidLine(std::string_view keyword)
 {
     return fmt::sprintf("*** INVALID ANALYSIS %s LINE IN ANALYSIS SCRIPT FILE\n", keyword);
@@ -167,14 +162,30 @@ std::optional<int> CTestAnalysis::HarmonicCount(std::string_view word, std::stri
     return std::nullopt;
 }
 
+std::optional<double> CTestAnalysis::ReadLimit(std::string_view word, std::string_view keyword)
+{
+    // Every comparison with a value that is no number fails, and one with an infinite value always gives the same:
+    // a limit of either would say nothing of the channels.
+    if (const std::optional<double> value = LimitValue(word))
+        return value;
+    LogLine(fmt::sprintf(std::isnan(LeadingDouble(word)) ? "*** VALUE %s IS NO NUMBER IN ANALYSIS %s\n"
+                                                         : "*** VALUE %s IS OUT OF RANGE IN ANALYSIS %s\n",
+                         std::string(word), std::string(keyword)));
+    return std::nullopt;
+}
+
 std::optional<float> CTestAnalysis::NumberValue(std::string_view word, std::string_view keyword)
 {
-    // Every comparison with a value that is no number fails, and a limit of it would say nothing of the channels.
-    const float value = Real(word);
-    if (!std::isnan(value))
-        return value;
-    LogLine(fmt::sprintf("*** VALUE %s IS NO NUMBER IN ANALYSIS %s\n", std::string(word), std::string(keyword)));
+    if (const std::optional<double> value = ReadLimit(word, keyword))
+        return static_cast<float>(*value);
     return std::nullopt;
+}
+
+std::optional<double> CTestAnalysis::ReadLimitOr(const ScriptWords& words, int index, double fallback)
+{
+    if (words.Word(index).empty())
+        return fallback;
+    return ReadLimit(words.Word(index), words.Word(1));
 }
 
 bool CTestAnalysis::Cancelled()
@@ -422,6 +433,12 @@ bool CTestAnalysis::OnHarmonicDistortion(std::string_view line)
     const auto values = BeginMeasurement(line, "HARMONIC_DISTORTION", "Analyzing Harmonic Distortion...", 2);
     if (!values || !SineWithinRecord("HARMONIC_DISTORTION", m_signal.frequency))
         return false;
+    // Only the harmonics that the record holds are measured: a sine without any would show 0 % and pass.
+    if (!(2 * m_signal.frequency <= m_fNyquist)) {
+        LogLine(fmt::sprintf("*** NO HARMONIC OF %g HZ WITHIN THE RECORD'S %g HZ IN ANALYSIS HARMONIC_DISTORTION\n",
+                             m_signal.frequency, m_fNyquist));
+        return false;
+    }
     const std::optional<int> harmonics = HarmonicCount((*values)[0], "HARMONIC_DISTORTION");
     const std::optional<float> distortion = NumberValue((*values)[1], "HARMONIC_DISTORTION");
     if (!harmonics || !distortion)
@@ -626,6 +643,12 @@ bool CTestAnalysis::OnNotch(std::string_view line)
         return false;
     const float notch = *notchValue, widthLimit = *widthValue, band = *bandValue;
     const float upper = notch + band / 2, lower = notch - band / 2;
+    // An inverted band passes every notch that lies between its ends, and one without end no notch can miss.
+    if (!(band >= 0) || !std::isfinite(upper) || !std::isfinite(lower)) {
+        LogLine(fmt::sprintf("*** NOTCH BAND OF %g HZ AROUND %g HZ INVERTED OR WITHOUT END IN ANALYSIS NOTCH\n", band,
+                             notch));
+        return false;
+    }
 
     ReportColumn& width = m_columns[0];
     ReportColumn& margin = m_columns[1];

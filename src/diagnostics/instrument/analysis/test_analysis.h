@@ -28,6 +28,7 @@ class CInitInfo;
 class CMediaManager;
 class TapeDriveSet;
 class WindowMailboxes;
+class ScriptWords;
 
 enum class DspSelfTest { FirFilter, TrigTables };
 struct AnalysisTable;
@@ -197,9 +198,13 @@ private:
     bool LevelWithinReach(int levelDb, std::string_view keyword);
     // Whether the pulse of the script's signal lies within the record; false, after a message, when not.
     bool PulseWithinRecord();
-    // A count of harmonics of at least 1, and a value that is a number; nothing, after a message, when not.
+    // A count of harmonics of at least 1, and a limit that is a number within a float's range (`LimitValue`);
+    // nothing, after a message, when not. Every analysis reads its limits through `ReadLimit`.
     std::optional<int> HarmonicCount(std::string_view word, std::string_view keyword);
+    std::optional<double> ReadLimit(std::string_view word, std::string_view keyword);
     std::optional<float> NumberValue(std::string_view word, std::string_view keyword);
+    // Word `index` of an ANALYSIS line read as a limit, or `fallback` when the line ends before it.
+    std::optional<double> ReadLimitOr(const ScriptWords& words, int index, double fallback);
     // The operator cancelled the run: a measurement stops between two channels.
     bool Cancelled();
     // The table, summary, verdict and failed list of the common frame. False when no channel took part.
@@ -250,7 +255,8 @@ private:
 
     // The lines' impedance and leakage at the test sine (line_analyses.cpp).
     bool OnImpedance(std::string_view line);
-    void AnalyzeLineImpedance(float frequency, std::span<const FitColumn> columns);
+    // False, after a message, when the record has no line to measure; a table that judged none fails its line.
+    bool AnalyzeLineImpedance(float frequency, std::span<const FitColumn> columns);
     bool OnCableLeakage(std::string_view line);
     struct Tone {
         double amplitude = 0; // mV
