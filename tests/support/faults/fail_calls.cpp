@@ -20,6 +20,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -60,22 +61,22 @@ struct Rule {
 
 constexpr int kMaxRules = 8;
 
-// The rules in force and the file that notes the failures. A set is filled before it is published and is never
-// changed or freed afterwards, so that a call in another thread judges by one whole set, the old or the new, however
-// the rules change meanwhile. Each set keeps the one that it replaced: a few kilobytes a change, which a test's
-// handful of changes can afford.
+// The rules in force and the file that notes the failures, with the calls that are judging by them now.
 struct RuleSet {
     Rule rules[kMaxRules];
     int count = 0;
     char log[1024] = {};
-    RuleSet* replaced = nullptr;
+    std::atomic<int> judging{0};
 };
 
-// The rules of the environment, read at the first call, live in static storage: that call may come before the
-// heap is ready.
-RuleSet g_environmentRules;
-std::atomic<RuleSet*> g_rules{nullptr};
+// Two sets take turns: a change fills the one out of force, once the last call that was judging by it has ended, and
+// then puts it in force. So a call in another thread judges by one whole set, the old or the new, however the rules
+// change meanwhile, and never waits; only the change may wait, for a call's few instructions. Static storage, as the
+// first call may come before the heap is ready.
+RuleSet g_sets[2];
+std::atomic<RuleSet*> g_inForce{nullptr};
 std::once_flag g_parsed;
+std::mutex g_changing;
 
 bool ParseKind(const char* text, Kind& kind)
 {
@@ -112,12 +113,14 @@ void ParseRule(char* text, RuleSet& set)
     rule.first = std::atol(fields[1]);
     rule.count = fields[4] ? std::atol(fields[4]) : 1;
     rule.error = ParseError(fields[2]);
+    rule.seen = 0;
     std::snprintf(rule.path, sizeof rule.path, "%s", fields[3]);
     ++set.count;
 }
 
 void ParseRules(const char* rules, const char* log, RuleSet& set)
 {
+    set.count = 0;
     std::snprintf(set.log, sizeof set.log, "%s", log ? log : "");
     if (!rules)
         return;
@@ -130,14 +133,38 @@ void ParseRules(const char* rules, const char* log, RuleSet& set)
 
 void ParseEnvironment()
 {
-    ParseRules(std::getenv("HALVORN_FAIL_CALLS"), std::getenv("HALVORN_FAIL_CALLS_LOG"), g_environmentRules);
-    g_rules.store(&g_environmentRules, std::memory_order_release);
+    ParseRules(std::getenv("HALVORN_FAIL_CALLS"), std::getenv("HALVORN_FAIL_CALLS_LOG"), g_sets[0]);
+    g_inForce = &g_sets[0];
 }
 
-RuleSet& Rules()
+// The set in force, held for the length of one call's judgement.
+class HeldRules {
+public:
+    HeldRules()
+    {
+        std::call_once(g_parsed, ParseEnvironment);
+        // A set that went out of force between the look and the hold may be refilled: look again.
+        for (m_set = g_inForce; ++m_set->judging, g_inForce != m_set; m_set = g_inForce)
+            --m_set->judging;
+    }
+    ~HeldRules() { --m_set->judging; }
+    HeldRules(const HeldRules&) = delete;
+    HeldRules& operator=(const HeldRules&) = delete;
+    RuleSet& Set() const { return *m_set; }
+
+private:
+    RuleSet* m_set;
+};
+
+void ChangeRules(const char* rules, const char* log)
 {
     std::call_once(g_parsed, ParseEnvironment);
-    return *g_rules.load(std::memory_order_acquire);
+    const std::lock_guard lock(g_changing);
+    RuleSet* next = g_inForce == &g_sets[0] ? &g_sets[1] : &g_sets[0];
+    while (next->judging != 0)
+        sched_yield();
+    ParseRules(rules, log, *next);
+    g_inForce = next;
 }
 
 void Note(const RuleSet& set, Kind kind, const char* path)
@@ -157,9 +184,8 @@ void Note(const RuleSet& set, Kind kind, const char* path)
 }
 
 // The errno to fail this call with, or 0 to let it through.
-int Verdict(Kind kind, const char* path, const char* otherPath = nullptr)
+int Verdict(RuleSet& set, Kind kind, const char* path, const char* otherPath = nullptr)
 {
-    RuleSet& set = Rules();
     for (int r = 0; r < set.count; ++r) {
         Rule& rule = set.rules[r];
         if (rule.kind != kind)
@@ -176,11 +202,18 @@ int Verdict(Kind kind, const char* path, const char* otherPath = nullptr)
     return 0;
 }
 
+int Verdict(Kind kind, const char* path, const char* otherPath = nullptr)
+{
+    const HeldRules rules;
+    return Verdict(rules.Set(), kind, path, otherPath);
+}
+
 int VerdictOnDescriptor(Kind kind, int fd)
 {
     if (fd < 0)
         return 0;
-    if (Rules().count == 0)
+    const HeldRules rules;
+    if (rules.Set().count == 0)
         return 0;
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -189,7 +222,7 @@ int VerdictOnDescriptor(Kind kind, int fd)
     if (length <= 0)
         return 0;
     path[length] = '\0';
-    return Verdict(kind, path);
+    return Verdict(rules.Set(), kind, path);
 }
 
 // The name of a call, as a template argument.
@@ -278,13 +311,7 @@ extern "C" {
 // rules before the change or by these, and these count their calls from none.
 __attribute__((visibility("default"))) void halvorn_fail_calls(const char* rules, const char* log)
 {
-    auto* set = new RuleSet;
-    ParseRules(rules, log, *set);
-    std::call_once(g_parsed, ParseEnvironment);
-    // Two tests' threads setting rules at once leave one of their sets in force, and both kept.
-    set->replaced = g_rules.load(std::memory_order_relaxed);
-    while (!g_rules.compare_exchange_weak(set->replaced, set, std::memory_order_release, std::memory_order_relaxed)) {
-    }
+    ChangeRules(rules, log);
 }
 
 int open(const char* path, int flags, ...)
