@@ -636,8 +636,10 @@ void CLogDoc::TriggerManualShot()
     }
     Clock::Sleep(1s);
     const CParams& p = Params();
-    if (p.m_nTriggerSensitivity < 100 && p.m_triggerMode != TriggerMode::Auto)
-        boards->ManualTrigger();
+    // A trigger that the boards refused, or never confirmed, is a shot that may not come: the operator must not wait
+    // for it unwarned.
+    if (p.m_nTriggerSensitivity < 100 && p.m_triggerMode != TriggerMode::Auto && !boards->ManualTrigger())
+        LogLine("*** THE BOARDS DID NOT CONFIRM THE TRIGGER: IF NO SHOT COMES, PRESS T AGAIN");
 }
 
 bool CLogDoc::RunNoiseTest()
