@@ -9,6 +9,7 @@
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"
 #include "platform/drives.h"
+#include "platform/file.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
@@ -170,10 +171,11 @@ void DiskWriter::Write(DiskWrite write)
 
     WriteResult result;
     try {
-        std::error_code ignored;
-        if (write.spill)
-            std::filesystem::create_directories(ResolvePath(folder), ignored);
-        result = SaveToDisk(record, folder, write.fileNumber, write.spill ? m_spillSegY : m_dataSegY, options);
+        const std::error_code made = write.spill ? MakeFolders(ResolvePath(folder)) : std::error_code();
+        if (made)
+            result.status = static_cast<IoStatus>(made.value());
+        else
+            result = SaveToDisk(record, folder, write.fileNumber, write.spill ? m_spillSegY : m_dataSegY, options);
     } catch (const std::bad_alloc&) {
         result.status = ENOMEM;
     }
