@@ -63,6 +63,12 @@ bool WriteWholeFile(const std::filesystem::path& path, ByteSpan contents);
 std::error_code ReplaceFile(const std::filesystem::path& path, ByteSpan contents, bool ownerOnly = false);
 // Makes the names in a folder as durable as Sync() makes a file's contents. False, with errno, when it cannot.
 bool SyncFolder(const std::filesystem::path& folder);
+// Makes a folder whose parent is there, and flushes the parent so that the new folder, and all that is saved into it,
+// outlasts a power cut. No error for a folder that is there already; one that was made but whose parent could not be
+// flushed is a failure, for it may vanish.
+std::error_code MakeFolder(const std::filesystem::path& folder);
+// The same for each missing folder of the path, from the top down.
+std::error_code MakeFolders(const std::filesystem::path& folder);
 
 // A folder's entries, in the order that the system gives them, and why they may not be all of them.
 struct FolderListing {

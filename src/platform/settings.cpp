@@ -294,8 +294,7 @@ bool Settings::Write(std::unique_lock<std::mutex>& lock)
 
     // The file holds the service unlock codes: it and its folder are the owner's alone.
     namespace fs = std::filesystem;
-    std::error_code error;
-    fs::create_directories(m_file.parent_path(), error);
+    std::error_code error = MakeFolders(m_file.parent_path());
     if (!error)
         fs::permissions(m_file.parent_path(), fs::perms::owner_all, error);
     if (!error)

@@ -1,6 +1,7 @@
 #include "core/files/file_helpers.h"
 
 #include "platform/drives.h"
+#include "platform/file.h"
 
 #include <algorithm>
 
@@ -33,9 +34,7 @@ std::string Between(std::string_view path, std::size_t from, std::size_t to)
 
 bool CreateMyDirectory(std::string_view path)
 {
-    const fs::path folder = ResolvePath(path);
-    std::error_code error;
-    return fs::create_directory(folder, error) || fs::is_directory(folder, error);
+    return !MakeFolder(ResolvePath(path));
 }
 
 bool FileExists(std::string_view path)
