@@ -38,6 +38,7 @@ struct RecordReady {
 struct LogLine {
     std::string text;
     int fileNumber = 0;
+    bool verdict = false; // the line closes a test: the log is flushed to the disk with it
 };
 
 // Goes unchanged into the survey log's file, and counts the alarm if there is one.

@@ -645,6 +645,8 @@ int CMainFrame::Handle(FrameMessage& message)
             [this](FrameMsg::LogLine& line) {
                 if (m_survey) {
                     m_survey->Log().SetFileStatus(line.fileNumber, line.text);
+                    if (line.verdict)
+                        m_survey->Log().Sync();
                     // A file's status comes once its writer is done with it.
                     if (line.fileNumber > 0)
                         m_survey->KeepNextFileNumber();
