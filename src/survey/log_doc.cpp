@@ -406,8 +406,13 @@ bool CLogDoc::SaveParameterFiles()
          {m_pathName.empty() ? std::string() : ParameterPathOfLog(m_pathName), DefaultParameterPath()}) {
         if (path.empty())
             continue;
-        if (const std::error_code error = SaveParameterFile(Params(), ResolvePath(path))) {
-            const std::string text = fmt::sprintf("Cannot write the parameter file %s\n%s", path, error.message());
+        if (const Replacement replaced = SaveParameterFile(Params(), ResolvePath(path))) {
+            const std::string text =
+                replaced.FolderNotFlushed()
+                    ? fmt::sprintf("The parameter file %s is written but may not be on the disk: its folder could not "
+                                   "be flushed\n%s",
+                                   path, replaced.error.message())
+                    : fmt::sprintf("Cannot write the parameter file %s\n%s", path, replaced.error.message());
             FormatLogMessage("*** %s\n", text);
             PostMessageBox(text, BoxIcon::Error);
             saved = false;
@@ -426,11 +431,15 @@ void CLogDoc::KeepNextFileNumber()
         return;
     // The whole file, written as every save of the parameters writes it: a new file renamed over the old one.
     const std::string path = ParameterPathOfLog(m_pathName);
-    if (const std::error_code error = SaveParameterFile(Params(), ResolvePath(path))) {
+    if (const Replacement replaced = SaveParameterFile(Params(), ResolvePath(path))) {
         // Said once, not at every shot, until a write succeeds again.
         if (!std::exchange(m_nextFileNumWriteFailed, true)) {
             const std::string text =
-                fmt::sprintf("NEXT FILE NUMBER %d NOT KEPT IN %s: %s", next, path, error.message());
+                replaced.FolderNotFlushed()
+                    ? fmt::sprintf("NEXT FILE NUMBER %d IS IN %s BUT MAY NOT BE ON THE DISK: ITS FOLDER COULD NOT BE "
+                                   "FLUSHED: %s",
+                                   next, path, replaced.error.message())
+                    : fmt::sprintf("NEXT FILE NUMBER %d NOT KEPT IN %s: %s", next, path, replaced.error.message());
             FormatLogMessage("*** %s\n", text);
             PostMessageBox(text, BoxIcon::Error);
         }
