@@ -153,7 +153,11 @@ bool CLogDoc::OnNewDocument(CStartupProgressDlg& progress)
 bool CLogDoc::OnOpenDocument(const std::string& logPath, CStartupProgressDlg& progress)
 {
     if (!m_log.Open(logPath, SurveyLog::Mode::Append)) {
-        ShowMessage(&m_frame, fmt::sprintf("Cannot open the survey log %s", logPath), BoxIcon::Error);
+        // With no survey log, the error log is where the reason stays.
+        const std::string text =
+            fmt::sprintf("Cannot open the survey log %s\n%s", logPath, m_log.OpenError().message());
+        AppendErrorLogLine("*** %s", text);
+        ShowMessage(&m_frame, text, BoxIcon::Error);
         return false;
     }
     const std::string prm = ParameterPathOfLog(logPath);
