@@ -411,12 +411,7 @@ bool CLogDoc::SaveParameterFiles()
         if (path.empty())
             continue;
         if (const Replacement replaced = SaveParameterFile(Params(), ResolvePath(path))) {
-            const std::string text =
-                replaced.FolderNotFlushed()
-                    ? fmt::sprintf("The parameter file %s is written but may not be on the disk: its folder could not "
-                                   "be flushed\n%s",
-                                   path, replaced.error.message())
-                    : fmt::sprintf("Cannot write the parameter file %s\n%s", path, replaced.error.message());
+            const std::string text = ReplaceFailureText("the parameter file", path, replaced);
             FormatLogMessage("*** %s\n", text);
             PostMessageBox(text, BoxIcon::Error);
             saved = false;

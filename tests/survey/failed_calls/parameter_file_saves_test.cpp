@@ -55,20 +55,25 @@ TEST(ParameterFileSaves, AWrittenFileWhoseFolderWasNotFlushedIsToldAsSuch)
     const std::string folder = ResolvePath(parameters).parent_path().filename().string();
 
     FailCallsHere({{.kind = "fsync", .path = folder, .count = 0}});
+    EXPECT_FALSE(survey.doc.SaveParameterFiles());
     survey.Params().m_nNextFileNum = 15;
     survey.doc.KeepNextFileNumber();
     FailCallsHere({});
 
-    const std::string told = "NEXT FILE NUMBER 15 IS IN " + parameters +
+    const std::string written =
+        parameters + " is written but may not be on the disk: its folder could not be flushed\nInput/output error";
+    const std::string kept = "NEXT FILE NUMBER 15 IS IN " + parameters +
                              " BUT MAY NOT BE ON THE DISK: ITS FOLDER COULD NOT BE FLUSHED: Input/output error";
     std::vector<std::string> boxes;
     ASSERT_TRUE(Eventually([&] {
         std::ranges::move(windows.TakeMessages(), std::back_inserter(boxes));
         QCoreApplication::processEvents();
-        return !boxes.empty();
+        return boxes.size() >= 2;
     }));
-    EXPECT_THAT(boxes, testing::ElementsAre(told));
-    EXPECT_THAT(ReadTextFile(ResolvePath(log)).value_or(""), HasSubstr("*** " + told + "\n"));
+    EXPECT_THAT(boxes, IsSupersetOf({written, kept}));
+    const std::string logged = ReadTextFile(ResolvePath(log)).value_or("");
+    EXPECT_THAT(logged, HasSubstr("*** " + written + "\n"));
+    EXPECT_THAT(logged, HasSubstr("*** " + kept + "\n"));
     CParams stored;
     CInitInfo system;
     ASSERT_EQ(LoadParameterFile(stored, ResolvePath(parameters), system, false), ParamsLoadResult::Loaded);
