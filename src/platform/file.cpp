@@ -160,7 +160,7 @@ bool WriteWholeFile(const fs::path& path, ByteSpan contents)
     return file && file.Write(contents) && file.Close();
 }
 
-std::error_code ReplaceFile(const fs::path& path, ByteSpan contents, bool ownerOnly)
+Replacement ReplaceFile(const fs::path& path, ByteSpan contents, bool ownerOnly)
 {
     const fs::path temporary = path.native() + ".new";
     File file(temporary, File::Mode::Create);
@@ -175,11 +175,13 @@ std::error_code ReplaceFile(const fs::path& path, ByteSpan contents, bool ownerO
     else
         error = file.Error();
 
-    if (error)
+    if (error) {
         unlink(temporary.c_str());
-    else if (!SyncFolder(path.parent_path()))
-        error = std::error_code(errno, std::generic_category());
-    return error;
+        return {error, false};
+    }
+    if (!SyncFolder(path.parent_path()))
+        return {std::error_code(errno, std::generic_category()), true};
+    return {{}, true};
 }
 
 bool SyncFolder(const fs::path& folder)

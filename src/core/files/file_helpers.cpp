@@ -89,3 +89,11 @@ std::string GetPathFileName(std::string_view path)
 {
     return Between(path, Mark(path).name, path.size());
 }
+
+std::string ReplaceFailureText(std::string_view what, std::string_view path, const Replacement& replaced)
+{
+    const std::string reason = replaced.error.message();
+    if (replaced.FolderNotFlushed())
+        return std::string(path) + " is written but may not be on the disk: its folder could not be flushed\n" + reason;
+    return "Cannot write " + std::string(what) + " " + std::string(path) + "\n" + reason;
+}

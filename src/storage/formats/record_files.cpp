@@ -56,8 +56,10 @@ void CheckFolderFlushed(WriteJob& job, const std::filesystem::path& folder)
         return;
     const IoStatus error = static_cast<IoStatus>(errno);
     job.Check(error);
-    PostMessageBox(fmt::sprintf("%s may not be on the disk: its folder could not be flushed\n%s", job.result.path,
-                                std::generic_category().message(static_cast<int>(error))));
+    const std::string text = fmt::sprintf("%s may not be on the disk: its folder could not be flushed\n%s",
+                                          job.result.path, std::generic_category().message(static_cast<int>(error)));
+    FormatLogMessage("*** %s\n", text);
+    PostMessageBox(text);
 }
 
 // What a failed save wrote goes with it. What cannot go stays under a name that no reader looks for: the operator

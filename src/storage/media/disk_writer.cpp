@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
+#include "storage/media/saved_mark.h"
 
 #include <cctype>
 #include <filesystem>
@@ -48,7 +49,7 @@ void PostWriteRow(int fileNumber)
 void MarkNotSaved(DiskWrite& write)
 {
     if (write.record && !write.spill && !write.tapeOn)
-        write.record->SetDataState(StateBeforeSaving(write.record->GetDataState()));
+        ChangeSavedMark(*write.record, StateBeforeSaving(write.record->GetDataState()));
 }
 
 } // namespace
@@ -191,7 +192,7 @@ void DiskWriter::Write(DiskWrite write)
         }
     }
     if (result.Ok() && !write.spill)
-        record.SetDataState(StateAfterSaving(record.GetDataState()));
+        ChangeSavedMark(record, StateAfterSaving(record.GetDataState()));
     if (!result.Ok())
         MarkNotSaved(write);
     // A SEG-Y file past its size limit takes no more records: the next shot begins a new one.
