@@ -39,6 +39,9 @@ struct AnalysisTable {
     // The row's end: the value, or with `rowWithChannel` the whole row from the channel on. A failed value is marked.
     std::string valueFormat;
     bool rowWithChannel = false;
+    // An infinite value fails too: where the analysis needs the channel's signal, such as a common signal that it
+    // rejects, one that recorded nothing at the frequency gives it. A cross talk that never leaked is a pass.
+    bool needsSignal = false;
     // The lines after the rows: the mean, the worst case, and their tagged forms, each left out when empty.
     struct Summary {
         std::string mean, worst, tagMean, tagWorst;
@@ -225,9 +228,8 @@ bool CTestAnalysis::RunTable(const AnalysisTable& table)
         if (!table.rowWithChannel)
             WriteLong(fmt::sprintf("%3d ", channel));
         const float value = table.measure(trace);
-        // A value that is not a number passes no test, nor does an infinite one: a channel without any signal at the
-        // frequency measured gives it, such as a rejection of a leak that was never there to leak.
-        const bool passed = std::isfinite(value) && table.passes(value);
+        // A value that is not a number passes no test, nor an infinite one where the test needs a signal.
+        const bool passed = !std::isnan(value) && !(table.needsSignal && std::isinf(value)) && table.passes(value);
         const std::string format = table.valueFormat + (passed ? "\n" : "***\n");
         WriteLong(table.rowWithChannel ? fmt::sprintf(format.c_str(), channel, value)
                                        : fmt::sprintf(format.c_str(), value));
@@ -291,6 +293,7 @@ bool CTestAnalysis::OnCommonReject(std::string_view line)
 
     AnalysisTable table = AboveLimit(limit);
     table.keyword = "COMMON_REJECT";
+    table.needsSignal = true;
     table.head = {"CHAN   RMS VALUE (mV)   REJECTION (dB)\n",
                   "#head CHAN,\"RMS VALUE (mV)\",Pass,\"REJECTION (dB)\",Pass\n"};
     table.takesPart = [this](int trace) {
