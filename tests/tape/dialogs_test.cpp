@@ -179,6 +179,19 @@ TEST_F(ReadTapeTest, TransferDialogNamesWhatACutOffTransferLeft)
                                                  "7.dat.partial: no whole record, removed"));
 }
 
+// A SEG-Y file that the leftover check could not give its name back holds records, whatever the output's format.
+TEST_F(ReadTapeTest, AFolderWithARecordFileSetAsideHoldsRecords)
+{
+    const std::string folder = Folder("set-aside");
+    std::ofstream(ResolvePath(folder + "\\3.sgy.partial")) << "records";
+    std::ofstream(ResolvePath(folder + "\\1.txt")) << "1, Tuesday\n";
+    std::error_code unread;
+    for (const FileType type : {FileType::Seg2, FileType::SegD, FileType::SegY})
+        EXPECT_TRUE(HoldsRecordFiles(folder, type, unread)) << FileExtension(type);
+    std::filesystem::remove(ResolvePath(folder + "\\3.sgy.partial"));
+    EXPECT_FALSE(HoldsRecordFiles(folder, FileType::SegY, unread));
+}
+
 // With a drive present, the dialog opens on it, prepared as choosing it prepares it; one that does not answer is not
 // offered.
 TEST_F(ReadTapeTest, TransferDialogOpensOnThePreparedDrive)

@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
 #include "tape/drives/tape_manager.h"
+#include "tape/transfer/navigation_repair.h"
 #include "widgets/wait_cursor.h"
 
 #include <QFileDialog>
@@ -48,11 +49,7 @@ void ReportInterruptedWrites(const std::string& folder)
     for (const InterruptedWrite& write : found)
         text += "\n" + DescribeInterruptedWrite(write);
     for (const NavigationListSetRight& list : lists)
-        text += list.error
-                    ? fmt::sprintf("\n%s: the navigation list, short of records here, could not be set right: %s",
-                                   list.name, list.error.message())
-                    : fmt::sprintf("\n%s: the navigation list, set right to name the %d records here", list.name,
-                                   list.records);
+        text += "\n" + DescribeNavigationListSetRight(list);
     if (unread)
         text += fmt::sprintf("%s%s cannot be read to its end (%s): what a transfer cut off there may have left is not "
                              "set right",
@@ -64,8 +61,13 @@ bool HoldsRecordFiles(const std::string& folder, FileType type, std::error_code&
 {
     const FolderListing listing = ListFolder(ResolvePath(folder));
     unread.clear();
+    // A SEG-Y file left under its temporary name, which the leftover check could not set right, holds records too.
+    const auto setAside = [](const std::filesystem::path& path) {
+        return path.extension() == ".partial" &&
+               EqualNoCase(path.stem().extension().string(), FileExtension(FileType::SegY));
+    };
     for (const std::filesystem::directory_entry& entry : listing.entries)
-        if (EqualNoCase(entry.path().extension().string(), FileExtension(type)))
+        if (EqualNoCase(entry.path().extension().string(), FileExtension(type)) || setAside(entry.path()))
             return true;
     // A folder that is not there holds nothing; the transfer's first write says so.
     unread = listing.Unread();
