@@ -3,6 +3,7 @@
 #include "support/harness/tools.h"
 #include "tape/transfer/destination_tape.h"
 #include "tape/transfer/file_transfer.h"
+#include "tape/transfer/leftover_check.h"
 #include "tape/transfer/navigation_list.h"
 #include "tape/transfer/navigation_repair.h"
 #include "tape_fixture.h"
@@ -339,13 +340,9 @@ TEST_F(TransferTest, AReelAndItsListShowOnlyOnceWhole)
     EXPECT_EQ(Names(destination), "1.sgy 1.txt");
     Judge(destination + "\\1.sgy", 4);
 
-    std::error_code unread;
-    const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(cut, kTapeProgramProfile, unread);
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(DescribeInterruptedWrite(found[0]), "1.sgy.partial: cut back to 2 whole records, now 1.sgy");
-    const std::vector<NavigationListSetRight> lists = SetNavigationListsRight(cut, unread);
-    ASSERT_EQ(lists.size(), 1u);
-    EXPECT_EQ(DescribeNavigationListSetRight(lists[0]),
+    EXPECT_EQ(DescribeLeftovers(cut, SetLeftoversRight(cut)),
+              "A transfer into C:\\aside-cut was cut off before its end. It left:\n"
+              "1.sgy.partial: cut back to 2 whole records, now 1.sgy\n"
               "1.txt: the navigation list, set right to name the 2 records here");
     EXPECT_EQ(Names(cut), "1.sgy 1.txt");
     Judge(cut + "\\1.sgy", 2);

@@ -183,6 +183,13 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
     return setRight;
 }
 
+bool HoldsNavigationLists(const std::string& folder)
+{
+    const FolderListing listing = ListFolder(ResolvePath(folder));
+    return std::ranges::any_of(listing.entries,
+                               [](const fs::directory_entry& entry) { return AsList(entry.path()).has_value(); });
+}
+
 std::string DescribeNavigationListSetRight(const NavigationListSetRight& list)
 {
     return list.error ? fmt::sprintf("%s: the navigation list, short of records here, could not be set right: %s",

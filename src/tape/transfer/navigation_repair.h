@@ -21,5 +21,8 @@ struct NavigationListSetRight {
 // cannot be read to its end leaves the lists whose records it may not show as they are, and `unread` says why.
 std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder, std::error_code& unread);
 
+// Whether the folder holds a list, under its name or unfinished, for SetNavigationListsRight to look at.
+bool HoldsNavigationLists(const std::string& folder);
+
 // "1.txt: the navigation list, set right to name the 3 records here", for the operator.
 std::string DescribeNavigationListSetRight(const NavigationListSetRight& list);
