@@ -229,10 +229,11 @@ private:
 
 class TransferDestination {
 public:
-    // Why the output is not all on the disk, and the file that is not.
+    // Why the output is not all on the disk, the file that is not, and the records written that are not there.
     struct Unsynced {
         IoStatus status = kIoOk;
         std::string file;
+        int records = 0;
     };
 
     virtual ~TransferDestination() = default;
@@ -269,29 +270,42 @@ public:
             m_written.push_back(
                 {{result.path, result.title + std::string(FileExtension(record.m_fileType)), record.m_nFileNumber},
                  segY});
+        if (result.Ok())
+            ++m_written.back().records;
         // A file that could not be cut back to its whole records after a failed one stays aside, for the leftover
         // check, which finds where its records end.
         if (result.segYTorn)
             for (OutputFile& written : m_written)
-                if (written.file.path == result.path)
-                    written.aside = false;
+                written.torn = written.torn || written.file.path == result.path;
         return result;
     }
 
     Unsynced Sync() override
     {
-        std::string named;
+        Unsynced unsynced;
+        std::vector<OutputFile*> named;
         for (OutputFile& written : m_written) {
             if (!written.aside)
                 continue;
-            if (const std::error_code error = NameSegYFileSetAside(written.file.path))
-                return {static_cast<IoStatus>(error.value()), written.file.name};
-            written.aside = false;
-            named = written.file.name;
+            if (written.torn || unsynced.status != kIoOk) {
+                unsynced.records += written.records;
+            } else if (const std::error_code error = NameSegYFileSetAside(written.file.path)) {
+                unsynced = {static_cast<IoStatus>(error.value()), written.file.name,
+                            unsynced.records + written.records};
+            } else {
+                written.aside = false;
+                named.push_back(&written);
+            }
         }
-        if (!named.empty() && !SyncFolder(ResolvePath(m_folder)))
-            return {static_cast<IoStatus>(errno), named};
-        return {};
+        // The names are not known to be on the disk, nor then the records under them.
+        if (!named.empty() && !SyncFolder(ResolvePath(m_folder))) {
+            const auto error = static_cast<IoStatus>(errno);
+            if (unsynced.status == kIoOk)
+                unsynced = {error, named.back()->file.name, unsynced.records};
+            for (const OutputFile* file : named)
+                unsynced.records += file->records;
+        }
+        return unsynced;
     }
 
     // The files written, in the order of their first record.
@@ -307,6 +321,8 @@ private:
     struct OutputFile {
         SourceFile file;
         bool aside = false; // a SEG-Y file still under its temporary name, to be named by Sync
+        bool torn = false;  // and one that holds a torn record after its whole ones, which it keeps
+        int records = 0;
     };
 
     std::string m_folder;
@@ -444,7 +460,13 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
     // What was written is on the disk before the operator is told that it was, also when the copy stopped early; and
     // before the list that names it, which a cut between them leaves for the leftover check to name.
     m_listed = navigation.Lines();
-    if (const TransferDestination::Unsynced unsynced = destination.Sync(); unsynced.status != kIoOk) {
+    const TransferDestination::Unsynced unsynced = destination.Sync();
+    // What is not on the disk under its name was not transferred.
+    m_files -= unsynced.records;
+    // Then the list that names them stays unfinished too, for the leftover check.
+    if (unsynced.status != kIoOk || unsynced.records > 0) {
+        if (unsynced.status == kIoOk)
+            return ended; // a file torn by a failed record, which stopped the transfer and said so
         if (ended == Step::Stopped) {
             m_reason += fmt::sprintf(", and %s is not on the disk: %s", unsynced.file, StopReason(unsynced.status));
         } else {

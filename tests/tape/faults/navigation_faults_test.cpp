@@ -1,6 +1,7 @@
 #include "platform/event.h"
 #include "support/faults/failed_calls.h"
 #include "tape/transfer/file_transfer.h"
+#include "tape/transfer/leftover_check.h"
 #include "tape/transfer/navigation_list.h"
 #include "tape/transfer/navigation_repair.h"
 #include "tests/tape/tape_fixture.h"
@@ -89,9 +90,9 @@ TEST_F(NavigationFaultsTest, AFailureOfTheListStopsTheTransferWithTheReason)
     }
 }
 
-// A reel that cannot be put on the disk at the end stops the transfer at its name, and leaves the reel and the list
-// that names its records under their temporary names, for the leftover check: never a list of records not on the
-// disk.
+// A reel that cannot be put on the disk at the end stops the transfer at its name, counts none of its records, and
+// leaves the reel and the list that names them under their temporary names, for the leftover check: never a list of
+// records not on the disk.
 TEST_F(NavigationFaultsTest, AReelNotOnTheDiskAtTheEndIsNamedAndKeepsItsListUnnamed)
 {
     const std::string source = Folder("reel");
@@ -107,11 +108,37 @@ TEST_F(NavigationFaultsTest, AReelNotOnTheDiskAtTheEndIsNamedAndKeepsItsListUnna
             Transfer({.sourceFolder = source, .destinationFolder = destination, .output = FileType::SegY});
         FailCallsHere({});
         EXPECT_THAT(FailuresMade(log), Not(IsEmpty())) << "the fault was never met";
-        EXPECT_EQ(end.text, "FILE TRANSFER STOPPED AT 1.sgy: Input/output error.\n3 files transferred.");
+        EXPECT_EQ(end.text, "FILE TRANSFER STOPPED AT 1.sgy: Input/output error.\n0 files transferred.");
         const auto list = ResolvePath(destination + "\\1.txt");
         EXPECT_FALSE(std::filesystem::exists(list));
         EXPECT_TRUE(std::filesystem::exists(UnfinishedListPath(list)));
     }
+}
+
+// A reel that a failed record left torn, and that cannot be cut back, keeps its temporary name and counts none of its
+// records, and so does the list that names them: the next leftover check sets both right.
+TEST_F(NavigationFaultsTest, AReelTornByAFailedRecordIsLeftToTheLeftoverCheck)
+{
+    const std::string source = Folder("torn");
+    WriteShots(source, FileType::Seg2, 1, 3);
+    const std::string destination = Folder("torn-out");
+    const auto log = TestHome() / "torn.txt";
+    // The second record's append cannot make room for it, nor can the file be cut back afterwards.
+    ASSERT_TRUE(FailCallsHere({{.kind = "truncate", .path = "1.sgy.partial", .count = 0}}, log));
+    const TransferEnd end =
+        Transfer({.sourceFolder = source, .destinationFolder = destination, .output = FileType::SegY});
+    FailCallsHere({});
+    EXPECT_THAT(FailuresMade(log), Not(IsEmpty())) << "the fault was never met";
+    EXPECT_EQ(end.text, "FILE TRANSFER STOPPED AT 2.dat: Input/output error.\n0 files transferred.");
+    EXPECT_THAT(frame.Boxes(), testing::Contains(HasSubstr("Its records are in C:\\torn-out\\1.sgy.partial")));
+    const auto list = ResolvePath(destination + "\\1.txt");
+    EXPECT_FALSE(std::filesystem::exists(list));
+
+    EXPECT_EQ(DescribeLeftovers(destination, SetLeftoversRight(destination)),
+              "A transfer into C:\\torn-out was cut off before its end. It left:\n"
+              "1.sgy.partial: cut back to 1 whole records, now 1.sgy\n"
+              "1.txt: the navigation list, set right to name the 1 records here");
+    EXPECT_EQ(Lines(destination + "\\1.txt"), 1);
 }
 
 // A short list that cannot be rewritten is named with the reason, and stays as it was for the next look.
