@@ -754,17 +754,15 @@ TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
             waitpid(child, nullptr, 0);
 
             const int named = ExpectOnlyWholeRecords(destination, output);
-            std::error_code unread;
-            const std::vector<InterruptedWrite> found =
-                RecoverInterruptedWrites(destination, kTapeProgramProfile, unread);
-            leftBehind += static_cast<int>(found.size());
+            const FolderLeftovers found = SetLeftoversRight(destination);
+            leftBehind += static_cast<int>(found.records.size());
             const int recovered = ExpectOnlyWholeRecords(destination, output);
             EXPECT_GE(recovered, named);
             EXPECT_THAT(Names(destination), testing::Not(HasSubstr(".partial")));
-            for (const InterruptedWrite& write : found)
+            EXPECT_THAT(Names(destination), testing::Not(HasSubstr(".unfinished")));
+            for (const InterruptedWrite& write : found.records)
                 EXPECT_EQ(write.named.empty(), write.wholeRecords == 0) << write.found;
             // The list then names each record file of the folder; a SEG-Y reel's records share a file.
-            static_cast<void>(SetNavigationListsRight(destination, unread));
             if (output != FileType::SegY && !std::filesystem::is_empty(ResolvePath(destination))) {
                 std::vector<int> files;
                 for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(destination)))
