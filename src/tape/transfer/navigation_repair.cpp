@@ -164,13 +164,11 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
                 ++addedRecords;
                 return true;
             });
-        // A record that does not read is no reason to change a list, nor is a list under its name that names what the
+        // A record that does not read is no reason to change a list under its name, nor is a list that names what the
         // folder does not hold as the transfer wrote it: somebody may have made it. An unfinished list is the
-        // transfer's own, and keeps the lines of the records that reached the disk.
-        if (!read || (matched < listed.size() && !found.unfinished))
+        // transfer's own, and keeps the lines of the records before those that did not reach the disk whole.
+        if ((!read || matched < listed.size()) && !found.unfinished)
             continue;
-        if (matched < listed.size())
-            added.clear(), addedRecords = 0;
         const std::string kept = whole.substr(0, matched > 0 ? lineEnds[matched - 1] : 0);
         // A list under its name is rewritten only for records that it lacks, which a torn line does not name.
         if (!found.unfinished && addedRecords == 0)
