@@ -163,6 +163,7 @@ TEST_F(ReadTapeTest, TransferDialogNamesWhatACutOffTransferLeft)
     std::filesystem::copy_file(reel, ResolvePath(cut + "\\5.sgy.partial"));
     std::filesystem::resize_file(ResolvePath(cut + "\\5.sgy.partial"), std::filesystem::file_size(reel) - 1000);
     std::ofstream(ResolvePath(cut + "\\7.dat.partial")) << "torn";
+    std::ofstream(ResolvePath(cut + "\\1.txt.unfinished")) << "1, Tuesday, March 0";
 
     FakeFrame frame;
     TransferRequest request;
@@ -173,10 +174,28 @@ TEST_F(ReadTapeTest, TransferDialogNamesWhatACutOffTransferLeft)
     ui.Choose("destinationKind", "Disk drive");
     ui.Type("destinationFolder", cut);
     ui.Choose("output", "SEG-Y");
+    // A list's check reads the records of the folder while a window says so.
+    std::string window;
+    ui.OnDialog([&window](DialogDriver& progress) { window = progress.Caption(); });
     EXPECT_THAT(ui.Refusal(), HasSubstr("Destination directory contains somes files"));
+    EXPECT_EQ(window, "File Transfer");
     EXPECT_THAT(frame.Boxes(), testing::Contains("A transfer into C:\\cut was cut off before its end. It left:\n"
                                                  "5.sgy.partial: cut back to 1 whole records, now 5.sgy\n"
-                                                 "7.dat.partial: no whole record, removed"));
+                                                 "7.dat.partial: no whole record, removed\n"
+                                                 "1.txt: the navigation list, set right to name the 0 records here"));
+}
+
+// A SEG-Y file that the leftover check could not give its name back holds records, whatever the output's format.
+TEST_F(ReadTapeTest, AFolderWithARecordFileSetAsideHoldsRecords)
+{
+    const std::string folder = Folder("set-aside");
+    std::ofstream(ResolvePath(folder + "\\3.sgy.partial")) << "records";
+    std::ofstream(ResolvePath(folder + "\\1.txt")) << "1, Tuesday\n";
+    std::error_code unread;
+    for (const FileType type : {FileType::Seg2, FileType::SegD, FileType::SegY})
+        EXPECT_TRUE(HoldsRecordFiles(folder, type, unread)) << FileExtension(type);
+    std::filesystem::remove(ResolvePath(folder + "\\3.sgy.partial"));
+    EXPECT_FALSE(HoldsRecordFiles(folder, FileType::SegY, unread));
 }
 
 // With a drive present, the dialog opens on it, prepared as choosing it prepares it; one that does not answer is not

@@ -3,7 +3,9 @@
 #include "support/harness/tools.h"
 #include "tape/transfer/destination_tape.h"
 #include "tape/transfer/file_transfer.h"
+#include "tape/transfer/leftover_check.h"
 #include "tape/transfer/navigation_list.h"
+#include "tape/transfer/navigation_repair.h"
 #include "tape_fixture.h"
 
 #include <fmt/format.h>
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -302,6 +305,90 @@ TEST_F(TransferTest, TheLeftoverCheckLeavesAWholeListAmongOtherRecordsAlone)
     EXPECT_EQ(setRight[0].name, "1.txt");
     EXPECT_EQ(setRight[0].records, 3);
     EXPECT_EQ(std::pair(list("1.txt"), list("10.txt")), lists);
+}
+
+// While a transfer writes, its SEG-Y reel and its list stay under their temporary names, and show under their own only
+// once whole on the disk: a cut meets no torn record under a final name, and the next leftover check names what the
+// cut left, as far as it is whole.
+TEST_F(TransferTest, AReelAndItsListShowOnlyOnceWhole)
+{
+    const std::string source = Folder("aside");
+    WriteShots(source, FileType::Seg2, 1, 4);
+    const std::string destination = Folder("aside-out");
+    const std::string cut = Folder("aside-cut");
+    std::string during;
+    const auto copy = [&](const std::string& name, std::string_view torn) {
+        const auto to = ResolvePath(cut + "\\" + name);
+        std::error_code missing;
+        std::filesystem::copy_file(ResolvePath(destination + "\\" + name), to, missing);
+        std::ofstream(to, std::ios::app) << torn;
+    };
+    const FileTransfer::Hooks hooks{.progress = [&](const std::string& text) {
+        if (text != "Processing File 3.dat...")
+            return;
+        during = Names(destination);
+        // A cut now, with a part of the next record and of its line on the disk.
+        copy("1.sgy.partial", std::string(1000, 'x'));
+        copy("1.txt.unfinished", "3, Tuesday, March 0");
+    }};
+    const TransferEnd end =
+        FileTransfer({.sourceFolder = source, .destinationFolder = destination, .output = FileType::SegY}, *drives,
+                     stop, hooks)
+            .Run();
+    EXPECT_EQ(end.text, "FILE TRANSFER COMPLETE!\n4 files transferred.");
+    EXPECT_EQ(during, "1.sgy.partial 1.txt.unfinished");
+    EXPECT_EQ(Names(destination), "1.sgy 1.txt");
+    Judge(destination + "\\1.sgy", 4);
+
+    EXPECT_EQ(DescribeLeftovers(cut, SetLeftoversRight(cut)),
+              "A transfer into C:\\aside-cut was cut off before its end. It left:\n"
+              "1.sgy.partial: cut back to 2 whole records, now 1.sgy\n"
+              "1.txt: the navigation list, set right to name the 2 records here");
+    EXPECT_EQ(Names(cut), "1.sgy 1.txt");
+    Judge(cut + "\\1.sgy", 2);
+    const std::string whole = ReadTextFile(ResolvePath(destination + "\\1.txt")).value_or("");
+    EXPECT_EQ(ReadTextFile(ResolvePath(cut + "\\1.txt")), whole.substr(0, whole.find("3, ")));
+}
+
+// A list that a kill tore in its last line lacks that line's record: the leftover check gives the record its line in
+// place of the torn one.
+TEST_F(TransferTest, TheLeftoverCheckTakesATornLineForNoLine)
+{
+    const std::string source = Folder("torn");
+    WriteShots(source, FileType::Seg2, 1, 3);
+    const std::string destination = Folder("torn-out");
+    ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = destination}).files, 3);
+    const auto list = ResolvePath(destination + "\\1.txt");
+    const std::string whole = ReadTextFile(list).value_or("");
+    ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")) + "3, Tuesday, March 0")));
+    std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(destination + "\\3.dat")));
+    std::error_code unread;
+    const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
+    ASSERT_EQ(setRight.size(), 1u);
+    EXPECT_EQ(setRight[0].records, 3);
+    EXPECT_EQ(ReadTextFile(list), whole);
+}
+
+// A list-only transfer counts the lines of its list, and one into a folder that holds a list of the same name keeps
+// the older one under another name, as its question promised.
+TEST_F(TransferTest, AListOnlyTransferCountsItsLinesAndKeepsAnOlderList)
+{
+    const std::string longer = Folder("list-long");
+    const std::string shorter = Folder("list-short");
+    WriteShots(longer, FileType::Seg2, 1, 3);
+    WriteShots(shorter, FileType::Seg2, 1, 2);
+    const std::string destination = Folder("lists");
+    const auto listOnly = [&](const std::string& from) {
+        return Transfer({.sourceFolder = from, .destinationFolder = destination, .navigationOnly = true});
+    };
+    const TransferEnd first = listOnly(longer);
+    EXPECT_EQ(first.text, "FILE TRANSFER COMPLETE!\n3 records listed in 1.txt.");
+    EXPECT_EQ(first.files, 0);
+    const std::optional<std::string> older = ReadTextFile(ResolvePath(destination + "\\1.txt"));
+    EXPECT_EQ(listOnly(shorter).text, "FILE TRANSFER COMPLETE!\n2 records listed in 1.txt.");
+    EXPECT_EQ(Names(destination), "1.txt a1.txt");
+    EXPECT_EQ(ReadTextFile(ResolvePath(destination + "\\a1.txt")), older);
+    EXPECT_EQ(ReadTextFile(ResolvePath(destination + "\\1.txt")), older->substr(0, older->find("3, ")));
 }
 
 // Disk to tape and back: each SEG-2 file starts with its tape header and ends with a mark, and the data is closed.
@@ -667,17 +754,15 @@ TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
             waitpid(child, nullptr, 0);
 
             const int named = ExpectOnlyWholeRecords(destination, output);
-            std::error_code unread;
-            const std::vector<InterruptedWrite> found =
-                RecoverInterruptedWrites(destination, kTapeProgramProfile, unread);
-            leftBehind += static_cast<int>(found.size());
+            const FolderLeftovers found = SetLeftoversRight(destination);
+            leftBehind += static_cast<int>(found.records.size());
             const int recovered = ExpectOnlyWholeRecords(destination, output);
             EXPECT_GE(recovered, named);
             EXPECT_THAT(Names(destination), testing::Not(HasSubstr(".partial")));
-            for (const InterruptedWrite& write : found)
+            EXPECT_THAT(Names(destination), testing::Not(HasSubstr(".unfinished")));
+            for (const InterruptedWrite& write : found.records)
                 EXPECT_EQ(write.named.empty(), write.wholeRecords == 0) << write.found;
             // The list then names each record file of the folder; a SEG-Y reel's records share a file.
-            static_cast<void>(SetNavigationListsRight(destination, unread));
             if (output != FileType::SegY && !std::filesystem::is_empty(ResolvePath(destination))) {
                 std::vector<int> files;
                 for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(destination)))

@@ -49,9 +49,10 @@ struct WriteOptions {
     // SEG-Y: start a file named after the file number, whatever the record says. The disk and the tape saver may be
     // at the same record, so neither should change the record's own flag.
     bool startSegYFile = false;
-    // SEG-Y on disk: a record appended to a file is whole under the file's name when the write returns, but reaches
-    // the disk only when the caller syncs the file and its folder, once after the last record that it appends.
-    bool syncAppendsLater = false;
+    // SEG-Y on disk: the file keeps its temporary name while it takes its records, so that a cut at any moment leaves
+    // no torn record under its name, and reaches the disk only when the caller names it (NameSegYFileSetAside), once
+    // after its last record. What a cut leaves under the temporary name, the next start's leftover check sets right.
+    bool segYAsideUntilNamed = false;
     std::function<void(int perMille)> progress;
 };
 
@@ -64,6 +65,7 @@ struct WriteResult {
     std::string title;                 // "12a"
     std::int64_t segYReadPosition = 0; // where the record starts in its file
     bool segYFileFull = false;         // the file has passed 1 GB: the next record should start a new one
+    bool segYTorn = false;             // a file set aside could not be cut back to its whole records after this one
 
     bool Ok() const { return status == kIoOk; }
 };

@@ -76,7 +76,8 @@ void RemoveUnfinishedFile(const std::string& path)
     PostMessageBox(text);
 }
 
-// Creates a file, has `write` fill it, and gives it its name only once all of it has reached the disk.
+// Creates a file, has `write` fill it, and gives it its name only once all of it has reached the disk; a SEG-Y file
+// that is to stay aside (WriteOptions::segYAsideUntilNamed) is left under its temporary name, whole.
 template <class Write>
 void SaveNewFile(WriteJob& job, const RecordFolder& folder, const std::string& title, Write write)
 {
@@ -84,9 +85,12 @@ void SaveNewFile(WriteJob& job, const RecordFolder& folder, const std::string& t
     if (!file)
         return;
     write(file);
-    if (job.result.Ok() && !(file.Sync() && file.Close()))
+    const bool staysAside = IsSegY(job.record) && job.options.segYAsideUntilNamed;
+    if (job.result.Ok() && !((staysAside || file.Sync()) && file.Close()))
         job.Check(file.Failure());
 
+    if (staysAside && job.result.Ok())
+        return;
     if (job.result.Ok() && RecordFolder::Publish(job.result)) {
         CheckFolderFlushed(job, ResolvePath(job.result.path).parent_path());
     } else {
@@ -97,8 +101,9 @@ void SaveNewFile(WriteJob& job, const RecordFolder& folder, const std::string& t
 
 // Adds a record to a SEG-Y file while the file lies under its temporary name, out of any reader's sight, so that
 // neither a failed write nor a kill leaves a torn record under its name. It gets its name back holding its whole
-// records; a file that cannot be cut back to them keeps the temporary name, which the next start sets right, and the
-// next record begins a file of its own (RecordFolder::CreateFile).
+// records, unless it is to stay aside until its caller names it; a file that cannot be cut back to them keeps the
+// temporary name, which the next start sets right, and the next record begins a file of its own
+// (RecordFolder::CreateFile).
 void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarget& target)
 {
     job.result.title = target.title;
@@ -106,17 +111,20 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
     const std::filesystem::path final = ResolvePath(job.result.path);
     const std::filesystem::path aside = RecordFolder::TemporaryPathOf(job.result.path);
     const std::string asideName = job.result.path + ".partial";
-    std::error_code ignored;
-    permissions(final, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ignored);
-    if (renameat2(AT_FDCWD, final.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
-        job.Check(static_cast<IoStatus>(errno));
-        PostFileError(job.result.status);
-        return;
+    const bool staysAside = job.options.segYAsideUntilNamed;
+    if (!staysAside) {
+        std::error_code ignored;
+        permissions(final, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ignored);
+        if (renameat2(AT_FDCWD, final.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+            job.Check(static_cast<IoStatus>(errno));
+            PostFileError(job.result.status);
+            return;
+        }
     }
     // The new record's bytes may reach the disk before the file's new name does: after a power cut the file would
-    // then hold a torn record under the name that readers look for. The name goes first.
-    const bool syncLater = job.options.syncAppendsLater;
-    if (!syncLater && !SyncFolder(final.parent_path()))
+    // then hold a torn record under the name that readers look for. The name goes first. A file that stays aside
+    // has only its temporary name, which no reader looks for.
+    if (!staysAside && !SyncFolder(final.parent_path()))
         job.Check(static_cast<IoStatus>(errno));
 
     if (job.result.Ok()) {
@@ -125,7 +133,7 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
             WriteSegYRecordToDisk(job, file, false);
         else
             job.Check(file.Failure());
-        if (job.result.Ok() && !((syncLater || file.Sync()) && file.Close()))
+        if (job.result.Ok() && !((staysAside || file.Sync()) && file.Close()))
             job.Check(file.Failure());
     }
 
@@ -134,6 +142,7 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
         std::error_code cutBack;
         std::filesystem::resize_file(aside, *target.appendAt, cutBack);
         if (cutBack) {
+            job.result.segYTorn = true;
             PostMessageBox(fmt::sprintf("%s could not take the record (%s), nor be cut back to its whole records "
                                         "(%s).\nIts records are in %s; the next record starts a new file",
                                         job.result.path, message(job.result.status), cutBack.message(), asideName));
@@ -141,6 +150,8 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
         }
         PostFileError(job.result.status);
     }
+    if (staysAside)
+        return;
     if (rename(aside.c_str(), final.c_str()) != 0) {
         const IoStatus error = static_cast<IoStatus>(errno);
         job.Check(error);
@@ -149,7 +160,7 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
                                     job.result.path, message(error), asideName));
         return;
     }
-    if (!syncLater && job.result.Ok())
+    if (job.result.Ok())
         CheckFolderFlushed(job, final.parent_path());
 }
 
@@ -236,6 +247,17 @@ WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fil
     else
         SaveNewFile(job, files, std::to_string(fileNumber), [&](BlockSink& file) { SaveSegDFile(job, file); });
     return job.result;
+}
+
+std::error_code NameSegYFileSetAside(const std::string& storedPath)
+{
+    File file(RecordFolder::TemporaryPathOf(storedPath), File::Mode::Read);
+    if (!(file && file.Sync() && file.Close()))
+        return file.Error();
+    WriteResult named{.path = storedPath};
+    if (!RecordFolder::Publish(named))
+        return std::error_code(static_cast<int>(named.status), std::generic_category());
+    return {};
 }
 
 WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumber, const WriteOptions& options)

@@ -26,6 +26,11 @@ std::optional<std::string> GetFileName(const CSeisData& record, std::string_view
 WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fileNumber, SegYDiskState& segY,
                        const WriteOptions& options = {});
 
+// Puts a SEG-Y file that took its records under its temporary name (WriteOptions::segYAsideUntilNamed) on the disk
+// and gives it its name; the caller flushes the folder after the last one. On failure the file stays under its
+// temporary name, for the leftover check of the folder's next start.
+std::error_code NameSegYFileSetAside(const std::string& storedPath);
+
 // A SEG-2 or SEG-D record ends with a file mark, a SEG-Y record does not.
 WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumber, const WriteOptions& options = {});
 

@@ -6,10 +6,13 @@
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
 #include "tape/drives/tape_manager.h"
+#include "tape/transfer/leftover_check.h"
+#include "widgets/common/progress_dialogs.h"
 #include "widgets/wait_cursor.h"
 
 #include <QFileDialog>
 #include <fmt/printf.h>
+#include <optional>
 
 namespace {
 
@@ -31,41 +34,43 @@ TextField& FolderChooser(Form& form, CZovDialog& dialog, const std::string& name
 
 } // namespace
 
-void ReportInterruptedWrites(const std::string& folder)
+void ReportInterruptedWrites(CTapeManager& drives, const std::string& folder, QWidget* parent)
 {
-    std::error_code unread;
-    const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(folder, kTapeProgramProfile, unread);
-    // After the records, which the lists name.
-    std::error_code listsUnread;
-    const std::vector<NavigationListSetRight> lists = SetNavigationListsRight(folder, listsUnread);
-    if (!unread)
-        unread = listsUnread;
-    if (found.empty() && lists.empty() && !unread)
-        return;
-    std::string text;
-    if (!found.empty() || !lists.empty())
-        text = fmt::sprintf("A transfer into %s was cut off before its end. It left:", folder);
-    for (const InterruptedWrite& write : found)
-        text += "\n" + DescribeInterruptedWrite(write);
-    for (const NavigationListSetRight& list : lists)
-        text += list.error
-                    ? fmt::sprintf("\n%s: the navigation list, short of records here, could not be set right: %s",
-                                   list.name, list.error.message())
-                    : fmt::sprintf("\n%s: the navigation list, set right to name the %d records here", list.name,
-                                   list.records);
-    if (unread)
-        text += fmt::sprintf("%s%s cannot be read to its end (%s): what a transfer cut off there may have left is not "
-                             "set right",
-                             text.empty() ? "" : "\n", folder, unread.message());
-    ShowMessageBox(text, BoxIcon::Warning);
+    // The lists' check reads every record of the folder, which the window does not wait for. The rest takes a look
+    // at the folder and at the headers of the files set aside.
+    FolderLeftovers leftovers;
+    std::optional<CProgressDlg> progress;
+    if (HoldsNavigationLists(folder)) {
+        progress.emplace(parent);
+        progress->SetCaption("File Transfer");
+        progress->SetText("Looking for what a transfer cut off left in " + folder + "...");
+        progress->PostShowCancel(false);
+        if (drives.Worker().Start([&] { leftovers = SetLeftoversRight(folder); }, [&] { progress->PostClose(); })) {
+            progress->DoModal();
+            drives.Worker().Wait();
+        } else {
+            progress.reset();
+        }
+    }
+    if (!progress) {
+        const WaitCursor wait;
+        leftovers = SetLeftoversRight(folder);
+    }
+    if (const std::string text = DescribeLeftovers(folder, leftovers); !text.empty())
+        ShowMessageBox(text, BoxIcon::Warning);
 }
 
 bool HoldsRecordFiles(const std::string& folder, FileType type, std::error_code& unread)
 {
     const FolderListing listing = ListFolder(ResolvePath(folder));
     unread.clear();
+    // A SEG-Y file left under its temporary name, which the leftover check could not set right, holds records too.
+    const auto setAside = [](const std::filesystem::path& path) {
+        return path.extension() == ".partial" &&
+               EqualNoCase(path.stem().extension().string(), FileExtension(FileType::SegY));
+    };
     for (const std::filesystem::directory_entry& entry : listing.entries)
-        if (EqualNoCase(entry.path().extension().string(), FileExtension(type)))
+        if (EqualNoCase(entry.path().extension().string(), FileExtension(type)) || setAside(entry.path()))
             return true;
     // A folder that is not there holds nothing; the transfer's first write says so.
     unread = listing.Unread();
@@ -141,7 +146,7 @@ CFileTransferDlg::CFileTransferDlg(CTapeManager& drives, TransferRequest& reques
                                          unknown)))
             return destinationFolder.Refuse("Source and destination data directory must be different");
         if (!toTape)
-            ReportInterruptedWrites(destinationFolder.Value());
+            ReportInterruptedWrites(m_drives, destinationFolder.Value(), this);
         std::error_code unread;
         if (!toTape && HoldsRecordFiles(destinationFolder.Value(), m_output->Value(), unread))
             return destinationFolder.Refuse(

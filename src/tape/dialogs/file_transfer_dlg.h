@@ -24,8 +24,9 @@ private:
     ListField<int>* m_traceFormat = nullptr;
 };
 
-// Names and cuts back what a transfer that was cut off left in the folder, and tells the operator so.
-void ReportInterruptedWrites(const std::string& folder);
+// Names and cuts back what a transfer that was cut off left in the folder, on the drives' manager's thread while a
+// window shows it, and tells the operator so.
+void ReportInterruptedWrites(CTapeManager& drives, const std::string& folder, QWidget* parent);
 
 // Whether the folder already holds record files of the type, or may: one that cannot be read to its end is not known
 // to be empty, and `unread` says why.

@@ -5,6 +5,7 @@
 #include "platform/event.h"
 #include "platform/file.h"
 #include "platform/text.h"
+#include "storage/formats/disk_names.h"
 #include "storage/formats/record_files.h"
 #include "storage/formats/tape_position.h"
 #include "tape/document/record_io.h"
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <system_error>
 
 namespace {
@@ -229,11 +229,20 @@ private:
 
 class TransferDestination {
 public:
+    // Why the output is not all on the disk, the file that is not, and the records written that are not there.
+    struct Unsynced {
+        IoStatus status = kIoOk;
+        std::string file;
+        int records = 0;
+    };
+
     virtual ~TransferDestination() = default;
     virtual WriteResult Write(const CSeisData& record, const WriteOptions& options) = 0;
     virtual bool IsTape() const { return false; }
-    // Puts what the writes left in the page cache on the disk.
-    virtual IoStatus Sync() { return kIoOk; }
+    // False where the records are read and only listed.
+    virtual bool HoldsRecords() const { return true; }
+    // Puts what the writes left in the page cache on the disk, under the final names.
+    virtual Unsynced Sync() { return {}; }
 };
 
 namespace {
@@ -244,39 +253,81 @@ public:
 
     WriteResult Write(const CSeisData& record, const WriteOptions& options) override
     {
-        // A record appended to a SEG-Y file is whole under its name at once, which is all that a transfer cut off
-        // needs; the file reaches the disk once, at the end, rather than after every record.
-        WriteOptions appending = options;
-        appending.syncAppendsLater = true;
-        WriteResult result = SaveToDisk(record, m_folder, record.m_nFileNumber, m_segY, appending);
+        // A SEG-Y file takes its records under its temporary name, out of sight, and gets its name at the end, once
+        // it is whole on the disk: a cut at any moment leaves no torn record under a final name, and the next
+        // transfer's leftover check names what it left aside. The file reaches the disk once rather than after every
+        // record. SEG-2 and SEG-D files are whole and on the disk under their names as each write returns.
+        WriteOptions aside = options;
+        aside.segYAsideUntilNamed = true;
+        WriteResult result = SaveToDisk(record, m_folder, record.m_nFileNumber, m_segY, aside);
+        const bool segY = record.m_fileType == FileType::SegY;
         // The disk writes each record while the next is converted, which leaves little for the closing sync.
-        if (result.Ok() && record.m_fileType == FileType::SegY)
-            File(ResolvePath(result.path), File::Mode::Read)
+        if (result.Ok() && segY)
+            File(RecordFolder::TemporaryPathOf(result.path), File::Mode::Read)
                 .StartWriting(static_cast<std::uint64_t>(result.segYReadPosition),
                               static_cast<std::uint64_t>(result.bytes));
-        if (result.Ok() && (m_written.empty() || m_written.back().path != result.path))
+        if (result.Ok() && (m_written.empty() || m_written.back().file.path != result.path))
             m_written.push_back(
-                {result.path, result.title + std::string(FileExtension(record.m_fileType)), record.m_nFileNumber});
+                {{result.path, result.title + std::string(FileExtension(record.m_fileType)), record.m_nFileNumber},
+                 segY});
+        if (result.Ok())
+            ++m_written.back().records;
+        // A file that could not be cut back to its whole records after a failed one stays aside, for the leftover
+        // check, which finds where its records end.
+        if (result.segYTorn)
+            for (OutputFile& written : m_written)
+                written.torn = written.torn || written.file.path == result.path;
         return result;
     }
 
-    IoStatus Sync() override
+    Unsynced Sync() override
     {
-        for (const SourceFile& written : m_written) {
-            File file(ResolvePath(written.path), File::Mode::Read);
-            if (!(file && file.Sync() && file.Close()))
-                return static_cast<IoStatus>(file.Error().value());
+        Unsynced unsynced;
+        std::vector<OutputFile*> named;
+        for (OutputFile& written : m_written) {
+            if (!written.aside)
+                continue;
+            if (written.torn || unsynced.status != kIoOk) {
+                unsynced.records += written.records;
+            } else if (const std::error_code error = NameSegYFileSetAside(written.file.path)) {
+                unsynced = {static_cast<IoStatus>(error.value()), written.file.name,
+                            unsynced.records + written.records};
+            } else {
+                written.aside = false;
+                named.push_back(&written);
+            }
         }
-        return m_written.empty() || SyncFolder(ResolvePath(m_folder)) ? kIoOk : static_cast<IoStatus>(errno);
+        // The names are not known to be on the disk, nor then the records under them.
+        if (!named.empty() && !SyncFolder(ResolvePath(m_folder))) {
+            const auto error = static_cast<IoStatus>(errno);
+            if (unsynced.status == kIoOk)
+                unsynced = {error, named.back()->file.name, unsynced.records};
+            for (const OutputFile* file : named)
+                unsynced.records += file->records;
+        }
+        return unsynced;
     }
 
     // The files written, in the order of their first record.
-    std::vector<SourceFile> Written() const { return m_written; }
+    std::vector<SourceFile> Written() const
+    {
+        std::vector<SourceFile> files;
+        for (const OutputFile& written : m_written)
+            files.push_back(written.file);
+        return files;
+    }
 
 private:
+    struct OutputFile {
+        SourceFile file;
+        bool aside = false; // a SEG-Y file still under its temporary name, to be named by Sync
+        bool torn = false;  // and one that holds a torn record after its whole ones, which it keeps
+        int records = 0;
+    };
+
     std::string m_folder;
     SegYDiskState m_segY; // which file a SEG-Y reel goes on in, here
-    std::vector<SourceFile> m_written;
+    std::vector<OutputFile> m_written;
 };
 
 class TapeDestination : public TransferDestination {
@@ -301,6 +352,7 @@ private:
 class NoDestination : public TransferDestination {
 public:
     WriteResult Write(const CSeisData&, const WriteOptions&) override { return {}; }
+    bool HoldsRecords() const override { return false; }
 };
 
 } // namespace
@@ -388,14 +440,15 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
                     m_reason = listFailure("cannot be made");
                     return Step::Stopped;
                 }
+                m_listName = listName;
             }
-            const int written = m_files;
-            const Step step = WriteRecord(source, destination, output, convert);
+            bool written = false;
+            const Step step = WriteRecord(source, destination, output, convert, written);
             if (step == Step::Stopped)
                 m_where = name;
             // The list names what the output holds: neither a record that was skipped nor one that could not be
             // written.
-            if (listNavigation && m_files > written && !navigation.Add(*m_record)) {
+            if (listNavigation && written && !navigation.Add(*m_record)) {
                 m_where = name;
                 m_reason = listFailure("lacks its line");
                 return Step::Stopped;
@@ -404,7 +457,25 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
                 return step;
         }
     }();
-    // The list is on the disk before the operator is told that the transfer is, however it ended.
+    // What was written is on the disk before the operator is told that it was, also when the copy stopped early; and
+    // before the list that names it, which a cut between them leaves for the leftover check to name.
+    m_listed = navigation.Lines();
+    const TransferDestination::Unsynced unsynced = destination.Sync();
+    // What is not on the disk under its name was not transferred.
+    m_files -= unsynced.records;
+    // Then the list that names them stays unfinished too, for the leftover check.
+    if (unsynced.status != kIoOk || unsynced.records > 0) {
+        if (unsynced.status == kIoOk)
+            return ended; // a file torn by a failed record, which stopped the transfer and said so
+        if (ended == Step::Stopped) {
+            m_reason += fmt::sprintf(", and %s is not on the disk: %s", unsynced.file, StopReason(unsynced.status));
+        } else {
+            m_where = unsynced.file;
+            m_reason = StopReason(unsynced.status);
+        }
+        return Step::Stopped;
+    }
+    // The list is on the disk under its name before the operator is told that the transfer is, however it ended.
     if (navigation.IsOpen() && !navigation.Close()) {
         if (ended == Step::Stopped) {
             m_reason += ", and " + listFailure("is not on the disk");
@@ -414,17 +485,11 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
             ended = Step::Stopped;
         }
     }
-    // What was written is on the disk before the operator is told that it was, also when the copy stopped early.
-    if (const IoStatus synced = destination.Sync(); synced != kIoOk && ended != Step::Stopped) {
-        m_where = "the end";
-        m_reason = StopReason(synced);
-        return Step::Stopped;
-    }
     return ended;
 }
 
 FileTransfer::Step FileTransfer::WriteRecord(const TransferSource& source, TransferDestination& destination,
-                                             FileType output, bool convert)
+                                             FileType output, bool convert, bool& written)
 {
     CSeisData& record = *m_record;
     if (destination.IsTape() && m_firstRecord && !ConfirmBlockSize(record, output))
@@ -461,7 +526,9 @@ FileTransfer::Step FileTransfer::WriteRecord(const TransferSource& source, Trans
         m_reason = StopReason(result.status);
         return Step::Stopped;
     }
-    ++m_files;
+    written = true;
+    if (destination.HoldsRecords())
+        ++m_files;
     return Step::Next;
 }
 
@@ -553,135 +620,26 @@ TransferEnd FileTransfer::Finish(Step step)
     }
     TransferEnd end;
     end.files = m_files;
+    end.listed = m_listed;
+    // What the output holds: its record files, or the list's lines where only a list is written.
+    const std::string held = m_request.navigationOnly && !m_listName.empty()
+                                 ? fmt::sprintf("%d records listed in %s.", m_listed, m_listName)
+                                 : fmt::sprintf("%d files transferred.", m_files);
     switch (step) {
     case Step::Next:
     case Step::End:
         end.kind = TransferEnd::Kind::Complete;
-        end.text = fmt::sprintf("FILE TRANSFER COMPLETE!\n%d files transferred.", m_files);
+        end.text = "FILE TRANSFER COMPLETE!\n" + held;
         break;
     case Step::Cancelled:
         end.kind = TransferEnd::Kind::Cancelled;
-        end.text = fmt::sprintf("FILE TRANSFER ABORTED BY USER!\n%d files transferred.", m_files);
+        end.text = "FILE TRANSFER ABORTED BY USER!\n" + held;
         break;
     case Step::Stopped:
         end.kind = TransferEnd::Kind::Stopped;
-        end.text =
-            m_reason.empty()
-                ? fmt::sprintf("FILE TRANSFER STOPPED AT %s.\n%d files transferred.", m_where, m_files)
-                : fmt::sprintf("FILE TRANSFER STOPPED AT %s: %s.\n%d files transferred.", m_where, m_reason, m_files);
+        end.text = m_reason.empty() ? fmt::sprintf("FILE TRANSFER STOPPED AT %s.\n%s", m_where, held)
+                                    : fmt::sprintf("FILE TRANSFER STOPPED AT %s: %s.\n%s", m_where, m_reason, held);
         break;
     }
     return end;
-}
-
-namespace {
-
-// The type of the records that a list names: that of the newest record file named after its first record.
-std::optional<FileType> TypeOfListedRecords(const std::filesystem::path& folder, const std::string& title)
-{
-    std::optional<FileType> type;
-    std::filesystem::file_time_type newest;
-    for (const FileType candidate : {FileType::Seg2, FileType::SegD, FileType::SegY}) {
-        std::error_code missing;
-        const auto written =
-            std::filesystem::last_write_time(folder / (title + std::string(FileExtension(candidate))), missing);
-        if (!missing && (!type || written > newest)) {
-            type = candidate;
-            newest = written;
-        }
-    }
-    return type;
-}
-
-} // namespace
-
-std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder, std::error_code& unread)
-{
-    namespace fs = std::filesystem;
-    const fs::path real = ResolvePath(folder);
-    const auto isList = [](const fs::path& path) {
-        const std::string title = path.stem().string();
-        return EqualNoCase(path.extension().string(), ".txt") && !title.empty() &&
-               std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; });
-    };
-    // The lists that were read are set right, each from a whole listing of its records.
-    const FolderListing listing = ListFolder(real);
-    unread = listing.Unread();
-    std::vector<fs::path> lists;
-    for (const fs::directory_entry& entry : listing.entries)
-        if (isList(entry.path()))
-            lists.push_back(entry.path());
-    std::set<int> listStarts;
-    for (const fs::path& path : lists)
-        listStarts.insert(std::atoi(path.stem().string().c_str()));
-
-    std::vector<NavigationListSetRight> setRight;
-    for (const fs::path& path : lists) {
-        const std::string title = path.stem().string();
-        const int first = std::atoi(title.c_str());
-        const std::optional<FileType> type = TypeOfListedRecords(real, title);
-        std::error_code unknown;
-        const auto listWritten = fs::last_write_time(path, unknown);
-        const std::optional<std::string> text = type && !unknown ? ReadTextFile(path) : std::nullopt;
-        if (!text)
-            continue; // no list of a transfer's records
-        NavigationList list;
-        std::vector<int> listed;
-        for (std::size_t start = 0; start < text->size();) {
-            const std::size_t end = std::min(text->find('\n', start), text->size() - 1) + 1;
-            const std::string_view line = std::string_view(*text).substr(start, end - start);
-            listed.push_back(std::atoi(std::string(line).c_str()));
-            list.Follow(line);
-            start = end;
-        }
-
-        // The transfer wrote its records in the folder's order, each before its line: its list names a run of them
-        // that begins with the record that it is named after. A cut off transfer left the records after that run
-        // unnamed, and wrote them after the run's last record (or, for a run not begun, after the list was made),
-        // though maybe before that record's line, as the disk writes a record while the last one is listed. A record
-        // written before, or the first of another list's run, belongs to no record of this list.
-        SourceFiles files = ListSourceFiles(folder, *type, 0, 0);
-        if (files.error) {
-            unread = files.error;
-            continue;
-        }
-        DiskSource records(std::move(files.files), *type);
-        CSeisData record;
-        static_cast<void>(record.Create(16384, 120));
-        std::size_t matched = 0;
-        auto runWritten = listWritten;
-        bool begun = false;
-        std::string added;
-        int addedRecords = 0;
-        TransferSource::Read read;
-        while ((read = records.Next(record)) == TransferSource::Read::Record) {
-            const int number = record.m_nFileNumber;
-            begun = begun || number == first;
-            if (!begun)
-                continue;
-            std::error_code unknown;
-            const auto written = fs::last_write_time(real / records.Where(), unknown);
-            if (matched < listed.size() && listed[matched] == number) {
-                ++matched;
-                if (!unknown)
-                    runWritten = written;
-                continue;
-            }
-            if (matched < listed.size() || (number != first && listStarts.contains(number)) || unknown ||
-                written < runWritten)
-                break;
-            added += list.Line(record);
-            ++addedRecords;
-        }
-        // A record that does not read, or a list that names what the folder does not hold as the transfer wrote it,
-        // is no reason to change a list.
-        if (read == TransferSource::Read::Failed || matched < listed.size() || addedRecords == 0)
-            continue;
-        std::string rewritten = *text;
-        if (!rewritten.empty() && rewritten.back() != '\n')
-            rewritten += '\n';
-        setRight.push_back({path.filename().string(), static_cast<int>(listed.size()) + addedRecords,
-                            ReplaceFile(path, AsBytes(rewritten + added))});
-    }
-    return setRight;
 }

@@ -43,8 +43,9 @@ struct TransferEnd {
     enum class Kind { Complete, Cancelled, Stopped };
 
     Kind kind = Kind::Complete;
-    int files = 0; // written, or read where nothing is written
+    int files = 0; // record files written
     std::string text;
+    int listed = 0; // lines in the navigation list
 };
 
 class FileTransfer {
@@ -66,7 +67,9 @@ private:
     // Reads every record of the source and writes it to the destination; `convert` to the trace format asked for.
     Step Copy(TransferSource& source, TransferDestination& destination, FileType output, bool convert);
     // One record that has been read: checked, and written in the output format.
-    Step WriteRecord(const TransferSource& source, TransferDestination& destination, FileType output, bool convert);
+    // `written` when the output took it.
+    Step WriteRecord(const TransferSource& source, TransferDestination& destination, FileType output, bool convert,
+                     bool& written);
     Step CopyOneDrive(CTapeDrv& drive);
     bool StartsSegYFile(const TransferSource& source);
     bool ConfirmBlockSize(const CSeisData& record, FileType output);
@@ -82,8 +85,10 @@ private:
     Hooks m_hooks;
     std::unique_ptr<CSeisData> m_record;
     int m_files = 0;
-    std::string m_where;  // the file at which the transfer stopped
-    std::string m_reason; // and why, when a read or a write said so
+    int m_listed = 0;
+    std::string m_listName; // "1.txt", once the list is made
+    std::string m_where;    // the file at which the transfer stopped
+    std::string m_reason;   // and why, when a read or a write said so
     bool m_firstRecord = true;
     bool m_destinationTapeReady = false;
     struct Summary;
@@ -91,17 +96,3 @@ private:
     std::string m_segYReel;
     LowInterval m_lowInterval = LowInterval::Ask;
 };
-
-// A navigation list that the leftover check set right.
-struct NavigationListSetRight {
-    std::string name;      // "1.txt"
-    int records = 0;       // that it names now
-    std::error_code error; // why it could not be rewritten, and names what it did
-};
-
-// A transfer cut off between a record and its line left its navigation list short: each list gets the lines of the
-// records that follow its own in the folder and were written after its last line, up to the first record of another
-// list. A list that names what the folder does not hold as the transfer wrote it is left as it is. Gives the lists
-// that had to be set right, and those that could not be. A folder that cannot be read to its end leaves the lists
-// whose records it may not show as they are, and `unread` says why.
-std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder, std::error_code& unread);

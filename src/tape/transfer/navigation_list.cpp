@@ -3,6 +3,9 @@
 #include "model/record/seis_data.h"
 #include "platform/text.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <cerrno>
 #include <charconv>
 #include <ctime>
@@ -63,11 +66,45 @@ std::optional<GpsPosition> ParseGpggaPosition(std::string_view text)
     return GpsPosition{*latitude, *longitude};
 }
 
+std::filesystem::path UnfinishedListPath(const std::filesystem::path& list)
+{
+    std::filesystem::path unfinished = list;
+    unfinished += ".unfinished";
+    return unfinished;
+}
+
+std::error_code NameWholeList(const std::filesystem::path& list)
+{
+    const auto failure = [] { return std::error_code(errno, std::generic_category()); };
+    const std::filesystem::path unfinished = UnfinishedListPath(list);
+    const auto give = [&] { return renameat2(AT_FDCWD, unfinished.c_str(), AT_FDCWD, list.c_str(), RENAME_NOREPLACE); };
+    if (give() != 0) {
+        if (errno != EEXIST)
+            return failure();
+        // The older list goes under another name first, as the transfer's question promised.
+        bool kept = false;
+        for (char letter = 'a'; letter <= 'x' && !kept; ++letter) {
+            const std::filesystem::path older = list.parent_path() / (letter + list.filename().string());
+            kept = renameat2(AT_FDCWD, list.c_str(), AT_FDCWD, older.c_str(), RENAME_NOREPLACE) == 0;
+            if (!kept && errno != EEXIST)
+                return failure();
+        }
+        if (!kept)
+            return std::make_error_code(std::errc::file_exists);
+        if (give() != 0)
+            return failure();
+    }
+    return SyncFolder(list.parent_path()) ? std::error_code() : failure();
+}
+
 bool NavigationList::Create(const std::filesystem::path& path)
 {
     m_path = path;
     m_folderError = {};
-    m_file = File(path, File::Mode::Create);
+    // An unfinished list that is there is what the leftover check could not set right: it is not emptied.
+    m_file = File(UnfinishedListPath(path), File::Mode::CreateNew);
+    m_whole = 0;
+    m_lines = 0;
     m_last = {};
     return IsOpen();
 }
@@ -102,16 +139,24 @@ void NavigationList::Follow(std::string_view line)
 
 bool NavigationList::Add(const CSeisData& record)
 {
-    return m_file.Write(Line(record));
+    const std::string line = Line(record);
+    if (!m_file.Write(line)) {
+        // A torn line would name a record that the list does not hold.
+        const std::error_code why = m_file.Error();
+        static_cast<void>(m_file.Resize(m_whole) && m_file.Seek(m_whole));
+        m_folderError = why;
+        return false;
+    }
+    m_folderError = {};
+    m_whole += line.size();
+    ++m_lines;
+    return true;
 }
 
 bool NavigationList::Close()
 {
     if (!(m_file.Sync() && m_file.Close()))
         return false;
-    if (!SyncFolder(m_path.parent_path())) {
-        m_folderError = std::error_code(errno, std::generic_category());
-        return false;
-    }
-    return true;
+    m_folderError = NameWholeList(m_path);
+    return !m_folderError;
 }

@@ -22,17 +22,27 @@ struct GpsPosition {
 // The position of the first "$GPGGA" sentence in the text; nothing when there is none that parses.
 std::optional<GpsPosition> ParseGpggaPosition(std::string_view text);
 
+// Where a list lives until it is whole, under a name that no reader of lists looks for: "1.txt.unfinished".
+std::filesystem::path UnfinishedListPath(const std::filesystem::path& list);
+// Gives a whole list, under its unfinished name, the name `list`, and flushes their folder. An older list of that name
+// is kept under the first free name of "a1.txt" to "x1.txt", as a record file that is there would be.
+std::error_code NameWholeList(const std::filesystem::path& list);
+
 class NavigationList {
 public:
-    // Creates the list, empty: it exists before the first record that it names. False when it cannot be made.
+    // Creates the list, empty, under its unfinished name: it exists before the first record that it names, and shows
+    // only once it names them all. False when it cannot be made.
     bool Create(const std::filesystem::path& path);
     bool IsOpen() const { return static_cast<bool>(m_file); }
 
     // A record without a GPS string gets its file number and time; one with a string also the position of its first
-    // sentence, or of the last one that parsed. False when the line could not be written.
+    // sentence, or of the last one that parsed. False when the line could not be written; the list then ends with the
+    // line before, as far as it could be cut back.
     bool Add(const CSeisData& record);
-    // Puts the list on the disk under its name and closes it. False when that fails.
+    // Puts the list on the disk, gives it its name and closes it. False when that fails.
     bool Close();
+    // The lines that the list holds.
+    int Lines() const { return m_lines; }
     // Why the last call failed.
     std::error_code Error() const { return m_folderError ? m_folderError : m_file.Error(); }
 
@@ -47,6 +57,8 @@ public:
 private:
     std::filesystem::path m_path;
     File m_file;
+    std::uint64_t m_whole = 0; // the bytes of its whole lines
+    int m_lines = 0;
     std::error_code m_folderError;
     GpsPosition m_last;
 };

@@ -3,6 +3,7 @@
 #include "support/faults/failed_calls.h"
 #include "tape/dialogs/file_transfer_dlg.h"
 #include "tape/transfer/file_transfer.h"
+#include "tape/transfer/navigation_repair.h"
 #include "tests/tape/tape_fixture.h"
 
 #include <fmt/format.h>

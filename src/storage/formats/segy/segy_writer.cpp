@@ -246,9 +246,12 @@ SegYTarget ChooseSegYTarget(const WriteJob& job, const RecordFolder& folder, con
         return {reel, reel};
 
     const std::string title = state.reelName == reel ? state.title : reel;
-    if (!folder.Exists(title))
+    // A file that takes its records aside until it is named is looked for under its temporary name alone.
+    const bool aside = job.options.segYAsideUntilNamed;
+    if (aside ? !folder.IsSetAside(title) : !folder.Exists(title))
         return {reel, title};
-    const auto position = FindAppendPosition(folder.PathOf(title), LayoutOf(job, job.profile.segYMaxSamplesOnDisk));
+    const std::string path = folder.PathOf(title) + (aside ? ".partial" : "");
+    const auto position = FindAppendPosition(path, LayoutOf(job, job.profile.segYMaxSamplesOnDisk));
     return {reel, position ? title : number, position};
 }
 
