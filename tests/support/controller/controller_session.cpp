@@ -135,9 +135,10 @@ KeptProcess& Controller::Start()
     return Start(BuildFolder() / "standin");
 }
 
-KeptProcess& Controller::Start(const std::filesystem::path& programFolder)
+KeptProcess& Controller::Start(const std::filesystem::path& programFolder, Environment environment)
 {
-    return m_desktop.Start(m_network.Inside({BuiltProgram("QV")}), {{"HALVORN_PROGRAM_DIR", programFolder.string()}});
+    environment["HALVORN_PROGRAM_DIR"] = programFolder.string();
+    return m_desktop.Start(m_network.Inside({BuiltProgram("QV")}), std::move(environment));
 }
 
 void Controller::CreateSurvey(std::chrono::seconds limit)
