@@ -181,7 +181,7 @@ std::vector<std::pair<std::string, const std::string*>> FilesIn(const TreeFiles&
     return found;
 }
 
-// "File      12 (Stack  1 ...)   96 KBytes SAVED", and for SEG-Y " IN 11.SGY": the record and the file that holds it.
+// "File      12 (Stack  1 ...)   96 KBytes SAVED", or " FFID      12 ... SAVED IN 11.SGY": the record and its file.
 struct SavedLine {
     std::string line;
     int file;
@@ -190,7 +190,7 @@ struct SavedLine {
 
 std::vector<SavedLine> SavedLinesOf(const std::string& log, FileType format)
 {
-    static const std::regex saved(R"(File +([0-9]+) [^\n]*KBytes SAVED( IN ([^ \n]+))? *\n)");
+    static const std::regex saved(R"((?:File|FFID) +([0-9]+) [^\n]*KBytes SAVED( IN ([^ \n]+))? *\n)");
     std::vector<SavedLine> lines;
     for (auto match = std::sregex_iterator(log.begin(), log.end(), saved); match != std::sregex_iterator(); ++match) {
         const int file = std::stoi((*match)[1]);
@@ -259,11 +259,13 @@ protected:
                                fmt::format("{} is torn under its final name ({} bytes)", path, contents->size()));
     }
 
+    // A file whose name has lasted, as one that a cut dropping everything unflushed kept, stays.
     void CheckWholeVersion(const CutState& state, const std::string& path)
     {
-        const std::string* told = FileOf(state.told, path);
         const std::string* kept = FileOf(state.files, path);
-        if (told && !kept)
+        if (kept && !state.model->keepsData && !state.model->keepsNames)
+            m_lasting.insert(path);
+        if (!kept && m_lasting.contains(path))
             m_findings.Add(state, path + " is gone");
         else if (kept && !state.IsWholeVersion(path, *kept))
             m_findings.Add(state, fmt::format("{} is no whole version of itself ({} bytes)", path, kept->size()));
@@ -346,8 +348,9 @@ protected:
                 std::make_shared<const std::string>(ReadFile(entry.path()));
         const std::vector<int> numbers = RecordNumbers(FilesIn(present, kDataFolder), m_judge);
         controller.Shoot(saved + 1);
-        if (!HasFatalFailure()) {
-            const int next = SavedFiles(SurveyLog()).back();
+        const std::vector<int> told = SavedFiles(SurveyLog());
+        if (!HasFatalFailure() && !told.empty()) {
+            const int next = told.back();
             for (const int number : numbers)
                 if (number >= next)
                     m_findings.Add(fmt::format("a start after a cut numbered its next shot {} beside the record {} "
@@ -433,8 +436,8 @@ protected:
 
         CTapeManager drives(std::vector<std::unique_ptr<CScsiDevice>>{});
         Event stop{Event::Mode::Manual};
-        ASSERT_TRUE(RecordCallsHere(TestHome(), m_records)) << "the call recorder is not loaded";
         MarkFlushed(m_records);
+        ASSERT_TRUE(RecordCallsHere(TestHome(), m_records)) << "the call recorder is not loaded";
         const TransferEnd end = FileTransfer({.sourceFolder = "C:\\shots",
                                               .destinationFolder = "C:\\out",
                                               .input = FileType::Seg2,
@@ -459,6 +462,7 @@ protected:
     std::string m_survey, m_settings, m_summary;
     RecordJudge m_judge{GetParam().saver == Saver::Transfer ? kTapeProgramProfile : kControllerProfile};
     Findings m_findings;
+    std::set<std::string> m_lasting;
     std::map<std::string, TreeFiles> m_starts;
     std::map<std::string, std::string> m_startStates;
 };

@@ -28,8 +28,9 @@ std::string Trim(std::string text)
     return text;
 }
 
-// "File      12 (Stack  1 ...)   96 KBytes SAVED": the file number of each line that tells a record saved on disk.
-const std::regex kSavedLine(R"(File +([0-9]+) [^\n]*KBytes SAVED)");
+// "File      12 (Stack  1 ...)   96 KBytes SAVED", or for SEG-Y " FFID      12 ... SAVED IN 11.SGY": the file
+// number of each line that tells a record saved on disk.
+const std::regex kSavedLine(R"((?:File|FFID) +([0-9]+) [^\n]*KBytes SAVED)");
 
 // The survey log's line for a trigger that found the boards still busy.
 constexpr const char* kBusyRefusal = "THE BOARDS ARE STILL BUSY WITH THE LAST SHOT";

@@ -142,6 +142,7 @@ void ParseRules(const char* rules)
 // The recording: the tree's path, the file that gets the calls, and the descriptors open on the tree.
 char g_tree[1024] = {};
 std::size_t g_treeLength = 0;
+char g_recordsPath[1024] = {};
 int g_records = -1;
 std::mutex g_recording;
 
@@ -161,6 +162,7 @@ void StartRecording(const char* tree, const char* records)
     if (!tree || !records || !tree[0] || !records[0])
         return;
     std::snprintf(g_tree, sizeof g_tree, "%s", tree);
+    std::snprintf(g_recordsPath, sizeof g_recordsPath, "%s", records);
     g_treeLength = std::strlen(g_tree);
     while (g_treeLength > 1 && g_tree[g_treeLength - 1] == '/')
         g_tree[--g_treeLength] = '\0';
@@ -212,7 +214,8 @@ void AbsolutePath(int dir, const char* path, char (&absolute)[1024])
 bool OnTree(const char* absolute)
 {
     return g_treeLength > 0 && std::strncmp(absolute, g_tree, g_treeLength) == 0 &&
-           (absolute[g_treeLength] == '/' || absolute[g_treeLength] == '\0');
+           (absolute[g_treeLength] == '/' || absolute[g_treeLength] == '\0') &&
+           std::strcmp(absolute, g_recordsPath) != 0;
 }
 
 bool DescriptorOnTree(int fd)
