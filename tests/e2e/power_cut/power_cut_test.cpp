@@ -42,7 +42,7 @@ struct Save {
     const char* name;
     Saver saver;
     FileType format;
-    int before = 0;        // records the controller saves before the one recorded
+    int before = 0;        // records saved before the one looked at, in the same run: a SEG-Y file is begun by a run
     bool firstDay = false; // recorded from the first start in a new home on, the survey's folders made too
 };
 
@@ -280,10 +280,20 @@ protected:
             ++toldInFile[saved.path];
             if (!keptLog || keptLog->find(saved.line) == std::string::npos)
                 m_findings.Add(state, fmt::format("the survey log lost the line of record {} told SAVED", saved.file));
+            // A SEG-Y file moved aside for an append keeps its whole records for the next start's check of the
+            // folder, which cuts it back to them and gives it its name again.
+            const std::string* aside = FileOf(state.files, saved.path + ".partial");
             const std::string* record = FileOf(state.files, saved.path);
-            if (!record)
-                m_findings.Add(state, fmt::format("record {} told SAVED is gone from {}", saved.file, saved.path));
-            else if (m_judge.WholeRecords(saved.path, *record) < toldInFile[saved.path])
+            if (!record && aside) {
+                if (m_judge.Judge(saved.path + ".partial", *aside).wholeRecords < toldInFile[saved.path])
+                    m_findings.Add(state, fmt::format("record {} told SAVED is not whole in {}.partial ({} bytes)",
+                                                      saved.file, saved.path, aside->size()));
+            } else if (!record) {
+                const std::string folder = std::filesystem::path(saved.path).parent_path().string();
+                const bool folderGone = FilesIn(state.files, folder).empty();
+                m_findings.Add(state, fmt::format("record {} told SAVED is gone from {}{}", saved.file, saved.path,
+                                                  folderGone ? ", with every file of " + folder : ""));
+            } else if (m_judge.WholeRecords(saved.path, *record) < toldInFile[saved.path])
                 m_findings.Add(state, fmt::format("record {} told SAVED is not whole in {} ({} bytes)", saved.file,
                                                   saved.path, record->size()));
         }
@@ -390,8 +400,9 @@ protected:
         }
     }
 
-    // The survey is made and its format chosen, and the records before the one recorded saved, by a run that ends
-    // before the recording; its files are on the disk when the recorded run starts.
+    // The survey is made and its format chosen by a run that ends before the recording, whose files are on the disk
+    // when the recorded run starts. That run saves the records before the one looked at, and cuts are looked at
+    // from the save of that one on.
     void RecordASaveOfADayBegun(Controller& controller, Desktop& desktop)
     {
         KeptProcess& creating = controller.Start();
@@ -404,8 +415,6 @@ protected:
             desktop.WaitUntilClosed("Storage Parameters");
             desktop.Activate("QV_Survey.0000.log");
         }
-        for (int shot = 1; shot <= GetParam().before; ++shot)
-            controller.Shoot(shot);
         controller.Close(creating);
         ::sync();
         CopyTree(TestHome(), m_base);
@@ -413,6 +422,8 @@ protected:
         KeptProcess& recorded =
             controller.Start(BuildFolder() / "standin", RecordingCalls("QV", TestHome(), m_records));
         controller.WaitUntilReady(2);
+        for (int shot = 1; shot <= GetParam().before; ++shot)
+            controller.Shoot(shot);
         MarkFlushed(m_records);
         ::sync();
         controller.Shoot(GetParam().before + 1);
