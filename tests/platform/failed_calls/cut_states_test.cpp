@@ -57,6 +57,7 @@ TEST(CutStates, ANameLastsOnceItsFolderIsFlushedAndDataOnceItsFileIs)
     const int calls = ForEachCut(records, base, tree, {""}, [&](const CutState& state) {
         const std::string when = (state.halfWritten ? "during " : "after ") + std::to_string(state.call);
         states[{when, state.model->name}] = Text(state.files);
+        states[{when, "told"}] = Text(state.told);
     });
     ASSERT_EQ(calls, 12);
 
@@ -65,7 +66,7 @@ TEST(CutStates, ANameLastsOnceItsFolderIsFlushedAndDataOnceItsFileIs)
                       namesKept = "unflushed data dropped and names kept";
     struct Case {
         const char* when;
-        const std::string& model;
+        std::string model;
         const char* files;
     };
     const Case cases[] = {
@@ -80,6 +81,9 @@ TEST(CutStates, ANameLastsOnceItsFolderIsFlushedAndDataOnceItsFileIs)
         {"after 9", namesKept, "kept.txt=old new/b=data"},
         {"after 12", dropped, "kept.txt=old new/b=data"},
         {"after 12", namesKept, "kept.txt=old new/b=data"},
+        // A write that its flush follows at once is told of once flushed.
+        {"after 3", "told", "kept.txt=old new/b.partial="},
+        {"after 4", "told", "kept.txt=old new/b.partial=data"},
     };
     for (const Case& test : cases)
         EXPECT_EQ((states[{test.when, test.model}]), test.files) << test.when << ", " << test.model;

@@ -91,6 +91,7 @@ public:
     {
         const std::string& kind = call.at(0);
         if (kind == "mark" || kind == "sync") {
+            m_held.clear();
             for (Node& node : m_nodes) {
                 node.flushedData = node.data;
                 node.flushedNames = node.names;
@@ -131,13 +132,24 @@ public:
         return node;
     }
 
-    // The files under `path` as a cut under `model` leaves them.
-    void Collect(const std::string& path, const CutModel& model, TreeFiles& files) const
+    // The files under `path` as a cut under `model` leaves them; with `told`, as the program has told of them.
+    void Collect(const std::string& path, const CutModel& model, TreeFiles& files, bool told = false) const
     {
         const int node = Find(path, !model.keepsNames);
         if (node >= 0)
-            Collect(node, path, model, files);
+            Collect(node, path, model, files, told);
     }
+
+    // A write that its file's flush follows at once is told only once flushed: until then the file is told of as
+    // it was before it.
+    void HoldTold(int fd)
+    {
+        const int node = Descriptor(fd);
+        if (node >= 0)
+            m_held.try_emplace(node, m_nodes[node].data);
+    }
+
+    void ReleaseTold(int fd) { m_held.erase(Descriptor(fd)); }
 
     const std::map<std::string, std::set<std::size_t>>& Versions() const { return m_versions; }
 
@@ -186,15 +198,16 @@ private:
         }
     }
 
-    void Collect(int node, const std::string& path, const CutModel& model, TreeFiles& files) const
+    void Collect(int node, const std::string& path, const CutModel& model, TreeFiles& files, bool told) const
     {
         const Node& here = m_nodes[node];
         if (!here.folder) {
-            files[path] = model.keepsData ? here.data : here.flushedData;
+            const auto held = m_held.find(node);
+            files[path] = told && held != m_held.end() ? held->second : model.keepsData ? here.data : here.flushedData;
             return;
         }
         for (const auto& [name, child] : model.keepsNames ? here.names : here.flushedNames)
-            Collect(child, path.empty() ? name : path + "/" + name, model, files);
+            Collect(child, path.empty() ? name : path + "/" + name, model, files, told);
     }
 
     void AddVersion(const std::string& path, const std::string& contents)
@@ -312,6 +325,7 @@ private:
     std::filesystem::path m_tree;
     std::vector<Node> m_nodes;
     std::map<int, OpenFile> m_open;
+    std::map<int, Contents> m_held;
     std::map<std::string, std::set<std::size_t>> m_versions;
 };
 
@@ -349,11 +363,27 @@ int ForEachCut(const std::filesystem::path& records, const std::filesystem::path
         calls.emplace_back(std::move(call), std::move(bytes));
     }
 
+    // Whether the next call on a write's descriptor flushes it.
+    std::vector<bool> flushedNext(calls.size());
+    for (std::size_t index = 0; index < calls.size(); ++index) {
+        if (calls[index].first[0] != "write")
+            continue;
+        const std::string& fd = calls[index].first[1];
+        for (std::size_t next = index + 1; next < calls.size(); ++next) {
+            const std::vector<std::string>& call = calls[next].first;
+            if (call.size() > 1 && call[1] == fd && call[0] != "open" && call[0] != "rename" && call[0] != "link" &&
+                call[0] != "unlink" && call[0] != "mkdir") {
+                flushedNext[index] = call[0] == "fsync" || call[0] == "fdatasync";
+                break;
+            }
+        }
+    }
+
     Replay replay(base, tree);
     const auto cut = [&](int number, const std::string& last, bool half = false) {
         CutState state{.call = number, .lastCall = last, .halfWritten = half, .versions = &replay.Versions()};
         for (const std::string& path : watched)
-            replay.Collect(path, kCutModels[0], state.told);
+            replay.Collect(path, kCutModels[0], state.told, true);
         for (const CutModel& model : kCutModels) {
             // Half a write reaches the disk only where unflushed data does.
             if (half && !model.keepsData)
@@ -371,6 +401,8 @@ int ForEachCut(const std::filesystem::path& records, const std::filesystem::path
     for (std::size_t index = mark; index < calls.size(); ++index) {
         const auto& [call, bytes] = calls[index];
         const int number = static_cast<int>(index - mark + 1);
+        if (call[0] == "write" && flushedNext[index])
+            replay.HoldTold(std::stoi(call.at(1)));
         // A write is cut in its middle too, as the disk takes it in pages: half of it there, the rest not.
         if (call[0] == "write" && bytes.size() > 1) {
             const auto before = replay.DataOf(std::stoi(call.at(1)));
@@ -380,6 +412,8 @@ int ForEachCut(const std::filesystem::path& records, const std::filesystem::path
                 replay.GiveBack(before);
             }
         }
+        if (call[0] == "fsync" || call[0] == "fdatasync")
+            replay.ReleaseTold(std::stoi(call.at(1)));
         replay.Apply(call, bytes);
         cut(number, CallText(replay, call));
     }

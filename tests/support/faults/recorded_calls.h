@@ -46,7 +46,9 @@ struct CutState {
     bool halfWritten = false; // the cut came during that call, a write, with half of its bytes written
     const CutModel* model = nullptr;
     TreeFiles files; // what the disk holds after the cut, in the watched folders
-    TreeFiles told;  // what the program had written at that moment: what a kill leaves
+    // What the program had written at that moment, what a kill leaves; but a write that the next call on its file
+    // flushes is told of only once flushed, as the words that follow a save are.
+    TreeFiles told;
     // Each file's whole versions so far, by a hash of their contents: as it was at the mark, as given its name by a
     // rename, or as closed after writing it under its name.
     const std::map<std::string, std::set<std::size_t>>* versions = nullptr;
