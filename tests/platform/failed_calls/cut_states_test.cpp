@@ -1,3 +1,4 @@
+#include "support/faults/failed_calls.h"
 #include "support/faults/recorded_calls.h"
 #include "support/harness/test_home.h"
 
@@ -89,4 +90,20 @@ TEST(CutStates, ANameLastsOnceItsFolderIsFlushedAndDataOnceItsFileIs)
         EXPECT_EQ((states[{test.when, test.model}]), test.files) << test.when << ", " << test.model;
     // Half a write lands only where unflushed data does.
     EXPECT_FALSE(states.contains({"during 3", namesKept})) << states[{"during 3", namesKept}];
+}
+
+// A folder that cannot be made is failed as the disk would fail it, through the C library and the C++ one alike.
+TEST(FailedCalls, AFolderThatCannotBeMadeFails)
+{
+    const auto folder = TestHome() / "made";
+    const auto log = TestHome() / "failed.txt";
+    ASSERT_TRUE(FailCallsHere({{.kind = "mkdir", .path = "made", .error = "ENOSPC", .count = 2}}, log));
+    EXPECT_EQ(mkdir(folder.c_str(), 0755), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    std::error_code error;
+    EXPECT_FALSE(std::filesystem::create_directories(folder, error));
+    EXPECT_EQ(error, std::errc::no_space_on_device);
+    FailCallsHere({});
+    EXPECT_THAT(FailuresMade(log), testing::SizeIs(2));
+    EXPECT_TRUE(std::filesystem::create_directory(folder));
 }

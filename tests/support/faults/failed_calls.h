@@ -17,7 +17,7 @@
 struct FailedCall {
     // open (for writing), write, shortwrite, fdatasync, fsync, close, rename, truncate, unlink (unlink, unlinkat and
     // remove), opendir (a folder opened to be listed), readdir (the nth read of a listed folder's entries fails, so
-    // that the listing ends partway)
+    // that the listing ends partway), mkdir (mkdir and mkdirat), sync_file_range
     std::string kind;
     std::string path;          // a part of the file's path; for rename, of either name. No commas
     long nth = 1;              // the first matching call that fails
