@@ -115,6 +115,8 @@ bool ControllerApp::Start()
         {"ready", &ControllerApp::ReportReady},
     };
     const bool started = RunSteps(steps);
+    // The operator may stop the start at any step: that is no failure.
+    m_startFailed = !started && !m_endAsked && !(m_progress && m_progress->IsCancelled());
     if (m_progress) {
         m_progress->DestroyWindow();
         m_progress.reset();
@@ -155,5 +157,5 @@ int ControllerApp::Exit()
     }
     if (m_run.shutDownAtExit && !m_earlyExit && !RunHostCommand(HostCommand::PowerOff))
         AppendErrorLogLine("%s", "Could not power off the computer");
-    return 0;
+    return m_startFailed ? 1 : 0;
 }

@@ -47,7 +47,8 @@ public:
 
     // False when the program is to end at once; Exit() is called either way.
     bool Start();
-    // Shuts down, and restarts the controller if that was asked for. Gives the exit code.
+    // Shuts down, and restarts the controller if that was asked for. Gives the exit code: 1 after a start that could
+    // not go on, 0 otherwise.
     int Exit();
 
     CMainFrame* Frame() const { return m_frame.get(); }
@@ -128,8 +129,11 @@ private:
     CMyCommandLineInfo m_commandLine;
     NetworkCards* m_cards;
     RunState m_run;
-    bool m_earlyExit = true;   // until the folders exist
-    bool m_configRead = false; // so that a cancelled start stores no defaults over the settings
+    bool m_earlyExit = true; // until the folders exist
+    // The start ended because it was asked to (the exit option, another controller), not for a fault.
+    bool m_endAsked = false;
+    bool m_startFailed = false; // which the exit code tells
+    bool m_configRead = false;  // so that a cancelled start stores no defaults over the settings
     bool m_keepWindowPositions = true;
     bool m_newSurvey = false;
     bool m_tapeDisabled = false;

@@ -30,12 +30,17 @@ bool ControllerApp::CheckSingleInstance()
     if (m_commandLine.m_exit) {
         // The exit option only ends the running controller.
         AskRunningController(Request::Exit);
+        m_endAsked = true;
         return false;
     }
     switch (TakeControllerLock(m_lock, m_startingLock, kPredecessorWait)) {
     case InstanceOutcome::Run: return true;
-    case InstanceOutcome::AnotherRuns: return false;
+    case InstanceOutcome::AnotherRuns:
+        // The controller that runs comes forward, and is the one to use.
+        m_endAsked = true;
+        return false;
     case InstanceOutcome::AnotherStarting:
+        m_endAsked = true;
         ShowMessageBox("Another controller is starting on this computer.\nIt comes forward once it is ready.",
                        BoxIcon::Information);
         return false;

@@ -540,7 +540,9 @@ bool ControllerApp::OpenSurvey()
     }
     m_frame->UpdateTitle();
     // The survey has set the data directory, and its log is open to hear what a save cut off at the last run left.
-    m_media->SetRightInterruptedSaves();
+    // The number that a reopened survey kept may be one that the cut off run had already given to a record.
+    m_media->SetRightInterruptedSaves(m_previousCrash && opened);
+    m_survey->KeepNextFileNumber();
     if (!m_config->m_Windows.m_bShowLogWnd)
         m_frame->ShowLogWindow(false);
     Line(fmt::sprintf("Survey Configuration Created Successfully In %.1f Sec", SecondsSince(m_stepTime)));

@@ -56,8 +56,8 @@ std::optional<Drive> FindDrive(char letter)
     const auto fixed = TableEntry(kDrivesKey, letter);
     if (letter == kSystemDrive) {
         const fs::path folder = fixed ? fs::path(*fixed) : DefaultSystemDriveFolder();
-        std::error_code ignored;
-        fs::create_directories(folder, ignored);
+        // A drive that cannot be made is told by the first file that cannot be saved on it.
+        static_cast<void>(MakeFolders(folder));
         return Drive{letter, folder};
     }
     if (fixed)

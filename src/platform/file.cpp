@@ -160,7 +160,7 @@ bool WriteWholeFile(const fs::path& path, ByteSpan contents)
     return file && file.Write(contents) && file.Close();
 }
 
-std::error_code ReplaceFile(const fs::path& path, ByteSpan contents, bool ownerOnly)
+Replacement ReplaceFile(const fs::path& path, ByteSpan contents, bool ownerOnly)
 {
     const fs::path temporary = path.native() + ".new";
     File file(temporary, File::Mode::Create);
@@ -175,11 +175,13 @@ std::error_code ReplaceFile(const fs::path& path, ByteSpan contents, bool ownerO
     else
         error = file.Error();
 
-    if (error)
+    if (error) {
         unlink(temporary.c_str());
-    else if (!SyncFolder(path.parent_path()))
-        error = std::error_code(errno, std::generic_category());
-    return error;
+        return {error, false};
+    }
+    if (!SyncFolder(path.parent_path()))
+        return {std::error_code(errno, std::generic_category()), true};
+    return {{}, true};
 }
 
 bool SyncFolder(const fs::path& folder)
@@ -193,6 +195,29 @@ bool SyncFolder(const fs::path& folder)
     // The caller reads why from errno, which closing the folder must not change.
     errno = error;
     return error == 0;
+}
+
+std::error_code MakeFolder(const fs::path& folder)
+{
+    if (mkdir(folder.c_str(), 0777) != 0) {
+        const std::error_code error(errno, std::generic_category());
+        std::error_code unknown;
+        return error == std::errc::file_exists && fs::is_directory(folder, unknown) ? std::error_code() : error;
+    }
+    // The parent of a relative name without folder is the current one.
+    const fs::path parent = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
+    return SyncFolder(parent) ? std::error_code() : std::error_code(errno, std::generic_category());
+}
+
+std::error_code MakeFolders(const fs::path& folder)
+{
+    std::error_code unknown;
+    if (folder.empty() || fs::is_directory(folder, unknown))
+        return {};
+    if (const fs::path parent = folder.parent_path(); parent != folder && !parent.empty())
+        if (const std::error_code error = MakeFolders(parent))
+            return error;
+    return MakeFolder(folder);
 }
 
 FolderListing ListFolder(const fs::path& folder)

@@ -57,12 +57,30 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
 
 // Plainly, for files that nothing depends on after a crash.
 bool WriteWholeFile(const std::filesystem::path& path, ByteSpan contents);
-// Through a flushed temporary file and a rename: whatever happens, the old or the new contents are there in full. An
-// error after the rename (its folder not flushed) leaves the new contents in place, not known to be on the disk.
+// How a replacement ended. Without an error the new contents are on the disk under the name. With one, either nothing
+// was written and the old contents stand, or the new contents are in place but their folder could not be flushed:
+// they are read back until a power cut, which may bring the old ones back.
+struct Replacement {
+    std::error_code error;
+    bool written = false; // the new contents are under the name, whatever the error
+
+    // True for a failure, as an error code is.
+    explicit operator bool() const { return static_cast<bool>(error); }
+    operator std::error_code() const { return error; }
+    bool FolderNotFlushed() const { return error && written; }
+};
+
+// Through a flushed temporary file and a rename: whatever happens, the old or the new contents are there in full.
 // `ownerOnly` gives the file to its owner alone: no one else may read or write it.
-std::error_code ReplaceFile(const std::filesystem::path& path, ByteSpan contents, bool ownerOnly = false);
+Replacement ReplaceFile(const std::filesystem::path& path, ByteSpan contents, bool ownerOnly = false);
 // Makes the names in a folder as durable as Sync() makes a file's contents. False, with errno, when it cannot.
 bool SyncFolder(const std::filesystem::path& folder);
+// Makes a folder whose parent is there, and flushes the parent so that the new folder, and all that is saved into it,
+// outlasts a power cut. No error for a folder that is there already; one that was made but whose parent could not be
+// flushed is a failure, for it may vanish.
+std::error_code MakeFolder(const std::filesystem::path& folder);
+// The same for each missing folder of the path, from the top down.
+std::error_code MakeFolders(const std::filesystem::path& folder);
 
 // A folder's entries, in the order that the system gives them, and why they may not be all of them.
 struct FolderListing {

@@ -1,5 +1,7 @@
 #include "platform/home.h"
 
+#include "platform/file.h"
+
 #include <cstdlib>
 #include <optional>
 
@@ -37,8 +39,8 @@ fs::path RuntimeFolder()
         folder = *home / "run";
     else if (const auto runtime = FolderIn("XDG_RUNTIME_DIR"))
         folder = *runtime / "halvorn";
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
+    // A folder that cannot be made is told by the first lock or socket that cannot be made in it.
+    static_cast<void>(MakeFolders(folder));
     return folder;
 }
 

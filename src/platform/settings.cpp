@@ -294,21 +294,27 @@ bool Settings::Write(std::unique_lock<std::mutex>& lock)
 
     // The file holds the service unlock codes: it and its folder are the owner's alone.
     namespace fs = std::filesystem;
-    std::error_code error;
-    fs::create_directories(m_file.parent_path(), error);
-    if (!error)
-        fs::permissions(m_file.parent_path(), fs::perms::owner_all, error);
-    if (!error)
-        error = ReplaceFile(m_file, AsBytes(Serialize()), true);
-    if (!error) {
+    Replacement replaced;
+    replaced.error = MakeFolders(m_file.parent_path());
+    if (!replaced.error)
+        fs::permissions(m_file.parent_path(), fs::perms::owner_all, replaced.error);
+    if (!replaced.error)
+        replaced = ReplaceFile(m_file, AsBytes(Serialize()), true);
+    if (!replaced) {
         m_changed = false;
         m_problem.clear();
         ++m_fileWrites;
         return true;
     }
 
+    // Written but not flushed, the file stays changed, so that the next change writes it again.
     const std::string problem =
-        fmt::format("The settings file {} cannot be written: {}.", FromUtf8(m_file.native()), error.message());
+        replaced.FolderNotFlushed()
+            ? fmt::format("The settings file {} is written but may not be on the disk: its folder could not be "
+                          "flushed: {}.",
+                          FromUtf8(m_file.native()), replaced.error.message())
+            : fmt::format("The settings file {} cannot be written: {}.", FromUtf8(m_file.native()),
+                          replaced.error.message());
     const auto report = std::exchange(m_problem, problem).empty() ? m_report : nullptr;
     lock.unlock();
     if (report)

@@ -153,7 +153,11 @@ bool CLogDoc::OnNewDocument(CStartupProgressDlg& progress)
 bool CLogDoc::OnOpenDocument(const std::string& logPath, CStartupProgressDlg& progress)
 {
     if (!m_log.Open(logPath, SurveyLog::Mode::Append)) {
-        ShowMessage(&m_frame, fmt::sprintf("Cannot open the survey log %s", logPath), BoxIcon::Error);
+        // With no survey log, the error log is where the reason stays.
+        const std::string text =
+            fmt::sprintf("Cannot open the survey log %s\n%s", logPath, m_log.OpenError().message());
+        AppendErrorLogLine("*** %s", text);
+        ShowMessage(&m_frame, text, BoxIcon::Error);
         return false;
     }
     const std::string prm = ParameterPathOfLog(logPath);
@@ -406,8 +410,8 @@ bool CLogDoc::SaveParameterFiles()
          {m_pathName.empty() ? std::string() : ParameterPathOfLog(m_pathName), DefaultParameterPath()}) {
         if (path.empty())
             continue;
-        if (const std::error_code error = SaveParameterFile(Params(), ResolvePath(path))) {
-            const std::string text = fmt::sprintf("Cannot write the parameter file %s\n%s", path, error.message());
+        if (const Replacement replaced = SaveParameterFile(Params(), ResolvePath(path))) {
+            const std::string text = ReplaceFailureText("the parameter file", path, replaced);
             FormatLogMessage("*** %s\n", text);
             PostMessageBox(text, BoxIcon::Error);
             saved = false;
@@ -426,11 +430,15 @@ void CLogDoc::KeepNextFileNumber()
         return;
     // The whole file, written as every save of the parameters writes it: a new file renamed over the old one.
     const std::string path = ParameterPathOfLog(m_pathName);
-    if (const std::error_code error = SaveParameterFile(Params(), ResolvePath(path))) {
+    if (const Replacement replaced = SaveParameterFile(Params(), ResolvePath(path))) {
         // Said once, not at every shot, until a write succeeds again.
         if (!std::exchange(m_nextFileNumWriteFailed, true)) {
             const std::string text =
-                fmt::sprintf("NEXT FILE NUMBER %d NOT KEPT IN %s: %s", next, path, error.message());
+                replaced.FolderNotFlushed()
+                    ? fmt::sprintf("NEXT FILE NUMBER %d IS IN %s BUT MAY NOT BE ON THE DISK: ITS FOLDER COULD NOT BE "
+                                   "FLUSHED: %s",
+                                   next, path, replaced.error.message())
+                    : fmt::sprintf("NEXT FILE NUMBER %d NOT KEPT IN %s: %s", next, path, replaced.error.message());
             FormatLogMessage("*** %s\n", text);
             PostMessageBox(text, BoxIcon::Error);
         }
@@ -636,8 +644,10 @@ void CLogDoc::TriggerManualShot()
     }
     Clock::Sleep(1s);
     const CParams& p = Params();
-    if (p.m_nTriggerSensitivity < 100 && p.m_triggerMode != TriggerMode::Auto)
-        boards->ManualTrigger();
+    // A trigger that the boards refused, or never confirmed, is a shot that may not come: the operator must not wait
+    // for it unwarned.
+    if (p.m_nTriggerSensitivity < 100 && p.m_triggerMode != TriggerMode::Auto && !boards->ManualTrigger())
+        LogLine("*** THE BOARDS DID NOT CONFIRM THE TRIGGER: IF NO SHOT COMES, PRESS T AGAIN");
 }
 
 bool CLogDoc::RunNoiseTest()

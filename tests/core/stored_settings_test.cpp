@@ -65,6 +65,23 @@ TEST(Registry, ADamagedFileIsReportedOnceAndLeftAlone)
     EXPECT_EQ(ReadTextFile(SettingsFile()), "[Program]\nnonsense\n");
 }
 
+// A settings file that cannot be written is told in the survey log, and so the error log, as well as in a box.
+TEST(Registry, AFailedWriteIsLoggedAsWellAsBoxed)
+{
+    TheSettings().Load(SettingsFile());
+    std::filesystem::create_directory(SettingsFile().native() + ".new"); // in the way of the new file
+    FakeFrame frame;
+    ReportSettingsProblems();
+    EXPECT_FALSE(WriteRegSectionInt("Program", "Crash", 1));
+    TheSettings().OnWriteFailure({});
+    std::filesystem::remove(SettingsFile().native() + ".new");
+    const std::vector<std::string> boxes = frame.Boxes();
+    const auto told = std::ranges::find_if(
+        boxes, [](const std::string& box) { return box.find("QV.conf cannot be written") != std::string::npos; });
+    ASSERT_NE(told, boxes.end());
+    EXPECT_THAT(frame.LogLines(), Contains("*** " + *told + "\n"));
+}
+
 TEST(Registry, CleaningKeepsWhatDescribesTheHost)
 {
     ASSERT_TRUE(RegSetStringValue("", "ParamsPath", "D:\\Surveys"));

@@ -97,6 +97,22 @@ TEST(Spectra, ADeadFirstTraceFlattensNoOther)
     EXPECT_DOUBLE_EQ(deadGain, liveGain) << "the gain comes from the first trace that has a finite bin";
 }
 
+// A trace of one sample packs no spectrum, not even the DC term beside the Nyquist one: there is nothing to show.
+TEST(Spectra, ARecordOfOneSampleHasNoSpectrumToShow)
+{
+    for (const auto& [samples, bins] : {std::pair{1, 0}, {2, 1}}) {
+        const auto record = MakeTestRecord(4, samples, 1'000'000);
+        const SpectraSettings s = Everything();
+        CPlotSpectra plot;
+        plot.ApplySettings(s);
+        CSeisData spectra;
+        ASSERT_EQ(ComputeSpectra(*record, s, plot.Disp(), spectra), bins > 0) << samples;
+        if (bins > 0) {
+            EXPECT_EQ(spectra.m_nSamples, bins);
+        }
+    }
+}
+
 TEST(SpectraWindow, ComputesEachRecordOnceItArrivesAndAgainForNewSettings)
 {
     CInitInfo config;

@@ -279,6 +279,14 @@ TEST_F(SurveyTest, AManualTriggerFiresOnlyArmedBoards)
     EXPECT_EQ(boards.triggers, 1);
     EXPECT_THAT(boards.arms, ElementsAre(true));
     EXPECT_EQ(ComposeStatus(*doc).acquisition.text, "ARMED");
+    EXPECT_THAT(LogLines(), ElementsAre(HasSubstr("NO SHOT: THE SYSTEM IS DISARMED")));
+
+    // A trigger that the boards do not confirm may be a lost shot: the log says so.
+    boards.answers = false;
+    doc->TriggerManualShot();
+    EXPECT_EQ(boards.triggers, 2);
+    EXPECT_THAT(LogLines(), ElementsAre(HasSubstr("NO SHOT: THE SYSTEM IS DISARMED"),
+                                        HasSubstr("THE BOARDS DID NOT CONFIRM THE TRIGGER")));
     Clock::SetSpeed(1);
 }
 

@@ -25,10 +25,16 @@ PAGE = """\
 """
 
 # Build files as the project writes them, which the check must pass: a test binary with the call failer, whose
-# libraries live under tests/, a benchmark program on a test library, and the simulators on the rows' libraries.
+# libraries live under tests/, a benchmark program on a test library, a system library found by its variable, and the
+# simulators on the rows' libraries, whose headers they include.
 SOUND = {
     "CMakeLists.txt": "qv_add_folders(src sim data)\nqv_add_folders(tests bench)\n",
-    "src/platform/CMakeLists.txt": "qv_library(platform)\n",
+    "src/platform/CMakeLists.txt": "find_library(ALSA_LIBRARY asound REQUIRED)\nqv_library(platform LINKS ${ALSA_LIBRARY})\n",
+    "src/platform/file.h": "#include <vector>\n",
+    "src/survey/survey.h": "",
+    "sim/tape/tape.h": "",
+    "sim/tape/tape.cpp": '#include "sim/tape/tape.h"\n#include "platform/file.h"\n#include <platform/file.h>\n',
+    "tests/support/harness/test_home.h": "",
     "src/core/CMakeLists.txt": "qv_library(core LINKS platform)\n",
     "src/survey/CMakeLists.txt": "qv_library(survey WIDGETS LINKS core)\n",
     "src/app/CMakeLists.txt": "qv_library(controller WIDGETS LINKS survey)\nqv_program(QV INSTALL WIDGETS LINKS controller)\n",
@@ -74,8 +80,31 @@ CASES = {
          "src/survey/CMakeLists.txt:2: survey links test_harness: a program may not link from tests/"]),
     "a header of a test library, as the tests' folder of include paths finds it": (
         {"src/core/log.cpp": '#include "core/log.h"\n#include "support/harness/test_home.h"\n',
-         "src/core/log.h": "", "tests/support/harness/test_home.h": ""},
+         "src/core/log.h": ""},
         ["src/core/log.cpp:2: support/harness/test_home.h: a program may not include from tests/"]),
+    "the trees' headers by their path from the root, which is among the include paths": (
+        {"src/core/log.cpp": "#include <sim/tape/tape.h>\n#include <src/survey/survey.h>\n"
+                             "#include <tests/support/harness/test_home.h>\n#include <src/platform/file.h>\n"},
+        ["src/core/log.cpp:1: sim/tape/tape.h: a program may not include a simulator",
+         "src/core/log.cpp:2: src/survey/survey.h: core/ (row 1) may not include survey/ (row 9)",
+         "src/core/log.cpp:3: tests/support/harness/test_home.h: a program may not include from tests/"]),
+    "a simulator's header of the tests, quoted or from the root": (
+        {"sim/tape/tape.cpp": '#include "support/harness/test_home.h"\n#include <tests/support/harness/test_home.h>\n'},
+        ["sim/tape/tape.cpp:1: support/harness/test_home.h: a simulator may not include from tests/",
+         "sim/tape/tape.cpp:2: tests/support/harness/test_home.h: a simulator may not include from tests/"]),
+    "included implementation files": (
+        {"src/core/log.ipp": '#include "survey/survey.h"\n', "src/core/log.inl": '#include "survey/survey.h"\n'},
+        ["src/core/log.inl:1: survey/survey.h: core/ (row 1) may not include survey/ (row 9)",
+         "src/core/log.ipp:1: survey/survey.h: core/ (row 1) may not include survey/ (row 9)"]),
+    "links through variables, set in the build file or at the root, and one that cannot be followed": (
+        {"src/survey/CMakeLists.txt": SOUND["src/survey/CMakeLists.txt"]
+         + "set(extra controller)\nlist(APPEND extra ${harness})\ntarget_link_libraries(survey PRIVATE ${extra})\n"
+         + "target_link_libraries(survey PRIVATE lib${nowhere})\n",
+         "CMakeLists.txt": "set(harness test_harness)\n" + SOUND["CMakeLists.txt"]},
+        ["src/survey/CMakeLists.txt:4: survey links controller: survey/ (row 9) may not link app/ (row 10)",
+         "src/survey/CMakeLists.txt:4: survey links test_harness: a program may not link from tests/",
+         "src/survey/CMakeLists.txt:5: survey links lib${nowhere}, which the check cannot follow: set it in that "
+         "build file"]),
     "link_libraries() in a folder and at the root": (
         {"src/core/CMakeLists.txt": "link_libraries(survey)\nqv_library(core LINKS platform)\n",
          "CMakeLists.txt": "link_libraries(test_harness)\nqv_add_folders(src sim data)\n"},

@@ -1,6 +1,7 @@
 #include "core/files/file_helpers.h"
 
 #include "platform/drives.h"
+#include "platform/file.h"
 
 #include <algorithm>
 
@@ -33,9 +34,7 @@ std::string Between(std::string_view path, std::size_t from, std::size_t to)
 
 bool CreateMyDirectory(std::string_view path)
 {
-    const fs::path folder = ResolvePath(path);
-    std::error_code error;
-    return fs::create_directory(folder, error) || fs::is_directory(folder, error);
+    return !MakeFolder(ResolvePath(path));
 }
 
 bool FileExists(std::string_view path)
@@ -89,4 +88,12 @@ std::string GetPathFolder(std::string_view path)
 std::string GetPathFileName(std::string_view path)
 {
     return Between(path, Mark(path).name, path.size());
+}
+
+std::string ReplaceFailureText(std::string_view what, std::string_view path, const Replacement& replaced)
+{
+    const std::string reason = replaced.error.message();
+    if (replaced.FolderNotFlushed())
+        return std::string(path) + " is written but may not be on the disk: its folder could not be flushed\n" + reason;
+    return "Cannot write " + std::string(what) + " " + std::string(path) + "\n" + reason;
 }

@@ -25,3 +25,7 @@ std::string GetPathBaseName(std::string_view path);  // "1"
 std::string GetPathExtension(std::string_view path); // ".dat"
 std::string GetPathFolder(std::string_view path);    // "C:\1000\"
 std::string GetPathFileName(std::string_view path);  // "1.dat"
+
+// What the operator is told of a file that a replacement did not make safe, `what` naming it ("the parameter file"):
+// that it could not be written, or that it is written but its folder could not be flushed. The reason ends the text.
+std::string ReplaceFailureText(std::string_view what, std::string_view path, const Replacement& replaced);

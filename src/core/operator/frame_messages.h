@@ -34,10 +34,15 @@ struct RecordReady {
     std::shared_ptr<void> claim = {}; // whatever keeps the element in use until the line is written
 };
 
+// A saver changed the saved mark of a record that the windows may have drawn already: those that show the mark draw
+// it again.
+struct SavedMarkChanged {};
+
 // A free line of the survey log or, with a file number, the status of that file's line.
 struct LogLine {
     std::string text;
     int fileNumber = 0;
+    bool verdict = false; // the line closes a test: the log is flushed to the disk with it
 };
 
 // Goes unchanged into the survey log's file, and counts the alarm if there is one.
@@ -114,10 +119,11 @@ struct Close {};
 
 } // namespace FrameMsg
 
-using FrameMessage = std::variant<FrameMsg::RecordReady, FrameMsg::LogLine, FrameMsg::LogUpdate, FrameMsg::LogPrint,
-                                  FrameMsg::ErrorLogLine, FrameMsg::ShowBox, FrameMsg::AlarmWarning, FrameMsg::Sound,
-                                  FrameMsg::TapeStatus, FrameMsg::AskUnstack, FrameMsg::ShowBoardStatus,
-                                  FrameMsg::PrintDataWindows, FrameMsg::RunDialog, FrameMsg::Command, FrameMsg::Close>;
+using FrameMessage =
+    std::variant<FrameMsg::RecordReady, FrameMsg::SavedMarkChanged, FrameMsg::LogLine, FrameMsg::LogUpdate,
+                 FrameMsg::LogPrint, FrameMsg::ErrorLogLine, FrameMsg::ShowBox, FrameMsg::AlarmWarning, FrameMsg::Sound,
+                 FrameMsg::TapeStatus, FrameMsg::AskUnstack, FrameMsg::ShowBoardStatus, FrameMsg::PrintDataWindows,
+                 FrameMsg::RunDialog, FrameMsg::Command, FrameMsg::Close>;
 
 Mailbox<FrameMessage>& FrameMailbox();
 

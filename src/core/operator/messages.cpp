@@ -68,6 +68,11 @@ bool PostLogLine(std::string_view text, int fileNumber)
     return PostToFrame(FrameMsg::LogLine{Cut(text), fileNumber});
 }
 
+bool PostLogVerdict(std::string_view text)
+{
+    return PostToFrame(FrameMsg::LogLine{Cut(text), 0, true});
+}
+
 bool PostLogUpdate(std::string_view text)
 {
     return PostToFrame(FrameMsg::LogUpdate{Cut(text)});

@@ -24,6 +24,8 @@ void SetFramelessBox(std::function<BoxAnswer(const std::string& text, BoxStyle s
 
 // A free line of the survey log or, with a file number, the status of that file's line.
 bool PostLogLine(std::string_view text, int fileNumber = 0);
+// A free line that tells how a test ended: it reaches the disk at once, with every line before it.
+bool PostLogVerdict(std::string_view text);
 bool PostLogUpdate(std::string_view text);
 // Without a main frame the caller writes the line itself.
 void PostErrorLogLine(std::string_view text);

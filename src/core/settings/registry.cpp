@@ -1,6 +1,7 @@
 #include "core/settings/registry.h"
 
 #include "core/files/folders.h"
+#include "core/logging/error_log.h"
 #include "core/operator/messages.h"
 #include "platform/drives.h"
 #include "platform/process.h"
@@ -183,6 +184,9 @@ void ReportSettingsProblems()
 
 void WarnAboutSettings(std::string_view text)
 {
+    // In the survey log and the error log too, where the box leaves no trace.
+    if (!FormatLogMessage("*** %s\n", std::string(text)))
+        AppendErrorLogLine("*** %s", std::string(text));
     if (!PostSingleMessageBox(text, BoxIcon::Warning))
         ShowMessageBox(text, BoxIcon::Warning);
 }

@@ -35,7 +35,7 @@ int CTestScriptDriver::StartToRun(CTestDriver& driver, const std::function<bool(
         return -1;
     }
     driver.EndTest();
-    PostLogLine("!!! AUTO TEST ENDS !!!\n");
+    PostLogVerdict("!!! AUTO TEST ENDS !!!\n");
     return 0;
 }
 

@@ -51,7 +51,7 @@ void TimedChanges::Start(Clock::time_point trigger)
         m_due.clear();
         for (const Entry& entry : m_entries)
             m_due.push_back(Due(trigger, entry.ms));
-        m_taken.assign(m_entries.size(), std::nullopt);
+        m_sent.assign(m_entries.size(), std::nullopt);
         m_refused = false;
     }
     if (m_entries.empty())
@@ -75,10 +75,10 @@ TimedChanges::Outcome TimedChanges::Finish(Clock::time_point recordEnd)
     const std::lock_guard lock(m_mutex);
     if (m_refused)
         return Outcome::Refused;
-    for (std::size_t i = 0; i < m_taken.size(); ++i) {
+    for (std::size_t i = 0; i < m_sent.size(); ++i) {
         if (m_due[i] > recordEnd)
             continue;
-        if (!m_taken[i] || *m_taken[i] > recordEnd)
+        if (!m_sent[i] || *m_sent[i] > recordEnd)
             return Outcome::Late;
     }
     return Outcome::Taken;
@@ -101,11 +101,11 @@ void TimedChanges::Run(std::stop_token stop, Clock::time_point trigger, std::vec
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!WaitUntil(stop, Due(trigger, entries[i].ms)))
             return;
+        const Clock::time_point sent = Clock::Now();
         const bool taken = m_send(entries[i].block);
-        const Clock::time_point now = Clock::Now();
         const std::lock_guard lock(m_mutex);
         if (taken)
-            m_taken[i] = now;
+            m_sent[i] = sent;
         else
             m_refused = true;
     }

@@ -42,12 +42,13 @@ public:
     void Cancel();
 
     enum class Outcome {
-        Taken,   // every change due within the record was taken by the boards before its end
+        Taken,   // every change due within the record was sent before its end, and the boards took it
         Refused, // the boards refused one
-        Late,    // one had not been taken when the record ended: the record lacks it
+        Late,    // one had not been sent when the record ended: the record lacks it
     };
-    // At the end of a record: stops what is still pending and tells whether the record holds every change. A change
-    // due after the end cannot shape the record and is dropped.
+    // At the end of a record: stops what is still pending, waits for the answer to one in flight, and tells whether the
+    // record holds every change. A change shapes the record from the time it was sent, however late the boards'
+    // answer comes back; one due after the end cannot shape it and is dropped.
     Outcome Finish(Clock::time_point recordEnd);
 
 private:
@@ -65,9 +66,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
     std::jthread m_thread;
-    // Of the changes since Start, under the mutex: when each was due, when the boards took it, and whether they
-    // refused one.
+    // Of the changes since Start, under the mutex: when each was due, when each that the boards took was sent, and
+    // whether they refused one.
     std::vector<Clock::time_point> m_due;
-    std::vector<std::optional<Clock::time_point>> m_taken;
+    std::vector<std::optional<Clock::time_point>> m_sent;
     bool m_refused = false;
 };

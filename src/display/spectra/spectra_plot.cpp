@@ -39,6 +39,9 @@ std::optional<SpectrumAnalysis> AnalysisOf(const CSeisData& source, const Spectr
     // The analysed window, within the transform and the trace.
     SpectrumAnalysis analysis;
     analysis.length = source.GetFftLength(source.m_nSamples);
+    // A transform of a single sample packs no spectrum, not even its DC term beside the Nyquist one.
+    if (analysis.length < 2)
+        return std::nullopt;
     const int limit = std::min(analysis.length, source.m_nSamples);
     int& first = analysis.first;
     int& end = analysis.end;

@@ -380,7 +380,7 @@ void CParams::Serialize(Archive& ar)
     m_bParamsCreated = true;
 }
 
-std::error_code SaveParameterFile(CParams& params, const std::filesystem::path& path)
+Replacement SaveParameterFile(CParams& params, const std::filesystem::path& path)
 {
     Archive ar = Archive::Writer();
     ar.WriteClassHeader(kClassName, kParamsSchema);

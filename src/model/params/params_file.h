@@ -3,6 +3,7 @@
 // The parameter file (.prm): one CParams in an object archive. docs/parameter-file.md has the layout.
 
 #include "model/params/params.h"
+#include "platform/file.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,8 +11,8 @@
 
 inline constexpr std::uint16_t kParamsSchema = 1103;
 
-// Whatever happens, the old or the new file is there in full.
-std::error_code SaveParameterFile(CParams& params, const std::filesystem::path& path);
+// Whatever happens, the old or the new file is there in full; a failure tells which.
+Replacement SaveParameterFile(CParams& params, const std::filesystem::path& path);
 
 enum class ParamsLoadResult { Loaded, NoFile, Damaged };
 

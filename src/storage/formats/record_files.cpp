@@ -56,8 +56,10 @@ void CheckFolderFlushed(WriteJob& job, const std::filesystem::path& folder)
         return;
     const IoStatus error = static_cast<IoStatus>(errno);
     job.Check(error);
-    PostMessageBox(fmt::sprintf("%s may not be on the disk: its folder could not be flushed\n%s", job.result.path,
-                                std::generic_category().message(static_cast<int>(error))));
+    const std::string text = fmt::sprintf("%s may not be on the disk: its folder could not be flushed\n%s",
+                                          job.result.path, std::generic_category().message(static_cast<int>(error)));
+    FormatLogMessage("*** %s\n", text);
+    PostMessageBox(text);
 }
 
 // What a failed save wrote goes with it. What cannot go stays under a name that no reader looks for: the operator
@@ -111,15 +113,21 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
         PostFileError(job.result.status);
         return;
     }
-
-    FileBlocks file(aside, File::Mode::Update);
-    if (file && file.Resize(*target.appendAt) && file.Seek(*target.appendAt))
-        WriteSegYRecordToDisk(job, file, false);
-    else
-        job.Check(file.Failure());
+    // The new record's bytes may reach the disk before the file's new name does: after a power cut the file would
+    // then hold a torn record under the name that readers look for. The name goes first.
     const bool syncLater = job.options.syncAppendsLater;
-    if (job.result.Ok() && !((syncLater || file.Sync()) && file.Close()))
-        job.Check(file.Failure());
+    if (!syncLater && !SyncFolder(final.parent_path()))
+        job.Check(static_cast<IoStatus>(errno));
+
+    if (job.result.Ok()) {
+        FileBlocks file(aside, File::Mode::Update);
+        if (file && file.Resize(*target.appendAt) && file.Seek(*target.appendAt))
+            WriteSegYRecordToDisk(job, file, false);
+        else
+            job.Check(file.Failure());
+        if (job.result.Ok() && !((syncLater || file.Sync()) && file.Close()))
+            job.Check(file.Failure());
+    }
 
     const auto message = [](IoStatus status) { return std::generic_category().message(static_cast<int>(status)); };
     if (!job.result.Ok()) {
@@ -143,27 +151,6 @@ void AppendToSegYFile(WriteJob& job, const RecordFolder& folder, const SegYTarge
     }
     if (!syncLater && job.result.Ok())
         CheckFolderFlushed(job, final.parent_path());
-}
-
-// The records of a SEG-Y file that a write left under its temporary name: it is cut back to the last whole one. Gives
-// their number; 0 when its headers do not say how long a record is, and nothing when it cannot be cut back.
-std::optional<int> CutBackToWholeSegYRecords(const std::filesystem::path& path)
-{
-    FileBlocks file(path, File::Mode::Update);
-    Bytes header(SegY::kBinaryHeaderSize);
-    if (!file || !file.Seek(SegY::kTextHeaderSize) || ReadWholeBlock(file, header) != kIoOk)
-        return 0;
-    const auto layout = ParseSegYBinaryHeader(header);
-    if (!layout || layout->traces <= 0 || layout->samples <= 0)
-        return 0;
-    const std::uint64_t recordBytes = layout->traces * SegY::TraceBlockSize(layout->samples);
-    const std::uint64_t records =
-        file.Size() < kSegYFirstRecordOffset ? 0 : (file.Size() - kSegYFirstRecordOffset) / recordBytes;
-    if (records == 0)
-        return 0;
-    if (!file.Resize(kSegYFirstRecordOffset + records * recordBytes) || !file.Sync())
-        return std::nullopt;
-    return static_cast<int>(records);
 }
 
 void SaveSegYFile(WriteJob& job, const RecordFolder& folder, SegYDiskState& state)
@@ -249,63 +236,6 @@ WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fil
     else
         SaveNewFile(job, files, std::to_string(fileNumber), [&](BlockSink& file) { SaveSegDFile(job, file); });
     return job.result;
-}
-
-std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, const FormatProfile& profile,
-                                                       std::error_code& unread)
-{
-    namespace fs = std::filesystem;
-    const fs::path real = ResolvePath(folder);
-    // The check runs at a start, which a folder that cannot be read must not end: what was read is set right.
-    const FolderListing listing = ListFolder(real);
-    unread = listing.Unread();
-    std::vector<fs::path> left;
-    std::error_code error;
-    std::error_code unknown;
-    for (const fs::directory_entry& entry : listing.entries)
-        if (entry.is_regular_file(unknown) && entry.path().extension() == ".partial")
-            left.push_back(entry.path());
-    std::ranges::sort(left);
-
-    std::vector<InterruptedWrite> found;
-    for (const fs::path& partial : left) {
-        InterruptedWrite write{.found = partial.filename().string()};
-        const fs::path meant = fs::path(partial).replace_extension();
-        // A SEG-2 or SEG-D file gets its name once it is whole, so one under its temporary name never was.
-        std::optional<int> whole = 0;
-        if (EqualNoCase(meant.extension().string(), FileExtension(FileType::SegY)))
-            whole = CutBackToWholeSegYRecords(partial);
-        if (!whole) {
-            // Its records are there but so is a torn one: it keeps the name that no reader looks for.
-            write.kept = true;
-        } else if (*whole > 0) {
-            write.wholeRecords = *whole;
-            const RecordFolder files(folder, FileType::SegY, profile);
-            const auto title = files.FindTitleToGiveBack(meant.stem().string());
-            const fs::path named = title ? ResolvePath(files.PathOf(*title)) : fs::path();
-            if (title && renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, named.c_str(), RENAME_NOREPLACE) == 0)
-                write.named = named.filename().string();
-            else
-                write.kept = true;
-        } else if (!fs::remove(partial, error)) {
-            write.kept = true;
-        }
-        found.push_back(std::move(write));
-    }
-    if (!found.empty())
-        SyncFolder(real);
-    return found;
-}
-
-std::string DescribeInterruptedWrite(const InterruptedWrite& write)
-{
-    if (!write.named.empty())
-        return fmt::sprintf("%s: cut back to %d whole records, now %s", write.found, write.wholeRecords, write.named);
-    if (write.kept && write.wholeRecords > 0)
-        return fmt::sprintf("%s: %d whole records, kept under that name", write.found, write.wholeRecords);
-    if (write.kept)
-        return fmt::sprintf("%s: could not be set right, kept under that name", write.found);
-    return fmt::sprintf("%s: no whole record, removed", write.found);
 }
 
 WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumber, const WriteOptions& options)

@@ -8,6 +8,7 @@
 // been told of a failure, except of a tape write's and where a ReadEvent says it all.
 
 #include "model/record/seis_data.h"
+#include "storage/formats/folder_repair.h"
 #include "storage/formats/format_options.h"
 
 #include <system_error>
@@ -24,23 +25,6 @@ std::optional<std::string> GetFileName(const CSeisData& record, std::string_view
 // neither cut back after a failed record nor given its name back, left under its temporary name with its records.
 WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fileNumber, SegYDiskState& segY,
                        const WriteOptions& options = {});
-
-// What a write that was cut off, by a kill or a power cut, left in a folder under a temporary name.
-struct InterruptedWrite {
-    std::string found; // the temporary file's name
-    int wholeRecords = 0;
-    std::string named; // what the whole records are now called; empty when there were none, and the file is gone
-    bool kept = false; // it could be neither named nor removed, or not cut back, and stays as it was found
-};
-
-// Cuts a SEG-Y file back to its last whole record and gives it a free name; removes what holds no whole record. In the
-// order of the temporary names. Called while no record is being saved into the folder. A folder that cannot be read
-// to its end is set right as far as it was read, and `unread` says why the rest was not; one that is not there holds
-// nothing.
-std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, const FormatProfile& profile,
-                                                       std::error_code& unread);
-// "12.sgy.partial: cut back to 3 whole records, now 12.sgy", for the operator.
-std::string DescribeInterruptedWrite(const InterruptedWrite& write);
 
 // A SEG-2 or SEG-D record ends with a file mark, a SEG-Y record does not.
 WriteResult WriteToTape(const CSeisData& record, TapeDevice& tape, int fileNumber, const WriteOptions& options = {});

@@ -9,9 +9,11 @@
 #include "model/params/live_params.h"
 #include "model/record/data_element_pool.h"
 #include "platform/drives.h"
+#include "platform/file.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
+#include "storage/media/saved_mark.h"
 
 #include <cctype>
 #include <filesystem>
@@ -47,7 +49,7 @@ void PostWriteRow(int fileNumber)
 void MarkNotSaved(DiskWrite& write)
 {
     if (write.record && !write.spill && !write.tapeOn)
-        write.record->SetDataState(StateBeforeSaving(write.record->GetDataState()));
+        ChangeSavedMark(*write.record, StateBeforeSaving(write.record->GetDataState()));
 }
 
 } // namespace
@@ -71,21 +73,38 @@ bool DiskWriter::SetDataDirectory(std::string_view path)
     return true;
 }
 
-void DiskWriter::SetRightInterruptedSaves() const
+void DiskWriter::SetRightInterruptedSaves(bool lastRunCutOff)
 {
-    std::vector<std::string> folders{GetDataDirectory(), GetDataNotSavedFolder()};
+    const std::string data = GetDataDirectory();
+    std::vector<std::string> folders{data, GetDataNotSavedFolder()};
     if (folders[0].empty() || EqualNoCase(folders[0], folders[1]))
         folders.erase(folders.begin());
     for (const std::string& folder : folders) {
         std::error_code unread;
-        for (const InterruptedWrite& write : RecoverInterruptedWrites(folder, kControllerProfile, unread))
+        const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(folder, kControllerProfile, unread);
+        for (const InterruptedWrite& write : found)
             FormatLogMessage("*** A save into %s was cut off before its end. It left %s\n", folder,
                              DescribeInterruptedWrite(write));
         if (unread)
             FormatLogMessage("*** %s cannot be read to its end (%s): what a save cut off there may have left is not "
                              "set right\n",
                              folder, unread.message());
+        if (lastRunCutOff && folder == data)
+            NumberPastRecordsOf(folder, found);
     }
+}
+
+void DiskWriter::NumberPastRecordsOf(const std::string& folder, std::span<const InterruptedWrite> leftovers)
+{
+    const ParamsSnapshot params = m_params.Snapshot();
+    const int stored = params->m_nNextFileNum;
+    const int next = NumberPastRecords(folder, stored, params->m_nFileIncr, leftovers);
+    if (next == stored)
+        return;
+    params->m_nNextFileNum = next;
+    FormatLogMessage("The last run was cut off after saving records that it did not count: Next File Number is %d, "
+                     "past those in %s\n",
+                     next, folder);
 }
 
 std::string DiskWriter::GetDataDirectory() const
@@ -153,10 +172,11 @@ void DiskWriter::Write(DiskWrite write)
 
     WriteResult result;
     try {
-        std::error_code ignored;
-        if (write.spill)
-            std::filesystem::create_directories(ResolvePath(folder), ignored);
-        result = SaveToDisk(record, folder, write.fileNumber, write.spill ? m_spillSegY : m_dataSegY, options);
+        const std::error_code made = write.spill ? MakeFolders(ResolvePath(folder)) : std::error_code();
+        if (made)
+            result.status = static_cast<IoStatus>(made.value());
+        else
+            result = SaveToDisk(record, folder, write.fileNumber, write.spill ? m_spillSegY : m_dataSegY, options);
     } catch (const std::bad_alloc&) {
         result.status = ENOMEM;
     }
@@ -172,7 +192,7 @@ void DiskWriter::Write(DiskWrite write)
         }
     }
     if (result.Ok() && !write.spill)
-        record.SetDataState(StateAfterSaving(record.GetDataState()));
+        ChangeSavedMark(record, StateAfterSaving(record.GetDataState()));
     if (!result.Ok())
         MarkNotSaved(write);
     // A SEG-Y file past its size limit takes no more records: the next shot begins a new one.

@@ -6,12 +6,14 @@
 
 #include "model/record/data_element_pool.h"
 #include "platform/event.h"
+#include "storage/formats/folder_repair.h"
 #include "storage/formats/format_options.h"
 #include "storage/media/save_queue.h"
 
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -46,8 +48,9 @@ public:
     std::string GetDataDirectory() const;
     void SetSaveToDisk(bool on) { m_saveToDisk = on; }
     // Sets right what a save cut off by a kill, or a failed one, left in the data directory and in the folder of
-    // records not saved, and tells the survey log. At the start, before any record is saved.
-    void SetRightInterruptedSaves() const;
+    // records not saved, and tells the survey log. At the start, before any record is saved. After a run that was
+    // cut off, the next file number is moved past the records that the run saved but did not count, and the log told.
+    void SetRightInterruptedSaves(bool lastRunCutOff);
     bool IsSavingToDisk() const { return m_saveToDisk; }
 
     // Starts writing the record; its hold goes when the write ends, or at once when it cannot start. Waits for a
@@ -62,6 +65,7 @@ private:
     void Write(DiskWrite write);
     void CheckDiskSpace(const CParams& params, const std::string& folder, std::int64_t bytes);
     void ReportFailure(const DiskWrite& write);
+    void NumberPastRecordsOf(const std::string& folder, std::span<const InterruptedWrite> leftovers);
 
     LiveParams& m_params;
     SaveQueue& m_queue;

@@ -8,6 +8,7 @@
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "storage/formats/record_files.h"
+#include "storage/media/saved_mark.h"
 
 #include <filesystem>
 
@@ -293,7 +294,7 @@ RecordHold CMediaManager::TakeRecord(SaveJob& job, JobEnd& end)
 
 void CMediaManager::FinishJob(const SaveJob& job, CSeisData& record)
 {
-    record.SetDataState(StateAfterSaving(record.GetDataState()));
+    ChangeSavedMark(record, StateAfterSaving(record.GetDataState()));
     // A spilled record's file goes only now that the record is on tape.
     if (job.element == SaveJob::kSpilled) {
         std::error_code ignored;

@@ -66,7 +66,7 @@ public:
     // False, and the folder as it was, for a path that would leave the drive.
     [[nodiscard]] bool SetDataDirectory(std::string_view path) { return m_disk.SetDataDirectory(path); }
     std::string GetDataDirectory() const { return m_disk.GetDataDirectory(); }
-    void SetRightInterruptedSaves() const { m_disk.SetRightInterruptedSaves(); }
+    void SetRightInterruptedSaves(bool lastRunCutOff) { m_disk.SetRightInterruptedSaves(lastRunCutOff); }
 
     // Waits for the disk write thread; false at the time-out.
     [[nodiscard]] bool WaitForDiskWrite(Clock::duration timeout) { return m_disk.Wait(timeout); }

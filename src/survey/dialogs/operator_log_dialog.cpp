@@ -1,5 +1,6 @@
 #include "survey/dialogs/operator_log_dialog.h"
 
+#include "core/files/file_helpers.h"
 #include "core/files/folders.h"
 #include "core/operator/messages.h"
 #include "platform/drives.h"
@@ -122,8 +123,11 @@ COperatorLogDlg::COperatorLogDlg(bool crosswell, QWidget* parent)
         for (int row = 0; row < m_table->rowCount(); ++row)
             text += FormatOperatorLogLine({Cell(*m_table, row, 0), Cell(*m_table, row, 1)}) + "\n";
         std::filesystem::create_directories(ResolvePath(MakeParamsFilePath("Template")));
-        if (ReplaceFile(ResolvePath(SurveyTemplatePath()), AsBytes(text)))
-            PostMessageBox("Cannot write the operator log list " + SurveyTemplatePath(), BoxIcon::Error);
+        if (const Replacement replaced = ReplaceFile(ResolvePath(SurveyTemplatePath()), AsBytes(text))) {
+            const std::string told = ReplaceFailureText("the operator log list", SurveyTemplatePath(), replaced);
+            FormatLogMessage("*** %s\n", told);
+            PostMessageBox(told, BoxIcon::Error);
+        }
     });
 }
 

@@ -642,9 +642,17 @@ int CMainFrame::Handle(FrameMessage& message)
                 RedrawGeometry();
                 return 0;
             },
+            [this](FrameMsg::SavedMarkChanged&) {
+                // The shot window's header tells the mark of the record that it shows.
+                if (m_services && m_services->displays)
+                    m_services->displays->Post(WindowKind::Shot, DisplayCmd::Redraw{});
+                return 0;
+            },
             [this](FrameMsg::LogLine& line) {
                 if (m_survey) {
                     m_survey->Log().SetFileStatus(line.fileNumber, line.text);
+                    if (line.verdict)
+                        m_survey->Log().Sync();
                     // A file's status comes once its writer is done with it.
                     if (line.fileNumber > 0)
                         m_survey->KeepNextFileNumber();

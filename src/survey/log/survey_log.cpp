@@ -28,11 +28,16 @@ std::string WithLineEnd(std::string_view text)
 bool SurveyLog::Open(std::string_view storedPath, Mode mode)
 {
     File file(ResolvePath(storedPath), mode == Mode::Append ? File::Mode::Append : File::Mode::Create);
+    m_openError = file.Error();
     if (!file)
         return false;
+    // The log before is closed as at the end of a session: all that it was told stays on the disk.
+    if (IsOpen())
+        Sync();
     m_file = std::move(file);
     m_path = storedPath;
-    m_writeFailed = false;
+    m_writeFailed = m_syncFailed = m_lineCut = false;
+    m_size = m_file.Size();
     return true;
 }
 
@@ -42,8 +47,20 @@ void SurveyLog::Close()
     for (Line& line : m_lines)
         if (!line.written)
             WriteWaiting(line, kUnknownStatus);
+    if (IsOpen())
+        Sync();
     m_file.Close();
     m_file = File();
+}
+
+void SurveyLog::Sync()
+{
+    if (!IsOpen())
+        return;
+    if (m_file.Sync())
+        m_syncFailed = false;
+    else
+        TellFailure(m_syncFailed);
 }
 
 void SurveyLog::WriteSurveyLog(int fileNumber, std::string_view text, bool atOnce, bool toErrorLog)
@@ -65,6 +82,8 @@ void SurveyLog::WriteSurveyLog(int fileNumber, std::string_view text, bool atOnc
     } else if (atOnce) {
         WriteToFile(WithLineEnd(text));
         line.written = true;
+        // A shot that will not be saved is told here once and for all.
+        Sync();
     }
     NotifyChange();
 }
@@ -89,15 +108,17 @@ void SurveyLog::SetFileStatus(int fileNumber, std::optional<std::string_view> st
     const auto waiting = std::find_if(m_lines.rbegin(), m_lines.rend(), [fileNumber](const Line& line) {
         return line.fileNumber == fileNumber && !line.written;
     });
-    if (waiting == m_lines.rend()) {
+    if (waiting == m_lines.rend())
         WriteSurveyLog(kFreeLine,
                        status ? fmt::sprintf("File %d   %s", fileNumber, std::string(*status))
                               : fmt::sprintf("File %d  UNKNOWN STATUS\n", fileNumber),
                        false, false);
-        return;
+    else {
+        WriteWaiting(*waiting, status ? *status : "\n");
+        NotifyChange();
     }
-    WriteWaiting(*waiting, status ? *status : "\n");
-    NotifyChange();
+    // What the log tells of a file, SAVED above all, lasts as long as the file does.
+    Sync();
 }
 
 void SurveyLog::WriteLogFileText(std::string_view text)
@@ -154,15 +175,28 @@ void SurveyLog::WriteToFile(std::string_view text, bool isLine)
 {
     if (isLine && m_onLine)
         m_onLine(text);
-    if (m_file.Write(text)) {
-        m_writeFailed = false;
+    // A short write left part of a line in the file: what follows begins a line of its own.
+    const std::string ended = m_lineCut ? "\n" + std::string(text) : std::string();
+    const std::string_view whole = m_lineCut ? std::string_view(ended) : text;
+    if (m_file.Write(whole)) {
+        m_size += whole.size();
+        m_writeFailed = m_lineCut = false;
         return;
     }
+    if (const std::uint64_t size = m_file.Size(); size > m_size) {
+        m_size = size;
+        m_lineCut = true;
+    }
+    TellFailure(m_writeFailed);
+}
+
+void SurveyLog::TellFailure(bool& runTold)
+{
     // Told once for each run of failures, so that a full disk does not bury the operator in boxes; a disk that was
     // freed and fills again is told again.
-    if (m_writeFailed)
+    if (runTold)
         return;
-    m_writeFailed = true;
+    runTold = true;
     // The line comes back here, and reaches the error log and the window even when it cannot reach the file.
     const std::string told = fmt::sprintf("Cannot write to the survey log %s\n%s", m_path, m_file.Error().message());
     FormatLogMessage("*** %s\n", told);

@@ -20,8 +20,9 @@ struct LogLinesShown {
 // The observer's record of a survey: a text file, and its latest lines for the log window. A shot's line waits for the
 // status of its file before it is written. GUI thread only; other threads post through core/messages.h.
 //
-// Every line goes to the file whole and at once (the file is not buffered), so a crash loses nothing that was
-// written; the window shows the start of a long line only.
+// Every line goes to the file whole and at once (the file is not buffered), so a kill loses nothing that was
+// written. A power cut also loses what the disk has not yet confirmed: each shot's line is flushed to the disk as it is
+// written, and with it every line before. The window shows the start of a long line only.
 class SurveyLog {
 public:
     enum class Mode { Overwrite, Append };
@@ -38,10 +39,14 @@ public:
     SurveyLog& operator=(const SurveyLog&) = delete;
     ~SurveyLog() { Close(); }
 
-    // False, with the file before still in use, when this one cannot be opened. Lines that wait go on waiting.
+    // False, with the file before still in use, when this one cannot be opened (OpenError() tells why). Lines that
+    // wait go on waiting.
     bool Open(std::string_view storedPath, Mode mode);
-    // Writes the lines that still wait, with an unknown status.
+    std::error_code OpenError() const { return m_openError; }
+    // Writes the lines that still wait, with an unknown status, and flushes the file to the disk.
     void Close();
+    // Returns once every line written so far is on the disk; the operator hears when it cannot be.
+    void Sync();
     bool IsOpen() const { return static_cast<bool>(m_file); }
     const std::string& StoredPath() const { return m_path; }
 
@@ -88,6 +93,7 @@ private:
     Line& AddLine(std::string_view text, int fileNumber);
     void WriteWaiting(Line& line, std::string_view ending);
     void WriteToFile(std::string_view text, bool isLine = true);
+    void TellFailure(bool& runTold);
     void NotifyChange() const;
 
     std::function<Shown()> m_shown;
@@ -95,7 +101,13 @@ private:
     std::function<void(std::string_view)> m_onLine;
     File m_file;
     std::string m_path;
+    std::error_code m_openError;
+    // Each failure is told once for a run of them: a write's until a write succeeds, a flush's until one does.
     bool m_writeFailed = false;
+    bool m_syncFailed = false;
+    // The file's size as far as whole writes made it, and whether a short write left a line unended beyond it.
+    std::uint64_t m_size = 0;
+    bool m_lineCut = false;
     std::deque<Line> m_lines;
     std::size_t m_dropped = 0;
     std::map<AlarmCode, int> m_warnings;

@@ -137,8 +137,8 @@ TEST_F(RunTest, ATimedChangeTheBoardsRefuseStopsTheRun)
     driver->EndTest();
 }
 
-// On a busy machine the thread of the changes may run late: a record that ended before the boards took its change
-// lacks it, and the run stops rather than judge it.
+// On a busy machine the thread of the changes may run late: here the boards' slow answer to the first change holds the
+// second back past the record's end, so the record lacks it, and the run stops rather than judge it.
 TEST_F(RunTest, ASignalChangeTheRecordEndedWithoutStopsTheRun)
 {
     host.boards.onBlock = [](const TestBoardBlock& block, int, int) {
@@ -280,9 +280,10 @@ TEST(TimedChanges, NoneIsSentOnceCancelled)
     EXPECT_EQ(sent, 0);
 }
 
-// A record holds its changes only when the boards took each before its end; one due after the end cannot shape it.
-// The clock runs 50 times slower, so that a millisecond here is long against a busy machine's delays.
-TEST(TimedChanges, TheRecordHoldsThemOnlyWhenEachWasTakenBeforeItsEnd)
+// A record holds its changes only when each was sent before its end and the boards took it, whenever their answer came
+// back; one due after the end cannot shape it. The clock runs 50 times slower, so that a millisecond here is long
+// against a busy machine's delays.
+TEST(TimedChanges, TheRecordHoldsThemOnlyWhenEachWasSentBeforeItsEndAndTaken)
 {
     Clock::SetSpeed(0.02);
     struct Case {
@@ -297,7 +298,8 @@ TEST(TimedChanges, TheRecordHoldsThemOnlyWhenEachWasTakenBeforeItsEnd)
         {"in time", 6, true, false, 0ms, TimedChanges::Outcome::Taken},
         {"the off change after the end", 3, true, false, 0ms, TimedChanges::Outcome::Taken},
         {"refused", 6, true, true, 0ms, TimedChanges::Outcome::Refused},
-        {"taken after the end", 6, true, false, 8ms, TimedChanges::Outcome::Late},
+        {"sent within the record and answered after its end", 3, true, false, 8ms, TimedChanges::Outcome::Taken},
+        {"sent after the end, behind a slow answer", 6, true, false, 8ms, TimedChanges::Outcome::Late},
         {"never sent", 6, false, false, 0ms, TimedChanges::Outcome::Late},
     };
     for (const Case& test : cases) {

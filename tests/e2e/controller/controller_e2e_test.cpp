@@ -301,8 +301,27 @@ TEST(Controller, RefusesToRunBesideTheTapeProgram)
     KeptProcess& refused = desktop.Start({"unshare", "-Urn", BuiltProgram("QV")});
     desktop.Activate("QV");
     desktop.Keys("space");
-    EXPECT_EQ(refused.WaitForExit(), 0);
+    EXPECT_EQ(refused.WaitForExit(), 1) << "a start that could not go on";
     EXPECT_FALSE(std::filesystem::exists(TestHome() / "C/HalvornSurveysAndSettings"));
+}
+
+// The last survey's log cannot be opened: the start ends, and its exit code says that it failed.
+TEST(Controller, AStartWhoseSurveyLogCannotBeOpenedEndsWithAFailure)
+{
+    SimulatedNetwork network("--boards 3 --instant");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& first = controller.Start();
+    controller.CreateSurvey();
+    controller.Close(first);
+    const auto log = TestHome() / "C/HalvornSurveysAndSettings/QV/Survey Parameters/QV_Survey.0000.log";
+    ASSERT_TRUE(std::filesystem::remove(log));
+    ASSERT_TRUE(std::filesystem::create_directory(log)); // a folder where the file should be
+
+    KeptProcess& failed = controller.Start();
+    ActivateExactly(desktop, "QV");
+    desktop.Keys("space");
+    EXPECT_EQ(failed.WaitForExit(), 1);
 }
 
 TEST(Controller, ACancelledStartLeavesTheStoredSettingsAlone)

@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fmt/printf.h>
+
 #include <csignal>
 #include <random>
 #include <thread>
@@ -222,4 +224,71 @@ TEST(Faults, WhatACutOffSaveLeftIsSetRightAtTheNextStart)
     controller.Shoot(SavedLines(SurveyLog()) + 1);
     ExpectRecordOfShot(RecordFile(SavedFiles(SurveyLog()).back()), std::stoi(network.Command("shots")), {3});
     controller.Close(running);
+}
+
+// A run cut off after it saved a record but before it kept the number after it leaves that number to the next start,
+// which must not give it to a second record: once when the cut came in a SEG-Y append whose record was whole, and
+// once when it came after a record got its name.
+TEST(Faults, AStartAfterACutOffRunGivesNoRecordANumberThatOneHasAlready)
+{
+    SimulatedNetwork network("--boards 3 --instant --signal encoded");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    const std::filesystem::path parameters = TestHome() / kSurveyLog.parent_path() / "QV_Survey.prm";
+    // The cut comes once the parameter file has kept the number after the record.
+    const auto cutAfterSaving = [&](KeptProcess& running, int number) {
+        ASSERT_TRUE(Eventually([&] {
+            return std::filesystem::last_write_time(parameters) > std::filesystem::last_write_time(RecordFile(number));
+        }));
+        running.Signal(SIGKILL);
+        ASSERT_EQ(running.WaitForExit(), 128 + SIGKILL);
+    };
+    KeptProcess& creating = controller.Start();
+    controller.CreateSurvey();
+    controller.Shoot(1);
+    cutAfterSaving(creating, 1);
+
+    // Records 2 and 3 in a SEG-Y file that an append had set aside.
+    const std::filesystem::path folder = TestHome() / "C/1000";
+    {
+        auto shot = MakeTestRecord(3, 200, 1'000'000);
+        shot->m_fileType = FileType::SegY;
+        SegYDiskState segY;
+        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", 2, segY, {.startSegYFile = true}).Ok());
+        shot->m_SegY.newFile = false;
+        shot->m_SegY.reelName = "2";
+        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", 3, segY).Ok());
+    }
+    std::filesystem::rename(folder / "2.sgy", folder / "2.sgy.partial");
+
+    const auto startAfterCut = [&](int starts) -> KeptProcess& {
+        KeptProcess& running = controller.Start();
+        desktop.Activate("READ THIS");
+        desktop.Keys("Escape");
+        controller.WaitUntilReady(starts);
+        return running;
+    };
+    const auto saves = [&](int number) {
+        const int saved = SavedLines(SurveyLog());
+        controller.Shoot(saved + 1);
+        EXPECT_EQ(SavedFiles(SurveyLog()).back(), number) << SurveyLog();
+        EXPECT_TRUE(IsWholeRecord(RecordFile(number)));
+    };
+    const std::string taken =
+        "The last run was cut off after saving records that it did not count: Next File Number is %d, past those in "
+        "C:\\1000\n";
+
+    KeptProcess& second = startAfterCut(2);
+    EXPECT_THAT(SurveyLog(), HasSubstr("2.sgy.partial: cut back to 2 whole records, now 2.sgy\n"));
+    EXPECT_THAT(SurveyLog(), HasSubstr(fmt::sprintf(taken, 4)));
+    saves(4);
+    cutAfterSaving(second, 4);
+
+    // Record 5 got its name, and the cut came before the parameter file kept 6.
+    std::filesystem::copy_file(RecordFile(4), RecordFile(5));
+    KeptProcess& third = startAfterCut(3);
+    EXPECT_THAT(SurveyLog(), HasSubstr(fmt::sprintf(taken, 6)));
+    saves(6);
+    EXPECT_FALSE(std::filesystem::exists(folder / "5a.dat"));
+    controller.Close(third);
 }

@@ -94,6 +94,18 @@ TEST_F(Stacking, UnstackRestoresTheSumBefore)
     EXPECT_THAT(rig.frame.LogLines(), Contains("UNSTACK\n")) << "the status of the shot's line, which it ends";
 }
 
+// A stack that may be undone is shown before it is saved, so the windows drew it unsaved: they hear of its saved mark.
+TEST_F(Stacking, TheWindowsHearOfTheMarkOfAStackSavedAfterTheyDrewIt)
+{
+    SetUpStack(1, [](CParams& params) {
+        params.m_bAutoSave = true;
+        params.m_iUnstackDelay = 5;
+    });
+    Shot(1);
+    ASSERT_TRUE(Eventually([&] { return !rig.frame.All<FrameMsg::SavedMarkChanged>().empty(); }))
+        << "the shot window still says UNSAVED";
+}
+
 // Undoing the only shot of a stack leaves the survey with no current record: the stack begins again.
 TEST_F(Stacking, UnstackingTheFirstShotDropsTheCurrentRecord)
 {

@@ -219,11 +219,13 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
     EXPECT_THAT(FilesIn(kFolder), ElementsAreArray({"3.dat"}));
 }
 
-// The shot router calls a record saved as it hands it over; one whose write fails is shown unsaved again.
+// The shot router calls a record saved as it hands it over; one whose write fails is shown unsaved again, and the
+// windows that drew it saved hear of it.
 TEST_F(MediaManagerTest, ARecordWhoseWriteFailsIsNotShownSaved)
 {
     Start(true, false);
     for (const auto& [folder, shown] : {std::pair{"C:\\gone", DataState::Unsaved}, {kFolder, DataState::Saved}}) {
+        frame.Clear();
         RecordHold element = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
         ASSERT_TRUE(element);
         EXPECT_TRUE(MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*element));
@@ -234,6 +236,7 @@ TEST_F(MediaManagerTest, ARecordWhoseWriteFailsIsNotShownSaved)
         ASSERT_EQ(media->SaveRecord(std::move(element), 1), CMediaManager::kStarted);
         ASSERT_TRUE(Eventually([&] { return Settled(); }));
         EXPECT_EQ(record.GetDataState(), shown) << folder;
+        EXPECT_EQ(frame.All<FrameMsg::SavedMarkChanged>().size(), shown == DataState::Saved ? 0u : 1u) << folder;
     }
 }
 

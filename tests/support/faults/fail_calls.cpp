@@ -4,7 +4,7 @@
 //   kind   open, write, shortwrite, fdatasync, fsync, close, rename, truncate, unlink (also unlinkat and remove),
 //          opendir (opening a folder to list it: opendir, fdopendir, openat with O_DIRECTORY), readdir (reading
 //          the next entry of a listed folder: the nth such call ends the listing with the error)
-//   nth    the first matching call that fails (1 is the first)
+//   nth    the first matching call that fails (1 is the first), counted over every thread of the process
 //   errno  ENOSPC, EIO, EDQUOT, EACCES, EROFS, ENOENT or a number
 //   path   a part of the path of the file (for a descriptor, the file it is open on; for rename, either name)
 //   count  how many matching calls fail from the nth on; 0 is every one (1 unless given)
@@ -13,6 +13,10 @@
 // is written as a line "kind path" to the file HALVORN_FAIL_CALLS_LOG, so that a test can tell that its fault was
 // met. close releases the descriptor before it fails, as the kernel does. A path may not hold a comma. mkdir (also
 // mkdirat) and sync_file_range are kinds too.
+//
+// Only the C library's entry points named here are wrapped; calls that the library makes inside itself are not seen.
+// So the opens of fopen and std::ofstream, and copy_file_range, sendfile, fallocate and posix_fallocate and the stdio
+// writes and flushes are never failed: a road that takes one of them is not tested by this failer.
 //
 // It also records, in order, every call that writes data or makes or names a file or folder under one folder tree,
 // so that a test can build what a power cut between any two of them would leave (recorded_calls.h):
@@ -27,6 +31,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -82,10 +87,23 @@ struct Rule {
 };
 
 constexpr int kMaxRules = 8;
-Rule g_rules[kMaxRules];
-int g_ruleCount = 0;
+
+// The rules in force and the file that notes the failures, with the calls that are judging by them now.
+struct RuleSet {
+    Rule rules[kMaxRules];
+    int count = 0;
+    char log[1024] = {};
+    std::atomic<int> judging{0};
+};
+
+// Two sets take turns: a change fills the one out of force, once the last call that was judging by it has ended, and
+// then puts it in force. So a call in another thread judges by one whole set, the old or the new, however the rules
+// change meanwhile, and never waits; only the change may wait, for a call's few instructions. Static storage, as the
+// first call may come before the heap is ready.
+RuleSet g_sets[2];
+std::atomic<RuleSet*> g_inForce{nullptr};
 std::once_flag g_parsed;
-char g_log[1024] = {};
+std::mutex g_changing;
 
 bool ParseKind(const char* text, Kind& kind)
 {
@@ -107,16 +125,16 @@ int ParseError(const char* text)
 }
 
 // Reads "kind,nth,errno,path[,count]" in place; a rule that does not read is left out.
-void ParseRule(char* text)
+void ParseRule(char* text, RuleSet& set)
 {
     char* fields[5] = {};
     int n = 0;
     char* save = nullptr;
     for (char* field = strtok_r(text, ",", &save); field && n < 5; field = strtok_r(nullptr, ",", &save))
         fields[n++] = field;
-    if (n < 4 || g_ruleCount == kMaxRules)
+    if (n < 4 || set.count == kMaxRules)
         return;
-    Rule& rule = g_rules[g_ruleCount];
+    Rule& rule = set.rules[set.count];
     if (!ParseKind(fields[0], rule.kind))
         return;
     rule.first = std::atol(fields[1]);
@@ -124,19 +142,20 @@ void ParseRule(char* text)
     rule.error = ParseError(fields[2]);
     rule.seen = 0;
     std::snprintf(rule.path, sizeof rule.path, "%s", fields[3]);
-    ++g_ruleCount;
+    ++set.count;
 }
 
-void ParseRules(const char* rules)
+void ParseRules(const char* rules, const char* log, RuleSet& set)
 {
-    g_ruleCount = 0;
+    set.count = 0;
+    std::snprintf(set.log, sizeof set.log, "%s", log ? log : "");
     if (!rules)
         return;
-    static char copy[4096];
+    char copy[4096];
     std::snprintf(copy, sizeof copy, "%s", rules);
     char* save = nullptr;
     for (char* rule = strtok_r(copy, ";", &save); rule; rule = strtok_r(nullptr, ";", &save))
-        ParseRule(rule);
+        ParseRule(rule, set);
 }
 
 // The recording: the tree's path, the file that gets the calls, and the descriptors open on the tree.
@@ -171,9 +190,8 @@ void StartRecording(const char* tree, const char* records)
 
 void ParseEnvironment()
 {
-    ParseRules(std::getenv("HALVORN_FAIL_CALLS"));
-    if (const char* log = std::getenv("HALVORN_FAIL_CALLS_LOG"))
-        std::snprintf(g_log, sizeof g_log, "%s", log);
+    ParseRules(std::getenv("HALVORN_FAIL_CALLS"), std::getenv("HALVORN_FAIL_CALLS_LOG"), g_sets[0]);
+    g_inForce = &g_sets[0];
     const char* program = std::getenv("HALVORN_RECORD_CALLS_PROGRAM");
     if (program && std::strcmp(program, program_invocation_short_name) == 0)
         StartRecording(std::getenv("HALVORN_RECORD_CALLS_UNDER"), std::getenv("HALVORN_RECORD_CALLS"));
@@ -347,14 +365,44 @@ int PathsRecorded(const char* kind, int fromDir, const char* from, int toDir, co
     return Recorded(wanted, call, [&](int) { RecordPaths(kind, fromPath, to ? toPath : nullptr); });
 }
 
-void Note(Kind kind, const char* path)
+// The set in force, held for the length of one call's judgement.
+class HeldRules {
+public:
+    HeldRules()
+    {
+        std::call_once(g_parsed, ParseEnvironment);
+        // A set that went out of force between the look and the hold may be refilled: look again.
+        for (m_set = g_inForce; ++m_set->judging, g_inForce != m_set; m_set = g_inForce)
+            --m_set->judging;
+    }
+    ~HeldRules() { --m_set->judging; }
+    HeldRules(const HeldRules&) = delete;
+    HeldRules& operator=(const HeldRules&) = delete;
+    RuleSet& Set() const { return *m_set; }
+
+private:
+    RuleSet* m_set;
+};
+
+void ChangeRules(const char* rules, const char* log)
 {
-    if (g_log[0] == '\0')
+    std::call_once(g_parsed, ParseEnvironment);
+    const std::lock_guard lock(g_changing);
+    RuleSet* next = g_inForce == &g_sets[0] ? &g_sets[1] : &g_sets[0];
+    while (next->judging != 0)
+        sched_yield();
+    ParseRules(rules, log, *next);
+    g_inForce = next;
+}
+
+void Note(const RuleSet& set, Kind kind, const char* path)
+{
+    if (set.log[0] == '\0')
         return;
     static auto* realOpen = reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
     static auto* realWrite = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
     static auto* realClose = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
-    const int fd = realOpen(g_log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = realOpen(set.log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     char line[700];
@@ -364,11 +412,10 @@ void Note(Kind kind, const char* path)
 }
 
 // The errno to fail this call with, or 0 to let it through.
-int Verdict(Kind kind, const char* path, const char* otherPath = nullptr)
+int Verdict(RuleSet& set, Kind kind, const char* path, const char* otherPath = nullptr)
 {
-    std::call_once(g_parsed, ParseEnvironment);
-    for (int r = 0; r < g_ruleCount; ++r) {
-        Rule& rule = g_rules[r];
+    for (int r = 0; r < set.count; ++r) {
+        Rule& rule = set.rules[r];
         if (rule.kind != kind)
             continue;
         const bool matches = (path && std::strstr(path, rule.path)) || (otherPath && std::strstr(otherPath, rule.path));
@@ -376,19 +423,25 @@ int Verdict(Kind kind, const char* path, const char* otherPath = nullptr)
             continue;
         const long n = ++rule.seen;
         if (n >= rule.first && (rule.count == 0 || n < rule.first + rule.count)) {
-            Note(kind, path ? path : otherPath);
+            Note(set, kind, path ? path : otherPath);
             return rule.error;
         }
     }
     return 0;
 }
 
+int Verdict(Kind kind, const char* path, const char* otherPath = nullptr)
+{
+    const HeldRules rules;
+    return Verdict(rules.Set(), kind, path, otherPath);
+}
+
 int VerdictOnDescriptor(Kind kind, int fd)
 {
     if (fd < 0)
         return 0;
-    std::call_once(g_parsed, ParseEnvironment);
-    if (g_ruleCount == 0)
+    const HeldRules rules;
+    if (rules.Set().count == 0)
         return 0;
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -397,7 +450,7 @@ int VerdictOnDescriptor(Kind kind, int fd)
     if (length <= 0)
         return 0;
     path[length] = '\0';
-    return Verdict(kind, path);
+    return Verdict(rules.Set(), kind, path);
 }
 
 // The name of a call, as a template argument.
@@ -481,12 +534,11 @@ int Opened(int flags, Open open)
 extern "C" {
 
 // A test that runs with the failer preloaded sets its rules here, in the form of HALVORN_FAIL_CALLS, and the file
-// that notes the failures (none if empty). Set them while no other thread makes such calls.
+// that notes the failures (none if empty). Other threads may be making such calls meanwhile: each is judged by the
+// rules before the change or by these, and these count their calls from none.
 __attribute__((visibility("default"))) void halvorn_fail_calls(const char* rules, const char* log)
 {
-    std::call_once(g_parsed, [] {});
-    ParseRules(rules);
-    std::snprintf(g_log, sizeof g_log, "%s", log ? log : "");
+    ChangeRules(rules, log);
 }
 
 // A test that runs with the failer preloaded records the calls on `tree` into `records` from now on; no tree stops.

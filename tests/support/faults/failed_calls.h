@@ -1,7 +1,8 @@
 #pragma once
 
 // Fails a program's system calls one at a time, as a full disk, a pulled stick or a dying drive would, through a
-// small library preloaded into the program (fail_calls.cpp).
+// small library preloaded into the program (fail_calls.cpp). It wraps the C library's own entry points alone: the
+// opens of fopen and std::ofstream, copy_file_range, sendfile and fallocate are never failed.
 //
 //   const auto log = TestHome() / "failed.txt";
 //   desktop.Start({BuiltProgram("QV")}, FailingCalls({{.kind = "fdatasync", .path = ".partial"}}, log));
@@ -32,7 +33,8 @@ std::map<std::string, std::string> FailingCalls(const std::vector<FailedCall>& c
 std::vector<std::string> FailuresMade(const std::filesystem::path& log);
 
 // In a test binary built with FAIL_CALLS (see qv_tests), sets the calls that fail from now on in this process, and
-// where they are noted; no calls clears them. Set them while no other thread writes. False where the failer is not
+// where they are noted; no calls clears them. Other threads may be writing meanwhile: each of their calls meets the
+// old calls or these, and the nth is counted over every thread from the change on. False where the failer is not
 // loaded.
 bool FailCallsHere(const std::vector<FailedCall>& calls, const std::filesystem::path& log = {});
 

@@ -1,5 +1,6 @@
 #include "survey/commands/survey_commands.h"
 
+#include "core/logging/error_log.h"
 #include "core/operator/messages.h"
 #include "devices/alarms/quillane_alarm.h"
 #include "devices/serial_devices.h"
@@ -120,6 +121,20 @@ TEST(NewSurvey, ALogThatCannotBeOpenedChangesNothing)
     EXPECT_THAT(windows.TakeMessages().back(), HasSubstr("Unable to open new Log File"));
     EXPECT_EQ(survey.doc.GetPathName(), kept);
     EXPECT_EQ(survey.Params().m_iLineNumber, line);
+}
+
+// The last survey's log cannot be opened at the start: the box and the error log say why.
+TEST(OpenSurvey, ALogThatCannotBeOpenedIsToldWithTheReason)
+{
+    Survey survey;
+    const std::string path = SurveyLogPath("Locked", 1);
+    std::filesystem::create_directories(ResolvePath(path)); // a folder where the file should be
+    ModalWindows windows;
+    CStartupProgressDlg progress;
+    EXPECT_FALSE(survey.doc.OnOpenDocument(path, progress));
+    const std::string told = "Cannot open the survey log " + path + "\nIs a directory";
+    EXPECT_THAT(windows.TakeMessages(), testing::ElementsAre(told));
+    EXPECT_THAT(Contents(GetErrorLogPath()), HasSubstr("*** " + told));
 }
 
 TEST(NewSurvey, AnotherSurveyTypeRestartsTheController)

@@ -1,3 +1,4 @@
+#include "model/params/params_file.h"
 #include "platform/file.h"
 #include "support/faults/failed_calls.h"
 #include "survey/commands/survey_fixture.h"
@@ -39,4 +40,42 @@ TEST(ParameterFileSaves, AFailedSaveIsLoggedAndBoxed)
     const std::string logged = ReadTextFile(ResolvePath(log)).value_or("");
     EXPECT_THAT(logged, HasSubstr("*** " + notWritten + "\n"));
     EXPECT_THAT(logged, HasSubstr("*** " + notKept + "\n"));
+}
+
+// A parameter file written whole whose folder could not be flushed holds the new values until a power cut: the survey
+// log and the box say so, rather than that it was not written.
+TEST(ParameterFileSaves, AWrittenFileWhoseFolderWasNotFlushedIsToldAsSuch)
+{
+    ASSERT_TRUE(FailCallsHere({})) << "the call failer is not loaded";
+    Survey survey;
+    ModalWindows windows;
+    const std::string log = SurveyLogPath("Test", 1);
+    ASSERT_TRUE(survey.doc.UseLogFile(log, SurveyLog::Mode::Overwrite));
+    const std::string parameters = ParameterPathOfLog(log);
+    const std::string folder = ResolvePath(parameters).parent_path().filename().string();
+
+    FailCallsHere({{.kind = "fsync", .path = folder, .count = 0}});
+    EXPECT_FALSE(survey.doc.SaveParameterFiles());
+    survey.Params().m_nNextFileNum = 15;
+    survey.doc.KeepNextFileNumber();
+    FailCallsHere({});
+
+    const std::string written =
+        parameters + " is written but may not be on the disk: its folder could not be flushed\nInput/output error";
+    const std::string kept = "NEXT FILE NUMBER 15 IS IN " + parameters +
+                             " BUT MAY NOT BE ON THE DISK: ITS FOLDER COULD NOT BE FLUSHED: Input/output error";
+    std::vector<std::string> boxes;
+    ASSERT_TRUE(Eventually([&] {
+        std::ranges::move(windows.TakeMessages(), std::back_inserter(boxes));
+        QCoreApplication::processEvents();
+        return boxes.size() >= 2;
+    }));
+    EXPECT_THAT(boxes, IsSupersetOf({written, kept}));
+    const std::string logged = ReadTextFile(ResolvePath(log)).value_or("");
+    EXPECT_THAT(logged, HasSubstr("*** " + written + "\n"));
+    EXPECT_THAT(logged, HasSubstr("*** " + kept + "\n"));
+    CParams stored;
+    CInitInfo system;
+    ASSERT_EQ(LoadParameterFile(stored, ResolvePath(parameters), system, false), ParamsLoadResult::Loaded);
+    EXPECT_EQ(static_cast<int>(stored.m_nNextFileNum), 15) << "the file holds the number";
 }

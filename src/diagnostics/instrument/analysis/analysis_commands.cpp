@@ -10,6 +10,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 
 namespace {
@@ -145,9 +146,10 @@ bool CTestAnalysis::OnTitle(std::string_view line)
         fmt::sprintf("LINE TEST REPORT TO SPECIFICATIONS OF %s\n", m_params.m_CableParams.m_CableName);
     const std::string date =
         fmt::sprintf("DATE: %s   TIME: %s\n", FormatTime("%d/%b/%y", now), FormatTime("%H:%M:%S", now));
+    // Only a frequency above 0 is rejected; the analyses refuse one that is no number.
     const std::string lineFrequency =
-        m_fLineFrequency != 0
-            ? fmt::sprintf("%dHz power line frequencies rejected\n", static_cast<int>(std::lround(m_fLineFrequency)))
+        m_fLineFrequency > 0 && std::isfinite(m_fLineFrequency)
+            ? fmt::sprintf("%.0fHz power line frequencies rejected\n", std::round(m_fLineFrequency))
             : std::string("no power line frequencies rejected\n");
 
     WriteReportLine("\n");
@@ -408,8 +410,16 @@ bool CTestAnalysis::OnLineFreq(std::string_view line)
 {
     Echo(line);
     const ScriptWords words(line);
-    if (words.Count() > 1)
-        m_fLineFrequency = static_cast<float>(LeadingDouble(words.Word(1)));
+    if (words.Count() < 2)
+        return true;
+    // 0 rejects no power line; what is not a frequency would stand in the report's head as one.
+    const auto frequency = static_cast<float>(LeadingDouble(words.Word(1)));
+    if (!std::isfinite(frequency) || frequency < 0) {
+        LogLine(fmt::sprintf("*** INVALID LINE_FREQ LINE IN ANALYSIS SCRIPT FILE - %s IS NO POWER LINE FREQUENCY\n",
+                             words.Word(1)));
+        return false;
+    }
+    m_fLineFrequency = frequency;
     return true;
 }
 

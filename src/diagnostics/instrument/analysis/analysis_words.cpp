@@ -2,6 +2,9 @@
 
 #include "platform/text.h"
 
+#include <cmath>
+#include <limits>
+
 ScriptWords::ScriptWords(std::string_view line) : m_line(line), m_words(Tokens(line, " \t\r\n")) {}
 
 std::string_view ScriptWords::Word(int index) const
@@ -26,4 +29,12 @@ std::optional<std::vector<std::string_view>> AnalysisValues(std::string_view lin
     for (int i = 2; i < words.Count(); ++i)
         values.push_back(words.Word(i));
     return values;
+}
+
+std::optional<double> LimitValue(std::string_view word)
+{
+    const double value = LeadingDouble(word);
+    if (std::isnan(value) || std::abs(value) > std::numeric_limits<float>::max())
+        return std::nullopt;
+    return value;
 }

@@ -23,5 +23,10 @@ private:
 // A limit this large means that the script sets none.
 inline constexpr double kNoLimit = 1e30;
 
+// A limit or setting of a script line. A word that is no number reads as 0, as every value of the language does;
+// nothing when the word reads as NaN or as a value beyond the range of a float, against which every comparison of a
+// channel's measure would say the same whatever the channel showed.
+std::optional<double> LimitValue(std::string_view word);
+
 // The values of an ANALYSIS line, after its first two words; nothing when fewer than `required`.
 std::optional<std::vector<std::string_view>> AnalysisValues(std::string_view line, int required);

@@ -1,5 +1,6 @@
 // ANALYSIS BOUNCEFIT: each geophone channel's answer to the bounce test, fitted and judged against the line's limits.
 
+#include "diagnostics/instrument/analysis/analysis_words.h"
 #include "diagnostics/instrument/analysis/fit_table.h"
 #include "diagnostics/instrument/analysis/test_analysis.h"
 #include "model/config/init_info.h"
@@ -112,6 +113,11 @@ bool CTestAnalysis::OnBounceFit(std::string_view line)
         return false;
     }
     Echo(line);
+    // The nominal frequency, the open-line threshold, the fit's delays and the four pairs of limits.
+    const ScriptWords words(line);
+    for (int i = 2; i <= 14; ++i)
+        if (i != 3 && !ReadLimit(words.Word(i), "BOUNCEFIT"))
+            return false;
     if (m_bAdcHighPass) {
         WriteReportLine("*** CAN NOT FIT GEOPHONE BOUNCE  BECAUSE HIGH PASS AGC FILTER IS ON\n");
         return false;

@@ -214,7 +214,10 @@ bool CTestAnalysis::OnDspCoef(std::string_view line)
             LogLine(fmt::sprintf("*** INVALID FILE NAME %s IN ANALYSIS DSP_COEF LINE\n", words.Word(i)));
             return false;
         }
-    const auto limit = static_cast<float>(LeadingDouble(words.Word(4)));
+    const std::optional<float> limitValue = NumberValue(words.Word(4), "DSP_COEF");
+    if (!limitValue)
+        return false;
+    const float limit = *limitValue;
 
     Status("Reading Test Ser/Ref Files...");
     const std::string seriesPath = m_services.programFolder + "\\MW\\" + std::string(words.Word(2));

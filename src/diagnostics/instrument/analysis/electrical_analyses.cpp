@@ -66,11 +66,6 @@ bool CTestAnalysis::TakesPart(int trace, bool drivenOnly) const
 
 namespace {
 
-float Real(std::string_view word)
-{
-    return static_cast<float>(LeadingDouble(word));
-}
-
 std::string InvalidLine(std::string_view keyword)
 {
     return fmt::sprintf("*** INVALID ANALYSIS %s LINE IN ANALYSIS SCRIPT FILE\n", keyword);
@@ -146,6 +141,17 @@ bool CTestAnalysis::LineFrequencyWithinRecord(std::string_view keyword)
     return false;
 }
 
+bool CTestAnalysis::PulseWithinRecord()
+{
+    const double first = m_record->m_nDelayMs, last = first + m_nSamples * double{m_fSampleIntervalUs} / 1000;
+    const double pulse = m_signalLine.pulseDelayMs;
+    if (pulse >= first && pulse < last)
+        return true;
+    LogLine(
+        fmt::sprintf("*** PULSE AT %g MS OUTSIDE THE RECORD'S %g TO %g MS IN ANALYSIS TIMING\n", pulse, first, last));
+    return false;
+}
+
 std::optional<int> CTestAnalysis::HarmonicCount(std::string_view word, std::string_view keyword)
 {
     // Counts from the fundamental or the first multiple: none at all would measure nothing and pass.
@@ -156,14 +162,30 @@ std::optional<int> CTestAnalysis::HarmonicCount(std::string_view word, std::stri
     return std::nullopt;
 }
 
+std::optional<double> CTestAnalysis::ReadLimit(std::string_view word, std::string_view keyword)
+{
+    // Every comparison with a value that is no number fails, and one with an infinite value always gives the same:
+    // a limit of either would say nothing of the channels.
+    if (const std::optional<double> value = LimitValue(word))
+        return value;
+    LogLine(fmt::sprintf(std::isnan(LeadingDouble(word)) ? "*** VALUE %s IS NO NUMBER IN ANALYSIS %s\n"
+                                                         : "*** VALUE %s IS OUT OF RANGE IN ANALYSIS %s\n",
+                         std::string(word), std::string(keyword)));
+    return std::nullopt;
+}
+
 std::optional<float> CTestAnalysis::NumberValue(std::string_view word, std::string_view keyword)
 {
-    // Every comparison with a value that is no number fails, and a limit of it would say nothing of the channels.
-    const float value = Real(word);
-    if (!std::isnan(value))
-        return value;
-    LogLine(fmt::sprintf("*** VALUE %s IS NO NUMBER IN ANALYSIS %s\n", std::string(word), std::string(keyword)));
+    if (const std::optional<double> value = ReadLimit(word, keyword))
+        return static_cast<float>(*value);
     return std::nullopt;
+}
+
+std::optional<double> CTestAnalysis::ReadLimitOr(const ScriptWords& words, int index, double fallback)
+{
+    if (words.Word(index).empty())
+        return fallback;
+    return ReadLimit(words.Word(index), words.Word(1));
 }
 
 bool CTestAnalysis::Cancelled()
@@ -203,8 +225,9 @@ bool CTestAnalysis::RunTable(const AnalysisTable& table)
         if (!table.rowWithChannel)
             WriteLong(fmt::sprintf("%3d ", channel));
         const float value = table.measure(trace);
-        // A value that is not a number passes no test.
-        const bool passed = !std::isnan(value) && table.passes(value);
+        // A value that is not a number passes no test, nor does an infinite one: a channel without any signal at the
+        // frequency measured gives it, such as a rejection of a leak that was never there to leak.
+        const bool passed = std::isfinite(value) && table.passes(value);
         const std::string format = table.valueFormat + (passed ? "\n" : "***\n");
         WriteLong(table.rowWithChannel ? fmt::sprintf(format.c_str(), channel, value)
                                        : fmt::sprintf(format.c_str(), value));
@@ -410,6 +433,12 @@ bool CTestAnalysis::OnHarmonicDistortion(std::string_view line)
     const auto values = BeginMeasurement(line, "HARMONIC_DISTORTION", "Analyzing Harmonic Distortion...", 2);
     if (!values || !SineWithinRecord("HARMONIC_DISTORTION", m_signal.frequency))
         return false;
+    // Only the harmonics that the record holds are measured: a sine without any would show 0 % and pass.
+    if (!(2 * m_signal.frequency <= m_fNyquist)) {
+        LogLine(fmt::sprintf("*** NO HARMONIC OF %g HZ WITHIN THE RECORD'S %g HZ IN ANALYSIS HARMONIC_DISTORTION\n",
+                             m_signal.frequency, m_fNyquist));
+        return false;
+    }
     const std::optional<int> harmonics = HarmonicCount((*values)[0], "HARMONIC_DISTORTION");
     const std::optional<float> distortion = NumberValue((*values)[1], "HARMONIC_DISTORTION");
     if (!harmonics || !distortion)
@@ -487,6 +516,12 @@ bool CTestAnalysis::OnTiming(std::string_view line)
     const std::optional<float> deviationLimit = NumberValue((*values)[0], "TIMING");
     if (!deviationLimit || !HaveRecord("TIMING"))
         return false;
+    // A peak needs a sample on either side; its refinement fits the phase slope over the bins from a sixth to a third
+    // of the transform, at least two of them.
+    constexpr int kLeastPeakSamples = 3, kLeastRefinedSamples = 9;
+    if (!LongEnough("TIMING", m_bFftDone ? kLeastRefinedSamples : kLeastPeakSamples) ||
+        (m_bFftDone && !SpectraCoverActiveChannels("TIMING")) || !PulseWithinRecord())
+        return false;
     const float limit = *deviationLimit;
 
     // The inputs' capacitance behind the source resistance delays the pulse.
@@ -518,6 +553,7 @@ bool CTestAnalysis::OnTiming(std::string_view line)
 
     std::vector<int> traces, channels;
     std::vector<float> arrivals;
+    std::vector<bool> silent; // a trace of nothing but zeros holds no pulse to time
     std::vector<float> buffer(static_cast<std::size_t>(std::max(m_nFftLength, m_nSamples)));
     for (int trace = 0; trace < m_nTraces && static_cast<int>(traces.size()) < kMaxChannels; ++trace) {
         if (!TakesPart(trace, true))
@@ -540,6 +576,7 @@ bool CTestAnalysis::OnTiming(std::string_view line)
         traces.push_back(trace);
         channels.push_back(ChannelOf(trace) - 1);
         arrivals.push_back(arrival);
+        silent.push_back(std::ranges::all_of(samples, [](float sample) { return sample == 0; }));
     }
     if (traces.empty()) {
         LogLine("*** NO CHANNEL TAKES PART IN ANALYSIS TIMING\n");
@@ -559,7 +596,7 @@ bool CTestAnalysis::OnTiming(std::string_view line)
         }
         const float deviation = m_bInternal ? arrivals[i] - medians[static_cast<std::size_t>(channels[i])]
                                             : arrivals[i] - m_signal.pulseDelayMs * 1000;
-        const bool passed = std::abs(deviation) < limit;
+        const bool passed = !silent[i] && std::abs(deviation) < limit;
         WriteLong("~");
         WriteLong(fmt::sprintf(passed ? "%3d %14.5f %13.2f\n" : "%3d %14.5f %13.2f***\n", channel, arrivals[i] / 1000,
                                deviation));
@@ -606,6 +643,12 @@ bool CTestAnalysis::OnNotch(std::string_view line)
         return false;
     const float notch = *notchValue, widthLimit = *widthValue, band = *bandValue;
     const float upper = notch + band / 2, lower = notch - band / 2;
+    // An inverted band passes every notch that lies between its ends, and one without end no notch can miss.
+    if (!(band >= 0) || !std::isfinite(upper) || !std::isfinite(lower)) {
+        LogLine(fmt::sprintf("*** NOTCH BAND OF %g HZ AROUND %g HZ INVERTED OR WITHOUT END IN ANALYSIS NOTCH\n", band,
+                             notch));
+        return false;
+    }
 
     ReportColumn& width = m_columns[0];
     ReportColumn& margin = m_columns[1];

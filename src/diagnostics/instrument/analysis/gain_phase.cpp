@@ -30,6 +30,7 @@ struct Row {
     float frequency = 0;
     float value = 0;
     float reference = 0;
+    bool silent = false; // nothing at the test frequency, whose phase says nothing
 };
 
 // Each row's reference is the median of its run of rows of one group.
@@ -269,7 +270,7 @@ bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fi
         const float found = peak.bin * m_fFrequencyStep;
         // Less the linear phase of the trace's own time offset.
         phase -= static_cast<float>((record.GetTraceDelay(trace) / 1e9 + record.m_nDelayMs / 1e3) * found * 360);
-        rows.push_back({trace, ChannelOf(trace), group, found, -WrapDegrees(phase)});
+        rows.push_back({trace, ChannelOf(trace), group, found, -WrapDegrees(phase), 0, !(peak.amplitude > 0)});
     };
     if (m_bInternal)
         for (std::size_t i = 0; i < m_groupTrace.size(); ++i)
@@ -297,7 +298,7 @@ bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fi
         if (m_bInternal && StartsGroup(rows, i))
             WriteLong("\n");
         const float difference = WrapDegrees(row.value - row.reference);
-        const bool fails = !(std::abs(difference) < spec);
+        const bool fails = row.silent || !(std::abs(difference) < spec);
         WriteLong("~");
         WriteLong(fmt::sprintf(fails ? "%3d %12.3f%12.5f***\n" : "%3d %12.3f%12.5f\n", row.channel, row.frequency,
                                difference));

@@ -62,19 +62,30 @@ bool CTestAnalysis::OnImpedance(std::string_view line)
             LogLine("*** INVALID ANALYSIS IMPEDANCE LINE IN ANALYSIS SCRIPT FILE\n");
             return false;
         }
-    const auto limits = [&](int first, const char* format) {
-        const double low = LeadingDouble(words.Word(first)), high = LeadingDouble(words.Word(first + 1));
-        return FitColumn{format, (low + high) / 2, (high - low) / 2};
+    std::array<double, 4> limits{};
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        const std::optional<double> limit = ReadLimit(words.Word(2 + static_cast<int>(i)), "IMPEDANCE");
+        if (!limit)
+            return false;
+        limits[i] = *limit;
+    }
+    // Measured where the record holds no sine, each line would be judged by its noise against its board's.
+    if (!HaveSpectra("IMPEDANCE") || !SineWithinRecord("IMPEDANCE", m_signal.frequency))
+        return false;
+    const auto column = [](double low, double high) {
+        return FitColumn{"            %9.3f", (low + high) / 2, (high - low) / 2};
     };
-    AnalyzeLineImpedance(m_signal.frequency,
-                         std::array{limits(2, "            %9.3f"), limits(4, "            %9.3f")});
-    return true;
+    return AnalyzeLineImpedance(m_signal.frequency,
+                                std::array{column(limits[0], limits[1]), column(limits[2], limits[3])});
 }
 
-void CTestAnalysis::AnalyzeLineImpedance(float frequency, std::span<const FitColumn> columns)
+bool CTestAnalysis::AnalyzeLineImpedance(float frequency, std::span<const FitColumn> columns)
 {
-    if (m_groupTrace.empty() || !HaveSpectra("IMPEDANCE"))
-        return;
+    // The groups hold the record's channels that the system has: a record of none of them has no line to measure.
+    if (m_groupTrace.empty()) {
+        LogLine("*** NO CHANNEL TAKES PART IN ANALYSIS IMPEDANCE\n");
+        return false;
+    }
     WriteLong("LINE IMPEDANCE ANALYSIS:\n");
     if (m_driver.IsReanalysis())
         WriteLong("WARNING: CHANNEL RE-MAPPING AND INACTIVE CHANNELS PRODUCE WRONG RESULTS IN POST PROCESSING MODE\n");
@@ -122,7 +133,7 @@ void CTestAnalysis::AnalyzeLineImpedance(float frequency, std::span<const FitCol
         // Lines that could not be measured are not lines shown to be sound.
         m_bLineFailed = true;
         m_nMaxFailedChannels = std::max(m_nMaxFailedChannels, static_cast<int>(rows.size()));
-        return;
+        return true;
     }
     WriteLong(fmt::sprintf("Median phase: %f\n", MedianOutliers(phases, 3).median.value));
     for (std::size_t c = 0; c < columns.size(); ++c)
@@ -163,6 +174,7 @@ void CTestAnalysis::AnalyzeLineImpedance(float frequency, std::span<const FitCol
     // The run's verdict counts the failed lines as every other table's failed channels.
     m_nMaxFailedChannels =
         std::max(m_nMaxFailedChannels, std::max(m_columns[0].failCount, m_columns[1].failCount) + unreferenced);
+    return true;
 }
 
 std::vector<double> CTestAnalysis::LeakageAmplitudes(bool debug, double share)
@@ -223,10 +235,15 @@ bool CTestAnalysis::OnCableLeakage(std::string_view line)
         LogLine("*** CABLE LEAKAGE TEST REQUIRES ANALYSIS DO_WINDOWFFT LINE IN SCRIPT FILE\n");
         return false;
     }
+    if (!LongEnough("CABLE_LEAKAGE", kLeastSpectralSamples) || !SpectraCoverActiveChannels("CABLE_LEAKAGE"))
+        return false;
     std::fprintf(stderr, "akf1 =%lf\nakf2 =%lf\n", kReferenceShare, kMeasuringShare);
     const ScriptWords words(line);
-    const double minimum = words.Word(2).empty() ? 5.0 : LeadingDouble(words.Word(2));
-    const double displayLimit = words.Word(3).empty() ? 20.0 : LeadingDouble(words.Word(3));
+    const std::optional<double> minimumValue = ReadLimitOr(words, 2, 5.0);
+    const std::optional<double> displayValue = ReadLimitOr(words, 3, 20.0);
+    if (!minimumValue || !displayValue)
+        return false;
+    const double minimum = *minimumValue, displayLimit = *displayValue;
     const bool debug = !words.Word(4).empty() && LeadingInt(words.Word(4)) != 0;
 
     if (!m_leakageReference) {

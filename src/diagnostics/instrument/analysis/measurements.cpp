@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -274,7 +275,8 @@ CTestAnalysis::NotchEdges CTestAnalysis::NotchWidth(int trace, int level1Db, int
         return edges;
     const float peak = CleanPeakAmplitude(spectrum);
     // The scans start inside the spectrum, whatever notch the script names.
-    const int centre = std::clamp(static_cast<int>(notchFrequency / m_fFrequencyStep), 2, bins - 2);
+    const int centre =
+        static_cast<int>(std::clamp(notchFrequency / m_fFrequencyStep, 2.0f, static_cast<float>(bins - 2)));
     int lowest = centre - 1, highest = centre;
 
     auto lowerEdge = [&](float level) -> float {
@@ -347,6 +349,9 @@ float CTestAnalysis::HarmonicDistortion(int trace, int count, float frequency)
     }
     for (int k = std::max(harmonics, 0); k < 5; ++k)
         WriteLong("          ");
+    // A fundamental found so high that it has no harmonic in the record is not shown to be clean.
+    if (harmonics < 1)
+        return std::numeric_limits<float>::quiet_NaN();
     return static_cast<float>(std::sqrt(sum) * 100 / fundamental.amplitude);
 }
 

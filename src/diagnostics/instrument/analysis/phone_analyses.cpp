@@ -14,12 +14,6 @@ namespace {
 
 constexpr std::string_view kOutlierMark = "     <--- OUTLIER";
 
-// A word of the line, or its default when the line ends before it.
-double WordOr(const ScriptWords& words, int index, double fallback)
-{
-    return words.Word(index).empty() ? fallback : LeadingDouble(words.Word(index));
-}
-
 FitColumn Limits(const char* format, double low, double high)
 {
     return {format, (low + high) / 2, (high - low) / 2};
@@ -99,10 +93,12 @@ std::optional<CTestAnalysis::SingleMeasure> CTestAnalysis::BeginSingleMeasure(st
     }
     const ScriptWords words(line);
     const bool range = m_nMarkMode == MarkMode::Range;
-    SingleMeasure single{.low = WordOr(words, 2, defaults.low),
-                         .high = WordOr(words, 3, defaults.high),
-                         .cutoff = range ? m_dOutlierCutoff : WordOr(words, 4, m_dOutlierCutoff),
-                         .range = range};
+    const std::optional<double> low = ReadLimitOr(words, 2, defaults.low);
+    const std::optional<double> high = ReadLimitOr(words, 3, defaults.high);
+    const std::optional<double> cutoff = range ? m_dOutlierCutoff : ReadLimitOr(words, 4, m_dOutlierCutoff);
+    if (!low || !high || !cutoff)
+        return std::nullopt;
+    SingleMeasure single{.low = *low, .high = *high, .cutoff = *cutoff, .range = range};
     single.outliers = FindChannelOutliers(m_bounce.channels, measure, static_cast<float>(single.cutoff));
     return single;
 }
@@ -224,10 +220,22 @@ bool CTestAnalysis::OnPhoneFrequency(std::string_view line)
     }
     const ScriptWords words(line);
     const bool range = m_nMarkMode == MarkMode::Range;
-    const double cutoff = range ? m_dOutlierCutoff : WordOr(words, 8, m_dOutlierCutoff);
-    const std::array columns{Limits("         %9.1f", WordOr(words, 2, 0), WordOr(words, 3, 100)),
-                             Limits("         %9.2f", WordOr(words, 4, 0), WordOr(words, 5, 1)),
-                             Limits("         %9.3f", WordOr(words, 6, 0), WordOr(words, 7, 1))};
+    const std::optional<double> cutoffValue = range ? m_dOutlierCutoff : ReadLimitOr(words, 8, m_dOutlierCutoff);
+    if (!cutoffValue)
+        return false;
+    const double cutoff = *cutoffValue;
+    // The frequency, damping and sensitivity limits, each pair low and high.
+    constexpr std::array<double, 6> kDefaults{0, 100, 0, 1, 0, 1};
+    std::array<double, 6> limits{};
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        const std::optional<double> limit = ReadLimitOr(words, 2 + static_cast<int>(i), kDefaults[i]);
+        if (!limit)
+            return false;
+        limits[i] = *limit;
+    }
+    const std::array columns{Limits("         %9.1f", limits[0], limits[1]),
+                             Limits("         %9.2f", limits[2], limits[3]),
+                             Limits("         %9.3f", limits[4], limits[5])};
     double mass = 6.6, minimum = 0, maximum = 0;
     m_cable.GetValue("mass", mass, minimum, maximum);
     for (std::size_t c = 0; c < columns.size(); ++c)

@@ -11,7 +11,9 @@
 #include "storage/media/media_manager.h"
 #include "storage/media/tape_drive_set.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -24,6 +26,19 @@ std::string_view DiskExtension(FileType type)
     }
 }
 
+// A record's number is written in digits alone, and leaves room for its companion's, 500 above it.
+std::optional<int> FileNumber(std::string_view word)
+{
+    constexpr int kHighest = std::numeric_limits<int>::max() - 500;
+    int number = 0;
+    const char* end = word.data() + word.size();
+    const auto [stop, error] = std::from_chars(word.data(), end, number);
+    if (word.empty() || word.front() < '0' || word.front() > '9' || error != std::errc() || stop != end ||
+        number > kHighest)
+        return std::nullopt;
+    return number;
+}
+
 } // namespace
 
 void CTestAnalysis::ReleaseRecords()
@@ -32,6 +47,7 @@ void CTestAnalysis::ReleaseRecords()
     m_fftRecord.Release();
     m_spectrum.clear();
     m_bSpectraValid = false;
+    m_spectraChannels.reset();
     m_bFftDone = false;
     m_nTraces = 0;
 }
@@ -42,7 +58,13 @@ bool CTestAnalysis::OnFile(std::string_view line)
     WriteReportLine("\n");
     WriteReportLine(line);
     const ScriptWords words(line);
-    const int fileNumber = LeadingInt(words.Word(1));
+    const std::optional<int> number = FileNumber(words.Word(1));
+    if (!number) {
+        ReleaseRecords();
+        LogLine(fmt::sprintf("*** INVALID FILE NUMBER %s IN ANALYSIS SCRIPT FILE\n", words.Word(1)));
+        return false;
+    }
+    const int fileNumber = *number;
 
     // A FILE line without a TEST line since the last one, and 500 above it, reads the record that the second test
     // system drove.

@@ -1,8 +1,10 @@
 // The spectra of a test record: DO_FFT, DO_WINDOWFFT and DUMP_FFT, and the peak searches of the measurements.
 
+#include "core/files/file_helpers.h"
 #include "core/operator/messages.h"
 #include "diagnostics/instrument/analysis/analysis_words.h"
 #include "diagnostics/instrument/analysis/test_analysis.h"
+#include "diagnostics/instrument/reports/report_files.h"
 #include "numeric/fft.h"
 #include "numeric/spectral_peaks.h"
 #include "numeric/spectrum.h"
@@ -19,14 +21,35 @@ bool CTestAnalysis::HaveRecord(std::string_view what)
     return false;
 }
 
-bool CTestAnalysis::HaveSpectra(std::string_view what)
+bool CTestAnalysis::LongEnough(std::string_view what, int leastSamples)
 {
-    if (!HaveRecord(what))
-        return false;
-    if (m_bSpectraValid)
+    if (m_nSamples >= leastSamples && m_nFftLength >= kLeastFftSamples)
         return true;
-    LogLine(fmt::sprintf("*** NO SPECTRA FOR %s: A DO_FFT OR DO_WINDOWFFT LINE MUST COMPUTE THEM FIRST\n", what));
+    LogLine(fmt::sprintf("*** RECORD OF %d SAMPLES TOO SHORT FOR ANALYSIS %s, WHICH NEEDS %d\n", m_nSamples, what,
+                         leastSamples));
     return false;
+}
+
+bool CTestAnalysis::SpectraCoverActiveChannels(std::string_view what)
+{
+    // The transform leaves the traces of inactive channels as they were read: no spectrum of theirs is there.
+    if ((m_active & ~m_spectraChannels).none())
+        return true;
+    LogLine(fmt::sprintf("*** NO SPECTRA OF THE ACTIVE CHANNELS FOR %s: A DO_FFT OR DO_WINDOWFFT LINE MUST COMPUTE "
+                         "THEM AFTER THE ACTIVE_CHANNELS LINE\n",
+                         what));
+    return false;
+}
+
+bool CTestAnalysis::HaveSpectra(std::string_view what, int leastSamples)
+{
+    if (!HaveRecord(what) || !LongEnough(what, leastSamples))
+        return false;
+    if (!m_bSpectraValid) {
+        LogLine(fmt::sprintf("*** NO SPECTRA FOR %s: A DO_FFT OR DO_WINDOWFFT LINE MUST COMPUTE THEM FIRST\n", what));
+        return false;
+    }
+    return SpectraCoverActiveChannels(what);
 }
 
 int CTestAnalysis::ChannelOf(int trace) const
@@ -57,7 +80,8 @@ bool CTestAnalysis::PrepareFft(std::string_view line, bool windowed)
 {
     Echo(line);
     Status(windowed ? "Doing Windowed FFT..." : "Doing FFT...");
-    if (!HaveRecord(windowed ? "DO_WINDOWFFT" : "DO_FFT"))
+    const std::string_view keyword = windowed ? "DO_WINDOWFFT" : "DO_FFT";
+    if (!HaveRecord(keyword) || !LongEnough(keyword, kLeastFftSamples))
         return false;
     if (!m_fftRecord) {
         m_fftRecord = m_services.pool.AllocateDataElement(InUse::kTestDriver);
@@ -89,6 +113,7 @@ bool CTestAnalysis::PrepareFft(std::string_view line, bool windowed)
     }
     m_spectrum.assign(static_cast<std::size_t>(m_nFftLength / 2), 0.0f);
     m_bSpectraValid = true;
+    m_spectraChannels = m_active;
     return true;
 }
 
@@ -126,7 +151,14 @@ bool CTestAnalysis::OnDumpFft(std::string_view line)
         finish(false);
         return false;
     }
-    if (!HaveSpectra("DUMP_FFT")) {
+    // A dump in place of the run's own files would leave the run nothing to analyse again, or to report.
+    if (IsRunFile(words.Word(3))) {
+        LogLine(fmt::sprintf("*** FILE NAME %s IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n",
+                             words.Word(3)));
+        finish(false);
+        return false;
+    }
+    if (!HaveSpectra("DUMP_FFT", kLeastFftSamples)) {
         finish(false);
         return false;
     }
@@ -134,10 +166,33 @@ bool CTestAnalysis::OnDumpFft(std::string_view line)
     return true;
 }
 
+bool CTestAnalysis::IsRunFile(std::string_view name) const
+{
+    // Names are matched as the drive table matches them, without regard to case.
+    const std::filesystem::path path(std::string{name});
+    const std::string stem = path.stem().string(), extension = path.extension().string();
+    const bool numbered = !stem.empty() && std::ranges::all_of(stem, [](char c) { return c >= '0' && c <= '9'; });
+    if (numbered &&
+        (EqualNoCase(extension, ".DAT") || EqualNoCase(extension, ".SGD") || EqualNoCase(extension, ".SGY")))
+        return true;
+    const std::string ownFiles[] = {GetPathFileName(m_driver.AnalysisScriptPath()),
+                                    "LONG.RPT",
+                                    "SHORT.RPT",
+                                    "LONGLN.RPT",
+                                    "SHORTLN.RPT",
+                                    "LONG.TMP",
+                                    "LONGLN.TMP",
+                                    "Test_File_Names.Index.csv",
+                                    CsvReportName(SurveyName(), m_dateSuffix, m_timeSuffix)};
+    return std::ranges::any_of(ownFiles, [&](const std::string& own) { return EqualNoCase(name, own); });
+}
+
 bool CTestAnalysis::DumpFft(int channel, std::string_view name)
 {
+    // The transform leaves an inactive channel's trace as it was read, which is no spectrum.
     const int trace = m_fftRecord->FindTrace(channel);
-    if (trace < 0) {
+    if (trace < 0 || channel < 1 || channel > kMaxChannels ||
+        !m_spectraChannels[static_cast<std::size_t>(channel - 1)]) {
         SendMessageBox("CANNOT FIND EXPECTED CHANNEL TO DUMP FFT");
         return false;
     }

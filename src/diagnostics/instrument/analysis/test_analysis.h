@@ -28,6 +28,7 @@ class CInitInfo;
 class CMediaManager;
 class TapeDriveSet;
 class WindowMailboxes;
+class ScriptWords;
 
 enum class DspSelfTest { FirFilter, TrigTables };
 struct AnalysisTable;
@@ -133,7 +134,18 @@ private:
     void FftAll(CSeisData& target, const float* window);
     bool DumpFft(int channel, std::string_view name);
     bool HaveRecord(std::string_view what);
-    bool HaveSpectra(std::string_view what);
+    // The measurements search their peaks from the fifth bin on, in windows of five bins, and a spectrum holds half
+    // as many bins of its own as its trace has samples, whatever the transform pads it with.
+    static constexpr int kLeastSpectralSamples = 2 * (5 + 5);
+    // A transform of fewer than two samples has no spectrum to pack.
+    static constexpr int kLeastFftSamples = 2;
+    bool HaveSpectra(std::string_view what, int leastSamples = kLeastSpectralSamples);
+    // False, after a message, when the record's traces hold fewer samples than an analysis needs.
+    bool LongEnough(std::string_view what, int leastSamples);
+    // False, after a message, when a channel has become active since the spectra were computed.
+    bool SpectraCoverActiveChannels(std::string_view what);
+    // The run's records, its script and its reports, which a dump must not take the place of.
+    bool IsRunFile(std::string_view name) const;
     // The magnitudes of a trace of the FFT record, into the spectrum buffer.
     std::span<float> LoadSpectrum(int trace);
     float ToMillivolts(int trace, float magnitude) const;
@@ -184,9 +196,15 @@ private:
     bool SineWithinRecord(std::string_view keyword, float frequency);
     bool LineFrequencyWithinRecord(std::string_view keyword);
     bool LevelWithinReach(int levelDb, std::string_view keyword);
-    // A count of harmonics of at least 1, and a value that is a number; nothing, after a message, when not.
+    // Whether the pulse of the script's signal lies within the record; false, after a message, when not.
+    bool PulseWithinRecord();
+    // A count of harmonics of at least 1, and a limit that is a number within a float's range (`LimitValue`);
+    // nothing, after a message, when not. Every analysis reads its limits through `ReadLimit`.
     std::optional<int> HarmonicCount(std::string_view word, std::string_view keyword);
+    std::optional<double> ReadLimit(std::string_view word, std::string_view keyword);
     std::optional<float> NumberValue(std::string_view word, std::string_view keyword);
+    // Word `index` of an ANALYSIS line read as a limit, or `fallback` when the line ends before it.
+    std::optional<double> ReadLimitOr(const ScriptWords& words, int index, double fallback);
     // The operator cancelled the run: a measurement stops between two channels.
     bool Cancelled();
     // The table, summary, verdict and failed list of the common frame. False when no channel took part.
@@ -237,7 +255,8 @@ private:
 
     // The lines' impedance and leakage at the test sine (line_analyses.cpp).
     bool OnImpedance(std::string_view line);
-    void AnalyzeLineImpedance(float frequency, std::span<const FitColumn> columns);
+    // False, after a message, when the record has no line to measure; a table that judged none fails its line.
+    bool AnalyzeLineImpedance(float frequency, std::span<const FitColumn> columns);
     bool OnCableLeakage(std::string_view line);
     struct Tone {
         double amplitude = 0; // mV
@@ -300,6 +319,7 @@ private:
     RecordHold m_phaseRecord;
     std::vector<float> m_spectrum;
     bool m_bSpectraValid = false;
+    std::bitset<kMaxChannels> m_spectraChannels; // the active channels when the spectra were computed
     bool m_bFftDone = false;
     float m_fAmplitudeNorm = 1;
     int m_nLastFileNumber = -1;

@@ -51,7 +51,7 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
     if (!IsStackingRoute()) {
         m_release(0);
         if (params->IsStackComplete() && params->m_bAutoSave) {
-            Save(fileNumber, index);
+            Save(fileNumber, index, false);
         } else if ((params->IsStackComplete() && params->m_nClateMode == StackMode::BeforeCorrelation) ||
                    params->m_nClateMode == StackMode::Replace) {
             PostLogLine("shot NOT SAVED\n", fileNumber);
@@ -64,12 +64,12 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
             return;
         m_release(0);
         if (params->IsStackComplete() && params->m_bAutoSave)
-            Save(fileNumber, index);
+            Save(fileNumber, index, true);
     }
     ToGathersAndAux(fileNumber, index);
 }
 
-void RecordRouting::Save(int fileNumber, int index)
+void RecordRouting::Save(int fileNumber, int index, bool shown)
 {
     const ParamsSnapshot params = m_params.Snapshot();
     params->m_nNextFileNum = fileNumber + params->m_nFileIncr;
@@ -81,6 +81,8 @@ void RecordRouting::Save(int fileNumber, int index)
     record.SetDataState(DataState::Saved);
     if (!m_saver.SaveRecord(std::move(hold), fileNumber))
         record.SetDataState(before);
+    else if (shown)
+        PostToFrame(FrameMsg::SavedMarkChanged{});
 }
 
 // The trigger and gather windows show shots: no noise test, and nothing that a test run or a line bounce test records.

@@ -25,7 +25,8 @@ public:
 
 private:
     bool IsStackingRoute() const;
-    void Save(int fileNumber, int index);
+    // `shown`: the windows drew the record before it was handed over, and draw its mark again.
+    void Save(int fileNumber, int index, bool shown);
     bool IsShot(int index) const;
     void ToDisplays(int fileNumber, int index, bool toNoiseWindow);
     bool MeasureNoise(int fileNumber, int index);

@@ -66,8 +66,10 @@ TEST_F(FailedSaves, AFolderThatCannotBeFlushedFailsTheSaveAndNamesTheFile)
             ASSERT_TRUE(Save(*shot).Ok());
             shot->m_SegY.newFile = false;
         }
+        // An append flushes the folder twice: after it sets the file aside, and after it gives it its name back.
         WriteResult saved;
-        EXPECT_THAT(FailuresWhile({{.kind = "fsync", .path = Folder()}}, [&] { saved = Save(*shot); }),
+        EXPECT_THAT(FailuresWhile({{.kind = "fsync", .path = Folder(), .nth = c.appended ? 2 : 1}},
+                                  [&] { saved = Save(*shot); }),
                     ElementsAre("fsync " + Folder()));
         EXPECT_EQ(saved.status, IoStatus{EIO});
         EXPECT_EQ(saved.path, c.path);
@@ -210,5 +212,96 @@ TEST_F(FailedSaves, AnUnfinishedFileThatCannotBeRemovedIsNamedAndClearedAtTheNex
                                                "12" + std::string(FileExtension(c.type)) + ".partial")));
         EXPECT_FALSE(fs::exists(RecordFolder::TemporaryPathOf(path)));
         EXPECT_TRUE(Save(*shot).Ok());
+    }
+}
+
+// An append sets the file aside and has that reach the disk before it writes the record: otherwise a power cut could
+// keep the record's bytes and lose the rename, and leave a torn record under the file's name. When the folder cannot
+// be flushed, nothing is written and the file keeps its name and its records.
+TEST_F(FailedSaves, AnAppendWritesNothingUntilTheFileIsSetAsideOnTheDisk)
+{
+    const auto shot = MakeShot(FileType::SegY);
+    ASSERT_TRUE(Save(*shot).Ok());
+    shot->m_SegY.newFile = false;
+
+    WriteResult saved;
+    EXPECT_THAT(FailuresWhile({{.kind = "fsync", .path = Folder()}, {.kind = "write", .path = ".partial", .count = 0}},
+                              [&] { saved = Save(*shot, 13); }),
+                ElementsAre("fsync " + Folder()));
+    EXPECT_EQ(saved.status, IoStatus{EIO});
+    EXPECT_THAT(frame.Boxes(), ElementsAre("Input/output error"));
+    EXPECT_EQ(WholeSegYRecords("C:\\1000\\12.sgy"), 1);
+    EXPECT_FALSE(fs::exists(RecordFolder::TemporaryPathOf("C:\\1000\\12.sgy")));
+}
+
+// A leftover SEG-Y file that cannot be opened or read may hold whole records: the check keeps it, says why, and sets
+// it right at a start that can read it.
+TEST_F(FailedSaves, ALeftoverThatCannotBeReadIsKeptAndNamed)
+{
+    for (const char* error : {"EACCES", "EIO"}) {
+        SCOPED_TRACE(error);
+        StartAfresh();
+        const auto shot = MakeShot(FileType::SegY);
+        const WriteResult first = Save(*shot);
+        const auto partial = RecordFolder::TemporaryPathOf(first.path);
+        fs::rename(ResolvePath(first.path), partial);
+
+        std::vector<InterruptedWrite> found;
+        EXPECT_THAT(FailuresWhile({{.kind = "open", .path = ".partial", .error = error}},
+                                  [&] { found = RecoverInterruptedWrites(kFolder, kControllerProfile, unread); }),
+                    ElementsAre(HasSubstr("open")));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(DescribeInterruptedWrite(found[0]),
+                  "12.sgy.partial: cannot be read (" +
+                      std::generic_category().message(error == std::string("EIO") ? EIO : EACCES) +
+                      "), kept under that name");
+        EXPECT_EQ(fs::file_size(partial), static_cast<std::uintmax_t>(first.bytes));
+
+        EXPECT_THAT(RecoverInterruptedWrites(kFolder, kControllerProfile, unread),
+                    ElementsAre(testing::Field(&InterruptedWrite::named, "12.sgy")));
+        EXPECT_EQ(WholeSegYRecords(first.path), 1);
+    }
+}
+
+// A run that was cut off may have saved a record without keeping the number after it. The next one goes past every
+// record that the leftover check kept, and past the kept number when a record of the folder has it already.
+TEST_F(FailedSaves, AfterACutOffRunTheNextNumberIsPastItsRecords)
+{
+    const auto reel = [this](const char* name, std::initializer_list<int> numbers) {
+        const auto shot = MakeShot(FileType::SegY);
+        shot->m_SegY.reelName = name;
+        for (const int number : numbers) {
+            ASSERT_TRUE(Save(*shot, number).Ok());
+            shot->m_SegY.newFile = false;
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> leave; // what the cut off run left in the folder
+        int kept;                    // the number that the parameter file holds
+        int increment;
+        int next;
+    } cases[] = {
+        {"killed in an append, the record whole aside",
+         [&] {
+             reel("50", {50, 51});
+             fs::rename(ResolvePath("C:\\1000\\50.sgy"), RecordFolder::TemporaryPathOf("C:\\1000\\50.sgy"));
+         },
+         51, 1, 52},
+        {"cut after a SEG-2 file got its name", [&] { ASSERT_TRUE(Save(*MakeShot(FileType::Seg2), 2).Ok()); }, 2, 1, 3},
+        {"the same, numbering in steps of 2", [&] { ASSERT_TRUE(Save(*MakeShot(FileType::Seg2), 2).Ok()); }, 2, 2, 4},
+        {"cut after an append got its name back",
+         [&] {
+             reel("54", {54, 55});
+         },
+         55, 1, 56},
+        {"nothing saved past the kept number", [&] { ASSERT_TRUE(Save(*MakeShot(FileType::SegD), 6).Ok()); }, 7, 1, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        c.leave();
+        const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(kFolder, kControllerProfile, unread);
+        EXPECT_EQ(NumberPastRecords(kFolder, c.kept, c.increment, found), c.next);
     }
 }
