@@ -2,10 +2,11 @@
 #
 #   qv_library(name [CHECKED] [HOT] [WIDGETS] [LINKS ...]) every .cpp in and below the folder, except main.cpp
 #   qv_program(name [INSTALL] [WIDGETS] [LINKS ...])    the folder's main.cpp, into bin/
-#   qv_tests(name [WIDGETS] [FAIL_CALLS] [LINKS ...])   every .cpp in and below the folder, into tests/<name>_tests
+#   qv_tests(name [WIDGETS] [FAIL_CALLS] [LABEL l] [LINKS ...])  every .cpp in and below the folder, into tests/<name>_tests
 #   qv_benchmark(name [WIDGETS] [LINKS ...])            <name>_bench.cpp, into bench/<name>_bench
 #
-# FAIL_CALLS runs the tests with the call failer of tests/support/faults preloaded. HOT marks number crunching, which
+# FAIL_CALLS runs the tests with the call failer of tests/support/faults preloaded. LABEL names the tests' own part of their
+# folder's label ("e2e_power_cut"): ctest -L takes a pattern, so that they run with their folder's and alone. HOT marks number crunching, which
 # is optimised in every preset. WIDGETS links Qt Widgets. CHECKED makes a dropped
 # [[nodiscard]] result an error in the library's own code, whatever the warnings elsewhere. SOURCES names the files
 # instead. A sub-folder with a CMakeLists.txt of its own is left out of its parent's target and found by itself.
@@ -115,7 +116,7 @@ endfunction()
 
 # Each test is a ctest entry labelled with its folder under tests/. NEEDS names the programs and files that it runs.
 function(qv_tests name)
-    cmake_parse_arguments(arg "WIDGETS;FAIL_CALLS" "" "LINKS;NEEDS;SOURCES" ${ARGN})
+    cmake_parse_arguments(arg "WIDGETS;FAIL_CALLS" "LABEL" "LINKS;NEEDS;SOURCES" ${ARGN})
     if(NOT arg_SOURCES)
         _qv_folder_sources(arg_SOURCES)
     endif()
@@ -137,6 +138,9 @@ function(qv_tests name)
     endif()
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REGEX REPLACE "/.*" "" label "${folder}")
+    if(arg_LABEL)
+        set(label "${label}_${arg_LABEL}")
+    endif()
     gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          NO_PRETTY_VALUES PROPERTIES LABELS ${label} ${preload})
 endfunction()

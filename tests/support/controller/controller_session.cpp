@@ -28,8 +28,9 @@ std::string Trim(std::string text)
     return text;
 }
 
-// "File      12 (Stack  1 ...)   96 KBytes SAVED": the file number of each line that tells a record saved on disk.
-const std::regex kSavedLine(R"(File +([0-9]+) [^\n]*KBytes SAVED)");
+// "File      12 (Stack  1 ...)   96 KBytes SAVED", or for SEG-Y " FFID      12 ... SAVED IN 11.SGY": the file
+// number of each line that tells a record saved on disk.
+const std::regex kSavedLine(R"((?:File|FFID) +([0-9]+) [^\n]*KBytes SAVED)");
 
 // The survey log's line for a trigger that found the boards still busy.
 constexpr const char* kBusyRefusal = "THE BOARDS ARE STILL BUSY WITH THE LAST SHOT";
@@ -135,9 +136,10 @@ KeptProcess& Controller::Start()
     return Start(BuildFolder() / "standin");
 }
 
-KeptProcess& Controller::Start(const std::filesystem::path& programFolder)
+KeptProcess& Controller::Start(const std::filesystem::path& programFolder, Environment environment)
 {
-    return m_desktop.Start(m_network.Inside({BuiltProgram("QV")}), {{"HALVORN_PROGRAM_DIR", programFolder.string()}});
+    environment["HALVORN_PROGRAM_DIR"] = programFolder.string();
+    return m_desktop.Start(m_network.Inside({BuiltProgram("QV")}), std::move(environment));
 }
 
 void Controller::CreateSurvey(std::chrono::seconds limit)

@@ -69,8 +69,9 @@ public:
     Controller(Desktop& desktop, SimulatedNetwork& network) : m_desktop(desktop), m_network(network) {}
 
     KeptProcess& Start();
-    // With the program's own files, such as its scripts, from this folder in place of the stand-in one.
-    KeptProcess& Start(const std::filesystem::path& programFolder);
+    // With the program's own files, such as its scripts, from this folder in place of the stand-in one, and more of
+    // an environment.
+    KeptProcess& Start(const std::filesystem::path& programFolder, Environment environment = {});
 
     // The first start: a new survey with the offered name, geophone interval and operator log.
     void CreateSurvey(std::chrono::seconds limit = kWaitLimit);

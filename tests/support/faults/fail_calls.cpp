@@ -11,14 +11,25 @@
 //
 // A short write writes half of what it is given and reports that, as a nearly full disk does. Each failure made
 // is written as a line "kind path" to the file HALVORN_FAIL_CALLS_LOG, so that a test can tell that its fault was
-// met. close releases the descriptor before it fails, as the kernel does. A path may not hold a comma.
+// met. close releases the descriptor before it fails, as the kernel does. A path may not hold a comma. mkdir (also
+// mkdirat) and sync_file_range are kinds too.
 //
 // Only the C library's entry points named here are wrapped; calls that the library makes inside itself are not seen.
-// So the opens of fopen and std::ofstream, and copy_file_range, sendfile, fallocate, posix_fallocate, pwritev and
-// the stdio writes and flushes are never failed: a road that takes one of them is not tested by this failer.
+// So the opens of fopen and std::ofstream, and copy_file_range, sendfile, fallocate and posix_fallocate and the stdio
+// writes and flushes are never failed: a road that takes one of them is not tested by this failer.
+//
+// It also records, in order, every call that writes data or makes or names a file or folder under one folder tree,
+// so that a test can build what a power cut between any two of them would leave (recorded_calls.h):
+// HALVORN_RECORD_CALLS names the file that gets the calls, HALVORN_RECORD_CALLS_UNDER the tree, and
+// HALVORN_RECORD_CALLS_PROGRAM the program that records (its children, which inherit the environment, do not). Each
+// call is a line of fields separated by tabs, paths absolute and last; a write's line is followed by its bytes:
+//
+//   open <fd> <flags> <path>      write <fd> <offset> <size>     truncate <fd or -1> <length> [<path>]
+//   fsync|fdatasync|sync_file_range|close <fd>       rename|link <from> <to>       unlink|mkdir <path>     sync
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -34,14 +45,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <type_traits>
 
 namespace {
 
-enum class Kind { Open, Write, ShortWrite, Fdatasync, Fsync, Close, Rename, Truncate, Unlink, Opendir, Readdir, Count };
+enum class Kind {
+    Open,
+    Write,
+    ShortWrite,
+    Fdatasync,
+    Fsync,
+    Close,
+    Rename,
+    Truncate,
+    Unlink,
+    Opendir,
+    Readdir,
+    Mkdir,
+    SyncFileRange,
+    Count
+};
 
-const char* const kKindNames[] = {"open",   "write",    "shortwrite", "fdatasync", "fsync",  "close",
-                                  "rename", "truncate", "unlink",     "opendir",   "readdir"};
+const char* const kKindNames[] = {"open",     "write",  "shortwrite", "fdatasync", "fsync", "close",          "rename",
+                                  "truncate", "unlink", "opendir",    "readdir",   "mkdir", "sync_file_range"};
 
 struct ErrorName {
     const char* name;
@@ -131,10 +158,211 @@ void ParseRules(const char* rules, const char* log, RuleSet& set)
         ParseRule(rule, set);
 }
 
+// The recording: the tree's path, the file that gets the calls, and the descriptors open on the tree.
+char g_tree[1024] = {};
+std::size_t g_treeLength = 0;
+char g_recordsPath[1024] = {};
+int g_records = -1;
+std::mutex g_recording;
+
+constexpr int kMarkedDescriptors = 4096;
+std::atomic<bool> g_onTree[kMarkedDescriptors];
+
+void StartRecording(const char* tree, const char* records)
+{
+    static auto* realOpen = reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
+    static auto* realClose = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
+    const std::lock_guard lock(g_recording);
+    if (g_records >= 0)
+        realClose(g_records);
+    g_records = -1;
+    g_tree[0] = '\0';
+    g_treeLength = 0;
+    if (!tree || !records || !tree[0] || !records[0])
+        return;
+    std::snprintf(g_tree, sizeof g_tree, "%s", tree);
+    std::snprintf(g_recordsPath, sizeof g_recordsPath, "%s", records);
+    g_treeLength = std::strlen(g_tree);
+    while (g_treeLength > 1 && g_tree[g_treeLength - 1] == '/')
+        g_tree[--g_treeLength] = '\0';
+    g_records = realOpen(records, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+}
+
 void ParseEnvironment()
 {
     ParseRules(std::getenv("HALVORN_FAIL_CALLS"), std::getenv("HALVORN_FAIL_CALLS_LOG"), g_sets[0]);
     g_inForce = &g_sets[0];
+    const char* program = std::getenv("HALVORN_RECORD_CALLS_PROGRAM");
+    if (program && std::strcmp(program, program_invocation_short_name) == 0)
+        StartRecording(std::getenv("HALVORN_RECORD_CALLS_UNDER"), std::getenv("HALVORN_RECORD_CALLS"));
+}
+
+bool Recording()
+{
+    std::call_once(g_parsed, ParseEnvironment);
+    return g_records >= 0;
+}
+
+// The absolute path of `path` as taken from the folder `dir`; empty when it cannot be told.
+void AbsolutePath(int dir, const char* path, char (&absolute)[1024])
+{
+    absolute[0] = '\0';
+    if (!path)
+        return;
+    if (path[0] == '/') {
+        std::snprintf(absolute, sizeof absolute, "%s", path);
+        return;
+    }
+    char folder[512];
+    if (dir == AT_FDCWD) {
+        if (!getcwd(folder, sizeof folder))
+            return;
+    } else {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+        const ssize_t length = readlink(link, folder, sizeof folder - 1);
+        if (length <= 0)
+            return;
+        folder[length] = '\0';
+    }
+    if (std::strlen(folder) + std::strlen(path) + 2 <= sizeof absolute)
+        std::snprintf(absolute, sizeof absolute, "%s/%s", folder, path);
+}
+
+bool OnTree(const char* absolute)
+{
+    return g_treeLength > 0 && std::strncmp(absolute, g_tree, g_treeLength) == 0 &&
+           (absolute[g_treeLength] == '/' || absolute[g_treeLength] == '\0') &&
+           std::strcmp(absolute, g_recordsPath) != 0;
+}
+
+bool DescriptorOnTree(int fd)
+{
+    return fd >= 0 && fd < kMarkedDescriptors && g_onTree[fd];
+}
+
+// One call's line, and its bytes, in one write, so that the test's own marks between calls stay whole lines.
+void Record(const char* line, const struct iovec* data = nullptr, int parts = 0)
+{
+    static auto* realWritev = reinterpret_cast<ssize_t (*)(int, const struct iovec*, int)>(dlsym(RTLD_NEXT, "writev"));
+    constexpr int kMostParts = 64;
+    struct iovec all[kMostParts + 1];
+    all[0] = {const_cast<char*>(line), std::strlen(line)};
+    const int count = std::min(parts, kMostParts);
+    for (int part = 0; part < count; ++part)
+        all[part + 1] = data[part];
+    static_cast<void>(realWritev(g_records, all, count + 1));
+}
+
+// Makes the call while no other recorded call runs, and records it when it succeeded and `wanted` says so.
+template <typename Call, typename Line>
+auto Recorded(bool wanted, Call call, Line line)
+{
+    if (!wanted)
+        return call();
+    const std::lock_guard lock(g_recording);
+    auto result = call();
+    if (result >= 0 && g_records >= 0) {
+        const int error = errno;
+        line(result);
+        errno = error;
+    }
+    return result;
+}
+
+void RecordOpen(int fd, int flags, const char* absolute)
+{
+    if (fd < kMarkedDescriptors)
+        g_onTree[fd] = true;
+    char line[1200];
+    std::snprintf(line, sizeof line, "open\t%d\t%d\t%s\n", fd, flags, absolute);
+    Record(line);
+}
+
+// A write's offset: given, or where the descriptor stands after it less what it wrote.
+void RecordWrite(int fd, long long offset, const struct iovec* parts, int count, ssize_t written)
+{
+    if (offset < 0)
+        offset = static_cast<long long>(lseek(fd, 0, SEEK_CUR)) - written;
+    struct iovec kept[64];
+    int keptCount = 0;
+    size_t left = static_cast<size_t>(written);
+    for (int part = 0; part < count && left > 0 && keptCount < 64; ++part) {
+        const size_t size = std::min(left, parts[part].iov_len);
+        kept[keptCount++] = {parts[part].iov_base, size};
+        left -= size;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "write\t%d\t%lld\t%zd\n", fd, offset, written);
+    Record(line, kept, keptCount);
+}
+
+void RecordOnDescriptor(const char* kind, int fd)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%s\t%d\n", kind, fd);
+    Record(line);
+}
+
+void RecordTruncate(int fd, long long length)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "truncate\t%d\t%lld\n", fd, length);
+    Record(line);
+}
+
+void RecordPaths(const char* kind, const char* from, const char* to = nullptr)
+{
+    char line[2200];
+    if (to)
+        std::snprintf(line, sizeof line, "%s\t%s\t%s\n", kind, from, to);
+    else
+        std::snprintf(line, sizeof line, "%s\t%s\n", kind, from);
+    Record(line);
+}
+
+// Opens on the tree and records the descriptor that it gave.
+template <typename Open>
+int OpenRecorded(int dir, const char* path, int flags, Open open)
+{
+    char absolute[1024] = {};
+    bool wanted = false;
+    if (Recording()) {
+        AbsolutePath(dir, path, absolute);
+        wanted = OnTree(absolute);
+    }
+    const int fd = Recorded(wanted, open, [&](int opened) { RecordOpen(opened, flags, absolute); });
+    if (!wanted && fd >= 0 && fd < kMarkedDescriptors)
+        g_onTree[fd] = false;
+    return fd;
+}
+
+template <typename Write>
+ssize_t WriteRecorded(int fd, long long offset, const struct iovec* parts, int count, Write write)
+{
+    return Recorded(Recording() && DescriptorOnTree(fd), write,
+                    [&](ssize_t written) { RecordWrite(fd, offset, parts, count, written); });
+}
+
+template <typename Call>
+int DescriptorRecorded(const char* kind, int fd, Call call)
+{
+    return Recorded(Recording() && DescriptorOnTree(fd), call, [&](int) { RecordOnDescriptor(kind, fd); });
+}
+
+// A call on one or two paths, recorded when either is on the tree.
+template <typename Call>
+int PathsRecorded(const char* kind, int fromDir, const char* from, int toDir, const char* to, Call call)
+{
+    char fromPath[1024] = {}, toPath[1024] = {};
+    bool wanted = false;
+    if (Recording()) {
+        AbsolutePath(fromDir, from, fromPath);
+        if (to)
+            AbsolutePath(toDir, to, toPath);
+        wanted = OnTree(fromPath) || (to && OnTree(toPath));
+    }
+    return Recorded(wanted, call, [&](int) { RecordPaths(kind, fromPath, to ? toPath : nullptr); });
 }
 
 // The set in force, held for the length of one call's judgement.
@@ -261,7 +489,6 @@ mode_t ModeOf(int flags, va_list arguments)
 
 // A folder opened as a descriptor and then listed through fdopendir is one opening of it, not two: the descriptors
 // that an open with O_DIRECTORY gave are marked, and fdopendir lets a marked one through.
-constexpr int kMarkedDescriptors = 4096;
 std::atomic<bool> g_openedAsFolder[kMarkedDescriptors];
 
 void MarkFolderDescriptor(int fd, bool opened)
@@ -314,13 +541,22 @@ __attribute__((visibility("default"))) void halvorn_fail_calls(const char* rules
     ChangeRules(rules, log);
 }
 
+// A test that runs with the failer preloaded records the calls on `tree` into `records` from now on; no tree stops.
+__attribute__((visibility("default"))) void halvorn_record_calls(const char* tree, const char* records)
+{
+    std::call_once(g_parsed, ParseEnvironment);
+    StartRecording(tree, records);
+}
+
 int open(const char* path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    return FailOrCall<"open", int (*)(const char*, int, ...)>(FailOpen(path, flags), path, flags, mode);
+    return OpenRecorded(AT_FDCWD, path, flags, [&] {
+        return FailOrCall<"open", int (*)(const char*, int, ...)>(FailOpen(path, flags), path, flags, mode);
+    });
 }
 
 int open64(const char* path, int flags, ...)
@@ -329,7 +565,9 @@ int open64(const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    return FailOrCall<"open64", int (*)(const char*, int, ...)>(FailOpen(path, flags), path, flags, mode);
+    return OpenRecorded(AT_FDCWD, path, flags, [&] {
+        return FailOrCall<"open64", int (*)(const char*, int, ...)>(FailOpen(path, flags), path, flags, mode);
+    });
 }
 
 int openat(int dir, const char* path, int flags, ...)
@@ -339,8 +577,10 @@ int openat(int dir, const char* path, int flags, ...)
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
     const int error = FailOpenAt(path, flags);
-    return Opened(flags, [&] {
-        return FailOrCall<"openat", int (*)(int, const char*, int, ...)>(error, dir, path, flags, mode);
+    return OpenRecorded(dir, path, flags, [&] {
+        return Opened(flags, [&] {
+            return FailOrCall<"openat", int (*)(int, const char*, int, ...)>(error, dir, path, flags, mode);
+        });
     });
 }
 
@@ -351,8 +591,10 @@ int openat64(int dir, const char* path, int flags, ...)
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
     const int error = FailOpenAt(path, flags);
-    return Opened(flags, [&] {
-        return FailOrCall<"openat64", int (*)(int, const char*, int, ...)>(error, dir, path, flags, mode);
+    return OpenRecorded(dir, path, flags, [&] {
+        return Opened(flags, [&] {
+            return FailOrCall<"openat64", int (*)(int, const char*, int, ...)>(error, dir, path, flags, mode);
+        });
     });
 }
 
@@ -362,7 +604,10 @@ ssize_t write(int fd, const void* data, size_t size)
     const int error = VerdictOnDescriptor(Kind::Write, fd);
     if (!error && size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
         size /= 2;
-    return FailOrCall<"write", ssize_t (*)(int, const void*, size_t)>(error, fd, data, size);
+    const struct iovec part = {const_cast<void*>(data), size};
+    return WriteRecorded(fd, -1, &part, 1, [&] {
+        return FailOrCall<"write", ssize_t (*)(int, const void*, size_t)>(error, fd, data, size);
+    });
 }
 
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
@@ -370,7 +615,10 @@ ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
     const int error = VerdictOnDescriptor(Kind::Write, fd);
     if (!error && size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
         size /= 2;
-    return FailOrCall<"pwrite", ssize_t (*)(int, const void*, size_t, off_t)>(error, fd, data, size, offset);
+    const struct iovec part = {const_cast<void*>(data), size};
+    return WriteRecorded(fd, offset, &part, 1, [&] {
+        return FailOrCall<"pwrite", ssize_t (*)(int, const void*, size_t, off_t)>(error, fd, data, size, offset);
+    });
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
@@ -378,36 +626,79 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
     const int error = VerdictOnDescriptor(Kind::Write, fd);
     if (!error && size > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
         size /= 2;
-    return FailOrCall<"pwrite64", ssize_t (*)(int, const void*, size_t, off64_t)>(error, fd, data, size, offset);
+    const struct iovec part = {const_cast<void*>(data), size};
+    return WriteRecorded(fd, offset, &part, 1, [&] {
+        return FailOrCall<"pwrite64", ssize_t (*)(int, const void*, size_t, off64_t)>(error, fd, data, size, offset);
+    });
 }
 
 ssize_t writev(int fd, const struct iovec* parts, int count)
 {
     const int error = VerdictOnDescriptor(Kind::Write, fd);
     // A short gather write stops after the first half of its parts, or half of a single part.
-    if (!error && count == 1 && parts[0].iov_len > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
-        return FailOrCall<"write", ssize_t (*)(int, const void*, size_t)>(0, fd, parts[0].iov_base,
-                                                                          parts[0].iov_len / 2);
+    if (!error && count == 1 && parts[0].iov_len > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd)) {
+        const struct iovec half = {parts[0].iov_base, parts[0].iov_len / 2};
+        return WriteRecorded(fd, -1, &half, 1, [&] {
+            return FailOrCall<"write", ssize_t (*)(int, const void*, size_t)>(0, fd, half.iov_base, half.iov_len);
+        });
+    }
     if (!error && count > 1 && VerdictOnDescriptor(Kind::ShortWrite, fd))
         count /= 2;
-    return FailOrCall<"writev", ssize_t (*)(int, const struct iovec*, int)>(error, fd, parts, count);
+    return WriteRecorded(fd, -1, parts, count, [&] {
+        return FailOrCall<"writev", ssize_t (*)(int, const struct iovec*, int)>(error, fd, parts, count);
+    });
+}
+
+ssize_t pwritev(int fd, const struct iovec* parts, int count, off_t offset)
+{
+    const int error = VerdictOnDescriptor(Kind::Write, fd);
+    return WriteRecorded(fd, offset, parts, count, [&] {
+        return FailOrCall<"pwritev", ssize_t (*)(int, const struct iovec*, int, off_t)>(error, fd, parts, count,
+                                                                                        offset);
+    });
 }
 
 int fdatasync(int fd)
 {
-    return FailOrCall<"fdatasync", int (*)(int)>(VerdictOnDescriptor(Kind::Fdatasync, fd), fd);
+    const int error = VerdictOnDescriptor(Kind::Fdatasync, fd);
+    return DescriptorRecorded("fdatasync", fd, [&] { return FailOrCall<"fdatasync", int (*)(int)>(error, fd); });
 }
 
 int fsync(int fd)
 {
-    return FailOrCall<"fsync", int (*)(int)>(VerdictOnDescriptor(Kind::Fsync, fd), fd);
+    const int error = VerdictOnDescriptor(Kind::Fsync, fd);
+    return DescriptorRecorded("fsync", fd, [&] { return FailOrCall<"fsync", int (*)(int)>(error, fd); });
+}
+
+int sync_file_range(int fd, off64_t offset, off64_t size, unsigned int flags)
+{
+    const int error = VerdictOnDescriptor(Kind::SyncFileRange, fd);
+    return DescriptorRecorded("sync_file_range", fd, [&] {
+        return FailOrCall<"sync_file_range", int (*)(int, off64_t, off64_t, unsigned int)>(error, fd, offset, size,
+                                                                                           flags);
+    });
+}
+
+void sync()
+{
+    static const auto real = reinterpret_cast<void (*)()>(dlsym(RTLD_NEXT, "sync"));
+    Recorded(
+        Recording(), [&] { return (real(), 0); }, [](int) { Record("sync\n"); });
+}
+
+int syncfs(int fd)
+{
+    return Recorded(
+        Recording(), [&] { return FailOrCall<"syncfs", int (*)(int)>(0, fd); }, [](int) { Record("sync\n"); });
 }
 
 int close(int fd)
 {
     MarkFolderDescriptor(fd, false);
     const int error = VerdictOnDescriptor(Kind::Close, fd);
-    const int result = FailOrCall<"close", int (*)(int)>(0, fd);
+    const int result = DescriptorRecorded("close", fd, [&] { return FailOrCall<"close", int (*)(int)>(0, fd); });
+    if (fd >= 0 && fd < kMarkedDescriptors)
+        g_onTree[fd] = false;
     if (error) {
         errno = error;
         return -1;
@@ -417,55 +708,116 @@ int close(int fd)
 
 int rename(const char* from, const char* to)
 {
-    return FailOrCall<"rename", int (*)(const char*, const char*)>(Verdict(Kind::Rename, from, to), from, to);
+    const int error = Verdict(Kind::Rename, from, to);
+    return PathsRecorded("rename", AT_FDCWD, from, AT_FDCWD, to,
+                         [&] { return FailOrCall<"rename", int (*)(const char*, const char*)>(error, from, to); });
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to)
 {
-    return FailOrCall<"renameat", int (*)(int, const char*, int, const char*)>(Verdict(Kind::Rename, from, to), fromDir,
-                                                                               from, toDir, to);
+    const int error = Verdict(Kind::Rename, from, to);
+    return PathsRecorded("rename", fromDir, from, toDir, to, [&] {
+        return FailOrCall<"renameat", int (*)(int, const char*, int, const char*)>(error, fromDir, from, toDir, to);
+    });
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
 {
-    return FailOrCall<"renameat2", int (*)(int, const char*, int, const char*, unsigned)>(
-        Verdict(Kind::Rename, from, to), fromDir, from, toDir, to, flags);
+    const int error = Verdict(Kind::Rename, from, to);
+    return PathsRecorded("rename", fromDir, from, toDir, to, [&] {
+        return FailOrCall<"renameat2", int (*)(int, const char*, int, const char*, unsigned)>(error, fromDir, from,
+                                                                                              toDir, to, flags);
+    });
 }
 
 int truncate(const char* path, off_t length)
 {
-    return FailOrCall<"truncate", int (*)(const char*, off_t)>(Verdict(Kind::Truncate, path), path, length);
+    const int error = Verdict(Kind::Truncate, path);
+    return PathsRecorded(("truncate\t-1\t" + std::to_string(length)).c_str(), AT_FDCWD, path, AT_FDCWD, nullptr,
+                         [&] { return FailOrCall<"truncate", int (*)(const char*, off_t)>(error, path, length); });
 }
 
 int truncate64(const char* path, off64_t length)
 {
-    return FailOrCall<"truncate64", int (*)(const char*, off64_t)>(Verdict(Kind::Truncate, path), path, length);
+    const int error = Verdict(Kind::Truncate, path);
+    return PathsRecorded(("truncate\t-1\t" + std::to_string(length)).c_str(), AT_FDCWD, path, AT_FDCWD, nullptr,
+                         [&] { return FailOrCall<"truncate64", int (*)(const char*, off64_t)>(error, path, length); });
 }
 
 int ftruncate(int fd, off_t length)
 {
-    return FailOrCall<"ftruncate", int (*)(int, off_t)>(VerdictOnDescriptor(Kind::Truncate, fd), fd, length);
+    const int error = VerdictOnDescriptor(Kind::Truncate, fd);
+    return Recorded(
+        Recording() && DescriptorOnTree(fd),
+        [&] { return FailOrCall<"ftruncate", int (*)(int, off_t)>(error, fd, length); },
+        [&](int) { RecordTruncate(fd, length); });
 }
 
 int ftruncate64(int fd, off64_t length)
 {
-    return FailOrCall<"ftruncate64", int (*)(int, off64_t)>(VerdictOnDescriptor(Kind::Truncate, fd), fd, length);
+    const int error = VerdictOnDescriptor(Kind::Truncate, fd);
+    return Recorded(
+        Recording() && DescriptorOnTree(fd),
+        [&] { return FailOrCall<"ftruncate64", int (*)(int, off64_t)>(error, fd, length); },
+        [&](int) { RecordTruncate(fd, length); });
+}
+
+int mkdir(const char* path, mode_t mode)
+{
+    const int error = Verdict(Kind::Mkdir, path);
+    return PathsRecorded("mkdir", AT_FDCWD, path, AT_FDCWD, nullptr,
+                         [&] { return FailOrCall<"mkdir", int (*)(const char*, mode_t)>(error, path, mode); });
+}
+
+int mkdirat(int dir, const char* path, mode_t mode)
+{
+    const int error = Verdict(Kind::Mkdir, path);
+    return PathsRecorded("mkdir", dir, path, AT_FDCWD, nullptr, [&] {
+        return FailOrCall<"mkdirat", int (*)(int, const char*, mode_t)>(error, dir, path, mode);
+    });
+}
+
+int link(const char* from, const char* to)
+{
+    return PathsRecorded("link", AT_FDCWD, from, AT_FDCWD, to,
+                         [&] { return FailOrCall<"link", int (*)(const char*, const char*)>(0, from, to); });
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    return PathsRecorded("link", fromDir, from, toDir, to, [&] {
+        return FailOrCall<"linkat", int (*)(int, const char*, int, const char*, int)>(0, fromDir, from, toDir, to,
+                                                                                      flags);
+    });
+}
+
+int rmdir(const char* path)
+{
+    return PathsRecorded("unlink", AT_FDCWD, path, AT_FDCWD, nullptr,
+                         [&] { return FailOrCall<"rmdir", int (*)(const char*)>(0, path); });
 }
 
 // The C library's remove unlinks through calls of its own, which are not seen here, so it is failed in its own right.
 int unlink(const char* path)
 {
-    return FailOrCall<"unlink", int (*)(const char*)>(Verdict(Kind::Unlink, path), path);
+    const int error = Verdict(Kind::Unlink, path);
+    return PathsRecorded("unlink", AT_FDCWD, path, AT_FDCWD, nullptr,
+                         [&] { return FailOrCall<"unlink", int (*)(const char*)>(error, path); });
 }
 
 int unlinkat(int dir, const char* path, int flags)
 {
-    return FailOrCall<"unlinkat", int (*)(int, const char*, int)>(Verdict(Kind::Unlink, path), dir, path, flags);
+    const int error = Verdict(Kind::Unlink, path);
+    return PathsRecorded("unlink", dir, path, AT_FDCWD, nullptr, [&] {
+        return FailOrCall<"unlinkat", int (*)(int, const char*, int)>(error, dir, path, flags);
+    });
 }
 
 int remove(const char* path)
 {
-    return FailOrCall<"remove", int (*)(const char*)>(Verdict(Kind::Unlink, path), path);
+    const int error = Verdict(Kind::Unlink, path);
+    return PathsRecorded("unlink", AT_FDCWD, path, AT_FDCWD, nullptr,
+                         [&] { return FailOrCall<"remove", int (*)(const char*)>(error, path); });
 }
 
 DIR* opendir(const char* path)

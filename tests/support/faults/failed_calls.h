@@ -2,7 +2,7 @@
 
 // Fails a program's system calls one at a time, as a full disk, a pulled stick or a dying drive would, through a
 // small library preloaded into the program (fail_calls.cpp). It wraps the C library's own entry points alone: the
-// opens of fopen and std::ofstream, copy_file_range, sendfile, fallocate and pwritev are never failed.
+// opens of fopen and std::ofstream, copy_file_range, sendfile and fallocate are never failed.
 //
 //   const auto log = TestHome() / "failed.txt";
 //   desktop.Start({BuiltProgram("QV")}, FailingCalls({{.kind = "fdatasync", .path = ".partial"}}, log));
@@ -18,7 +18,7 @@
 struct FailedCall {
     // open (for writing), write, shortwrite, fdatasync, fsync, close, rename, truncate, unlink (unlink, unlinkat and
     // remove), opendir (a folder opened to be listed), readdir (the nth read of a listed folder's entries fails, so
-    // that the listing ends partway)
+    // that the listing ends partway), mkdir (mkdir and mkdirat), sync_file_range
     std::string kind;
     std::string path;          // a part of the file's path; for rename, of either name. No commas
     long nth = 1;              // the first matching call that fails
