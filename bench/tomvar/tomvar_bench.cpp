@@ -23,7 +23,11 @@ COMPARISON(TravelTimeField)
         times.SetCellTimes(cellTimes);
         times.Compute({1, 0});
     };
-    ReportRatio(state, "scikit-fmm; one thread each", BestSeconds(field, 200), FastMarchingSeconds());
+    const double ours = [&] {
+        const OneCore one;
+        return BestSeconds(field, 200);
+    }();
+    ReportRatio(state, "scikit-fmm; one thread each, on the same core", ours, FastMarchingSeconds());
 }
 
 // Seven sources along 48 receivers 2 m apart, over 5 m of 500 m/s on 2000 m/s.
