@@ -1,7 +1,8 @@
 // The real controller on simulated boards, measured from outside, at 24, 240 and 1056 channels of 16,384 samples:
 //
 //     shot to disk   from the boards' last packet to the record's file on disk, against a plain save of the file's
-//                    bytes as the controller saves: a new file, flushed, renamed, its folder flushed
+//                    bytes as the controller saves: a new file, written behind every 4 MB, flushed, renamed, its
+//                    folder flushed; the two in turns, after each shot
 //     start-up       from starting the program on a survey that it reopens to "Seismic System Running And Ready",
 //                    against the waits that the start-up sequence holds on that road
 //     idle CPU       armed and waiting at 24 channels, noise blocks flowing, as a share of one core, the program's
@@ -187,17 +188,24 @@ std::optional<double> ShotToDisk(Session& session, FolderWatch& watch, int fileN
     return Seconds(*onDisk - *lastPacket).count();
 }
 
-// What the controller's save does with a record's bytes, and nothing else: a new file under a name that no reader looks
-// for, written in one piece, flushed, closed, given its name only while that is free, and its folder flushed.
+// What the controller's save does with a record's bytes, and nothing else, as the best plain writer writes it: a new
+// file under a name that no reader looks for, written in pieces of 4 MB, each started to the disk as it is written
+// while the next is written (the save's own write-behind), flushed, closed, given its name only while that is free,
+// and its folder flushed.
 void SaveNewFile(const std::filesystem::path& path, const std::vector<char>& bytes)
 {
+    constexpr std::size_t kPiece = 4 << 20;
     const std::filesystem::path partial = path.string() + ".partial";
     const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     Require(file >= 0, "the yardstick's new file");
     for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t written = write(file, bytes.data() + at, bytes.size() - at);
-        Require(written > 0, "the yardstick's write");
-        at += static_cast<std::size_t>(written);
+        const std::size_t end = std::min(at + kPiece, bytes.size());
+        while (at < end) {
+            const ssize_t written = write(file, bytes.data() + at, end - at);
+            Require(written > 0, "the yardstick's write");
+            at += static_cast<std::size_t>(written);
+        }
+        Require(sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE) == 0, "the yardstick's write-behind");
     }
     Require(fdatasync(file) == 0, "the yardstick's flush");
     Require(close(file) == 0, "the yardstick's close");
@@ -297,30 +305,38 @@ COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
     session.SetLongRecords();
     FolderWatch watch(TestHome() / "C/1000");
 
-    // The first record after new parameters is not timed; the yardstick takes the best of as many runs as are timed.
-    constexpr int kShots = 4;
-    double best = 1e9;
-    int bestFile = 0;
-    for (int file = 1; file <= kShots; ++file) {
+    // The first record after new parameters is not timed; its bytes are the yardstick's. Then the shots and the
+    // yardstick's saves take turns, and turns at going first, each save a file of its own beside the records, so that
+    // both meet the disk in the same state; each side keeps its best.
+    constexpr int kShots = 8;
+    if (!ShotToDisk(session, watch, 1)) {
+        state.SkipWithError("the record did not reach the disk");
+        return;
+    }
+    const std::vector<char> bytes = FileBytes(RecordFile(1));
+    double best = 1e9, write = 1e9;
+    for (int file = 2; file <= kShots; ++file) {
+        const auto plain = [&] {
+            write = std::min(
+                write,
+                BestSeconds([&] { SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", file), bytes); }, 1));
+        };
+        if (file % 2 == 0)
+            plain();
         const auto seconds = ShotToDisk(session, watch, file);
         if (!seconds) {
             state.SkipWithError("the record did not reach the disk");
             return;
         }
-        if (file > 1 && *seconds < best) {
-            best = *seconds;
-            bestFile = file;
-        }
+        best = std::min(best, *seconds);
+        if (file % 2 != 0)
+            plain();
     }
-    // Each run saves a file of its own beside the records, as each shot does.
-    const std::vector<char> bytes = FileBytes(RecordFile(bestFile));
-    int saves = 0;
-    const double write =
-        BestSeconds([&] { SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", ++saves), bytes); }, kShots - 1);
     std::printf("shot to disk at %d channels: %zu bytes, %.1f ms from the last packet; a new file of the same bytes "
-                "flushed, renamed and its folder flushed %.1f ms\n",
+                "written with write-behind every 4 MB, flushed, renamed and its folder flushed %.1f ms, in turns\n",
                 channels, bytes.size(), best * 1e3, write * 1e3);
-    ReportRatio(state, "a new file of the same bytes, flushed, renamed, its folder flushed", best, write);
+    ReportRatio(state, "a new file of the same bytes, flushed, renamed, its folder flushed; one thread each", best,
+                write);
     session.Program().Close(running);
 }
 

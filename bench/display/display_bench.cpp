@@ -1,7 +1,7 @@
-// The shot plot against the plain way of drawing the same traces: a polyline through every sample. The display AGC,
-// whose time must not grow with its window. And the noise monitor's block of every channel, against the time the
-// boards take to send it (its goal is a fifth of that). And the peak memory of shots at 1056 channels through every
-// display window, against the shot window alone.
+// The shot plot against the plain way of drawing the same traces: a QPainter polyline through the least and greatest
+// sample of each pixel row. The display AGC, whose time must not grow with its window. And the noise monitor's block of
+// every channel, against the time the boards take to send it (its goal is a fifth of that). And the peak memory of
+// shots at 1056 channels through every display window, against the shot window alone.
 
 #include "bench/support/yardstick.h"
 #include "display/noise_monitor/noise_monitor_plot.h"
@@ -21,9 +21,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QPolygonF>
+#include <QPen>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -40,21 +43,29 @@ std::unique_ptr<CSeisData> NoisyShot(int channels)
     return MakeTestRecord(channels, kSamples, kIntervalNs, [&](int, int) { return noise(random); });
 }
 
-// Every sample joined to the next, each trace in its own column, scaled to its peak.
-void DrawPolylines(QPainter& painter, const CSeisData& record, int traces)
+// What a user of QPainter who knows that a trace has more samples than rows writes: each trace in its own column,
+// scaled to its peak, its samples reduced to their least and greatest in each of `rows` pixel rows, and those two
+// points of every row joined in one polyline of a cosmetic pen.
+void DrawMinMaxPolylines(QPainter& painter, const CSeisData& record, int traces, int rows)
 {
     const double spacing = kPicture.width() / (traces + 1.0);
-    const double step = static_cast<double>(kPicture.height()) / kSamples;
-    QPolygonF line(kSamples);
+    painter.setPen(QPen(Qt::black, 0));
+    std::vector<QPoint> line(2 * static_cast<std::size_t>(rows));
     for (int trace = 0; trace < traces; ++trace) {
         const auto samples = record.GetTraceData(trace);
         float peak = 1;
         for (const float value : samples)
             peak = std::max(peak, std::abs(value));
-        const double baseline = spacing * (trace + 1);
-        for (int k = 0; k < kSamples; ++k)
-            line[k] = QPointF(baseline + samples[k] / peak * spacing / 2, k * step);
-        painter.drawPolyline(line);
+        const double baseline = spacing * (trace + 1), scale = spacing / 2 / peak;
+        for (int row = 0; row < rows; ++row) {
+            const auto from = samples.begin() + std::int64_t{row} * kSamples / rows;
+            const auto to = samples.begin() + std::int64_t{row + 1} * kSamples / rows;
+            const auto [low, high] = std::minmax_element(from, std::max(to, from + 1));
+            const auto at = 2 * static_cast<std::size_t>(row);
+            line[at] = QPoint(static_cast<int>(baseline + *low * scale), row);
+            line[at + 1] = QPoint(static_cast<int>(baseline + *high * scale), row);
+        }
+        painter.drawPolyline(line.data(), static_cast<int>(line.size()));
     }
 }
 
@@ -78,14 +89,21 @@ void CompareDrawing(benchmark::State& state)
         QPainter painter(&picture);
         plot.Draw(painter, picture.rect(), *record, agc, filter, {0, settings.fEndTime}, {});
     });
-    // Traces closer than the plot draws them would be a blur, so it leaves the rest out; the yardstick draws as many.
+    // Traces closer than the plot draws them would be a blur, so it leaves the rest out; the yardstick draws as many,
+    // over as many rows.
     const int traces = plot.GetLayout().displayed;
+    const int rows = plot.GetLayout().axisPixels;
+    Require(traces > 0 && rows > 0 && rows < kSamples, "a plot of fewer rows than samples");
     const double polylines = BestSeconds([&] {
         picture.fill(Qt::white);
         QPainter painter(&picture);
-        DrawPolylines(painter, *record, traces);
+        DrawMinMaxPolylines(painter, *record, traces, rows);
     });
-    ReportRatio(state, "polylines of " + std::to_string(traces) + " traces", ours, polylines);
+    ReportRatio(state,
+                fmt::format("QPainter polylines of the least and greatest sample of each of {} rows, {} traces; one "
+                            "thread each",
+                            rows, traces),
+                ours, polylines);
 }
 
 long PeakResidentKb()

@@ -79,7 +79,7 @@ void CompareWithPlainWrite(benchmark::State& state, FileType type)
 {
     Workload work(type);
     const double ours = work.SaveSeconds();
-    ReportRatio(state, "a new file of the same bytes, flushed, renamed, its folder flushed", ours,
+    ReportRatio(state, "a new file of the same bytes, flushed, renamed, its folder flushed; one thread each", ours,
                 work.PlainWriteSeconds());
 }
 
@@ -103,17 +103,25 @@ COMPARISON(WriteSegY)
 COMPARISON(WriteSegYAgainstSegyio)
 {
     Workload work(FileType::SegY);
-    const double ours = work.SaveSeconds();
-    ReportRatio(state, "segyio", ours, PythonSeconds(kSegyioScript, {"write", ResolvePath(work.saved.path)}));
+    const double ours = [&] {
+        const OneCore one;
+        return work.SaveSeconds();
+    }();
+    ReportRatio(state, "segyio; one thread each, on the same core", ours,
+                PythonSeconds(kSegyioScript, {"write", ResolvePath(work.saved.path)}));
 }
 
 COMPARISON(ReadSegY)
 {
     Workload work(FileType::SegY);
     work.SaveSeconds();
-    const double ours = BestSeconds([&] {
-        work.record.m_SegY.headersFollow = true;
-        Workload::Require(ReadFromDisk(work.record, work.saved.path) == kIoOk);
-    });
-    ReportRatio(state, "segyio", ours, PythonSeconds(kSegyioScript, {"read", ResolvePath(work.saved.path)}));
+    const double ours = [&] {
+        const OneCore one;
+        return BestSeconds([&] {
+            work.record.m_SegY.headersFollow = true;
+            Workload::Require(ReadFromDisk(work.record, work.saved.path) == kIoOk);
+        });
+    }();
+    ReportRatio(state, "segyio; one thread each, on the same core", ours,
+                PythonSeconds(kSegyioScript, {"read", ResolvePath(work.saved.path)}));
 }

@@ -1,7 +1,7 @@
 // A shot of the largest spread added to the brute stack of a gather window, against NumPy's sum of the same traces
-// moved out the same way. The streamer moves one group a shot, so each shot adds to the 527 midpoints behind the
-// newest, all of which are already in the gather file. The window uses every core; "OneCore" is the same window held
-// to one core, as NumPy runs.
+// moved out the same way (NumPy works out where each sample comes from once for all shots, as the velocity stays). The
+// streamer moves one group a shot, so each shot adds to the 527 midpoints behind the newest, all of which are already
+// in the gather file. The window uses every core; "OneCore" is the same window held to one core, as NumPy runs.
 
 #include "bench/support/yardstick.h"
 #include "display/display_windows.h"
@@ -103,5 +103,5 @@ COMPARISON(BruteStackOfAShotOneCore)
         const OneCore one;
         return BruteStackSeconds(state);
     }();
-    ReportRatio(state, "NumPy sum on one thread; ours on one core", ours, NumPySeconds());
+    ReportRatio(state, "NumPy sum on one thread; ours on one core, the same", ours, NumPySeconds());
 }

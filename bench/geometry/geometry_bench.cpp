@@ -58,7 +58,7 @@ COMPARISON(Gather101OneCore)
         const OneCore one;
         return GatherSeconds();
     }();
-    ReportRatio(state, "NumPy stack on one thread; ours on one core", ours, NumPySeconds());
+    ReportRatio(state, "NumPy stack on one thread; ours on one core, the same", ours, NumPySeconds());
 }
 
 // A step of a drag of a point of the velocity function against a repaint of the same picture.

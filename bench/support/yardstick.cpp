@@ -10,8 +10,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
 double BestSeconds(const std::function<void()>& work, int runs)
 {
@@ -24,14 +27,66 @@ double BestSeconds(const std::function<void()>& work, int runs)
     return best;
 }
 
+namespace {
+
+// Per core of the machine, the kernel's count of ticks spent busy: all but idle and waiting on the disk.
+std::vector<long long> BusyTicks()
+{
+    std::vector<long long> busy;
+    std::ifstream stat("/proc/stat");
+    for (std::string line; std::getline(stat, line);) {
+        if (!line.starts_with("cpu") || line.size() < 4 || line[3] == ' ')
+            continue;
+        std::istringstream fields(line.substr(3));
+        std::size_t cpu = 0;
+        long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+        fields >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+        if (busy.size() <= cpu)
+            busy.resize(cpu + 1, 0);
+        busy[cpu] = user + nice + system + irq + softirq + steal;
+    }
+    return busy;
+}
+
+int IdlestCore()
+{
+    cpu_set_t mask;
+    Require(sched_getaffinity(0, sizeof mask, &mask) == 0, "the cores of this process");
+    const std::vector<long long> before = BusyTicks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const std::vector<long long> after = BusyTicks();
+    int idlest = -1;
+    long long least = std::numeric_limits<long long>::max();
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &mask))
+            continue;
+        const auto at = static_cast<std::size_t>(cpu);
+        const long long busy = at < before.size() && at < after.size() ? after[at] - before[at] : 0;
+        if (busy < least) {
+            least = busy;
+            idlest = cpu;
+        }
+    }
+    Require(idlest >= 0, "a core to run on");
+    std::printf("figures of one core and their yardsticks run on core %d, the idlest of %d when chosen\n", idlest,
+                CPU_COUNT(&mask));
+    return idlest;
+}
+
+} // namespace
+
+int BenchCore()
+{
+    static const int core = IdlestCore();
+    return core;
+}
+
 OneCore::OneCore()
 {
     Require(sched_getaffinity(0, sizeof m_mask, &m_mask) == 0, "the cores of this thread");
     cpu_set_t one;
     CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&one) == 0; ++cpu)
-        if (CPU_ISSET(cpu, &m_mask))
-            CPU_SET(cpu, &one);
+    CPU_SET(BenchCore(), &one);
     Require(sched_setaffinity(0, sizeof one, &one) == 0, "a thread held to one core");
 }
 
@@ -48,10 +103,25 @@ std::string OursOnAllCores(int most)
 
 double PythonSeconds(const std::string& script, const std::vector<std::string>& arguments)
 {
-    const ProgramRun run = RunPython(script, arguments);
+    // The child takes the calling thread's core; the numeric libraries start no threads of their own.
+    std::vector<std::string> command = {"/usr/bin/env",         "OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1",
+                                        "MKL_NUM_THREADS=1",    "/usr/bin/python3",       "-B",
+                                        SourceFolder() / script};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const ProgramRun run = [&] {
+        const OneCore one;
+        return RunProgram(command);
+    }();
     if (const auto seconds = ParseNumber<double>(run.output))
         return *seconds;
     throw std::runtime_error(script + " gave no time: " + run.output + run.errors);
+}
+
+void ReportSeconds(benchmark::State& state, const std::string& what, double seconds)
+{
+    while (state.KeepRunning())
+        state.SetIterationTime(seconds);
+    state.SetLabel(what);
 }
 
 void ReportRatio(benchmark::State& state, const std::string& yardstick, double ours, double theirs, Quantity quantity)

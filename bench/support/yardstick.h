@@ -28,11 +28,17 @@
 
 // The shortest of several runs, which is the one least disturbed.
 double BestSeconds(const std::function<void()>& work, int runs = 5);
-// The seconds that a Python script, named from the source folder, prints as its only output.
+// The seconds that a Python script, named from the source folder, prints as its only output. It runs on one thread,
+// held to the core that OneCore holds ours to, so that a one-core figure and its yardstick share the same core.
 double PythonSeconds(const std::string& script, const std::vector<std::string>& arguments = {});
 
-// Holds the calling thread to one of the cores that it may run on, and so every thread that it starts meanwhile: the
-// code's own pools, which are sized by those cores, then run on one thread, as a single-threaded yardstick does.
+// The core on which a figure of one core and its yardstick run: the idlest of those that this process may run on,
+// chosen once, when first asked for, from a quarter of a second of the kernel's counts. The first of the mask would be
+// the one that every other pinned program takes first.
+int BenchCore();
+
+// Holds the calling thread to BenchCore(), and so every thread that it starts meanwhile: the code's own pools, which
+// are sized by those cores, then run on one thread, as a single-threaded yardstick does.
 class OneCore {
 public:
     OneCore();
@@ -54,6 +60,9 @@ enum class Quantity { Seconds, Megabytes, ShareOfCore };
 // is the plain thing itself, never one padded with a margin, so that the ratio is the distance to it.
 void ReportRatio(benchmark::State& state, const std::string& yardstick, double ours, double theirs,
                  Quantity quantity = Quantity::Seconds);
+
+// Once per comparison, for a figure that no yardstick does the same work for: its time alone, and what it is.
+void ReportSeconds(benchmark::State& state, const std::string& what, double seconds);
 
 // Set-up that failed would leave nothing true to time: the benchmark stops and names what failed.
 void Require(bool done, const char* what);

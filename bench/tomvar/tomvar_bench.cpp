@@ -2,6 +2,8 @@
 #include "tomvar/annealing.h"
 #include "tomvar/travel_times.h"
 
+#include <cstdio>
+
 namespace {
 
 double FastMarchingSeconds()
@@ -21,7 +23,11 @@ COMPARISON(TravelTimeField)
         times.SetCellTimes(cellTimes);
         times.Compute({1, 0});
     };
-    ReportRatio(state, "scikit-fmm", BestSeconds(field, 200), FastMarchingSeconds());
+    const double ours = [&] {
+        const OneCore one;
+        return BestSeconds(field, 200);
+    }();
+    ReportRatio(state, "scikit-fmm; one thread each, on the same core", ours, FastMarchingSeconds());
 }
 
 // Seven sources along 48 receivers 2 m apart, over 5 m of 500 m/s on 2000 m/s.
@@ -37,5 +43,8 @@ COMPARISON(InversionOf7By48Picks)
         }
     }
     const Survey survey = LayOutSurvey(input);
-    ReportRatio(state, "one scikit-fmm field", BestSeconds([&] { Invert(survey); }, 1), FastMarchingSeconds());
+    // No other program does this inversion, and its time is no multiple of one field's: the figure is its time alone.
+    const double seconds = BestSeconds([&] { Invert(survey); }, 1);
+    std::printf("inversion of 7 shots of 48 picks: %.2f s on one thread\n", seconds);
+    ReportSeconds(state, "its time alone, on one thread: no yardstick does the same work", seconds);
 }
