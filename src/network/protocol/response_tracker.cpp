@@ -184,6 +184,16 @@ std::optional<Response> ResponseTracker::GetResponse(int line, int board) const
     return slot->second;
 }
 
+std::vector<std::pair<int, int>> ResponseTracker::Silent() const
+{
+    const std::scoped_lock lock(m_mutex);
+    std::vector<BoardKey> silent;
+    for (const auto& [key, response] : m_expected)
+        if (!response)
+            silent.push_back(key);
+    return silent;
+}
+
 bool ResponseTracker::ExpectsNothing() const
 {
     const std::scoped_lock lock(m_mutex);

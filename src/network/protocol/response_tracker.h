@@ -44,6 +44,8 @@ public:
 
     // Nothing unless the last command was answered in full, by this board too.
     std::optional<Response> GetResponse(int line, int board) const;
+    // The boards, as (line, board), that the last command awaited and did not hear from, in cable order.
+    std::vector<std::pair<int, int>> Silent() const;
     bool ExpectsNothing() const;
 
     // The default time-out of a command to every board.
