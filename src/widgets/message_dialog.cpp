@@ -110,6 +110,14 @@ BoxAnswer ShowMessage(QWidget* parent, const std::string& text, BoxStyle style)
     return box.Run();
 }
 
+BoxAnswer ShowFrameBox(QWidget* parent, const FrameMsg::ShowBox& box)
+{
+    MessageDialog dialog(box.text, box.style, parent);
+    if (box.awaited)
+        dialog.AcceptEnter();
+    return dialog.Run();
+}
+
 bool Confirm(QWidget* parent, const std::string& question, BoxDefault focus)
 {
     return ShowMessage(parent, question, {BoxButtons::YesNo, BoxIcon::Question, focus}) == BoxAnswer::Yes;

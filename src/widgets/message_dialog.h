@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/operator/box_style.h"
+#include "core/operator/frame_messages.h"
 #include "widgets/zov_dialog.h"
 
 // The program's message box. Its buttons are named "ok", "middle" and "cancel" by their places. An answer of Cancel
@@ -38,5 +39,9 @@ private:
 
 // These wait for the operator, on the GUI thread; other threads use core/messages.h. Enter answers them.
 BoxAnswer ShowMessage(QWidget* parent, const std::string& text, BoxStyle style = {});
+
+// A box that another thread asked for. One that its sender waits for is a question and takes Enter; a posted notice
+// with OK alone keeps to the rule above.
+BoxAnswer ShowFrameBox(QWidget* parent, const FrameMsg::ShowBox& box);
 // Yes or No.
 bool Confirm(QWidget* parent, const std::string& question, BoxDefault focus = BoxDefault::First);

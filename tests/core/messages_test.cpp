@@ -71,7 +71,9 @@ TEST(Messages, TheOperatorsAnswerComesBack)
     frame.Answer({BoxAnswer::No});
     const BoxStyle style(BoxButtons::YesNo, BoxIcon::Question);
     EXPECT_EQ(SendMessageBoxFmt(style, "Eject tape %d?", 2), BoxAnswer::No);
-    EXPECT_THAT(frame.All<FrameMsg::ShowBox>(), ElementsAre(FieldsAre("Eject tape 2?", style, false)));
+    EXPECT_TRUE(PostMessageBox("Tape ejected"));
+    EXPECT_THAT(frame.All<FrameMsg::ShowBox>(), ElementsAre(FieldsAre("Eject tape 2?", style, false, true),
+                                                            FieldsAre("Tape ejected", BoxStyle(), false, false)));
 }
 
 TEST(Messages, WithoutAFrameNothingWaitsAndErrorsAreStillLogged)

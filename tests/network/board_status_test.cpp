@@ -6,6 +6,7 @@
 #include "model/params/params.h"
 #include "network/protocol/line_network.h"
 #include "network/status/status_polling.h"
+#include "network/status/status_refresh.h"
 #include "network/status/task_tables.h"
 #include "support/network/simulated_system.h"
 
@@ -434,4 +435,30 @@ TEST(TaskTables, PrintMemoryEightWordsALine)
         words.U32(i);
     EXPECT_EQ(FormatMemoryWords(words.Data()), "00000001 00000002 00000003 00000004 00000005 00000006 00000007 "
                                                "00000008\r\n00000009\r\n");
+}
+
+// The status window opens on the first board when the poll goes unanswered. Its page names what was silent to its
+// own poll: a line as a whole, or the boards of a line that did not answer.
+TEST(StatusPage, NamesTheLineOrTheBoardsThatDidNotAnswer)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> commands;
+        const char* silence;
+    } cases[] = {
+        {"a cut line", {"cut 2"}, "NO ANSWER FROM LINE 2\r\n"},
+        {"two boards", {"set 2 1 silent 1", "set 2 3 silent 1"}, "NO ANSWER FROM LINE 2 BOARDS 1, 3\r\n"},
+    };
+    for (const auto& [name, commands, silence] : cases) {
+        SCOPED_TRACE(name);
+        JudgedBoards boards("--lines 2 --boards 3 --running");
+        for (const std::string& command : commands)
+            boards.Set(command);
+        const StatusRefresh refresh = RefreshBoardStatus(boards.system.Driver(), {0, 0}, {});
+        ASSERT_TRUE(refresh.full);
+        EXPECT_EQ(refresh.self, StatusLevel::Error);
+        EXPECT_THAT(refresh.text, HasSubstr(silence));
+        EXPECT_THAT(refresh.text, Not(HasSubstr("BOARD OK")));
+        EXPECT_TRUE(boards.system.Driver().StatusState().failure);
+    }
 }

@@ -1,3 +1,4 @@
+#include "network/protocol/response_tracker.h"
 #include "support/harness/tools.h"
 #include "support/network/simulated_system.h"
 
@@ -7,6 +8,7 @@
 #include <numeric>
 
 using namespace testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -28,13 +30,27 @@ protected:
     std::string Sim(const std::string& text) { return m_system->boards.Command(text); }
     std::ptrdiff_t Reported(std::string_view text) { return m_system->progress.Count(text); }
 
-    void LoseAnswers(int line, int board, int count)
+    void LoseAnswers(int line, int board, int count) { LoseAnswers(line, board, std::vector(count, true)); }
+
+    // Answer by answer, which of a board's answers to commands are lost.
+    void LoseAnswers(int line, int board, std::vector<bool> lost)
     {
         m_system->boards.With([=](sim::BoardSystem& boards) {
-            boards.LineAt(line).tamper = [board, left = count](sim::Packet& packet) mutable {
-                return packet.board != board || packet.port > 3 || left-- <= 0;
+            boards.LineAt(line).tamper = [board, lost, next = std::size_t{0}](sim::Packet& packet) mutable {
+                if (packet.board != board || packet.port > 3)
+                    return true;
+                const std::size_t answer = next++;
+                return answer >= lost.size() || !lost[answer];
             };
         });
+    }
+
+    // The same command to every board of each line, as the per-board commands send theirs.
+    bool SendToEachBoard(const VqCommand& command)
+    {
+        std::vector<AddressedData> packets;
+        Driver().Network().ForEachBoard([&](int line, int board) { packets.push_back({line, board, board, {}}); });
+        return bool(Driver().Sender().SendCmdToEach(command, packets));
     }
 
     std::optional<SimulatedSystem> m_system;
@@ -51,6 +67,55 @@ TEST_F(Commands, ARetryToAllRepeatsItsIdentifierAndARetryToOneDoesNot)
     EXPECT_TRUE(Driver().Init().BlinkPowerLedCmd(0, 1));
     EXPECT_EQ(Sim("count 1 2 " + Code(VQ_INIT_BLINK_POWER_LED_CMD)), "2");
     EXPECT_EQ(Sim("count 1 1 " + Code(VQ_INIT_BLINK_POWER_LED_CMD)), "0");
+}
+
+// Line 1 misses an answer on the first attempt and line 2 on the second: every board has answered the command.
+TEST_F(Commands, ACommandFailsOnlyOnABoardSilentThroughEveryAttempt)
+{
+    const std::vector<std::pair<const char*, std::function<bool()>>> senders{
+        {"to all", [this] { return Driver().Sender().SendCmdToAll(VQ_ACQPARAM_CALIBRATE_CMD); }},
+        {"to each", [this] { return SendToEachBoard(VQ_ACQPARAM_CALIBRATE_CMD); }},
+    };
+    Start("--line 2 --line 2");
+    const LineNetwork& network = Driver().Network();
+    for (const auto& [name, send] : senders) {
+        SCOPED_TRACE(name);
+        LoseAnswers(1, 2, {true});
+        LoseAnswers(2, 1, {false, true});
+        const std::array before{network.AnswersCount(0, 0), network.AnswersCount(0, 1)};
+        EXPECT_TRUE(send());
+        // Once each, whether the board answered one attempt or both.
+        EXPECT_THAT((std::array{network.AnswersCount(0, 0) - before[0], network.AnswersCount(0, 1) - before[1]}),
+                    ElementsAre(1, 1));
+
+        LoseAnswers(1, 2, {});
+        LoseAnswers(2, 1, 2);
+        EXPECT_FALSE(send());
+        EXPECT_THAT((std::array{network.HasAnswered(0, 1), network.HasAnswered(1, 0), network.HasAnswered(1, 1)}),
+                    ElementsAre(true, false, true));
+        LoseAnswers(2, 1, {});
+    }
+}
+
+TEST_F(Commands, ALaterAttemptKeepsTheAnswersToTheEarlierOnesAndANewCommandForgetsThem)
+{
+    Start("--line 2 --line 1");
+    ResponseTracker tracker(Driver().Network());
+    const Bytes first{1}, again{2};
+    tracker.ExpectAll(7, 0ms);
+    EXPECT_TRUE(tracker.OnResponse(0, 0, 7, first, {}));
+    EXPECT_FALSE(tracker.CheckForValidResponse());
+
+    tracker.ExpectAll(8, 0ms, ResponseTracker::Answers::Keep);
+    EXPECT_FALSE(tracker.OnResponse(0, 0, 8, again, {}));
+    EXPECT_TRUE(tracker.OnResponse(0, 1, 8, again, {}));
+    EXPECT_TRUE(tracker.OnResponse(1, 0, 8, again, {}));
+    EXPECT_TRUE(tracker.CheckForValidResponse());
+    EXPECT_EQ(tracker.GetResponse(0, 0).value().data, first);
+
+    tracker.ExpectAll(9, 0ms);
+    EXPECT_TRUE(tracker.OnResponse(0, 0, 9, again, {}));
+    EXPECT_FALSE(tracker.CheckForValidResponse());
 }
 
 TEST_F(Commands, TheAnsweredFlagsNameTheMissingBoard)

@@ -449,6 +449,27 @@ TEST_F(TransferTest, EndsACopyFromTapeAtTheEndOfTheDataWithoutAnError)
     }
 }
 
+// A blank source tape completes a copy with nothing to transfer, and says that the tape was blank; on a single drive
+// it asks for no destination tape.
+TEST_F(TransferTest, ACopyFromABlankTapeSaysThatTheTapeWasBlank)
+{
+    CScsiDevice& tape = drives->Drive(0)->Device();
+    ASSERT_EQ(tape.Rewind(), kIoOk);
+    ASSERT_EQ(tape.Erase(false), kIoOk);
+    ASSERT_EQ(tape.Rewind(), kIoOk);
+    const TransferRequest requests[] = {
+        {.sourceIsTape = true, .sourceDrive = 0, .destinationFolder = Folder("from-blank")},
+        {.sourceIsTape = true, .destinationIsTape = true, .sourceDrive = 0, .destinationDrive = 0},
+    };
+    for (const TransferRequest& request : requests) {
+        frame.Clear();
+        const TransferEnd end = Transfer(request);
+        EXPECT_EQ(end.kind, TransferEnd::Kind::Complete);
+        EXPECT_EQ(end.text, "FILE TRANSFER COMPLETE!\nTHE SOURCE TAPE IS BLANK.\n0 files transferred.");
+        EXPECT_THAT(frame.Boxes(), testing::IsEmpty());
+    }
+}
+
 // A last record that a kill or a full tape cut short on the tape stops a copy in every format, with the reason in
 // words; the records before it are copied.
 TEST_F(TransferTest, SaysThatTheLastRecordOnATapeWasCutShort)

@@ -11,6 +11,7 @@
 #include "widgets/message_dialog.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -65,6 +66,29 @@ TEST(MessageBox, AStrayEnterDoesNotDismissANotice)
     ui.Press(Qt::Key_Space);
     EXPECT_FALSE(ui.IsOpen());
     EXPECT_TRUE(ContinueFlag());
+}
+
+// A notice that its sender waits for answers Enter, as a question does; a posted one waits for a click or Space.
+TEST(MessageBox, EnterAnswersANoticeOnlyWhenItsSenderWaits)
+{
+    for (const bool awaited : {true, false}) {
+        SCOPED_TRACE(awaited);
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            DialogDriver ui(*box);
+            ui.Press(Qt::Key_Return);
+            closed = !ui.IsOpen();
+            if (!closed)
+                ui.Press(Qt::Key_Space);
+        });
+        const FrameMsg::ShowBox notice{.text = "Tape drive configuration does not match expected configuration",
+                                       .style = BoxIcon::Warning,
+                                       .awaited = awaited};
+        EXPECT_EQ(ShowFrameBox(nullptr, notice), BoxAnswer::Ok);
+        EXPECT_EQ(closed, awaited);
+    }
 }
 
 TEST(ProgressDlg, CancelAsksTheWorkerWhichThenClosesIt)

@@ -68,6 +68,8 @@ struct ShowBox {
     std::string text;
     BoxStyle style = {};
     bool single = false;
+    // The sender waits for the answer, as the operator does: Enter gives the default answer.
+    bool awaited = false;
 };
 
 // The text ends in two blanks, the time of day and a line end.

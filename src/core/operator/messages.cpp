@@ -27,7 +27,7 @@ std::string Cut(std::string_view text)
 
 BoxAnswer AskFrame(std::string text, BoxStyle style)
 {
-    const auto answer = SendToFrame(FrameMsg::ShowBox{std::move(text), style});
+    const auto answer = SendToFrame(FrameMsg::ShowBox{.text = std::move(text), .style = style, .awaited = true});
     return answer ? static_cast<BoxAnswer>(*answer) : BoxAnswer::None;
 }
 

@@ -241,13 +241,27 @@ void SettleSerialInput(const CParams& p, SerialInputSettings& serial, bool alarm
         serial.m_bCompareShotAndFileId = false;
 }
 
+// Channels that the system has gained since the survey was laid out stand behind its last channel, at the survey's
+// geophone interval, rather than at the places that a new survey would give them.
+void ContinueSpread(CParams& p, int had, int has)
+{
+    if (had <= 0 || has <= had)
+        return;
+    const int last = p.m_iPhoneLocation.at(had - 1);
+    const auto step = static_cast<int>(std::lround(p.m_GeophonesLocation.m_fGeophoneInterval * 100.0));
+    for (int i = had; i < has; ++i)
+        p.m_iPhoneLocation.at(i) = last + (i - had + 1) * step;
+}
+
 } // namespace
 
 void CParams::CheckAgainstSystem(CInitInfo& system, bool alarmDriverExists)
 {
     ResetBadIndexes(*this);
     ResetWhatDoesNotSurviveARestart(*this);
-    m_nChannels = std::clamp(system.GetTotalChannels(), 0, kMaxChannels);
+    const int channels = std::clamp(system.GetTotalChannels(), 0, kMaxChannels);
+    ContinueSpread(*this, m_nChannels, channels);
+    m_nChannels = channels;
     m_FirstAuxChanl = system.m_nFirstAuxChanl;
     if (system.m_bTapeDisabled) {
         m_bSaveToTape = false;

@@ -116,6 +116,15 @@ bool StatusCommands::GetQuarvelExtendedInfo()
     return RefreshInfo({});
 }
 
+StatusCommands::PollAnswers StatusCommands::PollExtendedInfo()
+{
+    // No other status command may arm the tracker between the poll and the reading of its silent boards.
+    const auto lock = m_sender.Lock(VqGroup::Status);
+    if (RefreshInfo({}))
+        return {.complete = true};
+    return {.silent = m_sender.Silent(VqGroup::Status)};
+}
+
 std::optional<BoardInfo> StatusCommands::GetQuarvelExtendedInfo(int line, int board)
 {
     return RefreshInfo(Address{line, board}) ? std::optional(m_records.Info(line, board)) : std::nullopt;

@@ -46,6 +46,12 @@ public:
     // To all boards; the answers go into Records(). A bad one leaves the boards behind it as they were.
     [[nodiscard]] bool GetVersion();
     [[nodiscard]] bool GetQuarvelExtendedInfo();
+    // GetQuarvelExtendedInfo, and the boards, as (line, board), that did not answer it.
+    struct PollAnswers {
+        bool complete = false;
+        std::vector<std::pair<int, int>> silent;
+    };
+    PollAnswers PollExtendedInfo();
     [[nodiscard]] bool GetEthernetPacketStatistic();
 
     std::optional<FirmwareInfo> GetVersion(int line, int board);

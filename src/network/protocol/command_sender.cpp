@@ -3,6 +3,8 @@
 #include "model/config/init_info.h"
 #include "network/socket/line_socket.h"
 
+using Answers = ResponseTracker::Answers;
+
 CommandSender::CommandSender(LineNetwork& network) : m_network(network), m_log(network.Log())
 {
     for (int port = 0; port < kPorts; ++port)
@@ -79,7 +81,8 @@ bool CommandSender::SendInPasses(const char* name, const std::string& arguments,
     logCall("");
     for (int pass = 0, failures = 0; pass < passes;) {
         if (command.answered)
-            tracker.ExpectLineGroup(outgoing.sequence, {}, pass, passes);
+            tracker.ExpectLineGroup(outgoing.sequence, {}, pass, passes,
+                                    pass > 0 || failures > 0 ? Answers::Keep : Answers::Forget);
         else
             tracker.Reset();
 
@@ -157,10 +160,12 @@ EachResult CommandSender::SendCmdToEach(const VqCommand& command, std::span<cons
     const int port = command.ResponsePort();
     ResponseTracker& tracker = Tracker(port);
 
-    for (int attempts = m_network.Tuning().m_nVQPacketMaxRetryTxVQPacket; attempts > 0 && !m_network.IsAbandoned();
-         --attempts) {
+    const int attempts = m_network.Tuning().m_nVQPacketMaxRetryTxVQPacket;
+    for (int attempt = 0; attempt < attempts && !m_network.IsAbandoned(); ++attempt) {
+        // Each attempt has an identifier of its own, but all of them carry the same data.
         const std::uint32_t sequence = m_nCmdSequenceCounter[port]++;
-        tracker.ExpectAll(sequence, tracker.AllBoardsTimeout() + extraTime);
+        tracker.ExpectAll(sequence, tracker.AllBoardsTimeout() + extraTime,
+                          attempt > 0 ? Answers::Keep : Answers::Forget);
         for (const AddressedData& packet : packets) {
             if (!Netsend1({acknowledged, sequence, packet.data}, packet.line, packet.firstBoard, packet.lastBoard)) {
                 tracker.Reset();

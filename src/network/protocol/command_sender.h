@@ -51,6 +51,7 @@ public:
     }
     // Whether the last command of the group waited for nobody: it wanted no answer, or there are no boards.
     bool ExpectsNothing(VqGroup group) { return Tracker(ResponsePortOf(group)).ExpectsNothing(); }
+    std::vector<std::pair<int, int>> Silent(VqGroup group) { return Tracker(ResponsePortOf(group)).Silent(); }
 
     ResponseTracker& Tracker(int port) { return m_trackers.at(port); }
 

@@ -14,6 +14,7 @@ void ResponseTracker::Reset()
 {
     const std::scoped_lock lock(m_mutex);
     m_expected.clear();
+    m_counted.clear();
     Begin(0, {});
     m_waiting = false;
 }
@@ -37,6 +38,7 @@ void ResponseTracker::ExpectOne(int line, int board, std::uint32_t sequence, Tim
 
     const std::scoped_lock lock(m_mutex);
     m_expected = {{{line, board}, std::nullopt}};
+    m_counted.clear();
     Begin(sequence, timeout.value_or(DeliveryTime(tuning) + travel));
 }
 
@@ -47,15 +49,17 @@ milliseconds ResponseTracker::AllBoardsTimeout() const
            milliseconds(tuning.m_nRoutingDelayInMSec) * m_network.MaxBoardsPerLine() + DeliveryTime(tuning);
 }
 
-void ResponseTracker::ExpectLineGroup(std::uint32_t sequence, Timeout timeout, int first, int step)
+void ResponseTracker::ExpectLineGroup(std::uint32_t sequence, Timeout timeout, int first, int step, Answers answers)
 {
     const milliseconds budget = timeout.value_or(AllBoardsTimeout());
     const std::scoped_lock lock(m_mutex);
-    if (first == 0)
+    if (answers == Answers::Forget) {
         m_expected.clear();
+        m_counted.clear();
+    }
     for (int line = first; line < m_network.LinesInUse(); line += step)
         for (int board = 0; board < m_network.BoardsOn(line); ++board)
-            m_expected[{line, board}].reset();
+            m_expected.try_emplace({line, board});
     Begin(sequence, budget);
 }
 
@@ -151,7 +155,7 @@ int ResponseTracker::ReceivedCount() const
 }
 
 // After a failure the answered flags name exactly the boards that were missing.
-void ResponseTracker::MarkBoards(bool complete) const
+void ResponseTracker::MarkBoards(bool complete)
 {
     if (!complete) {
         m_network.ForEachBoard([&](int line, int board) {
@@ -162,7 +166,7 @@ void ResponseTracker::MarkBoards(bool complete) const
     for (const auto& [key, response] : m_expected) {
         const auto [line, board] = key;
         m_network.SetAnswered(line, board, response.has_value());
-        if (response)
+        if (response && m_counted.insert(key).second)
             m_network.CountAnswer(line, board);
         else
             m_network.Log().Error(
@@ -178,6 +182,16 @@ std::optional<Response> ResponseTracker::GetResponse(int line, int board) const
     if (slot == m_expected.end() || m_iTotalResponseReceived < std::ssize(m_expected))
         return std::nullopt;
     return slot->second;
+}
+
+std::vector<std::pair<int, int>> ResponseTracker::Silent() const
+{
+    const std::scoped_lock lock(m_mutex);
+    std::vector<BoardKey> silent;
+    for (const auto& [key, response] : m_expected)
+        if (!response)
+            silent.push_back(key);
+    return silent;
 }
 
 bool ResponseTracker::ExpectsNothing() const

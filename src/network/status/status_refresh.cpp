@@ -20,7 +20,15 @@ StatusRefresh RefreshBoardStatus(CSlaveDriver& driver, BoardSelection selection,
         watchdog->CountStatusPoll();
 
     StatusAlarmState& state = driver.StatusState();
-    if (driver.Status().GetQuarvelExtendedInfo())
+    StatusCommands::PollAnswers poll = driver.Status().PollExtendedInfo();
+    // The page is built only for a board that answered, the poll or the question to it alone.
+    std::erase(poll.silent, std::pair(selection.line, selection.board));
+    // The boards are judged by their answers to this poll. Their answered flags tell of the last command on any port,
+    // which another thread's command may have cleared for a while on boards that answer.
+    sources.answered = [&poll](int line, int board) {
+        return std::ranges::find(poll.silent, std::pair(line, board)) == poll.silent.end();
+    };
+    if (poll.complete)
         state.failure = false;
     else {
         state.failure = true;
@@ -34,7 +42,9 @@ StatusRefresh RefreshBoardStatus(CSlaveDriver& driver, BoardSelection selection,
     refresh.before = CheckBoardsBefore(sources, selection.line, selection.board);
     if (refresh.after != StatusLevel::Ok || refresh.before != StatusLevel::Ok)
         countError();
-    const StatusPage page = BuildStatusPage(sources, selection.line, selection.board, options);
+    StatusPageOptions pageOptions = options;
+    pageOptions.silent = poll.silent;
+    const StatusPage page = BuildStatusPage(sources, selection.line, selection.board, pageOptions);
     refresh.self = page.level;
     if (page.level != StatusLevel::Ok)
         countError();

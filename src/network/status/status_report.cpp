@@ -480,6 +480,28 @@ bool CanReport(const ReportSources& sources)
     return sources.config && sources.records && sources.params;
 }
 
+// A line that is silent as a whole is named as one; otherwise its silent boards are.
+std::vector<std::string> SilenceTexts(const ReportSources& sources, std::span<const std::pair<int, int>> silent)
+{
+    std::vector<std::string> texts;
+    for (auto from = silent.begin(); from != silent.end();) {
+        const int line = from->first;
+        const auto to = std::find_if(from, silent.end(), [line](const auto& key) { return key.first != line; });
+        const auto count = to - from;
+        if (sources.config && count == sources.config->GetNumBoardsOnLine(line)) {
+            texts.push_back(fmt::sprintf("NO ANSWER FROM LINE %d", line + 1));
+        } else {
+            std::string boards;
+            for (auto key = from; key != to; ++key)
+                boards += fmt::sprintf(key == from ? "%d" : ", %d", key->second + 1);
+            texts.push_back(fmt::sprintf(
+                count > 1 ? "NO ANSWER FROM LINE %d BOARDS %s" : "NO ANSWER FROM LINE %d BOARD %s", line + 1, boards));
+        }
+        from = to;
+    }
+    return texts;
+}
+
 } // namespace
 
 bool PrintBoardStatus(const ReportSources& sources, const LineWriter& write, std::string_view end, int line, int board)
@@ -546,10 +568,13 @@ StatusPage BuildStatusPage(const ReportSources& sources, int line, int board, co
     put("                                                     ERRORS REPORT");
     put("%s", rule);
     const StatusFindings findings = CheckBoardStatus(sources, line, board);
-    page.level = findings.level;
+    const std::vector<std::string> silence = SilenceTexts(sources, options.silent);
+    page.level = silence.empty() ? findings.level : StatusLevel::Error;
     for (const std::string& text : findings.texts)
         put("%s", text);
-    if (findings.level == StatusLevel::Ok)
+    for (const std::string& text : silence)
+        put("                     %s", text);
+    if (page.level == StatusLevel::Ok)
         put(channels ? "                     ACQUISITION BOARD OK (No errors detected)"
                      : "                     REPEATER BOARD OK (No errors detected)");
     else if (findings.level == StatusLevel::Error)

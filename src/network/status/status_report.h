@@ -36,6 +36,8 @@ void PrintAllBoardsStatus(const ReportSources& sources, const LineWriter& write,
 struct StatusPageOptions {
     bool nonZeroOnly = false; // of the network counters, which then come alone
     int debugLevel = 0;       // 1 and more show the states, the counters and the cycle times
+    // The boards, as (line, board), that did not answer the poll that the page reports on; the judgement names them.
+    std::vector<std::pair<int, int>> silent;
 };
 
 // The hyphens of the rules above and below the page's judgement; the page is laid out to be read this wide.

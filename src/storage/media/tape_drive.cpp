@@ -114,7 +114,6 @@ bool CTapeDrive::PrepareLocked()
     m_lastMotionWasWrite = false;
     m_device->ForgetTape();
     m_format = TapeFormat::New;
-    m_formatUnchecked = false;
 
     if (m_system.m_Tape.m_bCheckTapes) {
         if (m_device->Rewind() != kIoOk) {
@@ -125,6 +124,10 @@ bool CTapeDrive::PrepareLocked()
         if (IsBlankCheck(probe)) {
             // Back to the start, so that the first file begins there and a SEG-Y reel needs no mark before it.
             m_device->Rewind();
+        } else if (!SurveyFormat(*m_params.Snapshot())) {
+            // Whether to append is asked once a survey is open, so that a tape of another type than the survey's
+            // records is refused before it is appended to. Until then the tape stays as it is, and is looked at again.
+            return false;
         } else {
             lock.unlock(); // the status polls of the other drives go on while the operator thinks
             const BoxAnswer answer = SendMessageBoxFmt(
@@ -160,8 +163,7 @@ void CTapeDrive::PrepareAppend()
     }
     const TapeFormat format = *first;
 
-    const std::optional<TapeFormat> survey = SurveyFormat(*m_params.Snapshot());
-    if (survey && *survey != format) {
+    if (SurveyFormat(*m_params.Snapshot()) != format) {
         RefuseMixedTape(format);
         return;
     }
@@ -173,7 +175,6 @@ void CTapeDrive::PrepareAppend()
         PostMessageBoxFmt(BoxIcon::Error, "UNABLE TO FIND END OF DATA, USE ANOTHER TAPE (Scid %d)", m_config.scsiId);
         return;
     }
-    m_formatUnchecked = !survey;
 }
 
 void CTapeDrive::RefuseMixedTape(TapeFormat format)
@@ -181,23 +182,6 @@ void CTapeDrive::RefuseMixedTape(TapeFormat format)
     Unload();
     PostMessageBoxFmt(BoxIcon::Error, "UNABLE TO MIX FILE TYPES ON ONE TAPE. \nTAPE (Scid %d) CONTAINS %s DATA.",
                       m_config.scsiId, TapeFormatName(format));
-}
-
-bool CTapeDrive::RefuseIfNotTheSurveysType()
-{
-    if (!m_formatUnchecked)
-        return false;
-    const std::optional<TapeFormat> survey = SurveyFormat(*m_params.Snapshot());
-    if (!survey)
-        return false;
-    m_formatUnchecked = false;
-    const TapeFormat format = m_format;
-    if (format == TapeFormat::New || format == *survey)
-        return false;
-    SetState(TapeState::Rewinding);
-    RefuseMixedTape(format);
-    SetState(TapeState::Ejected);
-    return true;
 }
 
 void CTapeDrive::Unload()
@@ -289,7 +273,7 @@ bool CTapeDrive::PollStatus()
             return false; // busy: it will be looked at again
         if (m_device->TestUnitReady() != kIoOk)
             SetState(TapeState::Empty);
-        else if (!RefuseIfNotTheSurveysType()) {
+        else {
             UpdateUsageBar();
             UpdateFilesLeft();
         }
@@ -303,8 +287,6 @@ bool CTapeDrive::PollStatus()
         if (m_device->TestUnitReady() != kIoOk) {
             m_lastMotionWasWrite = false;
             SetState(TapeState::Ejected);
-        } else {
-            RefuseIfNotTheSurveysType();
         }
         break;
     }
@@ -353,8 +335,6 @@ bool CTapeDrive::PrepareWrite(FileType type, IoStatus& failure)
         SetState(TapeState::Ejected);
         return false;
     }
-    // The survey's records are of the tape's type.
-    m_formatUnchecked = false;
     if (state == TapeState::Reading) {
         // The tape stands somewhere inside its data: the new file goes behind the last one, never over it.
         // A SEG-Y reel that this drive wrote last is continued there; any other gets a new reel behind it.

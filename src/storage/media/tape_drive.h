@@ -129,9 +129,6 @@ private:
     [[nodiscard]] bool PrepareLocked();
     // Reads the first block of a tape with data, and positions at its end. Unloads it when it cannot be appended to.
     void PrepareAppend();
-    // A tape appended to before a survey was open is compared with the survey's file type once one is, and refused
-    // then when it holds another type. True when it was refused.
-    bool RefuseIfNotTheSurveysType();
     void RefuseMixedTape(TapeFormat format);
     // A tape just written on gets its end-of-data marks before it moves anywhere else; the operator is told when
     // they could not be written.
@@ -159,7 +156,6 @@ private:
     std::atomic<bool> m_almostFullArmed = true;
     bool m_modeSelectDone = false;
     bool m_lastMotionWasWrite = false;
-    std::atomic<bool> m_formatUnchecked = false; // appended to while no survey was open
     // What the status row shows, so that only changes are posted. The status thread, the worker and commands post,
     // each computing and posting under the lock, so that the last post shows the latest values.
     std::mutex m_rowLock;

@@ -32,32 +32,59 @@ QList<QMdiSubWindow*> ShownWindows(QMdiArea& area)
     return shown;
 }
 
-// Side by side (vertically) or one above the other. Four windows or more go into as many bands as the square root of
-// their number, so that none becomes a strip on a small screen: eight windows tiled side by side make two rows of four.
-void Tile(QMdiArea& area, bool horizontally)
+// The least room of a tiled window: its title bar and a plot in which the traces can still be told apart.
+constexpr QSize kLeastTile{200, 150};
+
+// The places of `count` tiles in `bands` bands that fill the space.
+std::vector<QRect> TilePlaces(const QRect& space, bool horizontally, int count, int bands)
 {
-    const QList<QMdiSubWindow*> shown = ShownWindows(area);
-    if (shown.isEmpty())
-        return;
-    const QRect space = area.viewport()->rect();
-    const int count = static_cast<int>(shown.size());
-    const int bands = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(count))));
     // Along the bands, and across them.
     const int along = horizontally ? space.height() : space.width();
     const int across = horizontally ? space.width() : space.height();
-    int placed = 0;
-    for (int band = 0; band < bands; ++band) {
+    std::vector<QRect> places;
+    for (int band = 0, placed = 0; band < bands; ++band) {
         const int inBand = (count - placed) / (bands - band);
         const int bandStart = band * across / bands;
         const int bandEnd = (band + 1) * across / bands;
         for (int i = 0; i < inBand; ++i) {
             const int start = i * along / inBand;
             const int end = (i + 1) * along / inBand;
-            shown[placed + i]->setGeometry(horizontally ? QRect(bandStart, start, bandEnd - bandStart, end - start)
-                                                        : QRect(start, bandStart, end - start, bandEnd - bandStart));
+            places.push_back(horizontally ? QRect(bandStart, start, bandEnd - bandStart, end - start)
+                                          : QRect(start, bandStart, end - start, bandEnd - bandStart));
         }
         placed += inBand;
     }
+    return places;
+}
+
+// Side by side (vertically) or one above the other. Four windows or more go into as many bands as the square root of
+// their number, so that none becomes a strip on a small screen: eight windows tiled side by side make two rows of four.
+// No tile is smaller than kLeastTile: a small area takes more bands, and when even those cannot hold every window,
+// `first` keeps a place of its own and the others share the rest, lying over each other.
+void Tile(QMdiArea& area, bool horizontally, QMdiSubWindow* first)
+{
+    QList<QMdiSubWindow*> shown = ShownWindows(area);
+    if (shown.isEmpty())
+        return;
+    if (first && shown.removeOne(first))
+        shown.prepend(first);
+    const QRect space = area.viewport()->rect();
+    const int along = horizontally ? space.height() : space.width();
+    const int across = horizontally ? space.width() : space.height();
+    const int mostInBand = std::max(1, along / (horizontally ? kLeastTile.height() : kLeastTile.width()));
+    const int mostBands = std::max(1, across / (horizontally ? kLeastTile.width() : kLeastTile.height()));
+    const int count = static_cast<int>(shown.size());
+    const int tiles = std::min(count, mostInBand * mostBands);
+    const int squareBands = static_cast<int>(std::sqrt(static_cast<double>(tiles)));
+    const int bands = std::clamp(std::max(squareBands, (tiles + mostInBand - 1) / mostInBand), 1, mostBands);
+
+    const std::vector<QRect> places = TilePlaces(space, horizontally, tiles, bands);
+    for (int i = 0; i < count; ++i) {
+        const int place = i < tiles ? i : tiles == 1 ? 0 : 1 + (i - tiles) % (tiles - 1);
+        shown[i]->setGeometry(places[static_cast<std::size_t>(place)]);
+    }
+    if (count > tiles)
+        shown.front()->raise();
 }
 
 // Each window one title bar down and across from the one before, all of one size, the last reaching the far corner.
@@ -129,6 +156,14 @@ QMdiSubWindow* FrameOf(CLogDoc& doc, WindowKind kind)
 {
     const DisplayWindows* displays = doc.GetServices().displays;
     return displays ? displays->Frame(kind) : nullptr;
+}
+
+void BringShotWindowToFront(CLogDoc& doc)
+{
+    if (QMdiSubWindow* shot = FrameOf(doc, WindowKind::Shot); shot && shot->isVisible()) {
+        shot->raise();
+        Area(doc).setActiveSubWindow(shot);
+    }
 }
 
 bool& ShownSetting(CLogDoc& doc, const DataWindow& window)
@@ -229,17 +264,17 @@ void AddWindowCommands(CommandTable& table)
         }
     });
     table.Add(CommandId::TileHorizontally, [](CLogDoc& doc) {
-        Tile(Area(doc), true);
+        Tile(Area(doc), true, FrameOf(doc, WindowKind::Shot));
         StoreWindows(doc);
     });
     table.Add(CommandId::TileVertically, [](CLogDoc& doc) {
-        Tile(Area(doc), false);
+        Tile(Area(doc), false, FrameOf(doc, WindowKind::Shot));
         StoreWindows(doc);
     });
     // A new survey's first start lays the windows out side by side, and their places are stored at once: a run that
     // ends without a close, killed or in a power cut, finds them so at the next start, as a close would have stored.
     table.Add(CommandId::LayOutFirstStart, [](CLogDoc& doc) {
-        Tile(Area(doc), false);
+        Tile(Area(doc), false, FrameOf(doc, WindowKind::Shot));
         const Settings::Batch batch(TheSettings());
         StoreWindows(doc);
         if (const DisplayWindows* displays = doc.GetServices().displays)
@@ -251,7 +286,7 @@ void AddWindowCommands(CommandTable& table)
         StoreWindows(doc);
     });
     // Key 0: each window shown, maximised or minimised, goes back to the place that it had, and they lie over each
-    // other as they did.
+    // other as they did, but for the shot window, which comes to the front.
     table.Add(CommandId::RestoreVisibleWindows, [](CLogDoc& doc) {
         QMdiArea& area = Area(doc);
         QMdiSubWindow* const active = area.activeSubWindow();
@@ -265,6 +300,7 @@ void AddWindowCommands(CommandTable& table)
             window->raise();
         if (active && active->isVisible())
             area.setActiveSubWindow(active);
+        BringShotWindowToFront(doc);
         StoreWindows(doc);
     });
     // Shows the hidden windows too, and keeps them shown at the next start.
@@ -277,6 +313,8 @@ void AddWindowCommands(CommandTable& table)
         if (QMdiSubWindow* log = doc.Frame().LogWindow())
             log->showNormal();
         doc.Config().m_Windows.m_bShowLogWnd = true;
+        // A window shown again at its place may lie over the shot window, where the next shot is seen.
+        BringShotWindowToFront(doc);
         StoreWindows(doc);
     });
     AddDataWindowCommands(table);

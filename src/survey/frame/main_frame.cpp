@@ -539,7 +539,7 @@ int CMainFrame::ShowBox(const FrameMsg::ShowBox& box)
     const bool single = box.single;
     if (single)
         m_singleBoxOpen = true;
-    const BoxAnswer answer = MessageDialog(box.text, box.style, this).Run();
+    const BoxAnswer answer = ShowFrameBox(this, box);
     if (single)
         m_singleBoxOpen = false;
     return static_cast<int>(answer);

@@ -119,6 +119,8 @@ public:
 
     // Whether the record just read begins a file of the source: SEG-Y files hold many records.
     bool m_beginsFile = true;
+    // The source ended before its first record, as a blank tape does.
+    bool m_blank = false;
     // Why the last read failed.
     IoStatus m_failure = kIoOk;
 };
@@ -202,7 +204,10 @@ public:
             // A record that has begun and meets a mark or the end of the data was cut short, by a kill or a full
             // tape; a SEG-Y reel runs its records together, so its reader takes that for the end of the data.
             m_cutShort = IsEndOfData(status) && (tracesRead || last != ReadEvent::EndOfData);
-            return !m_cutShort && ReadOutcome{status, last}.AtEndOfData() ? Read::End : Read::Failed;
+            if (m_cutShort || !ReadOutcome{status, last}.AtEndOfData())
+                return Read::Failed;
+            m_blank = !m_lastRead;
+            return Read::End;
         }
         m_beginsFile = m_previousEndedFile;
         m_previousEndedFile = m_type != FileType::SegY || record.m_SegY.headersFollow;
@@ -422,8 +427,10 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
             if (m_stop.IsSet())
                 return Step::Cancelled;
             const TransferSource::Read read = source.Next(*m_record);
-            if (read == TransferSource::Read::End)
+            if (read == TransferSource::Read::End) {
+                m_sourceBlank = source.m_blank;
                 return Step::End;
+            }
             if (read == TransferSource::Read::Failed) {
                 m_where = source.Where();
                 m_reason = source.Reason();
@@ -544,7 +551,8 @@ FileTransfer::Step FileTransfer::CopyOneDrive(CTapeDrv& drive)
     TapeSource fromTape(drive.Device(), m_request.input);
     DiskDestination toFolder(folder.Stored());
     const Step read = Copy(fromTape, toFolder, m_request.input, false);
-    if (read != Step::End)
+    // A blank source tape leaves nothing to copy, and no destination tape to ask for.
+    if (read != Step::End || m_sourceBlank)
         return read;
     m_files = 0;
 
@@ -629,7 +637,8 @@ TransferEnd FileTransfer::Finish(Step step)
     case Step::Next:
     case Step::End:
         end.kind = TransferEnd::Kind::Complete;
-        end.text = "FILE TRANSFER COMPLETE!\n" + held;
+        end.text = m_sourceBlank ? "FILE TRANSFER COMPLETE!\nTHE SOURCE TAPE IS BLANK.\n" + held
+                                 : "FILE TRANSFER COMPLETE!\n" + held;
         break;
     case Step::Cancelled:
         end.kind = TransferEnd::Kind::Cancelled;

@@ -91,6 +91,7 @@ private:
     std::string m_reason;   // and why, when a read or a write said so
     bool m_firstRecord = true;
     bool m_destinationTapeReady = false;
+    bool m_sourceBlank = false; // the source tape ended before its first record
     struct Summary;
     std::unique_ptr<Summary> m_lastSummary;
     std::string m_segYReel;

@@ -13,10 +13,15 @@ namespace {
 constexpr sim::Geophone kPhone{.frequency = 14, .damping = 0.6, .resistance = 1000, .sensitivity = 0.4, .mass = 9};
 constexpr int kOpen = 10, kLow = 20, kHeavy = 25, kDead = 30;
 
+// Geophones whose resistance differs from kPhone's.
+using Resistances = std::map<int, double>;
+
 // A 10 Hz geophone among 14 Hz ones, and one line with 20 % more resistance than the others.
-sim::Geophone PhoneOf(int channel)
+sim::Geophone PhoneOf(int channel, const Resistances& resistances = {})
 {
     sim::Geophone phone = kPhone;
+    if (resistances.contains(channel))
+        phone.resistance = resistances.at(channel);
     if (channel == kLow)
         phone.frequency = 10;
     if (channel == kHeavy)
@@ -26,11 +31,11 @@ sim::Geophone PhoneOf(int channel)
 
 // A bounce record of the spread, driven at 5 V by the internal test system, saved as the run would save it. A
 // `clipped` channel has 8 kOhm across its pair, and its step runs into the converter's range.
-void SaveBounceRecord(int fileNumber, int clipped = 0)
+void SaveBounceRecord(int fileNumber, int clipped = 0, const Resistances& resistances = {})
 {
     std::vector<sim::Trace> traces;
     for (int channel = 1; channel <= kTestChannels; ++channel) {
-        sim::LineUnderTest line{.phone = PhoneOf(channel)};
+        sim::LineUnderTest line{.phone = PhoneOf(channel, resistances)};
         if (channel == kOpen)
             line.fault = sim::LineFault::Open;
         if (channel == kDead)
@@ -118,6 +123,19 @@ TEST_F(AnalysisFixture, TheBounceFitJudgesEachGeophoneOfTheSpread)
     EXPECT_THAT(Report("SHORT.RPT"), testing::ContainsRegex("NATURAL FREQUENCY SPECIFICATION [^\n]+\n"
                                                             "FAILED CHANNEL\\(S\\):\n +10 +OPEN\n"
                                                             " +20 +(9\\.99|10\\.00)[0-9]*\n +30 +NO STEP\n"));
+}
+
+// The short report names the worst channels of a column, the farthest from the specification first, whichever side
+// of it they lie on.
+TEST_F(AnalysisFixture, TheBounceFitNamesTheWorstChannelsWorstFirst)
+{
+    std::filesystem::create_directories(Results());
+    SaveBounceRecord(1, 0, {{3, 1600}, {5, 1350}, {7, 700}, {9, 1450}});
+    WriteScript(Results(), "ANALYSIS BOUNCEFIT 14 LIMITS 10 7.5 2.5 900 1300 13 15 0.6 0.8 0.3 0.5 0 0 9 0");
+    ASSERT_TRUE(Analyse());
+    EXPECT_THAT(Report("SHORT.RPT"), testing::ContainsRegex("RESISTANCE SPECIFICATION [^\n]+\n"
+                                                            "TOTAL NUMBER OF FAILED CHANNEL IS 6[^\n]+\n"
+                                                            " +10 +INFINITE\n +3 +1[56][0-9.]+\n +7 +[67][0-9.]+\n"));
 }
 
 // A step that ran into the converter's range tells that the line is open, and of no resistance: every list names the

@@ -372,6 +372,28 @@ TEST_F(ParamsFile, ASystemWithoutBoardsKeepsTheSetUpAndASmallOneKeepsItsAuxChann
     EXPECT_EQ(Modes(), "xxxxAAAA");
 }
 
+// Boards added since the survey was laid out bring channels that stand behind its last one, at its own interval.
+TEST_F(ParamsFile, ChannelsAddedToTheSystemContinueTheSpreadAtItsInterval)
+{
+    SetUpBoards(3);
+    params.m_GeophonesLocation.m_fGeophoneInterval = 2.5f;
+    for (int i = 0; i < params.m_nChannels; ++i)
+        params.m_iPhoneLocation[i] = 10'000 + i * 250;
+    const CParams saved = params;
+
+    SetUpBoards(4);
+    SaveAndLoad(saved);
+    ASSERT_EQ(params.m_nChannels, 32);
+    EXPECT_EQ(params.GetPhoneLocation(23), 157.5);
+    for (int i = 24; i < 32; ++i)
+        EXPECT_EQ(params.GetPhoneLocation(i), 100 + i * 2.5) << i;
+
+    // Fewer boards leave the places of the channels as they were.
+    SetUpBoards(2);
+    SaveAndLoad(saved);
+    EXPECT_EQ(params.GetPhoneLocation(23), 157.5);
+}
+
 TEST_F(ParamsFile, TheCableFileIsReadFromItsOwnFolderOnly)
 {
     ASSERT_TRUE(AssignLogDrive() && CreateMyDirectory(MakeParamsFilePath("CableParams")));

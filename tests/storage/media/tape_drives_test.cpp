@@ -43,6 +43,8 @@ struct TapeDrivesTest : testing::Test {
     explicit TapeDrivesTest(int elements = kElements)
     {
         EXPECT_TRUE(pool.CreateElements(elements, kSamples, kChannels));
+        // The survey whose records these are.
+        params.Live().m_LogFileName = "C:\\1000\\LINE1.LOG";
         system.m_Tape.m_nDrives = 4;
         for (int slot = 0; slot < 4; ++slot) {
             system.m_Tape.m_Slots[static_cast<std::size_t>(slot)] = {0, slot, 100, "HALVORN", "FILE"};
@@ -263,9 +265,9 @@ TEST_F(TapeDrivesTest, ReadingInTheMiddleDestroysNothing)
     }
 }
 
-// The tape's type is compared with the survey's: at once when a survey is open as the tape is loaded, and when one
-// opens for a tape that was appended to at the start, before any survey was. Until then the parameter set is the
-// start-up defaults', SEG-2, which say nothing of the survey.
+// The tape's type is compared with the survey's before the tape is appended to. A tape loaded at the start waits for
+// the survey to open before the operator is asked: until then the parameter set is the start-up defaults', SEG-2,
+// which say nothing of the survey.
 TEST_F(TapeDrivesTest, AppendingRefusesATapeOfAnotherFormat)
 {
     Start({1, 2, 3}, FileType::SegD);
@@ -294,20 +296,18 @@ TEST_F(TapeDrivesTest, AppendingRefusesATapeOfAnotherFormat)
         params.Live().m_LogFileName = test.openAtLoad ? "C:\\1000\\LINE1.LOG" : "";
         Start({1, 2, 3}, FileType::Seg2);
         if (!test.openAtLoad) {
-            EXPECT_THAT(frame.Boxes(), Not(Contains(refusal))) << "no survey to compare with yet";
-            EXPECT_EQ(set->Drive(0).Format(), TapeFormat::SegD);
+            Poll();
+            EXPECT_THAT(frame.Boxes(), IsEmpty()) << "no survey to compare with yet, so nothing to ask";
+            EXPECT_EQ(set->Drive(0).Format(), TapeFormat::New);
             params.Live().m_LogFileName = "C:\\1000\\LINE1.LOG";
             params.Live().m_fileType = test.survey;
             params.Publish();
         }
         Poll();
-        Poll();
-        // The tape worker, which Poll wakes, compares the tape with the survey on its own thread.
-        if (test.refused) {
-            EXPECT_TRUE(Eventually([&] { return std::ranges::count(frame.Boxes(), refusal) == 1; }));
-            EXPECT_TRUE(Eventually([&] { return !drives[0]->HasTape(); }));
-        }
+        EXPECT_TRUE(Eventually([&] { return !drives[0]->HasTape() || set->Drive(0).Format() != TapeFormat::New; }));
         EXPECT_EQ(std::ranges::count(frame.Boxes(), refusal), test.refused ? 1 : 0);
+        EXPECT_THAT(frame.Boxes(), Contains(HasSubstr("APPEND TO")).Times(test.refused ? 0 : 1))
+            << "a tape of another type is refused before it is appended to";
         EXPECT_EQ(drives[0]->HasTape(), !test.refused);
         EXPECT_EQ(set->TapeFormatToRead(), test.refused ? TapeFormat::New : TapeFormat::SegD);
         media.reset();

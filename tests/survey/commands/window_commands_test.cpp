@@ -47,6 +47,35 @@ TEST_P(Tiling, FillsTheAreaInBands)
     EXPECT_EQ(static_cast<int>(bandStarts.size()), tile.bands);
 }
 
+// On an area that the geometry tool bar leaves low, every tile keeps room for a plot: the windows take more bands, and
+// those that find no tile of their own lie over the others' tiles, never over the first window's.
+TEST(TilingALowArea, LeavesEveryWindowRoomForItsPlot)
+{
+    for (const CommandId command : {CommandId::TileHorizontally, CommandId::TileVertically}) {
+        SCOPED_TRACE(static_cast<int>(command));
+        Survey survey;
+        survey.frame.resize(1024, 420);
+        survey.frame.show();
+        QMdiArea& area = survey.frame.Area();
+        for (QMdiSubWindow* window : area.subWindowList())
+            window->hide();
+        std::vector<QMdiSubWindow*> windows;
+        for (int i = 0; i < 11; ++i) {
+            windows.push_back(area.addSubWindow(new QWidget));
+            windows.back()->show();
+        }
+        survey.frame.RunCommand(command);
+        const QRect space = area.viewport()->rect();
+        ASSERT_LT(space.height(), 11 * 150 / 3);
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            const QRect place = windows[i]->geometry();
+            EXPECT_TRUE(space.contains(place)) << i;
+            EXPECT_GE(place.height(), 150) << i;
+            EXPECT_GE(place.width(), 200) << i;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, Tiling,
                          testing::Values(TileCase{CommandId::TileVertically, 3, 1},
                                          TileCase{CommandId::TileVertically, 5, 2},

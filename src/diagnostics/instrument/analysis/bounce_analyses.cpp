@@ -69,7 +69,7 @@ std::vector<BounceInput> CTestAnalysis::BounceInputs() const
 }
 
 bool CTestAnalysis::WriteFitRow(int channel, std::span<const FitColumn> columns, std::span<const double> values,
-                                bool lowerLimit, std::string_view trailer, FitTable& table)
+                                std::string_view trailer, FitTable& table)
 {
     WriteLong(fmt::sprintf("~%3d", channel));
     ++table.rows;
@@ -86,7 +86,7 @@ bool CTestAnalysis::WriteFitRow(int channel, std::span<const FitColumn> columns,
             // The marks of a table judged by its outliers are those of the outliers alone; a channel beyond the
             // limits still fails, and is counted and named as failed.
             WriteLong(m_nMarkMode == MarkMode::Outliers ? "   " : "***");
-            report.Fail({channel - 1, static_cast<float>(value), static_cast<float>(d)}, lowerLimit);
+            report.Fail({channel - 1, static_cast<float>(value), static_cast<float>(d)}, false);
             failed = true;
         } else {
             WriteLong("   ");
@@ -206,7 +206,7 @@ int CTestAnalysis::WriteBounceRows(const BounceFitResult& result, const BounceFi
             if (c == 0 && open && !channel.clipped)
                 entry = {channel.channel - 1, static_cast<float>(channel.totalRes),
                          static_cast<float>(std::abs(channel.totalRes - columns[0].reference))};
-            m_columns[c].Fail(entry, true);
+            m_columns[c].Fail(entry, false);
         }
         ++failed;
     };
@@ -230,7 +230,7 @@ int CTestAnalysis::WriteBounceRows(const BounceFitResult& result, const BounceFi
         case BounceOutcome::Geophone: {
             const std::array<double, 5> values{channel.totalRes, channel.frequency, channel.damping,
                                                channel.sensitivity, channel.fit};
-            failed += WriteFitRow(k, columns, values, true, "", table);
+            failed += WriteFitRow(k, columns, values, "", table);
             break;
         }
         default: break;

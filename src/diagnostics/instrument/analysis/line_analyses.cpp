@@ -146,7 +146,7 @@ bool CTestAnalysis::AnalyzeLineImpedance(float frequency, std::span<const FitCol
     int unreferenced = 0;
     for (const Row& row : rows) {
         if (row.referenced) {
-            WriteFitRow(row.channel, columns, std::array{row.impedance, row.phase}, false, "", table);
+            WriteFitRow(row.channel, columns, std::array{row.impedance, row.phase}, "", table);
         } else {
             WriteLong(fmt::sprintf("~%3d \"NO REFERENCE DATA IS AVAILABLE\"\n", row.channel));
             ++unreferenced;

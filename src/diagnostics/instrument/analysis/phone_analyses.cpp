@@ -127,7 +127,7 @@ bool CTestAnalysis::OnPhoneFit(std::string_view line)
         else if (fit.outcome == BounceOutcome::Open)
             WriteLong(fmt::sprintf("~%3d              OPEN CHANNEL\n", k));
         else if (fit.outcome == BounceOutcome::Geophone)
-            WriteFitRow(k, columns, std::array{fit.fit}, true,
+            WriteFitRow(k, columns, std::array{fit.fit},
                         !range && outliers.Marks(static_cast<int>(i)) ? kOutlierMark : "", table);
     }
     if (table.rows == 0) {
@@ -184,7 +184,7 @@ bool CTestAnalysis::OnLineResistance(std::string_view line)
             const std::string_view trailer = open                                            ? "           OPEN CHANNEL"
                                              : !range && outliers.Marks(static_cast<int>(i)) ? kOutlierMark
                                                                                              : "";
-            WriteFitRow(k, columns, std::array{fit.totalRes}, false, trailer, table);
+            WriteFitRow(k, columns, std::array{fit.totalRes}, trailer, table);
         }
     }
     if (table.rows == 0) {
@@ -265,7 +265,7 @@ bool CTestAnalysis::OnPhoneFrequency(std::string_view line)
                 trailer = "     <--- OUTLIER: FREQUENCY";
             if (!range && damping.Marks(trace))
                 trailer += trailer.empty() ? "     <--- OUTLIER: DAMPING" : ",DAMPING";
-            WriteFitRow(k, columns, std::array{fit.frequency, fit.damping, fit.sensitivity}, false, trailer, table);
+            WriteFitRow(k, columns, std::array{fit.frequency, fit.damping, fit.sensitivity}, trailer, table);
         }
     }
     if (table.rows == 0) {

@@ -249,8 +249,8 @@ private:
     int WriteBounceRows(const BounceFitResult& result, const BounceFitLine& fit, FitTable& table);
     void WriteBounceSummary(const BounceFitLine& fit, FitTable& table);
     // One row of a table of several columns, each judged against its reference and half-width. True when the channel
-    // failed any of them.
-    bool WriteFitRow(int channel, std::span<const FitColumn> columns, std::span<const double> values, bool lowerLimit,
+    // failed any of them. A column's worst channels are those farthest from its reference, on either side.
+    bool WriteFitRow(int channel, std::span<const FitColumn> columns, std::span<const double> values,
                      std::string_view trailer, FitTable& table);
 
     // The lines' impedance and leakage at the test sine (line_analyses.cpp).
