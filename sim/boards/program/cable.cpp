@@ -58,13 +58,13 @@ void Cable::Read(const std::function<void(ByteSpan)>& take)
         m_handle = -1;
 }
 
-void Cable::Write(ByteSpan frame)
+void Cable::Write(Bytes frame)
 {
     bool wasEmpty = false;
     {
         const std::scoped_lock lock(m_outboxMutex);
         wasEmpty = m_outbox.empty();
-        m_outbox.emplace_back(frame.begin(), frame.end());
+        m_outbox.push_back(std::move(frame));
     }
     if (wasEmpty)
         m_outboxChanged.notify_one();

@@ -29,7 +29,7 @@ public:
     void Read(const std::function<void(ByteSpan)>& take);
     // Queues a frame, which the line's thread sends in order. Any thread may call it. A frame that cannot be sent is
     // lost, as on a real cable.
-    void Write(ByteSpan frame);
+    void Write(Bytes frame);
 
 private:
     void Send(std::stop_token stop);
