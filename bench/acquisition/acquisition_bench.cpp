@@ -276,8 +276,13 @@ COMPARISON_OF(Transfer, ->Arg(24)->Arg(240)->Arg(1056))
                     channels, figures->lines, static_cast<double>(figures->samples) / figures->ours / 1e6,
                     static_cast<double>(figures->inward) / 1e6, static_cast<double>(figures->outward) / 1e6,
                     figures->loop * 1e3, figures->loopTimeOuts, figures->ours / figures->loop);
-        ReportRatio(state, "one 1 Gb/s wire for the shot's frames and acknowledgements", figures->ours,
-                    OneWireSeconds(*figures));
+        // Within a tenth of the loop, the virtual cards and the kernel are what hold the transfer back.
+        const bool cardsBound = figures->ours <= 1.1 * figures->loop;
+        ReportRatio(state,
+                    fmt::format("one 1 Gb/s wire for the shot's frames and acknowledgements; bound by {}",
+                                cardsBound ? "the virtual cards (see TransferOverVirtualCards)"
+                                           : "the controller and the simulated boards, not the cards"),
+                    figures->ours, OneWireSeconds(*figures));
     }
 }
 
