@@ -1,9 +1,10 @@
 // At 24, 240 and 1056 channels of 16,384 samples: the assembly of a shot from the boards' parts into a record of that
 // length, against a memcpy of the boards' blocks into a record on one thread, timed in turns with it (the assembly
 // copies on as many cores as the record repays; "OneCore" is the same work held to one core, as the memcpy runs); and
-// the transfer of a shot from simulated boards over virtual cards, against the time that a 1 Gb/s wire takes for its
-// bytes (below 0.5 is more than twice the wire), beside a bare libpcap loop that sends full frames and waits for each
-// one's acknowledgement.
+// the transfer of a shot from simulated boards over virtual cards, a card per line, against the time that one 1 Gb/s
+// wire takes for the frames and acknowledgements that the shot put on the cables (below 0.5 is more than twice the
+// wire), and against a bare libpcap loop of the same frames over as many virtual cards, which shows what the cards and
+// the kernel allow; at 1056 channels also on cables that lose one frame in a hundred.
 
 #include "bench/support/yardstick.h"
 #include "model/config/init_info.h"
@@ -21,10 +22,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fmt/format.h>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -198,25 +203,107 @@ std::string LayoutOf(int channels)
 
 } // namespace
 
+namespace {
+
+struct TransferFigures {
+    double ours = 0;         // seconds from the first header to the record
+    std::size_t samples = 0; // the record's bytes
+    std::size_t inward = 0;  // on the wire, the boards' frames
+    std::size_t outward = 0; // on the wire, the controller's acknowledgements and commands
+    double loop = 0;         // seconds of the bare libpcap loop of the same frames
+    int loopTimeOuts = 0;    // rounds in which the loop heard nothing and sent again
+    int lines = 0;
+};
+
+// One run of the transfer and its loop per layout and loss, shared by the comparisons that judge it.
+const TransferFigures* MeasureTransfer(benchmark::State& state, int channels, double loss)
+{
+    static std::map<std::pair<int, double>, std::optional<TransferFigures>> measured;
+    std::optional<TransferFigures>& figures = measured[{channels, loss}];
+    static std::map<std::pair<int, double>, std::string> failures;
+    if (!figures && !failures.contains({channels, loss})) {
+        std::string options = LayoutOf(channels) + " --small-memory --instant --signal encoded --no-noise-monitor";
+        if (loss > 0)
+            options += fmt::format(" --loss {}", loss);
+        const SimulatedNetwork network(options);
+        std::vector<std::string> command{BuildFolder() / "bin/shot_transfer",
+                                         BuildFolder() / "standin/firmware/Tarnix.exe", std::to_string(kRuns)};
+        if (loss > 0)
+            command.push_back(fmt::format("{}", loss));
+        const ProgramRun run = RunProgram(network.Inside(command));
+        std::istringstream out(run.output);
+        std::string oursWord, wireWord, loopWord;
+        TransferFigures read;
+        if (run.exitCode == 0 && out >> oursWord >> read.ours >> read.samples >> wireWord >> read.inward >>
+                                     read.outward >> read.lines >> loopWord >> read.loop >> read.loopTimeOuts) {
+            figures = read;
+        } else {
+            failures[{channels, loss}] = run.output + run.errors;
+        }
+    }
+    if (!figures)
+        state.SkipWithError(failures[{channels, loss}].c_str());
+    return figures ? &*figures : nullptr;
+}
+
+// A gigabit wire carries 125 MB/s each way at once: the busier way bounds it.
+double OneWireSeconds(const TransferFigures& figures)
+{
+    constexpr double kWireBytesPerSecond = 125e6;
+    return static_cast<double>(std::max(figures.inward, figures.outward)) / kWireBytesPerSecond;
+}
+
+std::string LoopLabel(const TransferFigures& figures, double loss)
+{
+    std::string label = fmt::format("a bare libpcap loop of the same frames over {} virtual cards, a thread per line "
+                                    "at each end, the boards' window of 32",
+                                    figures.lines);
+    if (loss > 0)
+        label += fmt::format(", losing {:g} % and sending again after the boards' 10 ms", loss * 100);
+    return label;
+}
+
+} // namespace
+
+// Against one gigabit wire for the frames that the shot put on the cables, with their check sums, preambles and gaps;
+// the lines are as many cards, so that below 0.5 they carry more than two such wires.
 COMPARISON_OF(Transfer, ->Arg(24)->Arg(240)->Arg(1056))
 {
     const int channels = static_cast<int>(state.range(0));
-    const SimulatedNetwork network(LayoutOf(channels) +
-                                   " --small-memory --instant --signal encoded --no-noise-monitor");
-    const ProgramRun run = RunProgram(network.Inside(
-        {BuildFolder() / "bin/shot_transfer", BuildFolder() / "standin/firmware/Tarnix.exe", std::to_string(kRuns)}));
-    std::istringstream out(run.output);
-    std::string oursWord, yardstickWord;
-    double ours = 0, yardstick = 0;
-    std::size_t bytes = 0;
-    if (run.exitCode != 0 || !(out >> oursWord >> ours >> bytes >> yardstickWord >> yardstick)) {
-        state.SkipWithError((run.output + run.errors).c_str());
-        return;
+    if (const TransferFigures* figures = MeasureTransfer(state, channels, 0)) {
+        std::printf("board to PC at %d channels over %d lines: %.0f MB/s of samples; on the wire %.1f MB inward, "
+                    "%.1f MB outward; the bare loop %.3f ms with %d rounds unanswered, ours %.2f x of it\n",
+                    channels, figures->lines, static_cast<double>(figures->samples) / figures->ours / 1e6,
+                    static_cast<double>(figures->inward) / 1e6, static_cast<double>(figures->outward) / 1e6,
+                    figures->loop * 1e3, figures->loopTimeOuts, figures->ours / figures->loop);
+        // Within a tenth of the loop, the virtual cards and the kernel are what hold the transfer back.
+        const bool cardsBound = figures->ours <= 1.1 * figures->loop;
+        ReportRatio(state,
+                    fmt::format("one 1 Gb/s wire for the shot's frames and acknowledgements; bound by {}",
+                                cardsBound ? "the virtual cards (see TransferOverVirtualCards)"
+                                           : "the controller and the simulated boards, not the cards"),
+                    figures->ours, OneWireSeconds(*figures));
     }
-    // The goal is a multiple of a gigabit wire's payload rate; the bare libpcap loop shows what the virtual cards
-    // allow.
-    constexpr double kWireBytesPerSecond = 125e6;
-    std::printf("board to PC at %d channels: %.0f MB/s; a bare libpcap loop of frame and acknowledgement %.0f MB/s\n",
-                channels, static_cast<double>(bytes) / ours / 1e6, static_cast<double>(bytes) / yardstick / 1e6);
-    ReportRatio(state, "a 1 Gb/s wire", ours, static_cast<double>(bytes) / kWireBytesPerSecond);
+}
+
+// Against what the virtual cards and the kernel allow for the same frames: where the wire's goal is out of reach
+// because of them, this shows it.
+COMPARISON_OF(TransferOverVirtualCards, ->Arg(24)->Arg(240)->Arg(1056))
+{
+    const int channels = static_cast<int>(state.range(0));
+    if (const TransferFigures* figures = MeasureTransfer(state, channels, 0))
+        ReportRatio(state, LoopLabel(*figures, 0), figures->ours, figures->loop);
+}
+
+// Cables that lose one frame in a hundred, either way: the boards send again after their wait, and so does the loop.
+COMPARISON_OF(TransferOnLossyCables, ->Arg(1056))
+{
+    constexpr double kLoss = 0.01;
+    const int channels = static_cast<int>(state.range(0));
+    if (const TransferFigures* figures = MeasureTransfer(state, channels, kLoss)) {
+        std::printf("board to PC at %d channels on cables losing 1 %%: %.0f MB/s of samples, %.2f x one 1 Gb/s wire\n",
+                    channels, static_cast<double>(figures->samples) / figures->ours / 1e6,
+                    figures->ours / OneWireSeconds(*figures));
+        ReportRatio(state, LoopLabel(*figures, kLoss), figures->ours, figures->loop);
+    }
 }

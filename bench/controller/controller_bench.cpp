@@ -3,6 +3,10 @@
 //     shot to disk   from the boards' last packet to the record's file on disk, against a plain save of the file's
 //                    bytes as the controller saves: a new file, written behind every 4 MB, flushed, renamed, its
 //                    folder flushed; the two in turns, after each shot
+//     whole shot     at 1056 channels from the trigger to the file on disk, against one 1 Gb/s wire for the shot's
+//                    frames and the plain save of its bytes
+//     in a row       shots at 1056 channels, each triggered once the boards are ready while the save before may still
+//                    run, against the wire and the plain save overlapped
 //     start-up       from starting the program on a survey that it reopens to "Seismic System Running And Ready",
 //                    against the waits that the start-up sequence holds on that road
 //     idle CPU       armed and waiting at 24 channels, noise blocks flowing, as a share of one core, the program's
@@ -337,6 +341,141 @@ COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
                 channels, bytes.size(), best * 1e3, write * 1e3);
     ReportRatio(state, "a new file of the same bytes, flushed, renamed, its folder flushed; one thread each", best,
                 write);
+    session.Program().Close(running);
+}
+
+namespace {
+
+// The bytes that the boards' frames put on all the controller's cards so far, each frame with its check sum, preamble
+// and gap, read inside the boards' network, whose counters /proc/net/dev shows.
+double InwardWireBytes(const SimulatedNetwork& network)
+{
+    const ProgramRun table = RunProgram(network.Inside({"/bin/cat", "/proc/net/dev"}));
+    std::istringstream rows(table.output);
+    double bytes = 0;
+    for (std::string row; std::getline(rows, row);) {
+        std::istringstream fields(row);
+        std::string name;
+        double received = 0, frames = 0;
+        if (fields >> name >> received >> frames && name.starts_with("line"))
+            bytes += std::max(received, frames * 60) + frames * (4 + 8 + 12);
+    }
+    return bytes;
+}
+
+constexpr double kWireBytesPerSecond = 125e6;
+
+// Waits until the boards are armed again after a shot, and wait for a trigger.
+bool ArmedAgain(Session& session)
+{
+    return Eventually([&] { return session.Network().Command("phase") == "ready"; }, 60s);
+}
+
+} // namespace
+
+// The whole shot at 1056 channels, from the trigger to its file on the disk, against the road's own least: the boards
+// record at once, so the yardstick is one 1 Gb/s wire for the frames that the shot put on the cables, then a new file
+// of the record's bytes, flushed, renamed and its folder flushed, timed in turns with the shots.
+COMPARISON(WholeShotToDisk)
+{
+    constexpr int kChannels = 1056;
+    Session session(kChannels);
+    KeptProcess& running = session.Start(1);
+    session.SetLongRecords();
+    FolderWatch watch(TestHome() / "C/1000");
+    constexpr int kShots = 4;
+    double best = 1e9, wire = 0, save = 1e9;
+    for (int file = 1; file <= kShots; ++file) {
+        if (!ArmedAgain(session)) {
+            state.SkipWithError("the boards were not armed again");
+            return;
+        }
+        const double wireBefore = InwardWireBytes(session.Network());
+        const auto trigger = std::chrono::steady_clock::now();
+        session.Network().Command("trigger");
+        const auto onDisk = watch.WaitFor(std::to_string(file) + ".dat", 120s);
+        if (!onDisk) {
+            state.SkipWithError("the record did not reach the disk");
+            return;
+        }
+        const double seconds = Seconds(*onDisk - trigger).count();
+        const double shotWire = (InwardWireBytes(session.Network()) - wireBefore) / kWireBytesPerSecond;
+        // The first record after new parameters is not timed.
+        if (file > 1 && seconds < best) {
+            best = seconds;
+            wire = shotWire;
+        }
+        const std::vector<char> bytes = FileBytes(RecordFile(file));
+        const auto begin = std::chrono::steady_clock::now();
+        SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", file), bytes);
+        if (file > 1)
+            save = std::min(save, Seconds(std::chrono::steady_clock::now() - begin).count());
+    }
+    std::printf("whole shot at %d channels: %.1f ms from the trigger to the file; one 1 Gb/s wire %.1f ms, a new file "
+                "of the same bytes %.1f ms\n",
+                kChannels, best * 1e3, wire * 1e3, save * 1e3);
+    ReportRatio(state,
+                "one 1 Gb/s wire for its frames, then a new file of the same bytes, flushed, renamed, its folder "
+                "flushed",
+                best, wire + save);
+    session.Program().Close(running);
+}
+
+// Shots in a row at 1056 channels, each triggered as soon as the boards are armed again, while the save of the one
+// before may still be going: from the first trigger to the last file on the disk. The yardstick overlaps the wire and
+// the disk as a pipeline of the same shots does: each shot takes the longer of the two, and the last its save as well.
+COMPARISON(ShotsInARow)
+{
+    constexpr int kChannels = 1056;
+    constexpr int kShots = 5;
+    Session session(kChannels);
+    KeptProcess& running = session.Start(1);
+    session.SetLongRecords();
+    FolderWatch watch(TestHome() / "C/1000");
+    // One shot after the new parameters, untimed, gives the record's bytes and its frames on the wire.
+    if (!ArmedAgain(session)) {
+        state.SkipWithError("the boards were not armed again");
+        return;
+    }
+    const double wireBefore = InwardWireBytes(session.Network());
+    session.Network().Command("trigger");
+    if (!watch.WaitFor("1.dat", 120s)) {
+        state.SkipWithError("the record did not reach the disk");
+        return;
+    }
+    const double wire = (InwardWireBytes(session.Network()) - wireBefore) / kWireBytesPerSecond;
+    const std::vector<char> bytes = FileBytes(RecordFile(1));
+
+    const auto first = std::chrono::steady_clock::now();
+    for (int shot = 1; shot <= kShots; ++shot) {
+        if (!ArmedAgain(session)) {
+            state.SkipWithError("the boards were not armed again");
+            return;
+        }
+        // The boards are armed until they have taken the trigger: the next one waits for this shot's last packet.
+        const std::string sentBefore = session.Network().Command("sent-at");
+        session.Network().Command("trigger");
+        if (!Eventually([&] { return session.Network().Command("sent-at") != sentBefore; }, 60s)) {
+            state.SkipWithError("the boards did not send the shot");
+            return;
+        }
+    }
+    const auto last = watch.WaitFor(std::to_string(kShots + 1) + ".dat", 120s);
+    if (!last) {
+        state.SkipWithError("the last record did not reach the disk");
+        return;
+    }
+    const double seconds = Seconds(*last - first).count();
+    const double save = BestSeconds(
+        [&, saves = 0]() mutable { SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", ++saves), bytes); }, 3);
+    const double pipeline = kShots * std::max(wire, save) + std::min(wire, save);
+    std::printf("%d shots in a row at %d channels: %.1f ms a shot; one 1 Gb/s wire %.1f ms, a new file of the same "
+                "bytes %.1f ms\n",
+                kShots, kChannels, seconds / kShots * 1e3, wire * 1e3, save * 1e3);
+    ReportRatio(state,
+                "each shot the longer of one 1 Gb/s wire for its frames and a new file of its bytes, the last "
+                "its save as well",
+                seconds, pipeline);
     session.Program().Close(running);
 }
 

@@ -54,8 +54,8 @@ void BoardSimulator::Run(std::stop_token stop)
             due = m_system.Advance(now);
             frames = m_system.TakeFrames();
         }
-        for (const auto& [line, bytes] : frames)
-            m_sink(line, bytes);
+        for (auto& [line, bytes] : frames)
+            m_sink(line, std::move(bytes));
     }
 }
 

@@ -10,13 +10,13 @@ namespace sim {
 
 // A BoardSystem that runs by itself, on its own thread and by the Clock. Any thread may call it.
 //
-//     sim::BoardSimulator boards(sim::ParseOptions("--line 4,r --signal encoded"), [&](int line, ByteSpan frame)
+//     sim::BoardSimulator boards(sim::ParseOptions("--line 4,r --signal encoded"), [&](int line, Bytes frame)
 //     {...}); boards.Deliver(1, frame); boards.Command("set 1 2 battery 9.09"); boards.With([](sim::BoardSystem&
 //     system) { return system.BoardAt(1, 2).Count(sim::Code::Arm); });
 class BoardSimulator {
 public:
-    // Gets every frame that the boards send, on the simulator's thread and with no lock held.
-    using FrameSink = std::function<void(int line, ByteSpan frame)>;
+    // Gets every frame that the boards send, on the simulator's thread and with no lock held, to keep if it likes.
+    using FrameSink = std::function<void(int line, Bytes frame)>;
 
     BoardSimulator(const Options& options, FrameSink sink);
 

@@ -1,10 +1,15 @@
-// The transfer of whole shots from simulated boards over real cards, and a bare libpcap loop that sends a full frame
-// and waits for its acknowledgement, on a virtual card of the same kind. Runs on the network of the boards:
+// The transfer of whole shots from simulated boards over real cards, and a bare libpcap loop of the same frames over
+// as many virtual cards of the same kind. Runs on the network of the boards:
 //
-//     shot_transfer PROGRAM SHOTS
+//     shot_transfer PROGRAM SHOTS [LOSS]
 //
 // prints "ours SECONDS BYTES": the shortest time from a shot's first header to its record in the shot window, and the
-// bytes of that record; then "yardstick SECONDS": the loop's time for as many bytes.
+// bytes of that record; "wire INWARD OUTWARD LINES": the bytes that the shot put on all cables together, the boards'
+// frames and the controller's acknowledgements, each frame with its check sum, preamble and gap, and the lines used;
+// then "yardstick SECONDS": the loop's time for the frames of that shot. The loop sends on every line at once, each
+// from a thread of its own, as many frames of the same length as the shot's, with the boards' window of 32 frames,
+// and its far end acknowledges each one. With LOSS, the share of frames that a cable loses, the loop loses as many
+// and sends them again after the boards' wait on a poor cable.
 
 #include "core/files/folders.h"
 #include "model/config/init_info.h"
@@ -24,8 +29,19 @@
 
 #include <pcap/pcap.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <deque>
+#include <fstream>
 #include <iostream>
+#include <latch>
+#include <map>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -104,6 +120,65 @@ private:
     MailboxThread<RecordNotice> m_thread;
 };
 
+// What the controller's cards have carried, from the network's own counters.
+struct CardCounters {
+    std::uint64_t inBytes = 0, inFrames = 0, outBytes = 0, outFrames = 0;
+};
+
+// The controller's ends of the lines, "line1" on, by number.
+std::map<int, CardCounters> ReadLineCounters()
+{
+    // /proc/net/dev is the network namespace's own, where /sys/class/net may still show the host's cards.
+    std::ifstream table("/proc/net/dev");
+    std::map<int, CardCounters> lines;
+    for (std::string row; std::getline(table, row);) {
+        std::istringstream fields(row);
+        std::string name;
+        fields >> name;
+        int number = 0;
+        if (std::sscanf(name.c_str(), "line%d:", &number) != 1)
+            continue;
+        CardCounters& card = lines[number];
+        std::uint64_t skipped = 0;
+        fields >> card.inBytes >> card.inFrames;
+        for (int field = 0; field < 6; ++field)
+            fields >> skipped;
+        fields >> card.outBytes >> card.outFrames;
+    }
+    return lines;
+}
+
+// What a frame costs on a gigabit wire beyond the bytes that a card counts: its check sum, the preamble and the gap.
+constexpr std::uint64_t kFrameOverheadOnWire = 4 + 8 + 12;
+constexpr std::uint64_t kShortestFrame = 60;
+
+// The frames of one shot on each line, inward, and the controller's answers.
+struct ShotFrames {
+    std::map<int, CardCounters> lines;
+
+    std::uint64_t WireBytes(bool inward) const
+    {
+        std::uint64_t total = 0;
+        for (const auto& [number, card] : lines) {
+            const std::uint64_t frames = inward ? card.inFrames : card.outFrames;
+            const std::uint64_t bytes = inward ? card.inBytes : card.outBytes;
+            total += std::max(bytes, frames * kShortestFrame) + frames * kFrameOverheadOnWire;
+        }
+        return total;
+    }
+};
+
+ShotFrames Difference(const std::map<int, CardCounters>& before, const std::map<int, CardCounters>& after)
+{
+    ShotFrames shot;
+    for (const auto& [number, card] : after) {
+        const CardCounters was = before.contains(number) ? before.at(number) : CardCounters{};
+        shot.lines[number] = {card.inBytes - was.inBytes, card.inFrames - was.inFrames, card.outBytes - was.outBytes,
+                              card.outFrames - was.outFrames};
+    }
+    return shot;
+}
+
 template <class Condition>
 void Await(Condition condition, const char* what)
 {
@@ -115,8 +190,14 @@ void Await(Condition condition, const char* what)
     }
 }
 
-// Seconds from the first header to the record, the best of the shots; and the record's bytes.
-std::pair<double, std::size_t> TimeShots(const std::string& program, int shots)
+struct Timed {
+    double seconds = std::numeric_limits<double>::infinity();
+    std::size_t recordBytes = 0;
+    ShotFrames frames; // of the shot that was timed
+};
+
+// Seconds from the first header to the record, the best of the shots; the record's bytes and the frames of that shot.
+Timed TimeShots(const std::string& program, int shots)
 {
     CInitInfo config;
     if (!config.ReadQuarvelLayoutFromIniFile())
@@ -144,103 +225,213 @@ std::pair<double, std::size_t> TimeShots(const std::string& program, int shots)
     if (!acquisition.Start() || !acquisition.Commands().SetAcqs() || !acquisition.Arm(true))
         Fail("the acquisition did not start");
 
-    double best = std::numeric_limits<double>::infinity();
+    Timed best;
     for (int shot = 1; shot <= shots; ++shot) {
         Await([&] { return acquisition.State().readyForTrigger.load(); }, "trigger enable");
+        const std::map<int, CardCounters> before = ReadLineCounters();
         CommandBoards("trigger");
         Await([&] { return acquisition.State().dataTransfer.load(); }, "header");
         const auto first = SteadyClock::now();
         const auto arrived = window.WaitFor(shot);
         if (!arrived)
             Fail("no record");
-        best = std::min(best, std::chrono::duration<double>(*arrived - first).count());
+        if (const double seconds = std::chrono::duration<double>(*arrived - first).count(); seconds < best.seconds)
+            best = {seconds, window.Bytes(), Difference(before, ReadLineCounters())};
     }
     acquisition.Stop();
-    return {best, window.Bytes()};
+    return best;
 }
 
-constexpr int kFrameBytes = 1508;
 constexpr int kAckBytes = 60;
+constexpr int kLongestFrame = 1514;
 constexpr std::uint16_t kEtherType = 0x88B5; // for local experiments
+constexpr std::uint32_t kWindow = 32;        // the boards' own
+// The boards' wait for an acknowledgement on a cable that loses frames.
+constexpr auto kRound = std::chrono::milliseconds(10);
 
-pcap_t* OpenCard(const char* name)
+pcap_t* OpenCard(const std::string& name)
 {
     char error[PCAP_ERRBUF_SIZE] = {};
-    pcap_t* card = pcap_create(name, error);
+    pcap_t* card = pcap_create(name.c_str(), error);
     if (!card || pcap_set_immediate_mode(card, 1) != 0 || pcap_set_snaplen(card, 2048) != 0 ||
-        pcap_set_timeout(card, 1000) != 0 || pcap_activate(card) < 0 || pcap_setdirection(card, PCAP_D_IN) != 0)
-        Fail(std::string("cannot open ") + name + ": " + (card ? pcap_geterr(card) : error));
+        pcap_activate(card) < 0 || pcap_setdirection(card, PCAP_D_IN) != 0 || pcap_setnonblock(card, 1, error) != 0)
+        Fail("cannot open " + name + ": " + (card ? pcap_geterr(card) : error));
     return card;
 }
 
-std::vector<std::uint8_t> Frame(int bytes, std::uint8_t mark)
+// A frame of ours: after the addresses and the type, whether it is an acknowledgement and the number of the frame.
+std::vector<std::uint8_t> Frame(int bytes, bool ack, std::uint32_t number)
 {
-    std::vector<std::uint8_t> frame(bytes, mark);
+    std::vector<std::uint8_t> frame(bytes, 0x5A);
     std::fill_n(frame.begin(), 12, 0xFF);
     frame[12] = kEtherType >> 8;
     frame[13] = kEtherType & 0xFF;
+    frame[14] = ack ? 1 : 0;
+    std::memcpy(frame.data() + 15, &number, sizeof number);
     return frame;
 }
 
-// Waits for a frame of ours; false at the end.
-bool Receive(pcap_t* card, std::uint8_t& mark)
+// Waits until a frame may have come, at most until `until`.
+void WaitForFrame(pcap_t* card, SteadyClock::time_point until)
 {
-    for (;;) {
-        pcap_pkthdr* header = nullptr;
-        const std::uint8_t* data = nullptr;
-        const int result = pcap_next_ex(card, &header, &data);
-        if (result < 0)
-            return false;
-        if (result == 1 && header->caplen > 14 && data[12] == (kEtherType >> 8) && data[13] == (kEtherType & 0xFF)) {
-            mark = data[14];
-            return true;
-        }
-    }
+    const auto left = std::max(until - SteadyClock::now(), SteadyClock::duration::zero());
+    const timespec timeout{static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(left).count()),
+                           static_cast<long>((left % std::chrono::seconds(1)) / std::chrono::nanoseconds(1))};
+    pollfd watched{pcap_get_selectable_fd(card), POLLIN, 0};
+    ppoll(&watched, 1, &timeout, nullptr);
 }
 
-// Sends full frames one after the other, each after the acknowledgement of the last, for the given bytes.
-double YardstickSeconds(std::size_t bytes)
+// Hands the number of each frame of ours that is waiting to `take`.
+template <class Take>
+void ReadFrames(pcap_t* card, Take take)
 {
-    if (RunProgram({"/usr/sbin/ip", "link", "add", "yard0", "type", "veth", "peer", "name", "yard1"}).exitCode != 0 ||
-        RunProgram({"/usr/sbin/ip", "link", "set", "yard0", "up"}).exitCode != 0 ||
-        RunProgram({"/usr/sbin/ip", "link", "set", "yard1", "up"}).exitCode != 0)
-        Fail("cannot make the cards of the yardstick");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // for the carrier
-    pcap_t* sender = OpenCard("yard0");
-    pcap_t* echo = OpenCard("yard1");
-    const auto frames = static_cast<int>((bytes + kFrameBytes - 1) / kFrameBytes);
+    pcap_pkthdr* header = nullptr;
+    const std::uint8_t* data = nullptr;
+    while (pcap_next_ex(card, &header, &data) == 1)
+        if (header->caplen >= 19 && data[12] == (kEtherType >> 8) && data[13] == (kEtherType & 0xFF)) {
+            std::uint32_t number = 0;
+            std::memcpy(&number, data + 15, sizeof number);
+            take(data[14] == 1, number);
+        }
+}
 
-    std::jthread acknowledging([&] {
-        const std::vector<std::uint8_t> ack = Frame(kAckBytes, 1);
-        for (std::uint8_t mark = 0; Receive(echo, mark) && mark != 2;)
-            pcap_sendpacket(echo, ack.data(), kAckBytes);
-    });
-    const std::vector<std::uint8_t> frame = Frame(kFrameBytes, 0);
-    const auto start = SteadyClock::now();
-    for (int sent = 0; sent < frames; ++sent) {
-        pcap_sendpacket(sender, frame.data(), kFrameBytes);
-        std::uint8_t mark = 0;
-        if (!Receive(sender, mark))
-            Fail("no acknowledgement");
+// One line of the loop: the boards' end sends, the controller's end acknowledges.
+class LoopLine {
+public:
+    LoopLine(int number, std::uint64_t frames, int length, double loss)
+        : m_name("yard" + std::to_string(number)), m_frames(static_cast<std::uint32_t>(frames)), m_length(length),
+          m_loss(loss), m_random(static_cast<std::uint32_t>(number))
+    {
+        const std::string far = m_name + "c";
+        if (RunProgram({"/usr/sbin/ip", "link", "add", m_name, "type", "veth", "peer", "name", far}).exitCode != 0 ||
+            RunProgram({"/usr/sbin/ip", "link", "set", m_name, "up"}).exitCode != 0 ||
+            RunProgram({"/usr/sbin/ip", "link", "set", far, "up"}).exitCode != 0)
+            Fail("cannot make the cards of the yardstick");
+        m_boards = OpenCard(m_name);
+        m_controller = OpenCard(far);
     }
+    ~LoopLine()
+    {
+        pcap_close(m_boards);
+        pcap_close(m_controller);
+        RunProgram({"/usr/sbin/ip", "link", "delete", m_name});
+    }
+
+    // Sends every frame until the last is acknowledged: a window at a time, and after a round with no word from the
+    // far end, one frame at a time from the first that was not acknowledged, until one is.
+    void Send()
+    {
+        std::uint32_t next = 0, acknowledged = 0;
+        bool probing = false;
+        auto roundStart = SteadyClock::time_point::max();
+        while (acknowledged < m_frames) {
+            for (const std::uint32_t end = std::min(m_frames, acknowledged + (probing ? 1 : kWindow)); next < end;
+                 ++next) {
+                if (!Lost())
+                    Transmit(m_boards, Frame(m_length, false, next + 1));
+                roundStart = std::min(roundStart, SteadyClock::now());
+            }
+            // Every pass sends, so a round has begun.
+            WaitForFrame(m_boards, roundStart + kRound);
+            ReadFrames(m_boards, [&](bool ack, std::uint32_t number) {
+                if (ack && number > acknowledged) {
+                    acknowledged = number;
+                    probing = false;
+                    roundStart = next > acknowledged ? SteadyClock::now() : SteadyClock::time_point::max();
+                }
+            });
+            if (roundStart != SteadyClock::time_point::max() && SteadyClock::now() >= roundStart + kRound) {
+                ++timeOuts;
+                next = acknowledged;
+                probing = true;
+                roundStart = SteadyClock::time_point::max();
+            }
+        }
+    }
+
+    std::atomic<int> timeOuts = 0;
+
+    // Takes frames in order only, as the controller does, and acknowledges each with the last that it took in order.
+    void Acknowledge(const std::atomic<bool>& done)
+    {
+        std::uint32_t taken = 0;
+        while (!done) {
+            WaitForFrame(m_controller, SteadyClock::now() + std::chrono::milliseconds(20));
+            ReadFrames(m_controller, [&](bool ack, std::uint32_t number) {
+                if (ack)
+                    return;
+                if (number == taken + 1)
+                    taken = number;
+                if (!Lost())
+                    Transmit(m_controller, Frame(kAckBytes, true, taken));
+            });
+        }
+    }
+
+private:
+    bool Lost() { return m_loss > 0 && std::bernoulli_distribution(m_loss)(m_random); }
+    static void Transmit(pcap_t* card, const std::vector<std::uint8_t>& frame)
+    {
+        pcap_inject(card, frame.data(), frame.size());
+    }
+
+    std::string m_name;
+    std::uint32_t m_frames;
+    int m_length;
+    double m_loss;
+    std::minstd_rand m_random;
+    pcap_t* m_boards = nullptr;
+    pcap_t* m_controller = nullptr;
+};
+
+// The loop over as many lines as the shot came on, each with as many frames, of their mean length, as the shot's.
+std::pair<double, int> YardstickSeconds(const ShotFrames& shot, double loss)
+{
+    std::deque<LoopLine> lines;
+    for (const auto& [number, card] : shot.lines)
+        if (card.inFrames > 0)
+            lines.emplace_back(number, card.inFrames,
+                               static_cast<int>(std::clamp<std::uint64_t>(card.inBytes / card.inFrames, kShortestFrame,
+                                                                          kLongestFrame)),
+                               loss);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // for the carrier
+
+    std::atomic<bool> done = false;
+    std::latch ready(static_cast<std::ptrdiff_t>(lines.size()) + 1);
+    std::vector<std::jthread> threads;
+    for (LoopLine& line : lines) {
+        threads.emplace_back([&] { line.Acknowledge(done); });
+        threads.emplace_back([&] {
+            ready.arrive_and_wait();
+            line.Send();
+        });
+    }
+    ready.arrive_and_wait();
+    const auto start = SteadyClock::now();
+    for (std::size_t sender = 1; sender < threads.size(); sender += 2)
+        threads[sender].join();
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
-    const std::vector<std::uint8_t> last = Frame(kFrameBytes, 2);
-    pcap_sendpacket(sender, last.data(), kFrameBytes);
-    acknowledging.join();
-    pcap_close(sender);
-    pcap_close(echo);
-    return seconds;
+    done = true;
+    threads.clear();
+    int timeOuts = 0;
+    for (const LoopLine& line : lines)
+        timeOuts += line.timeOuts;
+    return {seconds, timeOuts};
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
         return 2;
+    const double loss = argc == 4 ? std::stod(argv[3]) : 0.0;
     std::filesystem::create_directories(ResolvePath(MakeParamsFilePath(kDiagnosticFolder)));
-    const auto [ours, bytes] = TimeShots(argv[1], std::stoi(argv[2]));
-    fmt::print("ours {} {}\n", ours, bytes);
-    fmt::print("yardstick {}\n", YardstickSeconds(bytes));
+    const Timed ours = TimeShots(argv[1], std::stoi(argv[2]));
+    fmt::print("ours {} {}\n", ours.seconds, ours.recordBytes);
+    fmt::print("wire {} {} {}\n", ours.frames.WireBytes(true), ours.frames.WireBytes(false),
+               std::ranges::count_if(ours.frames.lines, [](const auto& line) { return line.second.inFrames > 0; }));
+    const auto [loop, timeOuts] = YardstickSeconds(ours.frames, loss);
+    fmt::print("yardstick {} {}\n", loop, timeOuts);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "sim/boards/program/cable.h"
 
+#include "platform/process.h"
+
 #include <linux/if_packet.h>
 #include <pcap/pcap.h>
 #include <stdexcept>
@@ -31,6 +33,18 @@ Cable::Cable(const std::string& interface) : m_capture(nullptr, pcap_close)
     // The frames that the boards send need not be copied back to them. Older kernels do it anyway.
     const int yes = 1;
     setsockopt(m_handle, SOL_PACKET, PACKET_IGNORE_OUTGOING, &yes, sizeof yes);
+    m_sender = std::jthread([this, interface](std::stop_token stop) {
+        SetUpThread(interface);
+        Send(stop);
+    });
+}
+
+Cable::~Cable()
+{
+    // Before the capture closes, which the thread sends through.
+    m_sender.request_stop();
+    if (m_sender.joinable())
+        m_sender.join();
 }
 
 void Cable::Read(const std::function<void(ByteSpan)>& take)
@@ -44,10 +58,32 @@ void Cable::Read(const std::function<void(ByteSpan)>& take)
         m_handle = -1;
 }
 
-void Cable::Write(ByteSpan frame) const
+void Cable::Write(Bytes frame)
 {
-    // Not pcap_sendpacket, which on failure writes into the error text that Read's thread uses too.
-    send(pcap_fileno(m_capture.get()), frame.data(), frame.size(), 0);
+    bool wasEmpty = false;
+    {
+        const std::scoped_lock lock(m_outboxMutex);
+        wasEmpty = m_outbox.empty();
+        m_outbox.push_back(std::move(frame));
+    }
+    if (wasEmpty)
+        m_outboxChanged.notify_one();
+}
+
+void Cable::Send(std::stop_token stop)
+{
+    const int handle = pcap_fileno(m_capture.get());
+    for (std::deque<Bytes> frames; !stop.stop_requested(); frames.clear()) {
+        {
+            std::unique_lock lock(m_outboxMutex);
+            if (!m_outboxChanged.wait(lock, stop, [&] { return !m_outbox.empty(); }))
+                return;
+            frames.swap(m_outbox);
+        }
+        // Not pcap_sendpacket, which on failure writes into the error text that Read's thread uses too.
+        for (const Bytes& frame : frames)
+            send(handle, frame.data(), frame.size(), 0);
+    }
 }
 
 } // namespace sim

@@ -6,6 +6,7 @@
 #include "sim/boards/words.h"
 
 #include <csignal>
+#include <deque>
 #include <fmt/format.h>
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -42,10 +43,10 @@ Descriptor CatchStopSignals()
 void Serve(const sim::Options& options)
 {
     const Descriptor stop = CatchStopSignals();
-    std::vector<sim::Cable> cables;
+    std::deque<sim::Cable> cables;
     for (std::size_t line = 1; line <= options.lines.size(); ++line)
         cables.emplace_back(fmt::format("boards{}", line));
-    sim::BoardSimulator boards(options, [&](int line, ByteSpan frame) { cables[line - 1].Write(frame); });
+    sim::BoardSimulator boards(options, [&](int line, Bytes frame) { cables[line - 1].Write(std::move(frame)); });
     std::optional<sim::ControlServer> control;
     if (ControlPath())
         control.emplace(ControlPath(), [&](std::string_view command) { return boards.Command(command); });
