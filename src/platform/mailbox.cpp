@@ -1,18 +1,48 @@
 #include "platform/mailbox.h"
 
-#include "platform/descriptor.h"
-
 #include <QAbstractEventDispatcher>
-#include <QSocketNotifier>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 
 #include <condition_variable>
 #include <latch>
 #include <list>
 #include <mutex>
+#include <utility>
 
 namespace {
 
 struct Inbox;
+
+// Has the event loop of an inbox's thread serve it: one posted event stands for all that is queued.
+class EventLoopServer : public QObject {
+public:
+    // Keeps the inbox, which the thread may give up before its event dispatcher deletes this.
+    explicit EventLoopServer(std::shared_ptr<Inbox> inbox);
+    ~EventLoopServer() override;
+
+    static QEvent::Type ServeType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    // With the mailboxes' lock held.
+    void PostServe()
+    {
+        if (!std::exchange(m_posted, true))
+            QCoreApplication::postEvent(this, new QEvent(ServeType()));
+    }
+    void Served() { m_posted = false; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    const std::shared_ptr<Inbox> m_inbox;
+    bool m_posted = false;
+};
 
 // Lives on the stack of a waiting sender.
 struct Reply {
@@ -32,8 +62,8 @@ struct Inbox {
     std::list<Envelope> sent;
     std::list<Envelope> posted;
     std::condition_variable_any changed;
-    // Raised while a message is queued, when an event loop serves this inbox.
-    std::optional<WakeUp> eventLoop;
+    // Set while an event loop serves this inbox.
+    EventLoopServer* eventLoop = nullptr;
 
     bool HasMail() const { return !sent.empty() || !posted.empty(); }
 
@@ -41,7 +71,7 @@ struct Inbox {
     {
         changed.notify_one();
         if (eventLoop)
-            eventLoop->Raise();
+            eventLoop->PostServe();
     }
 };
 
@@ -93,14 +123,41 @@ bool ServeOneMessage(Clock::duration timeout, std::stop_token stop)
 {
     Inbox& inbox = *OwnInbox();
     std::unique_lock lock(g_mutex);
-    if (!inbox.changed.wait_for(lock, std::move(stop), Clock::Real(timeout), [&] { return inbox.HasMail(); })) {
-        if (inbox.eventLoop)
-            inbox.eventLoop->Clear();
+    if (!inbox.changed.wait_for(lock, std::move(stop), Clock::Real(timeout), [&] { return inbox.HasMail(); }))
         return false;
-    }
     DeliverFirst(inbox.sent.empty() ? inbox.posted : inbox.sent, lock);
     return true;
 }
+
+namespace {
+
+EventLoopServer::EventLoopServer(std::shared_ptr<Inbox> inbox)
+    : QObject(QAbstractEventDispatcher::instance()), m_inbox(std::move(inbox))
+{}
+
+EventLoopServer::~EventLoopServer()
+{
+    const std::lock_guard lock(g_mutex);
+    m_inbox->eventLoop = nullptr;
+}
+
+bool EventLoopServer::event(QEvent* event)
+{
+    if (event->type() != ServeType())
+        return QObject::event(event);
+    std::unique_lock lock(g_mutex);
+    Served();
+    if (!m_inbox->HasMail())
+        return true;
+    std::list<Envelope>& queue = m_inbox->sent.empty() ? m_inbox->posted : m_inbox->sent;
+    // A handler may open a modal dialog, whose nested loop must go on serving what comes after.
+    if (m_inbox->sent.size() + m_inbox->posted.size() > 1)
+        PostServe();
+    DeliverFirst(queue, lock);
+    return true;
+}
+
+} // namespace
 
 void ServeMessages(std::stop_token stop)
 {
@@ -128,20 +185,9 @@ void ServeMessagesInEventLoop()
     const std::lock_guard lock(g_mutex);
     if (inbox.eventLoop)
         return;
-    inbox.eventLoop.emplace().Raise();
-
-    // A handler may open a modal dialog, whose nested loop must go on serving. Qt does not activate a notifier again
-    // from inside its own slot, so the messages are handled from a queued call instead.
-    auto* notifier =
-        new QSocketNotifier(inbox.eventLoop->Get(), QSocketNotifier::Read, QAbstractEventDispatcher::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
-        notifier->setEnabled(false);
-        const auto serve = [notifier] {
-            notifier->setEnabled(true);
-            ServeOneMessage();
-        };
-        QMetaObject::invokeMethod(notifier, serve, Qt::QueuedConnection);
-    });
+    inbox.eventLoop = new EventLoopServer(OwnInbox());
+    if (inbox.HasMail())
+        inbox.eventLoop->PostServe();
 }
 
 MailboxBase::MailboxBase() : m_state(std::make_shared<State>()) {}

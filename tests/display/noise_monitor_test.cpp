@@ -257,6 +257,39 @@ TEST(NoiseMonitor, AWrapShowsTheSameHeaderAndHandsOverOnlyWhatChanged)
     }
 }
 
+// Every pixel that a block changes lies in what it hands over, through a wrap and the wipe ahead of the writing.
+TEST(NoiseMonitor, WhatABlockHandsOverHoldsEveryPixelThatItChanged)
+{
+    CParams p;
+    const NoiseBlockSource noise = [](std::int64_t block, std::span<float> into) {
+        for (std::size_t i = 0; i < into.size(); ++i)
+            into[i] = 3000.0f * static_cast<float>(std::sin(0.7 * static_cast<double>(i) + static_cast<double>(block)));
+        return true;
+    };
+    CPlotNoiseMonitor plot(kChannels);
+    plot.ApplySettings(p);
+    const QRect rect(0, 0, 400, 250);
+    QImage picture(rect.size(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    bool wrapped = false;
+    for (std::int64_t block = 0; block < 12; ++block) {
+        const QImage before = picture.copy();
+        const int row = plot.CurrentRow();
+        {
+            QPainter painter(&picture);
+            ASSERT_TRUE(plot.DrawNew(painter, rect, noise, block, block + 1));
+        }
+        wrapped = wrapped || (block > 0 && plot.CurrentRow() < row);
+        const QRegion changed = plot.TakeChanged();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) != before.pixel(x, y)) {
+                    ASSERT_TRUE(changed.contains(QPoint(x, y))) << "block " << block << " at " << x << ", " << y;
+                }
+    }
+    EXPECT_TRUE(wrapped);
+}
+
 TEST(NoiseMonitor, EachBlockReachesTheViewInOneHandOverAlsoAtAWrap)
 {
     // A block at a wrap changes the header, the top rows and the last rows: they go to the view together, so that the

@@ -1,4 +1,5 @@
 #include "core/operator/messages.h"
+#include "platform/event.h"
 #include "support/dialogs/dialog_driver.h"
 #include "support/harness/tools.h"
 #include "tape/export/text_export.h"
@@ -407,6 +408,38 @@ TEST_F(FrameTest, AWorkersBoxTakesEnterAndEscOverTheProgressWindow)
         waiting.SetText("Preparing the destination tape...");
         waiting.DoModal();
         EXPECT_EQ(answer, next.answer) << static_cast<int>(next.key);
+    }
+}
+
+// A worker that the progress window starts once it is open asks over that window, after whoever watches it has seen
+// it: here the window's watcher holds the answer, which a question asked before the window was served would not find,
+// and the watcher waits for the window to close inside no loop of the question's.
+TEST_F(FrameTest, AWorkerStartedByItsWindowAsksOnlyOnceTheWindowIsServed)
+{
+    for (int round = 0; round < 10; ++round) {
+        std::atomic<BoxAnswer> answer = BoxAnswer::None;
+        Event ignored(Event::Mode::Manual);
+        CProgressDlg waiting(&frame);
+        waiting.SetStopEvent(&ignored);
+        std::jthread worker;
+        waiting.WhenOpen([&] {
+            worker = std::jthread([&] {
+                answer = SendMessageBox("Tape seems to be blank.", {BoxButtons::YesNo, BoxIcon::Question});
+                waiting.PostClose();
+            });
+        });
+        operatorHands.OnDialog([](DialogDriver& progress) {
+            progress.Answer(BoxAnswer::Yes);
+            EXPECT_TRUE(Eventually(
+                [&] {
+                    QApplication::processEvents();
+                    return !progress.IsOpen();
+                },
+                10s));
+        });
+        waiting.DoModal();
+        worker.join();
+        ASSERT_EQ(answer, BoxAnswer::Yes) << round;
     }
 }
 

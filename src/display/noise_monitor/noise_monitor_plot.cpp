@@ -254,15 +254,55 @@ void CPlotNoiseMonitor::PaintHeader(QPainter& painter) const
     }
 }
 
+namespace {
+
+// Rows of the plot that a block changes, gathered into runs: the region is then united a few times a block, where a
+// row at a time would unite it twice a sample.
+class ChangedRows {
+public:
+    ChangedRows(QRegion& changed, int width) : m_changed(changed), m_width(width) {}
+    ~ChangedRows() { Flush(); }
+    ChangedRows(const ChangedRows&) = delete;
+    ChangedRows& operator=(const ChangedRows&) = delete;
+
+    void Add(int top, int rows)
+    {
+        if (m_rows > 0 && top >= m_top && top <= m_top + m_rows) {
+            m_rows = std::max(m_rows, top + rows - m_top);
+            return;
+        }
+        Flush();
+        m_top = top;
+        m_rows = rows;
+    }
+
+private:
+    void Flush()
+    {
+        if (m_rows > 0)
+            m_changed |= QRect(0, m_top, m_width, m_rows);
+        m_rows = 0;
+    }
+
+    QRegion& m_changed;
+    const int m_width;
+    int m_top = 0;
+    int m_rows = 0;
+};
+
+} // namespace
+
 void CPlotNoiseMonitor::DrawBlock(QPainter& painter, std::span<const float> block, int firstSample, std::int64_t index)
 {
     std::optional<PixelLines> direct = PixelLines::Of(painter);
+    ChangedRows wiped(m_changed, m_plotWidth);
+    ChangedRows drawn(m_changed, m_plotWidth);
     for (int sample = firstSample; sample < kBlockSamples; ++sample) {
         const int wipe = m_plotTop + (m_row + kWipeAhead) % m_plotRows;
         painter.fillRect(QRect(0, wipe, m_plotWidth, 1), Qt::white);
         const int y = m_plotTop + m_row;
-        m_changed |= QRect(0, wipe, m_plotWidth, 1);
-        m_changed |= QRect(0, y, m_plotWidth, 2);
+        wiped.Add(wipe, 1);
+        drawn.Add(y, 2);
         // The columns in order, the neighbours of one colour in one call: the pen changes only between them.
         for (std::size_t column = 0; column < m_columnChannels.size();) {
             const QColor& colour = m_colours[column];

@@ -343,11 +343,16 @@ bool CTapeFrame::RunOnDrive(CTapeDrv& drive, const std::string& text, std::funct
     progress.SetCaption("Tape Drive");
     progress.SetText(text);
     progress.PostShowCancel(false);
-    if (!drive.Worker().Start(std::move(command), [&progress] { progress.PostClose(); })) {
+    bool started = false;
+    progress.WhenOpen([&] {
+        if (!(started = drive.Worker().Start(std::move(command), [&progress] { progress.PostClose(); })))
+            progress.PostClose();
+    });
+    progress.DoModal();
+    if (!started) {
         ShowMessageBox(fmt::sprintf("Tape drive %d is still busy", drive.Device().Target()), BoxIcon::Error);
         return false;
     }
-    progress.DoModal();
     // The command may still ask the operator: the window serves its boxes until it has ended.
     while (drive.Worker().IsBusy()) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -367,18 +372,23 @@ TransferEnd CTapeFrame::RunTransfer(const TransferRequest& request)
     TransferEnd end;
     m_busy = true;
     RefreshCommands();
-    const bool started = m_drives->Worker().Start([&] {
-        FileTransfer transfer(request, *m_drives, stop,
-                              {.progress = [&progress](const std::string& text) { progress.PostText(text); }});
-        end = transfer.Run();
-        progress.PostClose();
+    bool started = false;
+    progress.WhenOpen([&] {
+        started = m_drives->Worker().Start([&] {
+            FileTransfer transfer(request, *m_drives, stop,
+                                  {.progress = [&progress](const std::string& text) { progress.PostText(text); }});
+            end = transfer.Run();
+            progress.PostClose();
+        });
+        if (!started)
+            progress.PostClose();
     });
+    progress.DoModal();
     if (!started) {
         m_busy = false;
         ShowMessageBox("UNABLE TO START FILE TRANSFER THREAD", BoxIcon::Error);
         return {TransferEnd::Kind::Stopped, 0, "UNABLE TO START FILE TRANSFER THREAD"};
     }
-    progress.DoModal();
     m_drives->Worker().Wait();
     m_busy = false;
     m_view->update();

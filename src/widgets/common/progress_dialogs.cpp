@@ -70,6 +70,8 @@ void CProgressDlg::setVisible(bool visible)
 {
     Publish(visible);
     CZovDialog::setVisible(visible);
+    if (visible && m_whenOpen)
+        Post(std::exchange(m_whenOpen, {}));
     if (visible && std::exchange(m_closedEarly, false))
         PostClose();
 }

@@ -23,6 +23,10 @@ public:
     void PostShowCancel(bool show);
     void PostClose();
 
+    // Runs `action` from the dialog's own loop once it is open. A worker started so asks the operator over the window
+    // that stands for it, never before that window is served.
+    void WhenOpen(std::function<void()> action) { m_whenOpen = std::move(action); }
+
     // From any thread: calls `action` with the dialog that is open, for the Post operations. False when none is.
     static bool WithOpenDialog(const std::function<void(CProgressDlg&)>& action);
 
@@ -40,6 +44,7 @@ private:
     LabelField* m_text;
     Event* m_stopEvent = nullptr;
     bool m_closedEarly = false;
+    std::function<void()> m_whenOpen;
 };
 
 // The modeless countdown, in seconds, while a tape drive is not ready. The main window stays usable.
