@@ -329,10 +329,19 @@ TEST_F(AnalysisFixture, ALineShortOfItsValuesOrBeyondTheRecordSkipsItsTestWithIt
 TEST_F(AnalysisFixture, AScriptThatAnalysesNothingPassesNothing)
 {
     Generate();
-    ASSERT_TRUE(UseScript("nothing.txt", "TITLE NOTHING\nTEST 1 Only a record\nFILE 1\nANALYSIS DO_FFT\nREM\n"));
-    ASSERT_TRUE(Analyse());
-    EXPECT_THAT(Report("LONG.RPT"), ContainsRegex("TEST RESULT +NO TEST ANALYSED\n"));
-    EXPECT_THAT(frame.Boxes(), testing::ElementsAre("TEST RESULT: NO TEST ANALYSED"));
+    // Spectra alone, and the reference of a leakage test whose measuring line never comes.
+    const std::string_view tests[] = {
+        "FILE 1\nANALYSIS DO_FFT\n",
+        "SIGNAL_TYPE SINE 31.25 100 0\nCONNECT_INPUT EXTERNAL\nDRIVE OUT ALL\nFILE 1\nANALYSIS DO_WINDOWFFT\n"
+        "ANALYSIS CABLE_LEAKAGE 5 20\n",
+    };
+    for (const std::string_view test : tests) {
+        frame.Clear();
+        ASSERT_TRUE(UseScript("nothing.txt", fmt::format("TITLE NOTHING\nTEST 1 Nothing judged\n{}REM\n", test)));
+        ASSERT_TRUE(Analyse());
+        EXPECT_THAT(Report("LONG.RPT"), ContainsRegex("TEST RESULT +NO TEST ANALYSED\n")) << test;
+        EXPECT_THAT(frame.Boxes(), testing::ElementsAre("TEST RESULT: NO TEST ANALYSED")) << test;
+    }
 }
 
 // The band line of a -40 dB notch leaves no room for its verdict before the column: the verdict follows it.

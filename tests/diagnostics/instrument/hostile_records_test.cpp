@@ -91,6 +91,10 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
         {"SIGNAL_TYPE PULSE 250 4 100\nACTIVE_CHANNELS ALL 1-4\nFILE 5\nANALYSIS DO_FFT\nACTIVE_CHANNELS ALL\n"
          "ANALYSIS TIMING 5",
          "*** NO SPECTRA OF THE ACTIVE CHANNELS FOR TIMING: "},
+        // A leakage measurement where the signal reaches every input directly, which shows no line to judge.
+        {"CONNECT_INPUT EXTERNAL\nDRIVE DIFF ALL\nFILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 5 20\nFILE 1\n"
+         "ANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 5 20",
+         "*** NO CHANNEL TAKES PART IN ANALYSIS CABLE_LEAKAGE\n"},
         // A line frequency or a file number that is none.
         {"LINE_FREQ nan", "*** INVALID LINE_FREQ LINE IN ANALYSIS SCRIPT FILE - nan IS NO POWER LINE FREQUENCY\n"},
         {"LINE_FREQ 1e39", "*** INVALID LINE_FREQ LINE IN ANALYSIS SCRIPT FILE - 1e39 IS NO POWER LINE FREQUENCY\n"},

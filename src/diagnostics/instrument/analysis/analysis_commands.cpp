@@ -93,10 +93,12 @@ bool CTestAnalysis::DispatchLine(std::string_view line)
         if (!line.starts_with(keyword.word))
             continue;
         const bool accepted = (this->*keyword.handler)(line);
-        // The spectra and their dump judge no channel.
+        // The spectra and their dump judge no channel, nor a CABLE_LEAKAGE line that stored the reference of the
+        // next one.
         const std::string_view word = keyword.word;
+        const bool storedReference = word == "ANALYSIS CABLE_LEAKAGE" && m_leakageReference;
         if (accepted && word.starts_with("ANALYSIS ") && !word.starts_with("ANALYSIS DO_") &&
-            !word.starts_with("ANALYSIS DUMP_FFT"))
+            !word.starts_with("ANALYSIS DUMP_FFT") && !storedReference)
             ++m_nAnalysedLines;
         return accepted;
     }

@@ -11,8 +11,10 @@
 
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ranges>
 
 namespace {
 
@@ -254,13 +256,23 @@ bool CTestAnalysis::OnCableLeakage(std::string_view line)
     }
 
     m_bNewTest = false;
+    // An input that the test signal reaches directly shows no line. A DRIVE OUT line drives the geophones, through
+    // the lines under test.
+    const bool reanalysis = m_driver.IsReanalysis();
+    const auto showsLine = [&](int trace) {
+        return ChannelOf(trace) >= 1 && TakesPart(trace, false) && (reanalysis || m_bDrivesOutputs || !IsDriven(trace));
+    };
+    if (!std::ranges::any_of(std::views::iota(0, m_nTraces), showsLine)) {
+        m_leakageReference.reset();
+        LogLine("*** NO CHANNEL TAKES PART IN ANALYSIS CABLE_LEAKAGE\n");
+        return false;
+    }
     std::vector<double> measured = LeakageAmplitudes(debug, 1.0);
     std::vector<double> resistance(static_cast<std::size_t>(m_nTraces), kNoLeakage);
     m_leakageReference->resize(measured.size(), 0);
 
     // Board by board, in the order of the record's traces.
     const CInitInfo& system = m_services.system;
-    const bool reanalysis = m_driver.IsReanalysis();
     const int boards = reanalysis ? static_cast<int>(m_nTraces / 8.0 + 0.5) : system.GetTotalBoards();
     int next = 0;
     for (int board = 0; board < boards && next < m_nTraces; ++board) {
@@ -282,11 +294,9 @@ bool CTestAnalysis::OnCableLeakage(std::string_view line)
     column.Reset(0);
     const bool judged = minimum < kNoLimit;
     for (int trace = 0; trace < m_nTraces; ++trace) {
-        const int k = ChannelOf(trace);
-        // An input that the test signal reaches directly shows no line. A DRIVE OUT line drives the geophones,
-        // through the lines under test.
-        if (k < 1 || !TakesPart(trace, false) || (!reanalysis && !m_bDrivesOutputs && IsDriven(trace)))
+        if (!showsLine(trace))
             continue;
+        const int k = ChannelOf(trace);
         const double r = resistance[static_cast<std::size_t>(trace)];
         const double value = r / 1000;
         // A board whose reference gave nothing leaves no number: that line is not shown to be sound.
