@@ -1,7 +1,10 @@
+#include "core/files/folders.h"
 #include "model/params/params_file.h"
 #include "platform/file.h"
+#include "support/dialogs/dialog_driver.h"
 #include "support/faults/failed_calls.h"
 #include "survey/commands/survey_fixture.h"
+#include "survey/dialogs/operator_log_dialog.h"
 
 #include <gmock/gmock.h>
 
@@ -78,4 +81,35 @@ TEST(ParameterFileSaves, AWrittenFileWhoseFolderWasNotFlushedIsToldAsSuch)
     CInitInfo system;
     ASSERT_EQ(LoadParameterFile(stored, ResolvePath(parameters), system, false), ParamsLoadResult::Loaded);
     EXPECT_EQ(static_cast<int>(stored.m_nNextFileNum), 15) << "the file holds the number";
+}
+
+// The operator log list goes into a folder of its own, made at its first save: a folder that cannot be made is told
+// with its reason, as a list that cannot be written is, and the program goes on.
+TEST(ParameterFileSaves, AListWhoseFolderCannotBeMadeIsTold)
+{
+    ASSERT_TRUE(FailCallsHere({})) << "the call failer is not loaded";
+    Survey survey;
+    ModalWindows windows;
+    const std::string log = SurveyLogPath("Test", 1);
+    ASSERT_TRUE(survey.doc.UseLogFile(log, SurveyLog::Mode::Overwrite));
+    std::filesystem::remove_all(ResolvePath(MakeParamsFilePath("Template")));
+
+    FailCallsHere({{.kind = "mkdir", .path = "Template", .error = "EACCES", .count = 0}});
+    {
+        COperatorLogDlg dialog(false);
+        DialogDriver ui(dialog);
+        EXPECT_TRUE(ui.Ok());
+    }
+    FailCallsHere({});
+
+    const std::string told =
+        "Cannot write the operator log list " + MakeParamsFilePath("Template\\QV_Survey.tmp") + "\nPermission denied";
+    std::vector<std::string> boxes;
+    ASSERT_TRUE(Eventually([&] {
+        std::ranges::move(windows.TakeMessages(), std::back_inserter(boxes));
+        QCoreApplication::processEvents();
+        return !boxes.empty();
+    }));
+    EXPECT_THAT(boxes, testing::Contains(told));
+    EXPECT_THAT(ReadTextFile(ResolvePath(log)).value_or(""), HasSubstr("*** " + told + "\n"));
 }
