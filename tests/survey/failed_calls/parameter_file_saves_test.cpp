@@ -13,6 +13,22 @@
 using testing::HasSubstr;
 using testing::IsSupersetOf;
 
+namespace {
+
+// The boxes posted to the frame, once `count` of them have come.
+std::vector<std::string> BoxesOnceCome(ModalWindows& windows, std::size_t count)
+{
+    std::vector<std::string> boxes;
+    EXPECT_TRUE(Eventually([&] {
+        std::ranges::move(windows.TakeMessages(), std::back_inserter(boxes));
+        QCoreApplication::processEvents();
+        return boxes.size() >= count;
+    }));
+    return boxes;
+}
+
+} // namespace
+
 // A parameter file that cannot be written, whether saved with the survey or after a record to keep the next file
 // number, is told in the survey log, and so in the error log, and in a box.
 TEST(ParameterFileSaves, AFailedSaveIsLoggedAndBoxed)
@@ -33,12 +49,7 @@ TEST(ParameterFileSaves, AFailedSaveIsLoggedAndBoxed)
 
     const std::string notWritten = "Cannot write the parameter file " + parameters + "\n" + why;
     const std::string notKept = "NEXT FILE NUMBER 9 NOT KEPT IN " + parameters + ": " + why;
-    std::vector<std::string> boxes;
-    ASSERT_TRUE(Eventually([&] {
-        std::ranges::move(windows.TakeMessages(), std::back_inserter(boxes));
-        QCoreApplication::processEvents();
-        return boxes.size() >= 3;
-    }));
+    const std::vector<std::string> boxes = BoxesOnceCome(windows, 3);
     EXPECT_THAT(boxes, IsSupersetOf({notWritten, notKept}));
     const std::string logged = ReadTextFile(ResolvePath(log)).value_or("");
     EXPECT_THAT(logged, HasSubstr("*** " + notWritten + "\n"));
@@ -67,12 +78,7 @@ TEST(ParameterFileSaves, AWrittenFileWhoseFolderWasNotFlushedIsToldAsSuch)
         parameters + " is written but may not be on the disk: its folder could not be flushed\nInput/output error";
     const std::string kept = "NEXT FILE NUMBER 15 IS IN " + parameters +
                              " BUT MAY NOT BE ON THE DISK: ITS FOLDER COULD NOT BE FLUSHED: Input/output error";
-    std::vector<std::string> boxes;
-    ASSERT_TRUE(Eventually([&] {
-        std::ranges::move(windows.TakeMessages(), std::back_inserter(boxes));
-        QCoreApplication::processEvents();
-        return boxes.size() >= 2;
-    }));
+    const std::vector<std::string> boxes = BoxesOnceCome(windows, 2);
     EXPECT_THAT(boxes, IsSupersetOf({written, kept}));
     const std::string logged = ReadTextFile(ResolvePath(log)).value_or("");
     EXPECT_THAT(logged, HasSubstr("*** " + written + "\n"));
@@ -104,12 +110,7 @@ TEST(ParameterFileSaves, AListWhoseFolderCannotBeMadeIsTold)
 
     const std::string told =
         "Cannot write the operator log list " + MakeParamsFilePath("Template\\QV_Survey.tmp") + "\nPermission denied";
-    std::vector<std::string> boxes;
-    ASSERT_TRUE(Eventually([&] {
-        std::ranges::move(windows.TakeMessages(), std::back_inserter(boxes));
-        QCoreApplication::processEvents();
-        return !boxes.empty();
-    }));
+    const std::vector<std::string> boxes = BoxesOnceCome(windows, 1);
     EXPECT_THAT(boxes, testing::Contains(told));
     EXPECT_THAT(ReadTextFile(ResolvePath(log)).value_or(""), HasSubstr("*** " + told + "\n"));
 }
