@@ -52,11 +52,12 @@ IoStatus ReadRecordLayout(FileBlocks& file, std::optional<SegYRecordLayout>& lay
     return kIoOk;
 }
 
-// The field record number of the last whole record, from its first trace header.
-IoStatus ReadLastFileNumber(FileBlocks& file, const SegYRecordLayout& layout, std::optional<int>& number)
+// The field record number of a whole record, from its first trace header.
+IoStatus ReadFileNumber(FileBlocks& file, const SegYRecordLayout& layout, std::uint64_t record,
+                        std::optional<int>& number)
 {
     Bytes trace(SegY::kTraceHeaderSize);
-    if (!file.Seek(kSegYFirstRecordOffset + (layout.wholeRecords - 1) * layout.recordBytes))
+    if (!file.Seek(kSegYFirstRecordOffset + record * layout.recordBytes))
         return file.Failure();
     if (const IoStatus read = ReadWholeBlock(file, trace); read != kIoOk)
         return read;
@@ -64,9 +65,18 @@ IoStatus ReadLastFileNumber(FileBlocks& file, const SegYRecordLayout& layout, st
     return kIoOk;
 }
 
-// The number of the last record of the SEG-Y file that was written to last; nothing when there is none, or it cannot
-// be read.
-std::optional<int> LastRecordOfNewestSegYFile(const fs::path& folder)
+IoStatus ReadLastFileNumber(FileBlocks& file, const SegYRecordLayout& layout, std::optional<int>& number)
+{
+    return ReadFileNumber(file, layout, layout.wholeRecords - 1, number);
+}
+
+// The numbers of the first and the last record of the SEG-Y file that was written to last; nothing when there is
+// none, or it cannot be read.
+struct NumberRun {
+    int first = 0;
+    int last = 0;
+};
+std::optional<NumberRun> RecordsOfNewestSegYFile(const fs::path& folder)
 {
     std::optional<fs::path> newest;
     fs::file_time_type newestTime;
@@ -85,16 +95,17 @@ std::optional<int> LastRecordOfNewestSegYFile(const fs::path& folder)
         return std::nullopt;
     FileBlocks file(*newest, File::Mode::Read);
     std::optional<SegYRecordLayout> layout;
-    std::optional<int> number;
-    if (file && ReadRecordLayout(file, layout) == kIoOk && layout && layout->wholeRecords > 0)
-        static_cast<void>(ReadLastFileNumber(file, *layout, number));
-    return number;
+    std::optional<int> first;
+    std::optional<int> last;
+    if (!file || ReadRecordLayout(file, layout) != kIoOk || !layout || layout->wholeRecords == 0 ||
+        ReadFileNumber(file, *layout, 0, first) != kIoOk || ReadLastFileNumber(file, *layout, last) != kIoOk ||
+        !first || !last)
+        return std::nullopt;
+    return NumberRun{std::min(*first, *last), std::max(*first, *last)};
 }
 
-bool HoldsRecordNumbered(const fs::path& folder, int number, std::optional<int> lastOfNewestSegYFile)
+bool HoldsFileNumbered(const fs::path& folder, int number)
 {
-    if (lastOfNewestSegYFile == number)
-        return true;
     std::error_code unknown;
     return std::ranges::any_of(std::array{FileType::Seg2, FileType::SegD, FileType::SegY}, [&](FileType type) {
         return fs::exists(folder / (std::to_string(number) + std::string(FileExtension(type))), unknown);
@@ -201,9 +212,16 @@ int NumberPastRecords(std::string_view folder, int next, int increment, std::spa
     for (const InterruptedWrite& write : leftovers)
         if (write.lastFileNumber)
             next = std::max(next, *write.lastFileNumber + step);
-    // The run saved a record and was cut off before it kept the number after it.
+    // The run saved a record and was cut off before it kept the number after it; or it saved several, where the
+    // parameter file could not be written for a while.
     const fs::path real = ResolvePath(folder);
-    if (HoldsRecordNumbered(real, next, LastRecordOfNewestSegYFile(real)))
-        next += step;
-    return next;
+    const std::optional<NumberRun> newestSegYFile = RecordsOfNewestSegYFile(real);
+    for (;;) {
+        if (newestSegYFile && newestSegYFile->first <= next && next <= newestSegYFile->last)
+            next += ((newestSegYFile->last - next) / step + 1) * step;
+        else if (HoldsFileNumbered(real, next))
+            next += step;
+        else
+            return next;
+    }
 }

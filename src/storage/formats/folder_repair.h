@@ -49,6 +49,6 @@ std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, 
 std::string DescribeInterruptedWrite(const InterruptedWrite& write);
 
 // The number that the next record takes after a run that was cut off, which may have saved records whose numbers it
-// did not keep: past the last record of every leftover, and past `next` when the folder holds a record of that number
-// already (a file of it in any record format, or the last record of its newest SEG-Y file). `next` otherwise.
+// did not keep: past the last record of every leftover, and past every number from `next` on that the folder holds a
+// record of already (a file of it in any record format, or a record of its newest SEG-Y file). `next` otherwise.
 int NumberPastRecords(std::string_view folder, int next, int increment, std::span<const InterruptedWrite> leftovers);

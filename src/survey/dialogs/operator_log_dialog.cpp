@@ -122,8 +122,11 @@ COperatorLogDlg::COperatorLogDlg(bool crosswell, QWidget* parent)
         std::string text;
         for (int row = 0; row < m_table->rowCount(); ++row)
             text += FormatOperatorLogLine({Cell(*m_table, row, 0), Cell(*m_table, row, 1)}) + "\n";
-        std::filesystem::create_directories(ResolvePath(MakeParamsFilePath("Template")));
-        if (const Replacement replaced = ReplaceFile(ResolvePath(SurveyTemplatePath()), AsBytes(text))) {
+        // The list's folder is made at its first save, and is on the disk before the list is.
+        const std::error_code made = MakeFolders(ResolvePath(MakeParamsFilePath("Template")));
+        const Replacement replaced =
+            made ? Replacement{made, false} : ReplaceFile(ResolvePath(SurveyTemplatePath()), AsBytes(text));
+        if (replaced) {
             const std::string told = ReplaceFailureText("the operator log list", SurveyTemplatePath(), replaced);
             FormatLogMessage("*** %s\n", told);
             PostMessageBox(told, BoxIcon::Error);

@@ -296,6 +296,18 @@ TEST_F(FailedSaves, AfterACutOffRunTheNextNumberIsPastItsRecords)
          },
          55, 1, 56},
         {"nothing saved past the kept number", [&] { ASSERT_TRUE(Save(*MakeShot(FileType::SegD), 6).Ok()); }, 7, 1, 7},
+        // The parameter file kept no number for a while, as when its folder refused every write, before the cut.
+        {"two SEG-2 files past the kept number",
+         [&] {
+             ASSERT_TRUE(Save(*MakeShot(FileType::Seg2), 2).Ok());
+             ASSERT_TRUE(Save(*MakeShot(FileType::Seg2), 3).Ok());
+         },
+         2, 1, 4},
+        {"a reel holding the kept number before its last record",
+         [&] {
+             reel("54", {54, 55, 56});
+         },
+         55, 1, 57},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
