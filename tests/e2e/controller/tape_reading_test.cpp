@@ -172,5 +172,11 @@ TEST(Controller, TheGeometryBarFollowsTheSpreadOfARecordReadFromTape)
     Eventually([&] { return (after = GreyRows(desktop.Screen())) > before + 10; }, 3s);
     const std::filesystem::path shown = desktop.Screenshot("geometry_bar_record");
     EXPECT_LE(after, before + 10) << shown;
+
+    // A shot brings the live spread back: the bar takes its height again, and the windows give it up as they took it.
+    controller.Shoot(1);
+    Eventually([&] { return GreyRows(desktop.Screen()) <= before + 10; }, 3s);
+    const std::filesystem::path again = desktop.Screenshot("geometry_bar_shot");
+    EXPECT_LE(GreyRows(desktop.Screen()), before + 10) << again;
     controller.Close(running);
 }
