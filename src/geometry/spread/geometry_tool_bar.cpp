@@ -130,7 +130,15 @@ void CGeometryToolBarDlg::RedrawGeometry()
 
 void CGeometryToolBarDlg::SetDisplayHeight(int height)
 {
-    m_display->setFixedHeight(std::max(height, 10));
+    const int fixed = std::max(height, 10);
+    if (fixed == m_display->height())
+        return;
+    m_display->setFixedHeight(fixed);
+    // The first drawing replaces the height that the bar starts with, before the windows have been placed under it.
+    const bool first = !m_laidOut;
+    m_laidOut = true;
+    if (!first && m_heightChanging)
+        m_heightChanging();
 }
 
 // The bar leaves the data windows at least two fifths of the frame.

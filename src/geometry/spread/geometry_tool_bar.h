@@ -7,6 +7,7 @@
 #include "geometry/spread/geometry_static.h"
 
 #include <QDockWidget>
+#include <functional>
 
 class QComboBox;
 class QScrollBar;
@@ -31,6 +32,8 @@ public:
 
     void DockAtBottom();
     void Undock();
+    // Called when a drawing asks for another height than the one before it, before the frame lays the bar out anew.
+    void OnHeightChange(std::function<void()> changing) { m_heightChanging = std::move(changing); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,6 +51,8 @@ private:
     QComboBox* m_zoomList;
     QScrollBar* m_scroll;
     CGeometryStatic* m_display;
+    std::function<void()> m_heightChanging;
+    bool m_laidOut = false;
     int m_zoomIndex = 0;
     double m_zoomFactor = 1;
 };

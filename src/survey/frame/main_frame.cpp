@@ -42,6 +42,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -128,6 +129,10 @@ CMainFrame::CMainFrame(CInitInfo& config, RunState& run)
     m_geometryBar = new CGeometryToolBarDlg(*m_spreadDocument, this);
     addDockWidget(Qt::BottomDockWidgetArea, m_geometryBar);
     m_geometryBar->hide();
+    m_geometryBar->OnHeightChange([this] {
+        if (m_geometryBar->isVisible() && !m_geometryBar->isFloating())
+            m_barHeightChanging = size();
+    });
     UpdateTitle();
 
     // The keys take the frame's action, which no dialog shares; Tab is kept from the focus chain.
@@ -242,6 +247,27 @@ void CMainFrame::FitWindows()
         place.moveTo(std::clamp(place.x(), 0, space.width() - place.width()),
                      std::clamp(place.y(), 0, space.height() - place.height()));
         window->setGeometry(place);
+    }
+}
+
+void CMainFrame::FollowGeometryBar(const QResizeEvent& area)
+{
+    // Only a change of the bar's own: a frame resized by the operator leaves the windows where they are.
+    const bool followed = m_barHeightChanging == size();
+    m_barHeightChanging.reset();
+    const int from = area.oldSize().height();
+    const int to = area.size().height();
+    if (!followed || from <= 0 || to <= 0 || from == to || area.oldSize().width() != area.size().width())
+        return;
+    const auto scaled = [from, to](int y) {
+        return static_cast<int>((static_cast<long long>(y) * to + from / 2) / from);
+    };
+    for (QMdiSubWindow* window : m_area->subWindowList()) {
+        if (window->isMaximized() || window->isMinimized())
+            continue;
+        const QRect place = window->geometry();
+        const int top = scaled(place.top());
+        window->setGeometry(place.x(), top, place.width(), scaled(place.top() + place.height()) - top);
     }
 }
 
@@ -502,6 +528,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == m_area->viewport()) {
+        FollowGeometryBar(static_cast<const QResizeEvent&>(*event));
+        return false;
+    }
     // Keys of this window, not of a dialog. A key that is not taken goes from the focus up to its parents, and is
     // looked at on the way once.
     if (event->type() != QEvent::KeyPress || !m_survey || event == m_keyPassedOn || !watched->isWidgetType() ||

@@ -25,6 +25,7 @@ class MainMenu;
 class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
+class QResizeEvent;
 class QToolBar;
 
 // The controller's one top-level window: menus, status bar, and the area that holds the log and the data windows. For
@@ -125,6 +126,9 @@ private:
     void RunDeferredCommands();
     void CreateLogWindow();
     void UndoRestartRequest();
+    // The windows stretch or shrink with the room that the geometry bar gives up or takes, so that they still fill
+    // what they filled.
+    void FollowGeometryBar(const QResizeEvent& area);
 
     CInitInfo& m_config;
     RunState& m_run;
@@ -136,6 +140,8 @@ private:
     FrameStatusBar* m_status = nullptr;
     QMdiSubWindow* m_logWindow = nullptr;
     LogView* m_logView = nullptr;
+    // The frame's size when the geometry bar last asked for another height, until the area has taken it.
+    std::optional<QSize> m_barHeightChanging;
     QToolBar* m_tapeBar = nullptr;
     CTapeStatus* m_tapeStatus = nullptr;
     std::unique_ptr<FrameSpreadDocument> m_spreadDocument;

@@ -8,6 +8,7 @@
 #include "support/harness/tools.h"
 #include "support/records/test_records.h"
 
+#include <QImage>
 #include <gmock/gmock.h>
 
 using namespace std::chrono_literals;
@@ -19,8 +20,8 @@ namespace {
 
 constexpr int kScsiId = 5;
 
-// A tape of SEG-D files 1 to `files`, closed as an earlier run leaves it when it ends.
-void WriteTape(const std::filesystem::path& file, int files)
+// A tape of files 1 to `files`, SEG-D unless told otherwise, closed as an earlier run leaves it when it ends.
+void WriteTape(const std::filesystem::path& file, int files, FileType type = FileType::SegD)
 {
     FakeFrame frame;
     SimulatedTapeDrive drive(file);
@@ -35,8 +36,9 @@ void WriteTape(const std::filesystem::path& file, int files)
     ASSERT_EQ(tapes.SelectNextDrive(), TapeDrives::Selection::NewTape);
     for (int number = 1; number <= files; ++number) {
         const auto shot = MakeTestRecord(4, 64, 250'000, [](int trace, int sample) { return float(trace + sample); });
-        shot->m_fileType = FileType::SegD;
-        shot->m_SegD = {.format = 8058, .revision = 1};
+        shot->m_fileType = type;
+        if (type == FileType::SegD)
+            shot->m_SegD = {.format = 8058, .revision = 1};
         ASSERT_TRUE(tapes.WriteRecord(*shot, number, number == 1));
     }
     tapes.EjectTapes(true);
@@ -108,4 +110,73 @@ TEST(Controller, ReadsTheTapeOfAnEarlierRunAfterARestart)
     EXPECT_THAT(SurveyLog(), Not(HasSubstr("ERROR WHILE READING")));
     EXPECT_THAT(SurveyLog(), Not(HasSubstr("UNABLE TO MIX")));
     controller.Close(second);
+}
+
+namespace {
+
+// The rows of the screen that are one grey from a quarter to three quarters of its width: the frame's background
+// where no window covers it, and the bars' own title rows. The drawings of the data windows and of the spread are
+// white and black, and the windows' frames cross the middle of the screen.
+int GreyRows(const QImage& screen)
+{
+    const QImage picture = screen.convertToFormat(QImage::Format_RGB32);
+    int rows = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb first = picture.pixel(picture.width() / 4, y);
+        if (qRed(first) != qGreen(first) || qGreen(first) != qBlue(first) || qRed(first) == 0 || qRed(first) == 255)
+            continue;
+        bool same = true;
+        for (int x = picture.width() / 4; x < picture.width() * 3 / 4 && same; ++x)
+            same = picture.pixel(x, y) == first;
+        rows += same ? 1 : 0;
+    }
+    return rows;
+}
+
+} // namespace
+
+// A SEG-2 record read back from tape draws the spread of its own headers, which has fewer rows than the live one: the
+// bar follows its drawing down, and the data windows take the room that it gives up.
+TEST(Controller, TheGeometryBarFollowsTheSpreadOfARecordReadFromTape)
+{
+    const std::filesystem::path tape = TestHome() / "tape.bin";
+    const std::filesystem::path socket = TestHome() / "tape.socket";
+    WriteTape(tape, 3, FileType::Seg2);
+
+    SimulatedNetwork network("--boards 3 --instant");
+    Desktop desktop;
+    Controller controller(desktop, network);
+    KeptProcess& drive = desktop.Start({BuiltProgram("tapesim"), "--tape", tape.string(), "--socket", socket.string()});
+    ASSERT_TRUE(Eventually([&] { return drive.Output().find("ready") != std::string::npos; }, kWaitLimit));
+    KeptProcess& first = controller.Start();
+    controller.CreateSurvey();
+    controller.Close(first);
+    StoreSetting("ScsiDevices", fmt::format("0:{}", kScsiId), socket.string());
+    StoreSetting("Tape", "CheckTapes", 1);
+
+    KeptProcess& running = controller.Start();
+    Answer(desktop, "QV", "space");
+    desktop.Activate("Tape Drive Configuration");
+    desktop.Keys("Return");
+    // Append to the SEG-2 tape: No, the default.
+    Answer(desktop, "QV", "Return", 60s);
+    Answer(desktop, "QV", "space");
+    controller.WaitUntilReady(2);
+    desktop.Screenshot("geometry_bar_live");
+    const int before = GreyRows(desktop.Screen());
+
+    desktop.Keys("alt+5 5 2");
+    ASSERT_TRUE(Eventually([] { return SurveyLog().find("READ") != std::string::npos; }, kWaitLimit)) << SurveyLog();
+    int after = 0;
+    // The bar takes its new height once its drawing has been laid out.
+    Eventually([&] { return (after = GreyRows(desktop.Screen())) > before + 10; }, 3s);
+    const std::filesystem::path shown = desktop.Screenshot("geometry_bar_record");
+    EXPECT_LE(after, before + 10) << shown;
+
+    // A shot brings the live spread back: the bar takes its height again, and the windows give it up as they took it.
+    controller.Shoot(1);
+    Eventually([&] { return GreyRows(desktop.Screen()) <= before + 10; }, 3s);
+    const std::filesystem::path again = desktop.Screenshot("geometry_bar_shot");
+    EXPECT_LE(GreyRows(desktop.Screen()), before + 10) << again;
+    controller.Close(running);
 }
