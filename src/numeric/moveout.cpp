@@ -25,6 +25,7 @@ struct Sources {
     alignas(64) std::array<double, kBlock> source;
     alignas(64) std::array<double, kBlock> endTaper;
     alignas(64) std::array<double, kBlock> muteTaper;
+    bool weighed = false; // some sample of the block lies in a taper
 };
 
 constexpr double kMuteEverything = 1e7;
@@ -73,6 +74,7 @@ template <class D>
     const V taperSamples = hn::Set(d, t.taperSamples);
     const auto inEndTaper = hn::Gt(source, hn::Sub(samples, taperSamples));
     const auto inMuteTaper = hn::Lt(time, mute);
+    out.weighed = out.weighed || !hn::AllFalse(d, inEndTaper) || !hn::AllFalse(d, inMuteTaper);
     hn::StoreU(hn::IfThenElse(kept, source, hn::Set(d, -1.0)), d, out.source.data() + at);
     hn::StoreU(hn::AllFalse(d, inEndTaper)
                    ? one
@@ -95,6 +97,7 @@ template <class Take>
     Sources sources;
     for (std::size_t first = 0; first < count; first += Sources::kBlock) {
         const std::size_t block = std::min(Sources::kBlock, count - first);
+        sources.weighed = false;
         std::size_t i = 0;
         for (; i + lanes <= block; i += lanes)
             SourcesAt(d, first + i, velocities, t, static_cast<double>(inputSamples), sources, i);
@@ -108,7 +111,15 @@ void MoveOutTrace(const float* input, std::size_t inputSamples, const float* vel
                   float* output, std::size_t count)
 {
     ForEachBlock(inputSamples, velocities, t, count, [&](std::size_t first, std::size_t block, const Sources& sources) {
-        // Then the fetches, one at a time.
+        // Then the fetches, one at a time. Outside the tapers a sample is the input sample itself: its product with
+        // two weights of one would be the same.
+        if (!sources.weighed) {
+            for (std::size_t i = 0; i < block; ++i) {
+                const double source = sources.source[i];
+                output[first + i] = source < 0 ? 0.0f : input[static_cast<std::size_t>(source)];
+            }
+            return;
+        }
         for (std::size_t i = 0; i < block; ++i) {
             const double source = sources.source[i];
             output[first + i] = source < 0
