@@ -64,6 +64,17 @@ struct GatherDesk {
         }
         return at;
     }
+    // Brute stack on, with the streamer moving one group a shot.
+    CParams& StackMarineShots()
+    {
+        CParams& p = params.Live();
+        p.m_SurveyType = SurveyType::Marine;
+        p.m_bGatherBruteStack[0] = true;
+        p.m_MarineGeometry.groupSpacing = 12.5f;
+        p.m_MarineGeometry.shotInterval = 12.5f;
+        params.Publish();
+        return p;
+    }
     std::filesystem::path FilePath() const { return TestHome() / "GatherFile1.dat"; }
 
     int channels;
@@ -119,12 +130,7 @@ TEST(GatherWindow, BruteStackSumsEachMidpointsSourceTraces)
     constexpr int kChannels = 24;
     constexpr int kShots = 15;
     GatherDesk desk(kChannels);
-    CParams& p = desk.params.Live();
-    p.m_SurveyType = SurveyType::Marine;
-    p.m_bGatherBruteStack[0] = true;
-    p.m_MarineGeometry.groupSpacing = 12.5f;
-    p.m_MarineGeometry.shotInterval = 12.5f;
-    desk.params.Publish();
+    CParams& p = desk.StackMarineShots();
     GatherWindow& window = desk.Open();
     constexpr int kSkipped = 3; // shot 3's trace 4 is an aux channel and adds nothing
     for (int shot = 1; shot <= kShots; ++shot) {
@@ -165,12 +171,7 @@ TEST(GatherWindow, BruteStackMovesEachShotOutWithItsOwnVelocitiesAndOffsets)
     constexpr int kChannels = 24;
     constexpr int kShots = 14;
     GatherDesk desk(kChannels);
-    CParams& p = desk.params.Live();
-    p.m_SurveyType = SurveyType::Marine;
-    p.m_bGatherBruteStack[0] = true;
-    p.m_MarineGeometry.groupSpacing = 12.5f;
-    p.m_MarineGeometry.shotInterval = 12.5f;
-    desk.params.Publish();
+    desk.StackMarineShots();
     // Shots 6 to 9 bring another velocity function, and from shot 10 the groups lie twice as far apart.
     const auto prepare = [](int shot) {
         return [shot](CSeisData& record) {
