@@ -25,6 +25,7 @@ struct Sources {
     alignas(64) std::array<double, kBlock> source;
     alignas(64) std::array<double, kBlock> endTaper;
     alignas(64) std::array<double, kBlock> muteTaper;
+    bool weighed = false; // some sample of the block lies in a taper
 };
 
 constexpr double kMuteEverything = 1e7;
@@ -73,6 +74,7 @@ template <class D>
     const V taperSamples = hn::Set(d, t.taperSamples);
     const auto inEndTaper = hn::Gt(source, hn::Sub(samples, taperSamples));
     const auto inMuteTaper = hn::Lt(time, mute);
+    out.weighed = out.weighed || !hn::AllFalse(d, inEndTaper) || !hn::AllFalse(d, inMuteTaper);
     hn::StoreU(hn::IfThenElse(kept, source, hn::Set(d, -1.0)), d, out.source.data() + at);
     hn::StoreU(hn::AllFalse(d, inEndTaper)
                    ? one
@@ -84,8 +86,10 @@ template <class D>
                d, out.muteTaper.data() + at);
 }
 
-void MoveOutTrace(const float* input, std::size_t inputSamples, const float* velocities, const MoveoutTrace& t,
-                  float* output, std::size_t count)
+// Works out the sources of each block of samples and hands them to `take` (the block's first sample, its sources).
+template <class Take>
+[[gnu::always_inline]] inline void ForEachBlock(std::size_t inputSamples, const float* velocities,
+                                                const MoveoutTrace& t, std::size_t count, Take take)
 {
     const hn::ScalableTag<double> d;
     const hn::CappedTag<double, 1> single;
@@ -93,20 +97,54 @@ void MoveOutTrace(const float* input, std::size_t inputSamples, const float* vel
     Sources sources;
     for (std::size_t first = 0; first < count; first += Sources::kBlock) {
         const std::size_t block = std::min(Sources::kBlock, count - first);
+        sources.weighed = false;
         std::size_t i = 0;
         for (; i + lanes <= block; i += lanes)
             SourcesAt(d, first + i, velocities, t, static_cast<double>(inputSamples), sources, i);
         for (; i < block; ++i)
             SourcesAt(single, first + i, velocities, t, static_cast<double>(inputSamples), sources, i);
-        // Then the fetches, one at a time.
-        for (i = 0; i < block; ++i) {
+        take(first, block, sources);
+    }
+}
+
+void MoveOutTrace(const float* input, std::size_t inputSamples, const float* velocities, const MoveoutTrace& t,
+                  float* output, std::size_t count)
+{
+    ForEachBlock(inputSamples, velocities, t, count, [&](std::size_t first, std::size_t block, const Sources& sources) {
+        // Then the fetches, one at a time. Outside the tapers a sample is the input sample itself: its product with
+        // two weights of one would be the same.
+        if (!sources.weighed) {
+            for (std::size_t i = 0; i < block; ++i) {
+                const double source = sources.source[i];
+                output[first + i] = source < 0 ? 0.0f : input[static_cast<std::size_t>(source)];
+            }
+            return;
+        }
+        for (std::size_t i = 0; i < block; ++i) {
             const double source = sources.source[i];
             output[first + i] = source < 0
                                     ? 0.0f
                                     : static_cast<float>(static_cast<double>(input[static_cast<std::size_t>(source)]) *
                                                          sources.endTaper[i] * sources.muteTaper[i]);
         }
-    }
+    });
+}
+
+void PlanMoveOutTrace(std::size_t inputSamples, const float* velocities, const MoveoutTrace& t, std::size_t count,
+                      MoveoutPlan& plan)
+{
+    plan.inputSamples = inputSamples;
+    plan.sources.resize(count);
+    plan.weighed.clear();
+    ForEachBlock(inputSamples, velocities, t, count, [&](std::size_t first, std::size_t block, const Sources& sources) {
+        for (std::size_t i = 0; i < block; ++i) {
+            const double source = sources.source[i];
+            plan.sources[first + i] = source < 0 ? -1 : static_cast<std::int32_t>(source);
+            if (source >= 0 && (sources.endTaper[i] != 1 || sources.muteTaper[i] != 1))
+                plan.weighed.push_back(
+                    {static_cast<std::uint32_t>(first + i), sources.endTaper[i], sources.muteTaper[i]});
+        }
+    });
 }
 
 } // namespace HWY_NAMESPACE
@@ -117,6 +155,7 @@ HWY_AFTER_NAMESPACE();
 
 namespace numeric_moveout {
 HWY_EXPORT(MoveOutTrace);
+HWY_EXPORT(PlanMoveOutTrace);
 } // namespace numeric_moveout
 
 void MoveOut(std::span<const float> input, std::span<const float> velocities, const MoveoutTrace& trace,
@@ -125,6 +164,30 @@ void MoveOut(std::span<const float> input, std::span<const float> velocities, co
     const std::size_t count = std::min(output.size(), velocities.size());
     HWY_DYNAMIC_DISPATCH(numeric_moveout::MoveOutTrace)
     (input.data(), input.size(), velocities.data(), trace, output.data(), count);
+    std::fill(output.begin() + static_cast<std::ptrdiff_t>(count), output.end(), 0.0f);
+}
+
+void PlanMoveOut(std::size_t inputSamples, std::span<const float> velocities, const MoveoutTrace& trace,
+                 std::size_t outputSamples, MoveoutPlan& plan)
+{
+    const std::size_t count = std::min(outputSamples, velocities.size());
+    HWY_DYNAMIC_DISPATCH(numeric_moveout::PlanMoveOutTrace)(inputSamples, velocities.data(), trace, count, plan);
+    plan.sources.resize(outputSamples, -1);
+}
+
+void ApplyMoveOut(const MoveoutPlan& plan, std::span<const float> input, std::span<float> output)
+{
+    const std::size_t count = input.size() >= plan.inputSamples ? std::min(output.size(), plan.sources.size()) : 0;
+    // A sample outside the tapers is the input sample itself: its product with two weights of one is exact.
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int32_t source = plan.sources[k];
+        output[k] = source < 0 ? 0.0f : input[static_cast<std::size_t>(source)];
+    }
+    for (const MoveoutPlan::Weighed& w : plan.weighed)
+        if (w.sample < count)
+            output[w.sample] =
+                static_cast<float>(static_cast<double>(input[static_cast<std::size_t>(plan.sources[w.sample])]) *
+                                   w.endTaper * w.muteTaper);
     std::fill(output.begin() + static_cast<std::ptrdiff_t>(count), output.end(), 0.0f);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 // What the normal-moveout correction of one trace needs to know, in seconds unless named otherwise.
 struct MoveoutTrace {
@@ -12,6 +15,8 @@ struct MoveoutTrace {
     double taperSamples = 0;  // at the end of the input, from zero to the full amplitude
     double topMute = 0;
     int stretchMutePercent = 0; // a stretch above this much is muted; none when 0
+
+    bool operator==(const MoveoutTrace&) const = default;
 };
 
 // Output sample k is the input at the recorded time of zero-offset time k * interval, hyperbolic with the velocity of
@@ -20,3 +25,21 @@ struct MoveoutTrace {
 // double, in the same order, so the result does not depend on the instruction set.
 void MoveOut(std::span<const float> input, std::span<const float> velocities, const MoveoutTrace& trace,
              std::span<float> output);
+
+// Where each output sample of a moveout comes from, worked out once for a trace whose geometry, velocities and length
+// stay from shot to shot, as a brute stack's do.
+struct MoveoutPlan {
+    struct Weighed {
+        std::uint32_t sample;
+        double endTaper, muteTaper;
+    };
+    std::size_t inputSamples = 0;
+    std::vector<std::int32_t> sources; // an input sample for each output sample, or below 0 for zero
+    std::vector<Weighed> weighed;      // the samples in a taper
+};
+
+// The plan of MoveOut for an input of `inputSamples` samples into `outputSamples`.
+void PlanMoveOut(std::size_t inputSamples, std::span<const float> velocities, const MoveoutTrace& trace,
+                 std::size_t outputSamples, MoveoutPlan& plan);
+// The same samples as MoveOut, to the last bit, for an input of the planned length; zero for a shorter input.
+void ApplyMoveOut(const MoveoutPlan& plan, std::span<const float> input, std::span<float> output);

@@ -48,7 +48,7 @@ struct GatherDesk {
         frame = windows.CreateFrame(WindowKind::Gather1, area);
         return dynamic_cast<GatherWindow&>(*dynamic_cast<DisplayFrame&>(*frame).Window());
     }
-    CSeisData& Shoot(int shot, bool send = true)
+    CSeisData& Shoot(int shot, bool send = true, const std::function<void(CSeisData&)>& prepare = {})
     {
         const int element = shot % 3;
         const auto record = MakeTestRecord(channels, kSamples, 1'000'000,
@@ -57,10 +57,23 @@ struct GatherDesk {
         CSeisData& at = pool.At(element);
         at.m_nFileNumber = shot;
         at.m_fBaseInterval = 0; // every trace at the shot: no moveout
+        if (prepare)
+            prepare(at);
         if (send) {
             EXPECT_TRUE(notices.Send(WindowKind::Gather1, pool, element, shot));
         }
         return at;
+    }
+    // Brute stack on, with the streamer moving one group a shot.
+    CParams& StackMarineShots()
+    {
+        CParams& p = params.Live();
+        p.m_SurveyType = SurveyType::Marine;
+        p.m_bGatherBruteStack[0] = true;
+        p.m_MarineGeometry.groupSpacing = 12.5f;
+        p.m_MarineGeometry.shotInterval = 12.5f;
+        params.Publish();
+        return p;
     }
     std::filesystem::path FilePath() const { return TestHome() / "GatherFile1.dat"; }
 
@@ -117,12 +130,7 @@ TEST(GatherWindow, BruteStackSumsEachMidpointsSourceTraces)
     constexpr int kChannels = 24;
     constexpr int kShots = 15;
     GatherDesk desk(kChannels);
-    CParams& p = desk.params.Live();
-    p.m_SurveyType = SurveyType::Marine;
-    p.m_bGatherBruteStack[0] = true;
-    p.m_MarineGeometry.groupSpacing = 12.5f;
-    p.m_MarineGeometry.shotInterval = 12.5f;
-    desk.params.Publish();
+    CParams& p = desk.StackMarineShots();
     GatherWindow& window = desk.Open();
     constexpr int kSkipped = 3; // shot 3's trace 4 is an aux channel and adds nothing
     for (int shot = 1; shot <= kShots; ++shot) {
@@ -154,6 +162,50 @@ TEST(GatherWindow, BruteStackSumsEachMidpointsSourceTraces)
     desk.Shoot(kShots + 1);
     EXPECT_EQ(window.TraceCount(), kShots + 1);
     EXPECT_EQ(window.Trace(kShots - 1)->samples, before);
+}
+
+// The moveout of each position's source trace is worked out again when the velocity function or the spread changes
+// between shots: every midpoint is the sum, in the order of the shots, of its traces each corrected by itself.
+TEST(GatherWindow, BruteStackMovesEachShotOutWithItsOwnVelocitiesAndOffsets)
+{
+    constexpr int kChannels = 24;
+    constexpr int kShots = 14;
+    GatherDesk desk(kChannels);
+    desk.StackMarineShots();
+    // Shots 6 to 9 bring another velocity function, and from shot 10 the groups lie twice as far apart.
+    const auto prepare = [](int shot) {
+        return [shot](CSeisData& record) {
+            record.m_fBaseInterval = shot >= 10 ? 25.0f : 12.5f;
+            record.m_VelocityFunction = {};
+            if (shot >= 6 && shot <= 9)
+                record.m_VelocityFunction[0] = {0, 1800};
+            else
+                record.m_VelocityFunction = {{{0, 1500}, {0.06f, 2600}, {0, 0}}};
+        };
+    };
+    const auto corrected = [&](int shot, int trace) {
+        CSeisData& record = desk.Shoot(shot, false, prepare(shot));
+        std::vector<float> velocities, moved(kSamples);
+        EXPECT_TRUE(record.InterpolateVelocityFunction(velocities));
+        record.ApplyNmoCorrection(velocities, trace, moved, NmoSettings{});
+        return moved;
+    };
+    GatherWindow& window = desk.Open();
+    for (int shot = 1; shot <= kShots; ++shot) {
+        desk.Shoot(shot, false, prepare(shot));
+        ASSERT_TRUE(desk.notices.Send(WindowKind::Gather1, desk.pool, shot % 3, shot));
+    }
+    constexpr int kPositions = kChannels / 2 - 1;
+    for (int e = 0; e < kShots; ++e) {
+        const int shot = e + 1;
+        std::vector<float> expected = corrected(shot, 0);
+        for (int n = 1; n <= kPositions && shot + n <= kShots; ++n) {
+            const std::vector<float> added = corrected(shot + n, 2 * n);
+            for (int k = 0; k < kSamples; ++k)
+                expected[static_cast<std::size_t>(k)] += added[static_cast<std::size_t>(k)];
+        }
+        EXPECT_EQ(window.Trace(e)->samples, expected) << "position " << e;
+    }
 }
 
 TEST(GatherWindow, KeysScrollBackAndNewTracesLeaveTheViewUntilEnd)

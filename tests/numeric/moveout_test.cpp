@@ -91,12 +91,19 @@ TEST(Moveout, GivesTheSamplesOfTheDefinitionExactly)
         std::vector<float> output(c.outputs, 123.0f);
         MoveOut(input, velocities, t, output);
         const std::vector<float> expected = OneAtATime(input, velocities, t, c.outputs);
-        int differing = 0, nonZero = 0;
+        // A plan worked out once gives the same samples for every input of its length.
+        MoveoutPlan plan;
+        PlanMoveOut(input.size(), velocities, t, c.outputs, plan);
+        std::vector<float> planned(c.outputs, 123.0f);
+        ApplyMoveOut(plan, input, planned);
+        int differing = 0, differingPlanned = 0, nonZero = 0;
         for (std::size_t i = 0; i < output.size(); ++i) {
             differing += std::bit_cast<std::uint32_t>(output[i]) != std::bit_cast<std::uint32_t>(expected[i]);
+            differingPlanned += std::bit_cast<std::uint32_t>(planned[i]) != std::bit_cast<std::uint32_t>(expected[i]);
             nonZero += expected[i] != 0;
         }
         EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_EQ(differingPlanned, 0) << c.name << ", planned";
         EXPECT_GT(nonZero, static_cast<int>(c.outputs) / 3) << c.name << ": too little of the trace is moved";
     }
 }

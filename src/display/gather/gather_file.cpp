@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <fmt/printf.h>
 
 namespace {
@@ -149,15 +151,20 @@ bool GatherFile::AddToTraces(std::span<const GatherAddition> additions)
         const GatherAddition& added = additions[static_cast<std::size_t>(i)];
         const std::uint64_t at = m_offsets[static_cast<std::size_t>(added.index)] - from + GatherTrace::kHeaderSize;
         const std::span<std::uint8_t> stored = std::span(bytes).subspan(at, endOf(added.index) - from - at);
-        thread_local std::vector<float> samples;
-        samples.resize(stored.size() / 4);
-        ByteReader(stored).ReadArray(samples);
-        // Only the length that both have: a stored trace of a shorter record keeps its own length.
-        const std::size_t common = std::min(samples.size(), added.samples.size());
-        for (std::size_t k = 0; k < common; ++k)
-            samples[k] += added.samples[k];
-        const Bytes sums = ByteWriter().WriteArray(samples).Release();
-        std::ranges::copy(sums, stored.begin());
+        // Only the length that both have: a stored trace of a shorter record keeps its own length. The sums are
+        // made in the stored bytes themselves, which are little-endian.
+        const std::size_t common = std::min(stored.size() / 4, added.samples.size());
+        std::uint8_t* field = stored.data();
+        for (std::size_t k = 0; k < common; ++k, field += 4) {
+            float sum;
+            std::memcpy(&sum, field, 4);
+            if constexpr (std::endian::native != std::endian::little)
+                sum = ByteSwapped(sum);
+            sum += added.samples[k];
+            if constexpr (std::endian::native != std::endian::little)
+                sum = ByteSwapped(sum);
+            std::memcpy(field, &sum, 4);
+        }
     });
     return file.Seek(from) && file.Write(bytes);
 }

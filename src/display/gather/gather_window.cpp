@@ -103,9 +103,7 @@ int GatherWindow::OnNewRecord(WindowMsg::NewRecord& message)
     trace.samples.resize(samples);
     if (stack) {
         // The newest midpoint holds the shot's first trace, moved out like every other that is added to it.
-        std::vector<float> velocities;
-        record->InterpolateVelocityFunction(velocities);
-        record->ApplyNmoCorrection(velocities, 0, trace.samples, params->GetNmoSettings());
+        record->ApplyNmoCorrection(StackVelocities(*record), 0, trace.samples, params->GetNmoSettings());
     } else {
         const std::span<const float> from = record->GetTraceData(offsetTrace);
         std::copy_n(from.begin(), std::min(samples, from.size()), trace.samples.begin());
@@ -140,7 +138,7 @@ std::vector<GatherAddition> GatherWindow::StackTraces(const CSeisData& record, c
         m_system && m_system->GetTotalChannels() > 0 ? m_system->GetTotalChannels() : record.m_nChannels;
     m_stacked = std::max(static_cast<int>(channels / (2 * d)) - 1, 0);
     const std::int64_t count = m_file->Count() + 1;
-    std::vector<int> sources;
+    std::vector<int> sources, positions;
     for (int back = m_stacked; back >= 1; --back) {
         const std::int64_t target = count - back - 1;
         const int source = static_cast<int>(2 * back * d + 0.5);
@@ -148,21 +146,58 @@ std::vector<GatherAddition> GatherWindow::StackTraces(const CSeisData& record, c
             continue;
         traces.push_back({target, {}});
         sources.push_back(source);
+        positions.push_back(back);
     }
     // Each midpoint's trace is moved out by itself, so a long streamer's shot takes all the cores. The memory is
     // the last shot's: fresh pages would cost as much as the moveout.
     const auto samples = static_cast<std::size_t>(record.m_nSamples);
     m_stackSamples.resize(traces.size() * samples);
-    std::vector<float> velocities;
-    record.InterpolateVelocityFunction(velocities);
+    const std::vector<float>& velocities = StackVelocities(record);
     const NmoSettings nmo = params.GetNmoSettings();
+    std::vector<PlannedMoveout>& planned = m_moveout.byPosition;
+    planned.resize(std::max(planned.size(), static_cast<std::size_t>(m_stacked) + 1));
     ForEachTrace(static_cast<int>(traces.size()), record.m_nSamples, [&](int i) {
         const auto at = static_cast<std::size_t>(i);
+        const int source = sources[at];
         const std::span<float> moved = std::span(m_stackSamples).subspan(at * samples, samples);
-        record.ApplyNmoCorrection(velocities, sources[at], moved, nmo);
         traces[at].samples = moved;
+        const std::optional<MoveoutTrace> geometry = record.MoveoutOf(source, nmo);
+        if (!geometry) {
+            record.ApplyNmoCorrection(velocities, source, moved, nmo);
+            return;
+        }
+        // A position's source, its offset and the record's length are those of the plan unless the spread changed.
+        const std::span<const float> input = record.GetTraceData(source);
+        const std::span<float> output = moved.first(std::min(samples, input.size()));
+        PlannedMoveout& moveout = planned[static_cast<std::size_t>(positions[at])];
+        if (moveout.source != source || moveout.geometry != *geometry || moveout.plan.inputSamples != input.size() ||
+            moveout.plan.sources.size() != output.size()) {
+            PlanMoveOut(input.size(), velocities, *geometry, output.size(), moveout.plan);
+            moveout.source = source;
+            moveout.geometry = *geometry;
+        }
+        ApplyMoveOut(moveout.plan, input, output);
     });
     return traces;
+}
+
+const std::vector<float>& GatherWindow::StackVelocities(const CSeisData& record)
+{
+    StackMoveout& kept = m_moveout;
+    if (kept.function == record.m_VelocityFunction && kept.samples == record.m_nSamples &&
+        kept.intervalNs == record.m_nSampleIntervalNs)
+        return kept.velocities;
+    // Every plan was made with the velocities that are about to change.
+    kept.byPosition.clear();
+    kept.samples = -1;
+    if (!record.InterpolateVelocityFunction(kept.velocities)) {
+        kept.velocities.clear(); // a broken function moves nothing, and is told of at every shot
+        return kept.velocities;
+    }
+    kept.function = record.m_VelocityFunction;
+    kept.samples = record.m_nSamples;
+    kept.intervalNs = record.m_nSampleIntervalNs;
+    return kept.velocities;
 }
 
 void GatherWindow::Scroll(DisplayCmd::ScrollTraces::To to)

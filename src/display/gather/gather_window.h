@@ -4,6 +4,8 @@
 #include "display/framework/print_job.h"
 #include "display/gather/gather_file.h"
 #include "display/gather/gather_plot.h"
+#include "model/record/velocity_function.h"
+#include "numeric/moveout.h"
 
 #include <atomic>
 #include <memory>
@@ -42,6 +44,8 @@ private:
     // A shot's moveout-corrected traces for the midpoints behind the newest, which the file adds to its traces. They
     // lie in m_stackSamples until the next shot.
     std::vector<GatherAddition> StackTraces(const CSeisData& record, const CParams& params);
+    // The record's velocity for every sample, kept while the shots bring the same function.
+    const std::vector<float>& StackVelocities(const CSeisData& record);
     void Scroll(DisplayCmd::ScrollTraces::To to);
     // Traces [first, end); a continuous print prints whole pages only, unless `everything`.
     void Print(const CParams& params, std::int64_t first, std::int64_t end, bool continuous, bool everything);
@@ -57,6 +61,19 @@ private:
     int m_equalisationDb = 0;
     int m_stacked = 0; // positions behind the newest that later shots still add to
     std::vector<float> m_stackSamples;
+    // The velocity function of the last shots, and each stacked position's moveout of its source trace with it: the
+    // function, the streamer's offsets and the record length seldom change, so that most shots only fetch and add.
+    struct PlannedMoveout {
+        int source = -1;
+        MoveoutTrace geometry;
+        MoveoutPlan plan;
+    };
+    struct StackMoveout {
+        VelocityFunction function{};
+        int samples = -1, intervalNs = 0;
+        std::vector<float> velocities;
+        std::vector<PlannedMoveout> byPosition; // by the position behind the newest
+    } m_moveout;
     int m_capacity = 1;
     PrintJob m_printJob;
     std::shared_ptr<std::atomic<std::int64_t>> m_printed = std::make_shared<std::atomic<std::int64_t>>(0);

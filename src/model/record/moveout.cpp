@@ -58,17 +58,11 @@ bool CSeisData::InterpolateVelocityFunction(std::vector<float>& velocities) cons
     return true;
 }
 
-void CSeisData::ApplyNmoCorrection(std::span<const float> velocities, int trace, std::span<float> output,
-                                   const NmoSettings& settings) const
+std::optional<MoveoutTrace> CSeisData::MoveoutOf(int trace, const NmoSettings& settings) const
 {
-    const std::span<const float> input = GetTraceData(trace);
-    output = output.first(std::min(output.size(), input.size()));
     const double offset = (m_ChannelNumbers[trace] - 1.0) * m_fBaseInterval + settings.shotToReceiverOffset;
-    if (offset * offset <= kNegligible || m_nSampleIntervalNs <= 0) {
-        std::copy_n(input.begin(), output.size(), output.begin());
-        return;
-    }
-
+    if (offset * offset <= kNegligible || m_nSampleIntervalNs <= 0)
+        return std::nullopt;
     const double sign = offset * offset >= kNearOffsetSquared ? 1 : -1;
     MoveoutTrace geometry;
     geometry.offsetSquared = sign * offset * offset;
@@ -79,5 +73,16 @@ void CSeisData::ApplyNmoCorrection(std::span<const float> velocities, int trace,
     geometry.taperSamples = std::trunc(settings.taperMs * 1e6 / m_nSampleIntervalNs);
     geometry.topMute = TopMuteSec(m_TopMuteFunction, trace);
     geometry.stretchMutePercent = settings.stretchMutePercent;
-    MoveOut(input, velocities, geometry, output);
+    return geometry;
+}
+
+void CSeisData::ApplyNmoCorrection(std::span<const float> velocities, int trace, std::span<float> output,
+                                   const NmoSettings& settings) const
+{
+    const std::span<const float> input = GetTraceData(trace);
+    output = output.first(std::min(output.size(), input.size()));
+    if (const std::optional<MoveoutTrace> geometry = MoveoutOf(trace, settings))
+        MoveOut(input, velocities, *geometry, output);
+    else
+        std::copy_n(input.begin(), output.size(), output.begin());
 }

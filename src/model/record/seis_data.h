@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/record/record_header.h"
+#include "numeric/moveout.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -123,6 +125,8 @@ public:
     bool InterpolateVelocityFunction() { return InterpolateVelocityFunction(m_VelocityTrace); }
     void ApplyNmoCorrection(std::span<const float> velocities, int trace, std::span<float> output,
                             const NmoSettings& settings) const;
+    // What the correction of a trace needs to know of it; none for a trace at the source, which is copied as it is.
+    std::optional<MoveoutTrace> MoveoutOf(int trace, const NmoSettings& settings) const;
 
     // Processing. These take no lock. Without a destination the record is processed in place; a destination
     // is a copy of the record. `save` is what a script's save command calls.
