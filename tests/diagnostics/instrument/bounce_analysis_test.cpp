@@ -125,8 +125,8 @@ TEST_F(AnalysisFixture, TheBounceFitJudgesEachGeophoneOfTheSpread)
                                                             " +20 +(9\\.99|10\\.00)[0-9]*\n +30 +NO STEP\n"));
 }
 
-// The short report names the worst channels of a column, the farthest from the specification first, whichever side
-// of it they lie on.
+// The short report names the worst channels of a column, the farthest from the column's nominal value first,
+// whichever side of it they lie on.
 TEST_F(AnalysisFixture, TheBounceFitNamesTheWorstChannelsWorstFirst)
 {
     std::filesystem::create_directories(Results());
