@@ -1,4 +1,8 @@
+#include "core/logging/debug_switches.h"
+#include "core/logging/log_file.h"
 #include "network/protocol/response_tracker.h"
+#include "platform/drives.h"
+#include "platform/file.h"
 #include "support/harness/tools.h"
 #include "support/network/simulated_system.h"
 
@@ -6,6 +10,7 @@
 
 #include <future>
 #include <numeric>
+#include <ranges>
 
 using namespace testing;
 using namespace std::chrono_literals;
@@ -76,17 +81,30 @@ TEST_F(Commands, ACommandFailsOnlyOnABoardSilentThroughEveryAttempt)
         {"to all", [this] { return Driver().Sender().SendCmdToAll(VQ_ACQPARAM_CALIBRATE_CMD); }},
         {"to each", [this] { return SendToEachBoard(VQ_ACQPARAM_CALIBRATE_CMD); }},
     };
+    for (const DebugItem& item : DebugFeatureSwitches().Items())
+        DebugFeatureSwitches().SetValue(item.id, item.name == "LogVQprotoLevel1");
+    ApplyDebugFeatures();
     Start("--line 2 --line 2");
     const LineNetwork& network = Driver().Network();
+    const auto protocolLog = [this] {
+        const Bytes bytes = ReadWholeFile(ResolvePath(Driver().ProtocolLog().GetFileName())).value_or(Bytes{});
+        return std::string(bytes.begin(), bytes.end());
+    };
     for (const auto& [name, send] : senders) {
         SCOPED_TRACE(name);
         LoseAnswers(1, 2, {true});
         LoseAnswers(2, 1, {false, true});
         const std::array before{network.AnswersCount(0, 0), network.AnswersCount(0, 1)};
+        const std::size_t logged = protocolLog().size();
         EXPECT_TRUE(send());
         // Once each, whether the board answered one attempt or both.
         EXPECT_THAT((std::array{network.AnswersCount(0, 0) - before[0], network.AnswersCount(0, 1) - before[1]}),
                     ElementsAre(1, 1));
+        // The log blames the one board that missed the first attempt, and none that answered an earlier one.
+        const std::string log = protocolLog().substr(logged);
+        const std::string_view blame = "did not get response from Quarvel";
+        EXPECT_THAT(log, HasSubstr(fmt::format("{} 2 at Segment 1 ", blame)));
+        EXPECT_EQ(std::ranges::distance(std::views::split(log, blame)) - 1, 1) << log;
 
         LoseAnswers(1, 2, {});
         LoseAnswers(2, 1, 2);

@@ -166,12 +166,14 @@ void ResponseTracker::MarkBoards(bool complete)
     for (const auto& [key, response] : m_expected) {
         const auto [line, board] = key;
         m_network.SetAnswered(line, board, response.has_value());
-        if (response && m_counted.insert(key).second)
-            m_network.CountAnswer(line, board);
-        else
+        if (response) {
+            if (m_counted.insert(key).second)
+                m_network.CountAnswer(line, board);
+        } else {
             m_network.Log().Error(
                 "*** CheckForValidResponse:  PC did not get response from Quarvel %d at Segment %d after %.1f s\r\n",
                 board + 1, line + 1, std::chrono::duration<double>(m_timeout).count());
+        }
     }
 }
 
