@@ -114,9 +114,10 @@ function(qv_program name)
     endif()
 endfunction()
 
-# Each test is a ctest entry labelled with its folder under tests/. NEEDS names the programs and files that it runs.
+# Each test is a ctest entry labelled with its folder under tests/. NEEDS names the programs and files that it runs;
+# TIMEOUT, in seconds, is for a test that the sanitizers slow past the default.
 function(qv_tests name)
-    cmake_parse_arguments(arg "WIDGETS;FAIL_CALLS" "LABEL" "LINKS;NEEDS;SOURCES" ${ARGN})
+    cmake_parse_arguments(arg "WIDGETS;FAIL_CALLS" "LABEL;TIMEOUT" "LINKS;NEEDS;SOURCES" ${ARGN})
     if(NOT arg_SOURCES)
         _qv_folder_sources(arg_SOURCES)
     endif()
@@ -141,8 +142,12 @@ function(qv_tests name)
     if(arg_LABEL)
         set(label "${label}_${arg_LABEL}")
     endif()
+    set(timeout)
+    if(arg_TIMEOUT)
+        set(timeout TIMEOUT ${arg_TIMEOUT})
+    endif()
     gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         NO_PRETTY_VALUES PROPERTIES LABELS ${label} ${preload})
+                         NO_PRETTY_VALUES PROPERTIES LABELS ${label} ${preload} ${timeout})
 endfunction()
 
 function(qv_benchmark name)
