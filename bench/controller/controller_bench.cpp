@@ -19,6 +19,7 @@
 //                    against none)
 
 #include "bench/support/yardstick.h"
+#include "processing/for_each_trace.h"
 #include "support/controller/controller_session.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
@@ -192,6 +193,12 @@ std::optional<double> ShotToDisk(Session& session, FolderWatch& watch, int fileN
     return Seconds(*onDisk - *lastPacket).count();
 }
 
+// The record is put together on as many cores as its size takes, and saved on one thread; the yardstick writes on one.
+std::string Threads(int channels)
+{
+    return OursOnAllCores(TraceThreads(channels, kSamples)) + " for the record, the yardstick's save on one thread";
+}
+
 // What the controller's save does with a record's bytes, and nothing else, as the best plain writer writes it: a new
 // file under a name that no reader looks for, written in pieces of 4 MB, each started to the disk as it is written
 // while the next is written (the save's own write-behind), flushed, closed, given its name only while that is free,
@@ -339,7 +346,7 @@ COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
     std::printf("shot to disk at %d channels: %zu bytes, %.1f ms from the last packet; a new file of the same bytes "
                 "written with write-behind every 4 MB, flushed, renamed and its folder flushed %.1f ms, in turns\n",
                 channels, bytes.size(), best * 1e3, write * 1e3);
-    ReportRatio(state, "a new file of the same bytes, flushed, renamed, its folder flushed; one thread each", best,
+    ReportRatio(state, "a new file of the same bytes, flushed, renamed, its folder flushed; " + Threads(channels), best,
                 write);
     session.Program().Close(running);
 }
@@ -416,7 +423,8 @@ COMPARISON(WholeShotToDisk)
                 kChannels, best * 1e3, wire * 1e3, save * 1e3);
     ReportRatio(state,
                 "one 1 Gb/s wire for its frames, then a new file of the same bytes, flushed, renamed, its folder "
-                "flushed",
+                "flushed; " +
+                    Threads(kChannels),
                 best, wire + save);
     session.Program().Close(running);
 }
@@ -474,7 +482,8 @@ COMPARISON(ShotsInARow)
                 kShots, kChannels, seconds / kShots * 1e3, wire * 1e3, save * 1e3);
     ReportRatio(state,
                 "each shot the longer of one 1 Gb/s wire for its frames and a new file of its bytes, the last "
-                "its save as well",
+                "its save as well; " +
+                    Threads(kChannels),
                 seconds, pipeline);
     session.Program().Close(running);
 }

@@ -105,6 +105,18 @@ CASES = {
          "src/survey/CMakeLists.txt:4: survey links test_harness: a program may not link from tests/",
          "src/survey/CMakeLists.txt:5: survey links lib${nowhere}, which the check cannot follow: set it in that "
          "build file"]),
+    "include paths added by a build file, and an include through a macro, which the check cannot follow": (
+        {"src/core/CMakeLists.txt": SOUND["src/core/CMakeLists.txt"]
+         + "target_include_directories(core PRIVATE ${PROJECT_SOURCE_DIR}/sim ${CMAKE_CURRENT_BINARY_DIR})\n"
+         + "include_directories(BEFORE ../survey)\n",
+         "sim/tape/CMakeLists.txt": SOUND["sim/tape/CMakeLists.txt"]
+         + "target_include_directories(sim_tape PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})\n",
+         "src/core/log.cpp": '#define TAPE <sim/tape/tape.h>\n#include TAPE\n'},
+        ["src/core/CMakeLists.txt:2: core adds the include path ${PROJECT_SOURCE_DIR}/sim, which the check cannot "
+         "follow: include by the path from src/ or the root",
+         "src/core/CMakeLists.txt:3: include_directories() adds the include path ../survey, which the check cannot "
+         "follow: include by the path from src/ or the root",
+         "src/core/log.cpp:2: TAPE: an include through a macro, which the check cannot follow"]),
     "link_libraries() in a folder and at the root": (
         {"src/core/CMakeLists.txt": "link_libraries(survey)\nqv_library(core LINKS platform)\n",
          "CMakeLists.txt": "link_libraries(test_harness)\nqv_add_folders(src sim data)\n"},

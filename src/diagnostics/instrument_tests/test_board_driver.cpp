@@ -594,8 +594,8 @@ bool CTestBoardDriver::AcquireShots()
             m_changes.Cancel();
             return true;
         }
-        // The record is over: a change that the boards had not taken by then is missing from it, and a record
-        // judged without its signal change would pass a fault.
+        // The record is over: a change that was not sent by then is missing from it, and a record judged without
+        // its signal change would pass a fault. One sent in time counts, however late the boards answer it.
         const TimedChanges::Outcome changes = m_changes.Finish(triggered + recordLength);
         if (changes == TimedChanges::Outcome::Refused)
             return Abort(kBlockNotTaken);
