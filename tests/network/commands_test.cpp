@@ -1,6 +1,7 @@
 #include "core/logging/debug_switches.h"
 #include "core/logging/log_file.h"
 #include "network/protocol/response_tracker.h"
+#include "network/status/status_report.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "support/harness/tools.h"
@@ -112,6 +113,28 @@ TEST_F(Commands, ACommandFailsOnlyOnABoardSilentThroughEveryAttempt)
         EXPECT_THAT((std::array{network.HasAnswered(0, 1), network.HasAnswered(1, 0), network.HasAnswered(1, 1)}),
                     ElementsAre(true, false, true));
         LoseAnswers(2, 1, {});
+    }
+}
+
+// A command that boards did not answer through every attempt names them as the status page does: a line cut off as
+// a whole, or the silent boards of a line.
+TEST_F(Commands, AFailedCommandNamesTheLineOrTheBoardsThatDidNotAnswer)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> commands;
+        std::vector<std::string> silence;
+    } cases[] = {
+        {"a cut line", {"cut 2"}, {"NO ANSWER FROM LINE 2"}},
+        {"two boards", {"set 2 1 silent 1", "set 2 3 silent 1"}, {"NO ANSWER FROM LINE 2 BOARDS 1, 3"}},
+    };
+    for (const auto& [name, commands, silence] : cases) {
+        SCOPED_TRACE(name);
+        Start("--lines 2 --boards 3");
+        for (const std::string& command : commands)
+            Sim(command);
+        EXPECT_FALSE(Driver().Sender().SendCmdToAll(VQ_ACQPARAM_CALIBRATE_CMD));
+        EXPECT_EQ(SilenceTexts(&m_system->config, Driver().Sender().Silent(VqGroup::AcqParam)), silence);
     }
 }
 

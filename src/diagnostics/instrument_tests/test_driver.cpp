@@ -109,6 +109,14 @@ bool CTestDriver::Fail(std::string_view box, std::string_view log)
     return false;
 }
 
+bool CTestDriver::FailOnBoards(std::string_view box, std::string_view log)
+{
+    std::string logged(log);
+    for (const std::string& silence : m_host.Boards().Unanswered())
+        logged += fmt::sprintf("*** %s\n", silence);
+    return Fail(WithUnanswered(std::string(box), m_host.Boards()), logged);
+}
+
 bool CTestDriver::Abort(std::string_view what)
 {
     return Fail(fmt::sprintf("TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
@@ -299,11 +307,11 @@ bool CTestDriver::SetActiveChannels(std::string_view line, std::string& out)
     });
     TestBoards& boards = m_host.Boards();
     if (!boards.SetAcqs() || !boards.SetActiveChanls())
-        return Fail("TEST ABORTED: CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)",
-                    "*** CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)\n");
+        return FailOnBoards("TEST ABORTED: CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)",
+                            "*** CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)\n");
     if (!boards.ClearAcqMemory())
-        return Fail("TEST ABORTED: CANNOT CLEAR MEMORY ON SEISMOGRAPH(S)",
-                    "*** CANNOT CLEAR MEMORY ON SEISMOGRAPH(S)\n");
+        return FailOnBoards("TEST ABORTED: CANNOT CLEAR MEMORY ON SEISMOGRAPH(S)",
+                            "*** CANNOT CLEAR MEMORY ON SEISMOGRAPH(S)\n");
     return true;
 }
 
@@ -316,8 +324,8 @@ bool CTestDriver::RestoreChannelModes()
         params.BuildDeadChannelList();
     });
     if (!m_host.Boards().SetActiveChanls())
-        return Fail("TEST ABORTED: CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)",
-                    "*** CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)\n");
+        return FailOnBoards("TEST ABORTED: CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)",
+                            "*** CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)\n");
     return true;
 }
 
@@ -386,8 +394,8 @@ bool CTestDriver::SetAcqParms(std::string_view line, std::string& out)
     if (!filtersTaken)
         return Fail("TEST ABORTED: INVALID FILTER STRING IN SCRIPT FILE", "*** INVALID FILTER STRING IN SCRIPT FILE\n");
     if (!m_host.Boards().SetAcqs())
-        return Fail("TEST ABORTED: CANNOT SET ACQUISITION PARAMETERS ON SEISMOGRAPH(S)",
-                    "*** CANNOT SET ACQUISITION PARAMETERS ON SEISMOGRAPH(S)\n");
+        return FailOnBoards("TEST ABORTED: CANNOT SET ACQUISITION PARAMETERS ON SEISMOGRAPH(S)",
+                            "*** CANNOT SET ACQUISITION PARAMETERS ON SEISMOGRAPH(S)\n");
 
     const int count = ChannelCount();
     m_host.ChangeParams([&](CParams& params) {
@@ -398,8 +406,8 @@ bool CTestDriver::SetAcqParms(std::string_view line, std::string& out)
             params.m_iGainNdx[channel] = high ? kHighGainNdx : kLowGainNdx;
     });
     if (!m_host.Boards().SetPreampGains())
-        return Fail("TEST ABORTED: CANNOT SET PREAMP GAINS ON SEISMOGRAPH(S)",
-                    "*** CANNOT SET PREAMP GAINS ON SEISMOGRAPH(S)\n");
+        return FailOnBoards("TEST ABORTED: CANNOT SET PREAMP GAINS ON SEISMOGRAPH(S)",
+                            "*** CANNOT SET PREAMP GAINS ON SEISMOGRAPH(S)\n");
 
     m_earliestTrigger = Clock::Now() + SettleTime(rateIndex);
     m_recordAcquired = false;
@@ -434,32 +442,32 @@ bool CTestDriver::PrepareSeismographs()
     m_host.RefreshParameterDisplay();
     TestBoards& boards = m_host.Boards();
     if (!boards.SetAutoSave())
-        return Fail("TEST ABORTED: CANNOT SET STACK LIMIT ON SEISMOGRAPH(S)",
-                    "TEST ABORTED: CANNOT SET STACK LIMIT ON SEISMOGRAPH(S)\n");
+        return FailOnBoards("TEST ABORTED: CANNOT SET STACK LIMIT ON SEISMOGRAPH(S)",
+                            "TEST ABORTED: CANNOT SET STACK LIMIT ON SEISMOGRAPH(S)\n");
     if (!boards.SetAcqs())
-        return Fail("TEST ABORTED: CANNOT SET ACQUISTION PARAMETERS ON SEISMOGRAPH(S)",
-                    "*** CANNOT SET ACQUISTION PARAMETERS ON SEISMOGRAPH(S)\n");
+        return FailOnBoards("TEST ABORTED: CANNOT SET ACQUISTION PARAMETERS ON SEISMOGRAPH(S)",
+                            "*** CANNOT SET ACQUISTION PARAMETERS ON SEISMOGRAPH(S)\n");
     const CParams& saved = *m_saved;
     if (saved.m_iTriggerHoldoff != 20 && !boards.SetTriggerHoldoff())
-        Fail("TEST ABORTED: CANNOT SET TRIGGER HOLDOFF ON SEISMOGRAPH(S)",
-             "*** CANNOT SET TRIGGER HOLDOFF ON SEISMOGRAPH(S)\n");
+        FailOnBoards("TEST ABORTED: CANNOT SET TRIGGER HOLDOFF ON SEISMOGRAPH(S)",
+                     "*** CANNOT SET TRIGGER HOLDOFF ON SEISMOGRAPH(S)\n");
     if (saved.m_nTriggerSensitivity != 50 && !boards.SetTriggerSensitivity())
-        Fail("TEST ABORTED: CANNOT SET TRIGGER SENSITIVITY ON SEISMOGRAPH(S)",
-             "*** CANNOT SET TRIGGER SENSITIVITY ON SEISMOGRAPH(S)\n");
+        FailOnBoards("TEST ABORTED: CANNOT SET TRIGGER SENSITIVITY ON SEISMOGRAPH(S)",
+                     "*** CANNOT SET TRIGGER SENSITIVITY ON SEISMOGRAPH(S)\n");
     if (saved.m_bNoiseSuppression && !boards.SetNoiseSuppression())
-        return Fail("TEST ABORTED: CANNOT SET NOISE SUPPRESSION OFF ON SEISMOGRAPH(S)",
-                    "*** CANNOT SET NOISE SUPPRESSION OFF ON SEISMOGRAPH(S)\n");
+        return FailOnBoards("TEST ABORTED: CANNOT SET NOISE SUPPRESSION OFF ON SEISMOGRAPH(S)",
+                            "*** CANNOT SET NOISE SUPPRESSION OFF ON SEISMOGRAPH(S)\n");
     if (!saved.m_bAutoArm && !boards.SetAutoArm())
-        return Fail("TEST ABORTED: CANNOT SET AUTO ARM ON ON SEISMOGRAPH(S)",
-                    "*** CANNOT SET AUTO ARM ON ON SEISMOGRAPH(S)\n");
+        return FailOnBoards("TEST ABORTED: CANNOT SET AUTO ARM ON ON SEISMOGRAPH(S)",
+                            "*** CANNOT SET AUTO ARM ON ON SEISMOGRAPH(S)\n");
     const bool anyFrozen = std::any_of(saved.m_iFreeze.begin(), saved.m_iFreeze.begin() + std::min(count, kMaxChannels),
                                        [](bool frozen) { return frozen; });
     if (anyFrozen && !boards.SetFreezeChanls())
-        return Fail("TEST ABORTED: CANNOT SET FREEZE CHANNEL TO BE ALL OFF ON SEISMOGRAPH(S)",
-                    "*** CANNOT SET FREEZE CHANNEL TO BE ALL OFF ON SEISMOGRAPH(S)\n");
+        return FailOnBoards("TEST ABORTED: CANNOT SET FREEZE CHANNEL TO BE ALL OFF ON SEISMOGRAPH(S)",
+                            "*** CANNOT SET FREEZE CHANNEL TO BE ALL OFF ON SEISMOGRAPH(S)\n");
     if (!boards.SetPreampGains())
-        return Fail("TEST ABORTED: CANNOT SET PREAMP GAINS ON SEISMOGRAPH(S)",
-                    "*** CANNOT SET PREAMP GAINS ON SEISMOGRAPH(S)\n");
+        return FailOnBoards("TEST ABORTED: CANNOT SET PREAMP GAINS ON SEISMOGRAPH(S)",
+                            "*** CANNOT SET PREAMP GAINS ON SEISMOGRAPH(S)\n");
 
     // The survey's dead channels are not tested.
     m_notTested.assign(count, false);
@@ -726,7 +734,7 @@ void CTestDriver::RestoreSettings()
     TestBoards& boards = m_host.Boards();
     const auto report = [this](bool sent, std::string_view what) {
         if (!sent)
-            Abort(what);
+            FailOnBoards(fmt::sprintf("TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
     };
     report(boards.SetAcqs(), "CANNOT SET OLD ACQUISITION PARAMETERS ON SEISMOGRAPH(S)");
     report(boards.SetActiveChanls(), "CANNOT SET ACTIVE CHANNELS ON SEISMOGRAPH(S)");

@@ -109,6 +109,8 @@ protected:
 
     // A failure: the operator's message box and the survey log's line. Gives false.
     bool Fail(std::string_view box, std::string_view log);
+    // A board command's failure: the texts of `Fail`, each followed by the boards that did not answer it.
+    bool FailOnBoards(std::string_view box, std::string_view log);
     // A failure that ends the test: "TEST ABORTED: " and `what` in the box, "*** " and `what` in the log. Gives false.
     bool Abort(std::string_view what);
     void Log(std::string_view line);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CInitInfo;
 
@@ -39,7 +40,19 @@ public:
     virtual bool SetTestBoardParamTo(ByteSpan block, int line, int board) = 0;
     // Switches one board's lines into the phone test, or out of it.
     virtual bool SetPhoneTest(bool on, int line, int board) = 0;
+
+    // The boards that stayed silent through every attempt of the last command, a text for each line as the status
+    // page names them ("NO ANSWER FROM LINE 2"); empty when every board answered.
+    virtual std::vector<std::string> Unanswered() { return {}; }
 };
+
+// A refused command's text, followed by the boards that did not answer it, one line each.
+inline std::string WithUnanswered(std::string text, TestBoards& boards)
+{
+    for (const std::string& silence : boards.Unanswered())
+        text += "\n" + silence;
+    return text;
+}
 
 // The survey's tape drives, as a run stores its records on them: the chosen drive, or in dual mode the pair.
 class TestTapes {

@@ -53,11 +53,20 @@ std::chrono::milliseconds LineTestRun::RecordWait() const
     return std::chrono::milliseconds(2 * (boards * samples * 32 / speed + boards * delay)) + kExtraWait;
 }
 
+void LineTestRun::Notify(const std::string& box, const std::string& what)
+{
+    if (!m_services.notify)
+        return;
+    TestBoards& boards = m_services.host.Boards();
+    std::string logged = fmt::sprintf("*** %s\n", what);
+    for (const std::string& silence : boards.Unanswered())
+        logged += fmt::sprintf("*** %s\n", silence);
+    m_services.notify(WithUnanswered(box, boards), logged);
+}
+
 bool LineTestRun::Fail(const std::string& what, const std::string& shown)
 {
-    if (m_services.notify)
-        m_services.notify(fmt::sprintf("LINE TEST ABORTED: %s", shown.empty() ? what : shown),
-                          fmt::sprintf("*** %s\n", what));
+    Notify(fmt::sprintf("LINE TEST ABORTED: %s", shown.empty() ? what : shown), what);
     return false;
 }
 
@@ -111,8 +120,8 @@ bool LineTestRun::SetTestParameters()
         return Fail("CANNOT SET AUTO ARM ON FOR LINE TEST");
     // These two only warn: the test runs on the boards' own trigger settings.
     const auto warn = [this](bool sent, const std::string& what) {
-        if (!sent && m_services.notify)
-            m_services.notify(fmt::sprintf("TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
+        if (!sent)
+            Notify(fmt::sprintf("TEST ABORTED: %s", what), what);
     };
     warn(boards.SetTriggerHoldoff(), "CANNOT SET TRIGGER HOLDOFF ON SEISMOGRAPH(S)");
     warn(boards.SetTriggerSensitivity(), "CANNOT SET TRIGGER SENSITIVITY ON SEISMOGRAPH(S)");
@@ -174,8 +183,8 @@ void LineTestRun::Restore()
     });
     TestBoards& boards = host.Boards();
     const auto report = [this](bool sent, const std::string& what) {
-        if (!sent && m_services.notify)
-            m_services.notify(fmt::sprintf("TEST ABORTED: %s", what), fmt::sprintf("*** %s\n", what));
+        if (!sent)
+            Notify(fmt::sprintf("TEST ABORTED: %s", what), what);
     };
     report(boards.SetAcqs(), "CANNOT SET OLD ACQUISITION PARAMETERS");
     if (m_gainsChanged && !boards.SetPreampGains())

@@ -72,6 +72,8 @@ private:
     // "LINE TEST ABORTED: " and what failed to the operator (`shown`, where the box words it shorter), the survey log
     // gets it whole.
     bool Fail(const std::string& what, const std::string& shown = {});
+    // Tells the operator `box`, and the log `what`, each followed by the boards that did not answer the command.
+    void Notify(const std::string& box, const std::string& what);
 
     Services m_services;
     std::optional<CParams> m_saved;

@@ -480,15 +480,16 @@ bool CanReport(const ReportSources& sources)
     return sources.config && sources.records && sources.params;
 }
 
-// A line that is silent as a whole is named as one; otherwise its silent boards are.
-std::vector<std::string> SilenceTexts(const ReportSources& sources, std::span<const std::pair<int, int>> silent)
+} // namespace
+
+std::vector<std::string> SilenceTexts(const CInitInfo* config, std::span<const std::pair<int, int>> silent)
 {
     std::vector<std::string> texts;
     for (auto from = silent.begin(); from != silent.end();) {
         const int line = from->first;
         const auto to = std::find_if(from, silent.end(), [line](const auto& key) { return key.first != line; });
         const auto count = to - from;
-        if (sources.config && count == sources.config->GetNumBoardsOnLine(line)) {
+        if (config && count == config->GetNumBoardsOnLine(line)) {
             texts.push_back(fmt::sprintf("NO ANSWER FROM LINE %d", line + 1));
         } else {
             std::string boards;
@@ -501,8 +502,6 @@ std::vector<std::string> SilenceTexts(const ReportSources& sources, std::span<co
     }
     return texts;
 }
-
-} // namespace
 
 bool PrintBoardStatus(const ReportSources& sources, const LineWriter& write, std::string_view end, int line, int board)
 {
@@ -568,7 +567,7 @@ StatusPage BuildStatusPage(const ReportSources& sources, int line, int board, co
     put("                                                     ERRORS REPORT");
     put("%s", rule);
     const StatusFindings findings = CheckBoardStatus(sources, line, board);
-    const std::vector<std::string> silence = SilenceTexts(sources, options.silent);
+    const std::vector<std::string> silence = SilenceTexts(sources.config, options.silent);
     page.level = silence.empty() ? findings.level : StatusLevel::Error;
     for (const std::string& text : findings.texts)
         put("%s", text);

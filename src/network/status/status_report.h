@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 class LineWriter;
 
@@ -31,6 +34,10 @@ struct ReportSources : StatusSources {
                                     int line, int board);
 // Every board of every line, each followed by an empty line, between two empty lines.
 void PrintAllBoardsStatus(const ReportSources& sources, const LineWriter& write, std::string_view end);
+
+// The boards, as (line, board) in cable order, that did not answer a command: a text for each line, which names the
+// line alone when none of its boards answered ("NO ANSWER FROM LINE 2"), or else its silent boards.
+std::vector<std::string> SilenceTexts(const CInitInfo* config, std::span<const std::pair<int, int>> silent);
 
 // What the status dialog adds to the report's lines.
 struct StatusPageOptions {

@@ -16,6 +16,7 @@
 #include "model/config/init_info.h"
 #include "network/acquisition/setup/acq_param_commands.h"
 #include "network/slave_driver.h"
+#include "network/status/status_report.h"
 #include "survey/commands/geophone_commands.h"
 #include "survey/commands/setting_sequence.h"
 #include "survey/current_record.h"
@@ -32,7 +33,8 @@ namespace {
 // The acquisition's commands, as a run uses them.
 class AcquisitionTestBoards final : public TestBoards {
 public:
-    explicit AcquisitionTestBoards(AcqParamCommands& commands) : m_commands(commands) {}
+    AcquisitionTestBoards(AcqParamCommands& commands, const CInitInfo& config) : m_commands(commands), m_config(config)
+    {}
 
     bool SetAcqs() override { return m_commands.SetAcqs(); }
     bool SetActiveChanls() override { return m_commands.SetActiveChanls(); }
@@ -55,9 +57,11 @@ public:
     {
         return on ? m_commands.RunLineTest(line, board) : m_commands.StopLineTest(line, board);
     }
+    std::vector<std::string> Unanswered() override { return SilenceTexts(&m_config, m_commands.Silent()); }
 
 private:
     AcqParamCommands& m_commands;
+    const CInitInfo& m_config;
 };
 
 // The survey's side of a run. Every call comes from the auto-test thread, or from the GUI thread at the run's end, and
@@ -65,7 +69,7 @@ private:
 class SurveyTestHost final : public TestRunHost {
 public:
     SurveyTestHost(CLogDoc& doc, AcqParamCommands& boards, SerialPorts* ports)
-        : m_doc(doc), m_boards(boards), m_ports(ports)
+        : m_doc(doc), m_boards(boards, doc.Config()), m_ports(ports)
     {
         const Services& services = doc.GetServices();
         if (services.tapes)

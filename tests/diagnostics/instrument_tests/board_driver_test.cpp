@@ -128,6 +128,21 @@ TEST_F(RunTest, ABlockTheBoardsRefuseStopsTheRunAndTheEndStillClearsThem)
     EXPECT_EQ(host.boards.Blocks().back().block, TestBoardBlock{});
 }
 
+// A line cut off stops the run at its first setting, and the box says which line, below the setting.
+TEST_F(RunTest, ARefusedSettingNamesTheBoardsThatDidNotAnswer)
+{
+    host.boards.failing = {"SetAutoSave"};
+    host.boards.unanswered = {"NO ANSWER FROM LINE 1 BOARDS 2, 3", "NO ANSWER FROM LINE 2"};
+    auto driver = MakeDriver(WriteScript(std::string(kSineScript)));
+    EXPECT_FALSE(driver->RunScript());
+    EXPECT_EQ(host.shots, 0);
+    EXPECT_THAT(frame.Boxes(), Contains("TEST ABORTED: CANNOT SET STACK LIMIT ON SEISMOGRAPH(S)\n"
+                                        "NO ANSWER FROM LINE 1 BOARDS 2, 3\nNO ANSWER FROM LINE 2"));
+    host.boards.failing.clear();
+    host.boards.unanswered.clear();
+    driver->EndTest();
+}
+
 TEST_F(RunTest, ATimedChangeTheBoardsRefuseStopsTheRun)
 {
     host.boards.blocksRefusedFrom = 2;

@@ -43,8 +43,10 @@ public:
     std::vector<std::string> Calls();
 
     std::mutex mutex;
-    std::set<std::string> failing; // these commands are refused
-    int blocksRefusedFrom = -1;    // the block of that number, counted from 0, and all after it, are refused
+    std::set<std::string> failing;       // these commands are refused
+    std::vector<std::string> unanswered; // what the boards that stayed silent are named by
+    std::vector<std::string> Unanswered() override { return unanswered; }
+    int blocksRefusedFrom = -1; // the block of that number, counted from 0, and all after it, are refused
     std::optional<Clock::time_point> trigger;
     std::function<std::string()> activeChannels; // what the boards were told at each SetActiveChanls
     std::vector<std::string> activeSent;

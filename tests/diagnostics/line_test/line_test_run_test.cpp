@@ -71,6 +71,21 @@ TEST(LineTestRun, ARefusedSetUpTriggersNothingAndRestores)
         << "the refused test gains, and then the survey's own gains back";
 }
 
+// A line cut off: the box says which, below the setting that it did not take, and so does the log.
+TEST(LineTestRun, ARefusedSettingNamesTheBoardsThatDidNotAnswer)
+{
+    Survey survey;
+    Told told;
+    survey.boards.failing = {"SetAcqs"};
+    survey.boards.unanswered = {"NO ANSWER FROM LINE 2"};
+    LineTestRun run(ServicesOf(survey, told));
+    EXPECT_FALSE(run.Open());
+    ASSERT_FALSE(told.boxes.empty());
+    EXPECT_EQ(told.boxes.front(), "LINE TEST ABORTED: CANNOT SET ACQUISITION PARAMETERS FOR LINE TEST\n"
+                                  "NO ANSWER FROM LINE 2");
+    EXPECT_THAT(told.boxes.back(), testing::EndsWith("CANNOT SET OLD ACQUISITION PARAMETERS\nNO ANSWER FROM LINE 2"));
+}
+
 // What the operator is told when a board refuses a setting, at the set-up and when the survey's settings go back.
 TEST(LineTestRun, TellsWhichSettingTheBoardsRefused)
 {

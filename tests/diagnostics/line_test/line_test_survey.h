@@ -61,6 +61,9 @@ public:
     }
     std::function<void(const std::string&)> onCall;
     std::set<std::string> failing;
+    std::vector<std::string> unanswered; // what the boards that stayed silent are named by
+
+    std::vector<std::string> Unanswered() override { return unanswered; }
 
 private:
     bool Note(const std::string& call)

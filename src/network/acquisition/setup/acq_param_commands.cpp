@@ -136,6 +136,11 @@ Bytes AcqParamCommands::AcqParamBlock(const CParams& params, const CInitInfo& sy
     return out.Release();
 }
 
+std::vector<std::pair<int, int>> AcqParamCommands::Silent() const
+{
+    return m_sender.Silent(VqGroup::AcqParam);
+}
+
 bool AcqParamCommands::SetAcqs()
 {
     const CInitInfo& system = m_network.Config();

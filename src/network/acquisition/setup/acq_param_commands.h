@@ -64,6 +64,9 @@ public:
     // Told when the trigger input is switched, which makes the serial input stale.
     void SetOnTriggerInputSwitched(std::function<void()> switched) { m_onTriggerInputSwitched = std::move(switched); }
 
+    // The boards, as (line, board), that stayed silent through every attempt of the last command.
+    std::vector<std::pair<int, int>> Silent() const;
+
     // The board that fires the others: line and board number, from 0. Falls back on the first board, after a line in
     // the survey log, when the parameters name none that exists.
     std::pair<int, int> MasterTriggerBoard(const CParams& params) const;
