@@ -107,8 +107,10 @@ TEST_F(Commands, ACommandFailsOnlyOnABoardSilentThroughEveryAttempt)
         EXPECT_THAT(log, HasSubstr(fmt::format("{} 2 at Segment 1 ", blame)));
         EXPECT_EQ(std::ranges::distance(std::views::split(log, blame)) - 1, 1) << log;
 
+        // Silent through every attempt, and through whatever else the driver asks of the board meanwhile, which a
+        // count of the attempts' answers alone would let through.
         LoseAnswers(1, 2, {});
-        LoseAnswers(2, 1, 2);
+        LoseAnswers(2, 1, 1000);
         EXPECT_FALSE(send());
         EXPECT_THAT((std::array{network.HasAnswered(0, 1), network.HasAnswered(1, 0), network.HasAnswered(1, 1)}),
                     ElementsAre(true, false, true));
