@@ -18,6 +18,7 @@
 //                    other windows whether they are shown or not; the display benchmark measures their memory
 //                    against none)
 
+#include "bench/support/wire_counters.h"
 #include "bench/support/yardstick.h"
 #include "processing/for_each_trace.h"
 #include "support/controller/controller_session.h"
@@ -35,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -353,20 +355,20 @@ COMPARISON_OF(ShotToDisk, ->Arg(24)->Arg(240)->Arg(1056))
 
 namespace {
 
-// The bytes that the boards' frames put on all the controller's cards so far, each frame with its check sum, preamble
-// and gap, read inside the boards' network, whose counters /proc/net/dev shows.
-double InwardWireBytes(const SimulatedNetwork& network)
+// What the controller's cards have carried so far, read inside the simulated network.
+std::map<int, CardCounters> CardsOf(const SimulatedNetwork& network)
 {
-    const ProgramRun table = RunProgram(network.Inside({"/bin/cat", "/proc/net/dev"}));
-    std::istringstream rows(table.output);
+    return LineCounters(RunProgram(network.Inside({"/bin/cat", "/proc/net/dev"})).output);
+}
+
+// The bytes that the boards' frames put on all the controller's cards between two readings, each frame with its check
+// sum, preamble and gap.
+double InwardWireBytes(const std::map<int, CardCounters>& before, const std::map<int, CardCounters>& after)
+{
     double bytes = 0;
-    for (std::string row; std::getline(rows, row);) {
-        std::istringstream fields(row);
-        std::string name;
-        double received = 0, frames = 0;
-        if (fields >> name >> received >> frames && name.starts_with("line"))
-            bytes += std::max(received, frames * 60) + frames * (4 + 8 + 12);
-    }
+    for (const auto& [line, card] : after)
+        bytes += static_cast<double>(
+            WireBytes(card.received - (before.contains(line) ? before.at(line).received : FrameCount{})));
     return bytes;
 }
 
@@ -397,7 +399,7 @@ COMPARISON(WholeShotToDisk)
             state.SkipWithError("the boards were not armed again");
             return;
         }
-        const double wireBefore = InwardWireBytes(session.Network());
+        const std::map<int, CardCounters> cardsBefore = CardsOf(session.Network());
         const auto trigger = std::chrono::steady_clock::now();
         session.Network().Command("trigger");
         const auto onDisk = watch.WaitFor(std::to_string(file) + ".dat", 120s);
@@ -406,7 +408,7 @@ COMPARISON(WholeShotToDisk)
             return;
         }
         const double seconds = Seconds(*onDisk - trigger).count();
-        const double shotWire = (InwardWireBytes(session.Network()) - wireBefore) / kWireBytesPerSecond;
+        const double shotWire = InwardWireBytes(cardsBefore, CardsOf(session.Network())) / kWireBytesPerSecond;
         // The first record after new parameters is not timed.
         if (file > 1 && seconds < best) {
             best = seconds;
@@ -445,13 +447,13 @@ COMPARISON(ShotsInARow)
         state.SkipWithError("the boards were not armed again");
         return;
     }
-    const double wireBefore = InwardWireBytes(session.Network());
+    const std::map<int, CardCounters> cardsBefore = CardsOf(session.Network());
     session.Network().Command("trigger");
     if (!watch.WaitFor("1.dat", 120s)) {
         state.SkipWithError("the record did not reach the disk");
         return;
     }
-    const double wire = (InwardWireBytes(session.Network()) - wireBefore) / kWireBytesPerSecond;
+    const double wire = InwardWireBytes(cardsBefore, CardsOf(session.Network())) / kWireBytesPerSecond;
     const std::vector<char> bytes = FileBytes(RecordFile(1));
 
     const auto first = std::chrono::steady_clock::now();

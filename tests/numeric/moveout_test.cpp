@@ -54,6 +54,7 @@ TEST(Moveout, GivesTheSamplesOfTheDefinitionExactly)
         int taperMs, stretchMutePercent;
         double topMute, delay;
         std::size_t samples, velocities, outputs;
+        float velocity = 0; // of every sample; random when 0
     };
     const Case cases[] = {
         {"far trace, tapers at both ends", 1300, 5, 0, 0, 0, 4000, 4000, 4000},
@@ -65,6 +66,9 @@ TEST(Moveout, GivesTheSamplesOfTheDefinitionExactly)
         {"a short offset, whose first times fall before the second sample", 0.5, 5, 0, 0, 0, 300, 300, 300},
         {"fewer velocities than samples", 500, 5, 0, 0, 0, 777, 301, 777},
         {"a shorter output", 500, 5, 20, 0, 0, 777, 777, 13},
+        // At 2 km/s the zero-offset time 2.030 s lies at 3.8425 s, where the product of the time and the sum of the
+        // offset's square rounded apart give 3842.4999... samples; fused into one step they give 3842.5.
+        {"a time half-way between two samples", 6525, 5, 0, 0, 0, 4000, 4000, 4000, 2000},
     };
     std::mt19937 random(3);
     std::normal_distribution<float> noise(0, 1e4);
@@ -74,7 +78,7 @@ TEST(Moveout, GivesTheSamplesOfTheDefinitionExactly)
         for (float& value : input)
             value = noise(random);
         for (float& velocity : velocities)
-            velocity = speed(random);
+            velocity = c.velocity > 0 ? c.velocity : speed(random);
         // A velocity function's unused and broken points give zero.
         velocities[7] = 0;
         velocities[9] = -1500;
