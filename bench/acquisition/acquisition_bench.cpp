@@ -279,7 +279,8 @@ COMPARISON_OF(Transfer, ->Arg(24)->Arg(240)->Arg(1056))
         // Within a tenth of the loop, the virtual cards and the kernel are what hold the transfer back.
         const bool cardsBound = figures->ours <= 1.1 * figures->loop;
         ReportRatio(state,
-                    fmt::format("one 1 Gb/s wire for the shot's frames and acknowledgements; bound by {}",
+                    fmt::format("one 1 Gb/s wire for the shot's frames and acknowledgements; ours and the simulated "
+                                "boards a thread per line each, on the cores of the run; bound by {}",
                                 cardsBound ? "the virtual cards (see TransferOverVirtualCards)"
                                            : "the controller and the simulated boards, not the cards"),
                     figures->ours, OneWireSeconds(*figures));

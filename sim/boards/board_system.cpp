@@ -7,9 +7,9 @@ BoardSystem::BoardSystem(const Options& options)
 {
     int geophones = 0;
     for (int number = 1; number <= std::ssize(options.lines); ++number) {
-        const Line& line = m_lines.emplace_back(number, options, geophones, m_wire, [this, number](Bytes frame) {
-            m_sent.push_back({number, std::move(frame)});
-        });
+        std::vector<Bytes>& sent = m_sent.emplace_back();
+        const Line& line = m_lines.emplace_back(number, options, geophones, m_wire,
+                                                [&sent](Bytes frame) { sent.push_back(std::move(frame)); });
         for (const Board& board : line.boards)
             geophones += board.traits.channels;
     }
@@ -46,6 +46,37 @@ Time BoardSystem::Advance(Time now)
             due = now;
     }
     return due;
+}
+
+std::vector<BoardSystem::SentFrame> BoardSystem::TakeFrames()
+{
+    std::vector<SentFrame> frames;
+    for (int line = 1; line <= std::ssize(m_sent); ++line)
+        for (Bytes& frame : TakeFrames(line))
+            frames.push_back({line, std::move(frame)});
+    return frames;
+}
+
+bool BoardSystem::TakesAlone(int line, std::span<const Bytes> frames)
+{
+    const auto isShotAck = [](const Bytes& bytes) {
+        const std::optional<Frame> frame = ReadFrame(bytes);
+        return frame && frame->type == FrameType::Ack && frame->port == kShotPort;
+    };
+    return m_cycle.Now() == ShotCycle::Phase::Sending && !LineAt(line).faults.Any() &&
+           std::ranges::all_of(frames, isShotAck);
+}
+
+Time BoardSystem::ReceiveAlone(int line, std::vector<Bytes> frames, Time now)
+{
+    Line& alone = LineAt(line);
+    const bool wasBusy = alone.Backlog(kShotPort) > 0;
+    for (Bytes& frame : frames)
+        alone.FromController(std::move(frame), now);
+    Time due = alone.Advance(now);
+    if (m_cycle.FeedAlone(alone) == ShotCycle::Feeding::Fed)
+        due = std::min(due, alone.Advance(now));
+    return wasBusy && alone.Backlog(kShotPort) == 0 ? now : due;
 }
 
 Time BoardSystem::SendNoise(Time now)

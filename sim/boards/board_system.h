@@ -18,7 +18,16 @@ public:
     void Receive(int line, Bytes frame, Time now);
     // To be called after anything was received or changed, and again at the time that it gives.
     Time Advance(Time now);
-    std::vector<SentFrame> TakeFrames() { return std::exchange(m_sent, {}); }
+    // Each line's frames in the order that they were sent, the lines one after the other.
+    std::vector<SentFrame> TakeFrames();
+
+    // Whether a line may take these frames on its own, while the other lines go on: acknowledgements of the shot's
+    // packets while the boards send them, on a cable without faults. Nothing else in the system is touched.
+    bool TakesAlone(int line, std::span<const Bytes> frames);
+    // Takes them so, moves that line on and gives it its next board's packets when it runs low. Gives the time by
+    // which Advance is to be called: now once the line's shot port has gone quiet, which the shot cycle waits for.
+    Time ReceiveAlone(int line, std::vector<Bytes> frames, Time now);
+    std::vector<Bytes> TakeFrames(int line) { return std::exchange(m_sent.at(line - 1), {}); }
 
     std::deque<Line>& Lines() { return m_lines; }
     Line& LineAt(int line) { return m_lines.at(line - 1); }
@@ -39,7 +48,7 @@ private:
     TriggerWire m_wire;
     std::deque<Line> m_lines;
     ShotCycle m_cycle;
-    std::vector<SentFrame> m_sent;
+    std::deque<std::vector<Bytes>> m_sent; // by line
     Time m_nextNoise;
     int m_noiseBlocks = 0;
     double m_bump = 0;

@@ -256,24 +256,38 @@ Time ShotCycle::Process(Time now)
 }
 
 // A board's packets are made when the line is about to run dry, so that the record is not held twice.
-Time ShotCycle::Send(Time now)
+ShotCycle::Feeding ShotCycle::Feed(Line& line)
 {
     constexpr std::size_t kLowWater = 64;
+    const auto board = std::ranges::find(line.boards, true, &Board::mustSend);
+    if (board == line.boards.end())
+        return Feeding::Done;
+    if (line.Backlog(kShotPort) >= kLowWater)
+        return Feeding::Waiting;
+    board->mustSend = false;
+    if (board->traits.withheldShots > 0)
+        --board->traits.withheldShots;
+    else
+        line.Send(*board, board->recorder.ShotPackets());
+    return Feeding::Fed;
+}
+
+ShotCycle::Feeding ShotCycle::FeedAlone(Line& line)
+{
+    return m_phase == Phase::Sending && !m_releaseUnstacking ? Feed(line) : Feeding::Done;
+}
+
+Time ShotCycle::Send(Time now)
+{
     if (m_releaseUnstacking)
         return Resume(now, *m_releaseUnstacking);
 
     bool waiting = false;
     for (Line& line : m_lines) {
-        const auto board = std::ranges::find(line.boards, true, &Board::mustSend);
-        waiting |= board != line.boards.end();
-        if (board == line.boards.end() || line.Backlog(kShotPort) >= kLowWater)
-            continue;
-        board->mustSend = false;
-        if (board->traits.withheldShots > 0)
-            --board->traits.withheldShots;
-        else
-            line.Send(*board, board->recorder.ShotPackets());
-        return now;
+        const Feeding feeding = Feed(line);
+        if (feeding == Feeding::Fed)
+            return now;
+        waiting |= feeding == Feeding::Waiting;
     }
     if (waiting || !ShotPortsAreIdle())
         return kNever;

@@ -23,6 +23,11 @@ public:
     bool TriggerFromOutside();
 
     Phase Now() const { return m_phase; }
+
+    enum class Feeding { Done, Waiting, Fed };
+    // Gives a line that sends the shot its next board's packets when it is about to run dry, touching that line
+    // alone: Done when none of its boards has more to send, or the boards are not sending.
+    Feeding FeedAlone(Line& line);
     // Triggers taken so far, which is the number of the latest shot.
     int Shots() const { return m_shots; }
     // Idle, and the controller has been told so.
@@ -43,6 +48,7 @@ private:
     Time AwaitPilot(Time now);
     Time Process(Time now);
     Time Send(Time now);
+    Feeding Feed(Line& line);
     Time Hold(Time now);
 
     void Trigger();

@@ -40,6 +40,24 @@ Descriptor CatchStopSignals()
     return Descriptor(signalfd(-1, &signals, SFD_CLOEXEC));
 }
 
+// Serves the control channel until the request to stop.
+void Watch(const Descriptor& stop, std::optional<sim::ControlServer>& control)
+{
+    // Entry 0 is the request to stop, and the rest is the control channel. Each line serves its own cable.
+    for (std::vector<pollfd> watched;; watched.clear()) {
+        watched.push_back({stop.Get(), POLLIN});
+        for (const int handle : control ? control->Handles() : std::vector<int>())
+            watched.push_back({handle, POLLIN});
+
+        poll(watched.data(), watched.size(), -1);
+        if (watched[0].revents)
+            return;
+        for (int i = 1; i < std::ssize(watched); ++i)
+            if (watched[i].revents)
+                control->Serve(watched[i].fd);
+    }
+}
+
 void Serve(const sim::Options& options)
 {
     const Descriptor stop = CatchStopSignals();
@@ -47,30 +65,24 @@ void Serve(const sim::Options& options)
     for (std::size_t line = 1; line <= options.lines.size(); ++line)
         cables.emplace_back(fmt::format("boards{}", line));
     sim::BoardSimulator boards(options, [&](int line, Bytes frame) { cables[line - 1].Write(std::move(frame)); });
+    // The lines' threads answer through the boards, so they end before the boards go, however this function ends.
+    const struct StopLines {
+        std::deque<sim::Cable>& cables;
+        ~StopLines()
+        {
+            for (sim::Cable& cable : cables)
+                cable.Stop();
+        }
+    } stopLines{cables};
+    for (int line = 1; line <= std::ssize(cables); ++line)
+        cables[line - 1].Serve([&boards, line](std::vector<Bytes> frames) { boards.Answer(line, std::move(frames)); });
     std::optional<sim::ControlServer> control;
     if (ControlPath())
         control.emplace(ControlPath(), [&](std::string_view command) { return boards.Command(command); });
     fmt::print("ready\n");
     std::fflush(stdout);
 
-    // Entry 0 is the request to stop, entry N is line N, and the rest is the control channel.
-    for (std::vector<pollfd> watched;; watched.clear()) {
-        watched.push_back({stop.Get(), POLLIN});
-        for (const sim::Cable& cable : cables)
-            watched.push_back({cable.Handle(), POLLIN});
-        for (const int handle : control ? control->Handles() : std::vector<int>())
-            watched.push_back({handle, POLLIN});
-
-        poll(watched.data(), watched.size(), -1);
-        if (watched[0].revents)
-            return;
-        for (int i = 1; i < std::ssize(watched); ++i) {
-            if (watched[i].revents && i <= std::ssize(cables))
-                cables[i - 1].Read([&](ByteSpan frame) { boards.Deliver(i, frame); });
-            else if (watched[i].revents)
-                control->Serve(watched[i].fd);
-        }
-    }
+    Watch(stop, control);
 }
 
 void Run(const std::vector<std::string_view>& arguments)

@@ -12,7 +12,11 @@ SimulatedSystem::SimulatedSystem(std::string_view options, double speed)
     for (std::size_t line = 1; line <= sim::ParseOptions(options).lines.size(); ++line) {
         FakeCard& card = cards.Add();
         card.keepSent = false;
-        card.onSend = [this, line](ByteSpan frame) { boards.Deliver(line, frame); };
+        card.onSend = [this, line](ByteSpan frame) {
+            std::vector<Bytes> frames;
+            frames.emplace_back(frame.begin(), frame.end());
+            boards.Answer(static_cast<int>(line), std::move(frames));
+        };
     }
     std::filesystem::create_directories(ResolvePath(MakeParamsFilePath(kDiagnosticFolder)));
     RestartController();
