@@ -119,6 +119,8 @@ TEST(NoiseMonitor, EachBlockDrawsItsOwnRowsAndAMissedNoticeOnlyTheNewest)
     ASSERT_TRUE(monitor.Shows(4, renders));
     EXPECT_TRUE(Eventually([&] { return InkedRows(monitor.View().Picture(), header).second == first + kSamples; }))
         << InkedRows(monitor.View().Picture(), header).second;
+    // The screen is painted from the picture that the window drew into, not from the last one that came whole.
+    EXPECT_EQ(InkedRows(monitor.View().grab().toImage(), header).second, first + kSamples);
 
     // A repaint after a resize draws what the window showed, not more.
     const int resized = monitor.Window().RenderCount();

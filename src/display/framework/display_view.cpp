@@ -7,7 +7,6 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QWindow>
-#include <cstring>
 #include <utility>
 
 DisplayView::DisplayView(QWidget* parent) : CZovWnd(parent)
@@ -46,6 +45,7 @@ int DisplayView::Handle(ViewMessage& message)
 {
     std::visit(Overloaded{
                    [this](ViewMsg::Picture& picture) {
+                       m_kept.reset();
                        m_buffer.SetPicture(std::move(picture.image));
                        ++m_picturesShown;
                        update();
@@ -110,39 +110,32 @@ void DisplayView::ShowParts(ViewMsg::PicturePart& parts)
             m_window->Post(WindowMsg::Shown{false});
         return;
     }
-    // One update for all the pieces, so that they are painted and sent to the screen in one go.
-    QRegion changed;
-    for (const ViewMsg::PicturePart::Piece& piece : parts.pieces)
-        if (CopyIn(piece))
-            changed |= QRectF(piece.at, QSizeF(piece.image.size()) / piece.image.devicePixelRatio()).toAlignedRect();
-    if (!changed.isEmpty())
-        update(changed);
+    // Painted at once, all the parts in one go, and sent to the screen: a later update would cost the GUI thread a
+    // second turn of its event loop, ten times a second for the noise monitor.
+    m_kept = std::move(parts.picture);
+    repaint(parts.region);
 }
 
-bool DisplayView::CopyIn(const ViewMsg::PicturePart::Piece& piece)
+template <class Draw>
+void DisplayView::WithShownPicture(Draw&& draw)
 {
-    // A piece fits only the picture that it came from; a picture of a new size is on its way.
-    QImage& picture = m_buffer.Picture();
-    if (picture.isNull() || picture.devicePixelRatio() != piece.image.devicePixelRatio())
-        return false;
-    const QRectF place(piece.at, QSizeF(piece.image.size()) / piece.image.devicePixelRatio());
-    if (!QRectF(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio()).contains(place))
-        return false;
-    const QPoint pixel = (piece.at * picture.devicePixelRatio()).toPoint();
-    const int pixelBytes = picture.depth() / 8;
-    if (picture.format() == piece.image.format() && picture.depth() % 8 == 0 &&
-        QPointF(pixel) == piece.at * picture.devicePixelRatio()) {
-        // Pieces come ten times a second from the noise monitor: their rows are copied in, without a painter to set up.
-        const auto bytes = static_cast<std::size_t>(piece.image.width()) * static_cast<std::size_t>(pixelBytes);
-        for (int row = 0; row < piece.image.height(); ++row)
-            std::memcpy(picture.scanLine(pixel.y() + row) + static_cast<std::ptrdiff_t>(pixel.x()) * pixelBytes,
-                        piece.image.constScanLine(row), bytes);
-    } else {
-        QPainter painter(&picture);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(piece.at, piece.image);
+    if (!m_kept) {
+        draw(m_buffer.Picture());
+        return;
     }
-    return true;
+    m_kept->With([&](const QImage& kept) {
+        // A kept picture of another size is being drawn anew, and comes whole; until then the last whole one shows.
+        draw(kept.deviceIndependentSize() == QSizeF(size()) && kept.devicePixelRatio() == devicePixelRatioF()
+                 ? kept
+                 : m_buffer.Picture());
+    });
+}
+
+QImage DisplayView::Picture()
+{
+    QImage shown;
+    WithShownPicture([&](const QImage& picture) { shown = picture.copy(); });
+    return shown;
 }
 
 void DisplayView::RemoveReadout()
@@ -171,17 +164,19 @@ void DisplayView::paintEvent(QPaintEvent*)
 {
     TellShownIfSeen();
     QPainter painter(this);
-    if (m_buffer.Picture().isNull()) {
-        painter.fillRect(rect(), Qt::white);
-        return;
-    }
-    // A repaint only copies the last picture; a size that it does not fit yet shows white around it.
-    const QSizeF pictureSize = QSizeF(m_buffer.Picture().size()) / m_buffer.Picture().devicePixelRatio();
-    if (pictureSize.width() < width())
-        painter.fillRect(QRectF(pictureSize.width(), 0, width() - pictureSize.width(), height()), Qt::white);
-    if (pictureSize.height() < height())
-        painter.fillRect(QRectF(0, pictureSize.height(), width(), height() - pictureSize.height()), Qt::white);
-    m_buffer.EndDraw(&painter);
+    WithShownPicture([&](const QImage& picture) {
+        if (picture.isNull()) {
+            painter.fillRect(rect(), Qt::white);
+            return;
+        }
+        // A repaint only copies the last picture; a size that it does not fit yet shows white around it.
+        const QSizeF pictureSize = picture.deviceIndependentSize();
+        if (pictureSize.width() < width())
+            painter.fillRect(QRectF(pictureSize.width(), 0, width() - pictureSize.width(), height()), Qt::white);
+        if (pictureSize.height() < height())
+            painter.fillRect(QRectF(0, pictureSize.height(), width(), height() - pictureSize.height()), Qt::white);
+        m_buffer.EndDraw(&painter, picture);
+    });
 }
 
 void DisplayView::resizeEvent(QResizeEvent* event)

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "display/framework/shared_picture.h"
 #include "platform/mailbox.h"
 #include "widgets/drawing/bitmap_draw.h"
 #include "widgets/zov_wnd.h"
 
 #include <QImage>
-#include <QPointF>
+#include <QRegion>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
-#include <vector>
 
 class DisplayWindow;
 class QProgressDialog;
@@ -19,13 +20,10 @@ namespace ViewMsg {
 struct Picture {
     QImage image;
 };
-// Parts of the picture shown before, each at its place in the view; they reach the screen together.
+// The parts `region` of the window's kept picture changed; they reach the screen together, painted from it.
 struct PicturePart {
-    struct Piece {
-        QImage image;
-        QPointF at;
-    };
-    std::vector<Piece> pieces;
+    std::shared_ptr<SharedPicture> picture;
+    QRegion region;
 };
 struct Readout {
     QPoint at;
@@ -56,9 +54,9 @@ public:
 
     // Any thread: they go to the GUI thread through the view's mailbox, which the view opens on it.
     void ShowPicture(QImage picture) { m_mailbox.Post(ViewMsg::Picture{std::move(picture)}); }
-    void ShowPictureParts(std::vector<ViewMsg::PicturePart::Piece> parts)
+    void ShowPictureParts(std::shared_ptr<SharedPicture> picture, QRegion region)
     {
-        m_mailbox.Post(ViewMsg::PicturePart{std::move(parts)});
+        m_mailbox.Post(ViewMsg::PicturePart{std::move(picture), std::move(region)});
     }
     void ShowReadout(QPoint at, std::string text) { m_mailbox.Post(ViewMsg::Readout{at, std::move(text)}); }
     void ShowPrintProgress(std::string caption, std::string text, std::function<void()> cancel)
@@ -71,7 +69,8 @@ public:
     // GUI thread. The window's printer set-up dialog; a window that prints overrides it.
     virtual void RunPrinterSetup() {}
     void RemoveReadout();
-    const QImage& Picture() { return m_buffer.Picture(); }
+    // What the view shows, a copy of its own.
+    QImage Picture();
     // How many of the window's pictures the view has taken; for tests.
     int PicturesShown() const { return m_picturesShown; }
     bool IsPrintProgressShown() const { return m_progress != nullptr; }
@@ -94,12 +93,15 @@ private:
     bool CanBeSeen() const;
     void TellShownIfSeen();
     void ShowParts(ViewMsg::PicturePart& parts);
-    // False when the piece does not fit the picture shown.
-    bool CopyIn(const ViewMsg::PicturePart::Piece& piece);
+    // The last picture that came whole, or the kept one that changed after it, as the painter's `draw` sees it.
+    template <class Draw>
+    void WithShownPicture(Draw&& draw);
     void ClosePrintProgress();
 
     DisplayWindow* m_window = nullptr;
     CBitmapDraw m_buffer;
+    // Set by parts that changed in the window's kept picture, which is newer than the buffer's until the next whole.
+    std::shared_ptr<SharedPicture> m_kept;
     QPoint m_readoutAt{-1, -1};
     QProgressDialog* m_progress = nullptr;
     std::function<void()> m_cancelPrint;

@@ -61,24 +61,12 @@ void DisplayWindow::Invalidate()
     m_mailbox.Post(WindowMsg::Render{});
 }
 
-void DisplayWindow::ShowParts(const QImage& picture, const QRegion& region)
+void DisplayWindow::ShowParts(std::shared_ptr<SharedPicture> picture, const QRegion& region)
 {
-    const double ratio = picture.devicePixelRatio();
-    std::vector<ViewMsg::PicturePart::Piece> pieces;
-    for (const QRect& rect : region) {
-        const QRect pixels =
-            QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect() &
-            picture.rect();
-        if (pixels.isEmpty())
-            continue;
-        QImage part = picture.copy(pixels);
-        part.setDevicePixelRatio(ratio);
-        pieces.push_back({std::move(part), QPointF(pixels.topLeft()) / ratio});
-    }
-    if (pieces.empty())
+    if (region.isEmpty())
         return;
     ++m_renders;
-    m_view.ShowPictureParts(std::move(pieces));
+    m_view.ShowPictureParts(std::move(picture), region);
 }
 
 std::optional<int> DisplayWindow::OnPrintingCommand(const DisplayCommand& command, const std::function<int()>& print)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/framework/shared_picture.h"
 #include "display/framework/window_messages.h"
 #include "network/acquisition/delivery/window_mailboxes.h"
 #include "platform/mailbox.h"
@@ -9,6 +10,7 @@
 #include <QRegion>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -64,9 +66,9 @@ protected:
 
     // Window thread: the picture is drawn again once the messages in hand are done.
     void Invalidate();
-    // Window thread: hands the view only the parts `region` of a picture that it showed whole before, the rest being
-    // unchanged, so that the view repaints those parts alone, together.
-    void ShowParts(const QImage& picture, const QRegion& region);
+    // Window thread: tells the view that only the parts `region` of the kept picture changed since it showed it whole,
+    // so that the view repaints those parts alone, together, straight from it.
+    void ShowParts(std::shared_ptr<SharedPicture> picture, const QRegion& region);
     bool IsShown() const { return m_shown; }
     DisplayView& View() const { return m_view; }
     // The printing commands of a window that prints its picture: Print runs `print` and draws again, SetUpPrinter

@@ -102,15 +102,15 @@ bool NoiseMonitorWindow::DrawBlocks(std::int64_t first, std::int64_t end)
     const QRect rect(QPoint(0, 0), size);
     // A new picture, or one laid out again, is drawn whole and goes to the view whole.
     bool whole = m_plot.NeedsLayout(rect);
-    if (m_kept.deviceIndependentSize().toSize() != size) {
-        m_kept = KeptPicture(size, PixelRatio());
-        whole = true;
-    }
-    {
-        QPainter painter(&m_kept);
+    m_kept->With([&](QImage& kept) {
+        if (kept.deviceIndependentSize().toSize() != size) {
+            kept = KeptPicture(size, PixelRatio());
+            whole = true;
+        }
+        QPainter painter(&kept);
         painter.setFont(m_font);
         m_plot.DrawNew(painter, rect, m_source, first, end);
-    }
+    });
     Publish(end);
     const QRegion changed = m_plot.TakeChanged();
     if (whole)
@@ -135,7 +135,7 @@ int NoiseMonitorWindow::OnCommand(DisplayCommand& command)
         return 0;
     if (std::holds_alternative<DisplayCmd::NewSettings>(command))
         m_plot.ApplySettings(*m_params.Snapshot());
-    m_kept = {};
+    m_kept->With([](QImage& kept) { kept = {}; });
     Invalidate();
     return 0;
 }
@@ -144,14 +144,23 @@ bool NoiseMonitorWindow::Paint(QPainter& painter, const QRect& rect)
 {
     if (m_latest < 0)
         return false;
-    if (m_kept.deviceIndependentSize().toSize() != rect.size() || m_plot.NeedsLayout(rect)) {
-        m_kept = KeptPicture(rect.size(), PixelRatio());
-        QPainter kept(&m_kept);
-        kept.setFont(m_font);
-        m_plot.DrawAll(kept, rect, m_source);
-        m_plot.TakeChanged();
-        Publish(m_latest);
+    const bool stale = m_plot.NeedsLayout(rect) || m_kept->With([&](const QImage& kept) {
+        return kept.deviceIndependentSize().toSize() != rect.size();
+    });
+    if (!stale) {
+        m_kept->With([&](const QImage& kept) { painter.drawImage(0, 0, kept); });
+        return true;
     }
-    painter.drawImage(0, 0, m_kept);
+    // Drawn whole aside, so that the view never waits for it, and then kept.
+    QImage fresh = KeptPicture(rect.size(), PixelRatio());
+    {
+        QPainter freshPainter(&fresh);
+        freshPainter.setFont(m_font);
+        m_plot.DrawAll(freshPainter, rect, m_source);
+    }
+    m_plot.TakeChanged();
+    Publish(m_latest);
+    painter.drawImage(0, 0, fresh);
+    m_kept->With([&](QImage& kept) { kept = std::move(fresh); });
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <memory>
 #include <mutex>
 
 class LiveParams;
@@ -49,7 +50,8 @@ private:
     CPlotNoiseMonitor m_plot;
     // Made once: a block comes ten times a second, and finding the font each time costs more than drawing it.
     QFont m_font;
-    QImage m_kept; // what the window shows, drawn into block by block
+    // What the window shows, drawn into block by block; the view paints the blocks' rows from it.
+    std::shared_ptr<SharedPicture> m_kept = std::make_shared<SharedPicture>();
     std::int64_t m_previous = 0;
     std::int64_t m_latest = -1; // the last block counter taken
 

@@ -46,11 +46,11 @@ QImage* CBitmapDraw::BeginDraw(const QWidget& window, bool& fullRedraw, bool fil
     return &m_picture;
 }
 
-bool CBitmapDraw::EndDraw(QPainter* target)
+bool CBitmapDraw::EndDraw(QPainter* target, const QImage& picture)
 {
-    if (!target || m_picture.isNull())
+    if (!target || picture.isNull())
         return false;
-    target->drawImage(0, 0, m_picture);
+    target->drawImage(0, 0, picture);
     if (!m_tipRect.isEmpty())
         PaintTip(*target);
     m_valid = true;

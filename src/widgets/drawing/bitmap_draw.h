@@ -26,7 +26,9 @@ public:
     QImage* BeginDraw(const QWidget& window, bool& fullRedraw, bool fill = true);
 
     // Copies the picture and the tip to the target. Without a target the pass does not count.
-    bool EndDraw(QPainter* target);
+    bool EndDraw(QPainter* target) { return EndDraw(target, m_picture); }
+    // The same with a picture that another keeps, for a view whose window draws into a picture of its own.
+    bool EndDraw(QPainter* target, const QImage& picture);
 
     void Invalidate() { m_valid = false; }
     void SetPicture(QImage picture);
