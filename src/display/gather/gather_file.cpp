@@ -13,6 +13,11 @@
 
 namespace {
 
+// The traces that a brute stack's update reads, adds to and writes back at a time: about a megabyte of the longest
+// records, which stays in the caches from its read to its write, where a whole shot's piece would pass through memory
+// three times.
+constexpr std::int64_t kStackBlockTraces = 16;
+
 struct Header {
     std::int32_t fileNumber;
     std::int32_t channel;
@@ -128,8 +133,7 @@ bool GatherFile::Rewrite(std::int64_t index, const GatherTrace& trace)
     return file && file.Seek(at) && file.Write(Encode(trace));
 }
 
-bool GatherFile::AddToTraces(std::span<const std::int64_t> indices, const TraceAdder& add,
-                             const std::function<void()>& added)
+bool GatherFile::AddToTraces(std::span<const std::int64_t> indices, const TraceAdder& add)
 {
     const std::scoped_lock lock(m_lock);
     const auto count = static_cast<std::int64_t>(m_offsets.size());
@@ -141,26 +145,42 @@ bool GatherFile::AddToTraces(std::span<const std::int64_t> indices, const TraceA
     const auto endOf = [&](std::int64_t index) {
         return index + 1 < count ? m_offsets[static_cast<std::size_t>(index) + 1] : m_end;
     };
-    const std::uint64_t from = m_offsets[static_cast<std::size_t>(lowest)];
+    // The named traces in the file's order, each with its place among the named.
+    std::vector<std::pair<std::int64_t, std::size_t>> named(indices.size());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        named[i] = {indices[i], i};
+    std::ranges::sort(named);
     File file(m_path, File::Mode::Update);
-    m_stackRun.resize((endOf(highest) - from) / 4);
-    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(m_stackRun.data()), m_stackRun.size() * 4);
-    if (!file || !file.Seek(from) || file.Read(bytes) != bytes.size())
+    if (!file)
         return false;
-    // The traces lie apart in the piece, so a long streamer's shot is added on all the cores.
-    ForEachTrace(static_cast<int>(indices.size()), static_cast<int>(m_stackRun.size() / indices.size()), [&](int i) {
-        const std::int64_t index = indices[static_cast<std::size_t>(i)];
-        const std::uint64_t at = m_offsets[static_cast<std::size_t>(index)] - from + GatherTrace::kHeaderSize;
-        const std::span<float> samples = std::span(m_stackRun).subspan(at / 4, (endOf(index) - from - at) / 4);
-        // The file's samples are little-endian.
-        if constexpr (std::endian::native != std::endian::little)
-            std::ranges::transform(samples, samples.begin(), [](float value) { return ByteSwapped(value); });
-        add(static_cast<std::size_t>(i), samples);
-        if constexpr (std::endian::native != std::endian::little)
-            std::ranges::transform(samples, samples.begin(), [](float value) { return ByteSwapped(value); });
-    });
-    added();
-    return file.Seek(from) && file.Write(bytes);
+    std::size_t next = 0;
+    for (std::int64_t first = lowest; first <= highest; first += kStackBlockTraces) {
+        const std::int64_t last = std::min(first + kStackBlockTraces - 1, highest);
+        const std::uint64_t from = m_offsets[static_cast<std::size_t>(first)];
+        m_stackRun.resize((endOf(last) - from) / 4);
+        const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(m_stackRun.data()), m_stackRun.size() * 4);
+        if (!file.Seek(from) || file.Read(bytes) != bytes.size())
+            return false;
+        const std::size_t begin = next;
+        while (next < named.size() && named[next].first <= last)
+            ++next;
+        // The traces lie apart in the block, so a long streamer's shot is added on all the cores.
+        ForEachTrace(
+            static_cast<int>(next - begin), static_cast<int>(m_stackRun.size() / (next - begin + 1)), [&](int j) {
+                const auto [index, i] = named[begin + static_cast<std::size_t>(j)];
+                const std::uint64_t at = m_offsets[static_cast<std::size_t>(index)] - from + GatherTrace::kHeaderSize;
+                const std::span<float> samples = std::span(m_stackRun).subspan(at / 4, (endOf(index) - from - at) / 4);
+                // The file's samples are little-endian.
+                if constexpr (std::endian::native != std::endian::little)
+                    std::ranges::transform(samples, samples.begin(), [](float value) { return ByteSwapped(value); });
+                add(i, samples);
+                if constexpr (std::endian::native != std::endian::little)
+                    std::ranges::transform(samples, samples.begin(), [](float value) { return ByteSwapped(value); });
+            });
+        if (!file.Seek(from) || !file.Write(bytes))
+            return false;
+    }
+    return true;
 }
 
 std::int64_t GatherFile::Count() const

@@ -41,10 +41,10 @@ public:
     // named trace, from several threads at once.
     using TraceAdder = std::function<void(std::size_t i, std::span<float> samples)>;
     // Adds to stored traces in place: the brute stack's update by one shot. The traces from the first named to the
-    // last are read, and written back, in one piece; `add` adds to each where it lies in that piece, on all the cores,
-    // and `added` runs once every trace has been added to, before the piece is written. False when an index is not
-    // in the file or the traces could not be read or written; then `added` may not have run.
-    bool AddToTraces(std::span<const std::int64_t> indices, const TraceAdder& add, const std::function<void()>& added);
+    // last are read, added to and written back a block of traces at a time; `add` adds to each where it lies in its
+    // block, on all the cores. False when an index is not in the file or a block could not be read or written: the
+    // blocks before it hold the sums.
+    bool AddToTraces(std::span<const std::int64_t> indices, const TraceAdder& add);
     std::int64_t Count() const;
     std::optional<GatherTrace> Read(std::int64_t index) const;
     // The first trace whose file number is at least `fileNumber`.
@@ -56,7 +56,7 @@ private:
     std::vector<std::uint64_t> m_offsets; // of each trace's header
     std::vector<std::int32_t> m_fileNumbers;
     std::uint64_t m_end = 0;
-    // The traces that a shot adds to, headers and samples as the file holds them, kept so that its memory is not taken
-    // afresh. Every trace's length is a whole number of samples, so its samples lie where floats do.
+    // A block of the traces that a shot adds to, headers and samples as the file holds them, kept so that its memory
+    // is not taken afresh. Every trace's length is a whole number of samples, so its samples lie where floats do.
     std::vector<float> m_stackRun;
 };

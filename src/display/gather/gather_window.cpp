@@ -12,7 +12,6 @@
 #include <cmath>
 #include <ctime>
 #include <fmt/printf.h>
-#include <functional>
 
 namespace {
 
@@ -109,9 +108,10 @@ int GatherWindow::OnNewRecord(WindowMsg::NewRecord& message)
         const std::span<const float> from = record->GetTraceData(offsetTrace);
         std::copy_n(from.begin(), std::min(samples, from.size()), trace.samples.begin());
     }
-    // The record goes back to the pool before the file is written: the stack takes what it needs of it first.
+    // The stack's traces are moved out of the record straight into the file's, so the record stays until they are
+    // written; it goes back to the pool before the newest trace is.
     if (stack)
-        AddToStack(*record, *params, [&] { message.record.Release(); });
+        AddToStack(*record, *params);
     else
         m_stacked = 0;
     message.record.Release();
@@ -125,7 +125,7 @@ int GatherWindow::OnNewRecord(WindowMsg::NewRecord& message)
 
 // Each shot adds to the midpoints behind the newest: the position n back takes the shot's trace 2 n d, d being the
 // groups by which the streamer moved between shots. They are the positions behind the trace about to be appended.
-void GatherWindow::AddToStack(const CSeisData& record, const CParams& params, const std::function<void()>& release)
+void GatherWindow::AddToStack(const CSeisData& record, const CParams& params)
 {
     const MarineGeometry& geometry = params.m_MarineGeometry;
     const double d = geometry.groupSpacing > 0 ? geometry.shotInterval / geometry.groupSpacing : 0;
@@ -147,8 +147,8 @@ void GatherWindow::AddToStack(const CSeisData& record, const CParams& params, co
         sources.push_back(source);
         positions.push_back(back);
     }
-    // Each midpoint's trace is moved out straight into its sum, where the file's piece holds it, so that a shot passes
-    // over its samples once; a long streamer's shot takes all the cores.
+    // Each midpoint's trace is moved out straight into its sum, where the file's block holds it, so that a shot
+    // passes over its samples once; a long streamer's shot takes all the cores.
     const auto samples = static_cast<std::size_t>(record.m_nSamples);
     const std::vector<float>& velocities = StackVelocities(record);
     const NmoSettings nmo = params.GetNmoSettings();
@@ -177,7 +177,7 @@ void GatherWindow::AddToStack(const CSeisData& record, const CParams& params, co
         }
         AddMoveOut(moveout.plan, input, sums);
     };
-    m_file->AddToTraces(targets, add, release);
+    m_file->AddToTraces(targets, add);
 }
 
 const std::vector<float>& GatherWindow::StackVelocities(const CSeisData& record)

@@ -41,9 +41,8 @@ protected:
 
 private:
     void OpenFile(const CParams& params, bool mayAsk);
-    // Adds the shot's moveout-corrected traces to the midpoints behind the newest, in the file; `release` lets go of
-    // the record once they are added, before the file is written.
-    void AddToStack(const CSeisData& record, const CParams& params, const std::function<void()>& release);
+    // Adds the shot's moveout-corrected traces to the midpoints behind the newest, in the file.
+    void AddToStack(const CSeisData& record, const CParams& params);
     // The record's velocity for every sample, kept while the shots bring the same function.
     const std::vector<float>& StackVelocities(const CSeisData& record);
     void Scroll(DisplayCmd::ScrollTraces::To to);
