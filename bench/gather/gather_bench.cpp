@@ -1,8 +1,9 @@
 // A shot of the largest spread added to the brute stack of a gather window, against NumPy doing the same with the same
 // bytes: the streamer moves one group a shot, so each shot appends its newest midpoint to the gather file and adds its
-// moved-out traces to the 527 midpoints behind it, which the window reads from the file in one piece and writes back
-// in place, unflushed. NumPy works out where each sample comes from once for all shots, as the velocity stays, and
-// adds the same shots to a copy of the gather file as it stood before them: both files must come out the same bytes.
+// moved-out traces to the 527 midpoints behind it, which the window reads from the file sixteen at a time and writes
+// back in place, unflushed. NumPy works out where each sample comes from once for all shots, as the velocity stays, and
+// adds the same shots, through blocks of the same size, to a copy of the gather file as it stood before them: both
+// files must come out the same bytes.
 // The window uses every core; "OneCore" is the same window held to one core, as NumPy runs.
 
 #include "bench/support/yardstick.h"

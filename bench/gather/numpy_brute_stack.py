@@ -6,14 +6,14 @@ behind the newest takes trace 2 n, moved out at a constant velocity to the neare
 input tapered, as the window moves it.
 
 Each shot does what the window does with the file's bytes: it appends the newest midpoint (a 24-byte header and the
-shot's first trace, which lies at no offset), reads the stored traces that the shot adds to in one piece, adds the
-moved traces to their samples where they lie between the headers, and writes the piece back in place, unflushed, as
-the window leaves it. The file afterwards holds the same bytes as the window's.
+shot's first trace, which lies at no offset), then reads the stored traces that the shot adds to sixteen at a time,
+adds the moved traces to their samples where they lie between the headers and writes each block back in place,
+unflushed, as the window leaves it. The file afterwards holds the same bytes as the window's.
 
 Written as a user who knows NumPy writes it: the velocity is the same for every shot, so where each stacked sample
 comes from is worked out once, in double precision, as an index into the shot's single-precision samples; a sample
-moved from outside the trace takes the zero kept after the last. Each shot is then a gather and a sum, a few traces at a
-time, through buffers made once."""
+moved from outside the trace takes the zero kept after the last. Each shot is then a read, a gather, a sum and a write,
+a few traces at a time through buffers made once, so that each block stays in the caches from its read to its write."""
 import os
 import sys
 import timeit
@@ -48,10 +48,8 @@ with open(gather_file, "rb") as file:
     newest = np.fromfile(file, dtype=trace_type, count=1)
 newest["values"][0] = flat[:samples]
 
-# The piece of the file that a shot adds to, from the position furthest behind the newest, which takes the furthest
+# The piece of the file that a shot adds to runs from the position furthest behind the newest, which takes the furthest
 # trace, to the one just behind it, which takes trace 2.
-piece = bytearray(stacked * trace_type.itemsize)
-values = np.frombuffer(piece, dtype=trace_type)["values"]
 sources = 2 * np.arange(stacked, 0, -1)
 
 # Where each sample comes from, in the window's steps and order: the recorded time of each zero-offset time, to the
@@ -68,6 +66,8 @@ weights = (samples - moved_from) / taper
 
 block = 16
 moved = np.empty((block, samples), dtype=np.float32)
+stored = bytearray(block * trace_type.itemsize)
+values = np.frombuffer(stored, dtype=trace_type)["values"]
 blocks = []
 for first in range(0, stacked, block):
     rows, columns = np.nonzero(tapered[first : first + block])
@@ -83,17 +83,19 @@ def add_shot():
         if file.write(newest.tobytes()) != trace_type.itemsize:
             sys.exit("the newest trace was not written whole")
         count += 1
-        file.seek(start)
-        if file.readinto(piece) != len(piece):
-            sys.exit("the stored traces were not read whole")
         for first, rows, columns, taken, weighed in blocks:
             part = moved[: min(block, stacked - first)]
+            at = start + first * trace_type.itemsize
+            piece = memoryview(stored)[: len(part) * trace_type.itemsize]
+            file.seek(at)
+            if file.readinto(piece) != len(piece):
+                sys.exit("the stored traces were not read whole")
             np.take(flat, index[first : first + len(part)], out=part)
             part[rows, columns] = flat[taken].astype(np.float64) * weighed
-            values[first : first + len(part)] += part
-        file.seek(start)
-        if file.write(piece) != len(piece):
-            sys.exit("the stored traces were not written whole")
+            values[: len(part)] += part
+            file.seek(at)
+            if file.write(piece) != len(piece):
+                sys.exit("the stored traces were not written whole")
 
 
 print(min(timeit.repeat(add_shot, number=1, repeat=shots)))

@@ -191,4 +191,29 @@ void ApplyMoveOut(const MoveoutPlan& plan, std::span<const float> input, std::sp
     std::fill(output.begin() + static_cast<std::ptrdiff_t>(count), output.end(), 0.0f);
 }
 
+void AddMoveOut(const MoveoutPlan& plan, std::span<const float> input, std::span<float> sums)
+{
+    const std::size_t count = input.size() >= plan.inputSamples ? std::min(sums.size(), plan.sources.size()) : 0;
+    const auto addTaken = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            const std::int32_t source = plan.sources[k];
+            sums[k] += source < 0 ? 0.0f : input[static_cast<std::size_t>(source)];
+        }
+    };
+    // The samples in a taper come in order, and the taken samples lie between them.
+    std::size_t next = 0;
+    for (const MoveoutPlan::Weighed& w : plan.weighed) {
+        if (w.sample >= count)
+            break;
+        addTaken(next, w.sample);
+        sums[w.sample] += static_cast<float>(
+            static_cast<double>(input[static_cast<std::size_t>(plan.sources[w.sample])]) * w.endTaper * w.muteTaper);
+        next = w.sample + 1;
+    }
+    addTaken(next, count);
+    // A zero added to a negative zero makes it positive.
+    for (std::size_t k = count; k < sums.size(); ++k)
+        sums[k] += 0.0f;
+}
+
 #endif // HWY_ONCE

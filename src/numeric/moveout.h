@@ -43,3 +43,6 @@ void PlanMoveOut(std::size_t inputSamples, std::span<const float> velocities, co
                  std::size_t outputSamples, MoveoutPlan& plan);
 // The same samples as MoveOut, to the last bit, for an input of the planned length; zero for a shorter input.
 void ApplyMoveOut(const MoveoutPlan& plan, std::span<const float> input, std::span<float> output);
+// Adds to `sums` the samples that ApplyMoveOut would give for an output of their length, each sum the same to the
+// last bit, in one pass and with no trace of the moved samples in between.
+void AddMoveOut(const MoveoutPlan& plan, std::span<const float> input, std::span<float> sums);

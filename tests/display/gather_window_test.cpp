@@ -124,11 +124,12 @@ TEST(GatherWindow, KeepsTheOffsetChannelOfEveryShotAfterTheLastWholeTrace)
     EXPECT_EQ(window.Trace(0)->samples.front(), 1.0f) << "the earlier run's trace stays";
 }
 
-// With the streamer moving one group a shot, midpoint e takes trace 2n of the shot n later, for n up to 24 / 2 - 1.
+// With the streamer moving one group a shot, midpoint e takes trace 2n of the shot n later, for n up to 48 / 2 - 1:
+// more midpoints than the file adds to at a time.
 TEST(GatherWindow, BruteStackSumsEachMidpointsSourceTraces)
 {
-    constexpr int kChannels = 24;
-    constexpr int kShots = 15;
+    constexpr int kChannels = 48;
+    constexpr int kShots = 30;
     GatherDesk desk(kChannels);
     CParams& p = desk.StackMarineShots();
     GatherWindow& window = desk.Open();

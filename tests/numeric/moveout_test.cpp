@@ -100,14 +100,26 @@ TEST(Moveout, GivesTheSamplesOfTheDefinitionExactly)
         PlanMoveOut(input.size(), velocities, t, c.outputs, plan);
         std::vector<float> planned(c.outputs, 123.0f);
         ApplyMoveOut(plan, input, planned);
-        int differing = 0, differingPlanned = 0, nonZero = 0;
+        // Added straight into sums, which run past the plan's end and hold negative zeros, the moved samples give
+        // the sums that adding them one by one gives.
+        std::vector<float> sums(c.outputs + 5);
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            sums[i] = i % 3 == 0 ? -0.0f : noise(random);
+        std::vector<float> expectedSums = sums;
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            expectedSums[i] += i < expected.size() ? expected[i] : 0.0f;
+        AddMoveOut(plan, input, sums);
+        int differing = 0, differingPlanned = 0, differingSums = 0, nonZero = 0;
         for (std::size_t i = 0; i < output.size(); ++i) {
             differing += std::bit_cast<std::uint32_t>(output[i]) != std::bit_cast<std::uint32_t>(expected[i]);
             differingPlanned += std::bit_cast<std::uint32_t>(planned[i]) != std::bit_cast<std::uint32_t>(expected[i]);
             nonZero += expected[i] != 0;
         }
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            differingSums += std::bit_cast<std::uint32_t>(sums[i]) != std::bit_cast<std::uint32_t>(expectedSums[i]);
         EXPECT_EQ(differing, 0) << c.name;
         EXPECT_EQ(differingPlanned, 0) << c.name << ", planned";
+        EXPECT_EQ(differingSums, 0) << c.name << ", added into sums";
         EXPECT_GT(nonZero, static_cast<int>(c.outputs) / 3) << c.name << ": too little of the trace is moved";
     }
 }

@@ -13,6 +13,11 @@
 
 namespace {
 
+// The traces that a brute stack's update reads, adds to and writes back at a time: about a megabyte of the longest
+// records, which stays in the caches from its read to its write, where a whole shot's piece would pass through memory
+// three times.
+constexpr std::int64_t kStackBlockTraces = 16;
+
 struct Header {
     std::int32_t fileNumber;
     std::int32_t channel;
@@ -128,45 +133,54 @@ bool GatherFile::Rewrite(std::int64_t index, const GatherTrace& trace)
     return file && file.Seek(at) && file.Write(Encode(trace));
 }
 
-bool GatherFile::AddToTraces(std::span<const GatherAddition> additions)
+bool GatherFile::AddToTraces(std::span<const std::int64_t> indices, const TraceAdder& add)
 {
     const std::scoped_lock lock(m_lock);
     const auto count = static_cast<std::int64_t>(m_offsets.size());
-    if (additions.empty())
+    if (indices.empty())
         return true;
-    const auto [lowest, highest] = std::ranges::minmax(additions, {}, &GatherAddition::index);
-    if (m_path.empty() || lowest.index < 0 || highest.index >= count)
+    const auto [lowest, highest] = std::ranges::minmax(indices);
+    if (m_path.empty() || lowest < 0 || highest >= count)
         return false;
     const auto endOf = [&](std::int64_t index) {
         return index + 1 < count ? m_offsets[static_cast<std::size_t>(index) + 1] : m_end;
     };
-    const std::uint64_t from = m_offsets[static_cast<std::size_t>(lowest.index)];
+    // The named traces in the file's order, each with its place among the named.
+    std::vector<std::pair<std::int64_t, std::size_t>> named(indices.size());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        named[i] = {indices[i], i};
+    std::ranges::sort(named);
     File file(m_path, File::Mode::Update);
-    Bytes& bytes = m_stackRun;
-    bytes.resize(endOf(highest.index) - from);
-    if (!file || !file.Seek(from) || file.Read(bytes) != bytes.size())
+    if (!file)
         return false;
-    // The traces lie apart in the run, so a long streamer's shot is added on all the cores.
-    ForEachTrace(static_cast<int>(additions.size()), static_cast<int>(bytes.size() / 4 / additions.size()), [&](int i) {
-        const GatherAddition& added = additions[static_cast<std::size_t>(i)];
-        const std::uint64_t at = m_offsets[static_cast<std::size_t>(added.index)] - from + GatherTrace::kHeaderSize;
-        const std::span<std::uint8_t> stored = std::span(bytes).subspan(at, endOf(added.index) - from - at);
-        // Only the length that both have: a stored trace of a shorter record keeps its own length. The sums are
-        // made in the stored bytes themselves, which are little-endian.
-        const std::size_t common = std::min(stored.size() / 4, added.samples.size());
-        std::uint8_t* field = stored.data();
-        for (std::size_t k = 0; k < common; ++k, field += 4) {
-            float sum;
-            std::memcpy(&sum, field, 4);
-            if constexpr (std::endian::native != std::endian::little)
-                sum = ByteSwapped(sum);
-            sum += added.samples[k];
-            if constexpr (std::endian::native != std::endian::little)
-                sum = ByteSwapped(sum);
-            std::memcpy(field, &sum, 4);
-        }
-    });
-    return file.Seek(from) && file.Write(bytes);
+    std::size_t next = 0;
+    for (std::int64_t first = lowest; first <= highest; first += kStackBlockTraces) {
+        const std::int64_t last = std::min(first + kStackBlockTraces - 1, highest);
+        const std::uint64_t from = m_offsets[static_cast<std::size_t>(first)];
+        m_stackRun.resize((endOf(last) - from) / 4);
+        const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(m_stackRun.data()), m_stackRun.size() * 4);
+        if (!file.Seek(from) || file.Read(bytes) != bytes.size())
+            return false;
+        const std::size_t begin = next;
+        while (next < named.size() && named[next].first <= last)
+            ++next;
+        // The traces lie apart in the block, so a long streamer's shot is added on all the cores.
+        ForEachTrace(
+            static_cast<int>(next - begin), static_cast<int>(m_stackRun.size() / (next - begin + 1)), [&](int j) {
+                const auto [index, i] = named[begin + static_cast<std::size_t>(j)];
+                const std::uint64_t at = m_offsets[static_cast<std::size_t>(index)] - from + GatherTrace::kHeaderSize;
+                const std::span<float> samples = std::span(m_stackRun).subspan(at / 4, (endOf(index) - from - at) / 4);
+                // The file's samples are little-endian.
+                if constexpr (std::endian::native != std::endian::little)
+                    std::ranges::transform(samples, samples.begin(), [](float value) { return ByteSwapped(value); });
+                add(i, samples);
+                if constexpr (std::endian::native != std::endian::little)
+                    std::ranges::transform(samples, samples.begin(), [](float value) { return ByteSwapped(value); });
+            });
+        if (!file.Seek(from) || !file.Write(bytes))
+            return false;
+    }
+    return true;
 }
 
 std::int64_t GatherFile::Count() const

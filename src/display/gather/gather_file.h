@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -17,12 +18,6 @@ struct GatherTrace {
     std::int32_t intervalNs = 0;
     double delaySec = 0;
     std::vector<float> samples;
-};
-
-// Samples to be added to the stored trace at `index`.
-struct GatherAddition {
-    std::int64_t index;
-    std::span<const float> samples;
 };
 
 // "GatherFile%d.dat" for window n (0 to 2), in the folder of the survey log; the name alone for a log without one.
@@ -42,10 +37,14 @@ public:
     bool Append(const GatherTrace& trace);
     // Writes a trace back in place: the stack is updated shot by shot. Only a trace of the same length fits.
     bool Rewrite(std::int64_t index, const GatherTrace& trace);
-    // Adds samples to stored traces in place, over the length that each pair has in common: the brute stack's update
-    // by one shot. The traces from the first named to the last are read, and written back, in one piece. False when
-    // an index is not in the file or the traces could not be read or written.
-    bool AddToTraces(std::span<const GatherAddition> additions);
+    // Adds to the samples of the i-th named trace, where they lie in the piece read from the file. Called for every
+    // named trace, from several threads at once.
+    using TraceAdder = std::function<void(std::size_t i, std::span<float> samples)>;
+    // Adds to stored traces in place: the brute stack's update by one shot. The traces from the first named to the
+    // last are read, added to and written back a block of traces at a time; `add` adds to each where it lies in its
+    // block, on all the cores. False when an index is not in the file or a block could not be read or written: the
+    // blocks before it hold the sums.
+    bool AddToTraces(std::span<const std::int64_t> indices, const TraceAdder& add);
     std::int64_t Count() const;
     std::optional<GatherTrace> Read(std::int64_t index) const;
     // The first trace whose file number is at least `fileNumber`.
@@ -57,5 +56,7 @@ private:
     std::vector<std::uint64_t> m_offsets; // of each trace's header
     std::vector<std::int32_t> m_fileNumbers;
     std::uint64_t m_end = 0;
-    std::vector<std::uint8_t> m_stackRun; // the traces that a shot adds to, kept so that its memory is not taken afresh
+    // A block of the traces that a shot adds to, headers and samples as the file holds them, kept so that its memory
+    // is not taken afresh. Every trace's length is a whole number of samples, so its samples lie where floats do.
+    std::vector<float> m_stackRun;
 };

@@ -5,10 +5,10 @@
 #include "model/config/init_info.h"
 #include "model/params/live_params.h"
 #include "platform/drives.h"
-#include "processing/for_each_trace.h"
 
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <fmt/printf.h>
@@ -108,15 +108,14 @@ int GatherWindow::OnNewRecord(WindowMsg::NewRecord& message)
         const std::span<const float> from = record->GetTraceData(offsetTrace);
         std::copy_n(from.begin(), std::min(samples, from.size()), trace.samples.begin());
     }
-    // What the stack needs of the record is taken first: the record goes back to the pool before the file is written.
-    std::vector<GatherAddition> stackTraces;
+    // The stack's traces are moved out of the record straight into the file's, so the record stays until they are
+    // written; it goes back to the pool before the newest trace is.
     if (stack)
-        stackTraces = StackTraces(*record, *params);
+        AddToStack(*record, *params);
     else
         m_stacked = 0;
     message.record.Release();
     m_file->Append(trace);
-    m_file->AddToTraces(stackTraces);
     Invalidate();
 
     if (params->m_bGatherPrintContinuously[n])
@@ -126,59 +125,59 @@ int GatherWindow::OnNewRecord(WindowMsg::NewRecord& message)
 
 // Each shot adds to the midpoints behind the newest: the position n back takes the shot's trace 2 n d, d being the
 // groups by which the streamer moved between shots. They are the positions behind the trace about to be appended.
-std::vector<GatherAddition> GatherWindow::StackTraces(const CSeisData& record, const CParams& params)
+void GatherWindow::AddToStack(const CSeisData& record, const CParams& params)
 {
     const MarineGeometry& geometry = params.m_MarineGeometry;
     const double d = geometry.groupSpacing > 0 ? geometry.shotInterval / geometry.groupSpacing : 0;
     m_stacked = 0;
-    std::vector<GatherAddition> traces;
     if (!(d > 0))
-        return traces;
+        return;
     const int channels =
         m_system && m_system->GetTotalChannels() > 0 ? m_system->GetTotalChannels() : record.m_nChannels;
     m_stacked = std::max(static_cast<int>(channels / (2 * d)) - 1, 0);
     const std::int64_t count = m_file->Count() + 1;
+    std::vector<std::int64_t> targets;
     std::vector<int> sources, positions;
     for (int back = m_stacked; back >= 1; --back) {
         const std::int64_t target = count - back - 1;
         const int source = static_cast<int>(2 * back * d + 0.5);
         if (target < 0 || source >= record.m_nChannels || !IsSourceTrace(record, source))
             continue;
-        traces.push_back({target, {}});
+        targets.push_back(target);
         sources.push_back(source);
         positions.push_back(back);
     }
-    // Each midpoint's trace is moved out by itself, so a long streamer's shot takes all the cores. The memory is
-    // the last shot's: fresh pages would cost as much as the moveout.
+    // Each midpoint's trace is moved out straight into its sum, where the file's block holds it, so that a shot
+    // passes over its samples once; a long streamer's shot takes all the cores.
     const auto samples = static_cast<std::size_t>(record.m_nSamples);
-    m_stackSamples.resize(traces.size() * samples);
     const std::vector<float>& velocities = StackVelocities(record);
     const NmoSettings nmo = params.GetNmoSettings();
     std::vector<PlannedMoveout>& planned = m_moveout.byPosition;
     planned.resize(std::max(planned.size(), static_cast<std::size_t>(m_stacked) + 1));
-    ForEachTrace(static_cast<int>(traces.size()), record.m_nSamples, [&](int i) {
-        const auto at = static_cast<std::size_t>(i);
-        const int source = sources[at];
-        const std::span<float> moved = std::span(m_stackSamples).subspan(at * samples, samples);
-        traces[at].samples = moved;
+    const auto add = [&](std::size_t i, std::span<float> stored) {
+        const int source = sources[i];
+        // Only the length that both have: a stored trace of a shorter record keeps its own length.
+        const std::span<float> sums = stored.first(std::min(stored.size(), samples));
         const std::optional<MoveoutTrace> geometry = record.MoveoutOf(source, nmo);
         if (!geometry) {
+            std::vector<float> moved(samples);
             record.ApplyNmoCorrection(velocities, source, moved, nmo);
+            std::ranges::transform(sums, moved, sums.begin(), std::plus<>());
             return;
         }
         // A position's source, its offset and the record's length are those of the plan unless the spread changed.
         const std::span<const float> input = record.GetTraceData(source);
-        const std::span<float> output = moved.first(std::min(samples, input.size()));
-        PlannedMoveout& moveout = planned[static_cast<std::size_t>(positions[at])];
+        const std::size_t output = std::min(samples, input.size());
+        PlannedMoveout& moveout = planned[static_cast<std::size_t>(positions[i])];
         if (moveout.source != source || moveout.geometry != *geometry || moveout.plan.inputSamples != input.size() ||
-            moveout.plan.sources.size() != output.size()) {
-            PlanMoveOut(input.size(), velocities, *geometry, output.size(), moveout.plan);
+            moveout.plan.sources.size() != output) {
+            PlanMoveOut(input.size(), velocities, *geometry, output, moveout.plan);
             moveout.source = source;
             moveout.geometry = *geometry;
         }
-        ApplyMoveOut(moveout.plan, input, output);
-    });
-    return traces;
+        AddMoveOut(moveout.plan, input, sums);
+    };
+    m_file->AddToTraces(targets, add);
 }
 
 const std::vector<float>& GatherWindow::StackVelocities(const CSeisData& record)

@@ -41,9 +41,8 @@ protected:
 
 private:
     void OpenFile(const CParams& params, bool mayAsk);
-    // A shot's moveout-corrected traces for the midpoints behind the newest, which the file adds to its traces. They
-    // lie in m_stackSamples until the next shot.
-    std::vector<GatherAddition> StackTraces(const CSeisData& record, const CParams& params);
+    // Adds the shot's moveout-corrected traces to the midpoints behind the newest, in the file.
+    void AddToStack(const CSeisData& record, const CParams& params);
     // The record's velocity for every sample, kept while the shots bring the same function.
     const std::vector<float>& StackVelocities(const CSeisData& record);
     void Scroll(DisplayCmd::ScrollTraces::To to);
@@ -60,7 +59,6 @@ private:
     bool m_opened = false;
     int m_equalisationDb = 0;
     int m_stacked = 0; // positions behind the newest that later shots still add to
-    std::vector<float> m_stackSamples;
     // The velocity function of the last shots, and each stacked position's moveout of its source trace with it: the
     // function, the streamer's offsets and the record length seldom change, so that most shots only fetch and add.
     struct PlannedMoveout {
