@@ -255,9 +255,9 @@ double OneWireSeconds(const TransferFigures& figures)
 
 std::string LoopLabel(const TransferFigures& figures, double loss)
 {
-    std::string label = fmt::format("a bare libpcap loop of the same frames over {} virtual cards, a thread per line "
-                                    "at each end, the boards' window of 32",
-                                    figures.lines);
+    std::string label = fmt::format("a bare libpcap loop of the same frames over {} virtual card{}, a thread per "
+                                    "line at each end, the boards' window of 32",
+                                    figures.lines, figures.lines == 1 ? "" : "s");
     if (loss > 0)
         label += fmt::format(", losing {:g} % and sending again after the boards' 10 ms", loss * 100);
     return label;
