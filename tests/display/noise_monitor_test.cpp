@@ -137,6 +137,26 @@ TEST(NoiseMonitor, EachBlockDrawsItsOwnRowsAndAMissedNoticeOnlyTheNewest)
     EXPECT_EQ(monitor.Window().RenderCount(), printed);
 }
 
+// At a resolution of 1.25 or 1.5 a view of an odd width holds a picture whose size in points is not whole: the view
+// must still take the window's picture for its own and show each new block. Also run at QT_SCALE_FACTOR=1.5.
+TEST(NoiseMonitor, KeepsShowingEachBlockAtAFractionalScale)
+{
+    Monitor monitor;
+    monitor.frame->resize(801, 501);
+    monitor.Notify(monitor.Store());
+    ASSERT_TRUE(monitor.Shows(1, 0));
+    const int header = monitor.Window().PlotTop();
+    ASSERT_TRUE(Eventually([&] { return InkedRows(monitor.View().grab().toImage(), header).first >= 0; }));
+    const int firstLast = InkedRows(monitor.View().grab().toImage(), header).second;
+    for (std::int64_t block = 2; block <= 4; ++block) {
+        const int renders = monitor.Window().RenderCount();
+        monitor.Notify(monitor.Store());
+        ASSERT_TRUE(monitor.Shows(block, renders));
+    }
+    EXPECT_GT(InkedRows(monitor.View().grab().toImage(), header).second, firstLast)
+        << "the screen still shows the first block alone, at a resolution of " << monitor.View().devicePixelRatioF();
+}
+
 TEST(NoiseMonitor, DrawsNothingWhileMinimizedAndCatchesUpWhenShown)
 {
     Monitor monitor;

@@ -125,7 +125,8 @@ void DisplayView::WithShownPicture(Draw&& draw)
     }
     m_kept->With([&](const QImage& kept) {
         // A kept picture of another size is being drawn anew, and comes whole; until then the last whole one shows.
-        draw(kept.deviceIndependentSize() == QSizeF(size()) && kept.devicePixelRatio() == devicePixelRatioF()
+        // Its size is rounded as the window rounds it, which matters at a resolution of 1.25 or 1.5.
+        draw(kept.deviceIndependentSize().toSize() == size() && kept.devicePixelRatio() == devicePixelRatioF()
                  ? kept
                  : m_buffer.Picture());
     });

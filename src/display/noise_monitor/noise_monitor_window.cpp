@@ -16,6 +16,12 @@ QImage KeptPicture(QSize size, double ratio)
     return picture;
 }
 
+// Whether a kept picture is the one that a view of this size and resolution shows.
+bool Fits(const QImage& picture, QSize size, double ratio)
+{
+    return picture.deviceIndependentSize().toSize() == size && picture.devicePixelRatio() == ratio;
+}
+
 QFont MonitorFont()
 {
     QFont font("Arial");
@@ -100,17 +106,27 @@ bool NoiseMonitorWindow::DrawBlocks(std::int64_t first, std::int64_t end)
     if (size.isEmpty() || !m_source)
         return false;
     const QRect rect(QPoint(0, 0), size);
-    // A new picture, or one laid out again, is drawn whole and goes to the view whole.
-    bool whole = m_plot.NeedsLayout(rect);
-    m_kept->With([&](QImage& kept) {
-        if (kept.deviceIndependentSize().toSize() != size) {
-            kept = KeptPicture(size, PixelRatio());
-            whole = true;
+    const bool laidOut = m_plot.NeedsLayout(rect);
+    const bool whole = laidOut || !m_kept->With([&](const QImage& kept) { return Fits(kept, size, PixelRatio()); });
+    if (whole) {
+        // A new picture, or one laid out again, is drawn whole aside, so that the view never waits for it, and goes
+        // to the view whole.
+        QImage fresh = KeptPicture(size, PixelRatio());
+        {
+            QPainter painter(&fresh);
+            painter.setFont(m_font);
+            if (!laidOut)
+                m_plot.DrawAll(painter, rect, m_source);
+            m_plot.DrawNew(painter, rect, m_source, first, end);
         }
-        QPainter painter(&kept);
-        painter.setFont(m_font);
-        m_plot.DrawNew(painter, rect, m_source, first, end);
-    });
+        m_kept->With([&](QImage& kept) { kept = std::move(fresh); });
+    } else {
+        m_kept->With([&](QImage& kept) {
+            QPainter painter(&kept);
+            painter.setFont(m_font);
+            m_plot.DrawNew(painter, rect, m_source, first, end);
+        });
+    }
     Publish(end);
     const QRegion changed = m_plot.TakeChanged();
     if (whole)
@@ -144,9 +160,8 @@ bool NoiseMonitorWindow::Paint(QPainter& painter, const QRect& rect)
 {
     if (m_latest < 0)
         return false;
-    const bool stale = m_plot.NeedsLayout(rect) || m_kept->With([&](const QImage& kept) {
-        return kept.deviceIndependentSize().toSize() != rect.size();
-    });
+    const bool stale = m_plot.NeedsLayout(rect) ||
+                       !m_kept->With([&](const QImage& kept) { return Fits(kept, rect.size(), PixelRatio()); });
     if (!stale) {
         m_kept->With([&](const QImage& kept) { painter.drawImage(0, 0, kept); });
         return true;
