@@ -108,11 +108,15 @@ COMPARISON(Gather101)
 
 COMPARISON(Gather101OneCore)
 {
-    const double ours = [] {
+    std::vector<float> stacks;
+    const double ours = [&] {
         const OneCore one;
-        return GatherSeconds();
+        return GatherSeconds(&stacks);
     }();
-    ReportRatio(state, "NumPy stack on one thread; ours on one core, the same", ours, NumPySeconds());
+    const double numpy = NumPySeconds();
+    if (!SameStacks(stacks))
+        state.SkipWithError("NumPy's stacks are not ours");
+    ReportRatio(state, "NumPy stack on one thread; ours on one core, the same", ours, numpy);
 }
 
 // A step of a drag of a point of the velocity function against a repaint of the same picture.
