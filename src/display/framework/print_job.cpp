@@ -92,7 +92,7 @@ bool PrintJob::Start(const PrinterSetup& setup, std::filesystem::path pdfFolder,
     m_running->store(true);
     m_thread = std::jthread([setup, pdfFolder = std::move(pdfFolder), factory = std::move(factory),
                              document = std::move(document), body = std::move(body), ended = std::move(ended),
-                             progress = std::move(progress), running = m_running](std::stop_token stop) {
+                             progress = std::move(progress), running = m_running](std::stop_token stop) mutable {
         // The window's own thread, and the acquisition's, go first.
         SetUpThread(document, ThreadPriority::Lowest);
         struct EndOfJob {
@@ -105,6 +105,8 @@ bool PrintJob::Start(const PrinterSetup& setup, std::filesystem::path pdfFolder,
                 running.store(false);
             }
         } end{ended, *running};
+        // What the print holds, such as its record's element in the pool, is let go before it counts as ended.
+        const Body print = std::move(body);
         // A print in another display goes first.
         if (!g_printer.Take(stop))
             return;
@@ -121,7 +123,7 @@ bool PrintJob::Start(const PrinterSetup& setup, std::filesystem::path pdfFolder,
         printer->setFullPage(true);
         // Whatever a print meets ends the print, never the program: the acquisition runs on beside it.
         try {
-            body(*printer, Control{stop, progress});
+            print(*printer, Control{stop, progress});
         } catch (const std::exception& error) {
             FormatLogMessage("*** %s failed: %s\n", document, error.what());
             PostMessageBox(fmt::sprintf("%s failed: %s", document, error.what()));
