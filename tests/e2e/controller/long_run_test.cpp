@@ -508,6 +508,11 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
     // Every display window beside the shot, and the tool bar; the others are shown by default.
     for (const char* window : {"ShowSpectraWnd", "ShowPilotWnd", "ShowGeometryToolBar"})
         StoreSetting("", window, 1);
+    // Most commands go to the boards as one frame that nobody acknowledges, and the controller sends one again only
+    // when its answers do not come. With two attempts, one command in some ten thousand would be lost on these cables:
+    // a test run aborted now and then, as the operator would see it. An observer on such a line lets the network try
+    // more often, in its tuning.
+    StoreSetting("", "VQPacketMaxRetryTxVQPacket", 5);
     KeptProcess& running = controller.Start();
     controller.WaitUntilReady(2);
 
