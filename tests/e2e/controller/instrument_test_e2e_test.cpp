@@ -186,12 +186,14 @@ TEST(InstrumentTests, TimedChangesSwitchTheSignalWhereTheScriptSays)
     const auto off =
         std::ranges::find_if(trace.rbegin(), trace.rend(), [&](float sample) { return std::abs(sample) > millivolt; });
     ASSERT_NE(on, trace.end());
-    // The controller sends each change at its time, so a busy machine may wake its sender a few milliseconds late
-    // (the placement itself is judged on a test clock by the timed changes' own tests); never early.
+    // The controller sends each change at its time from the trigger's, so a busy machine may wake its sender a few
+    // milliseconds late (the placement itself is judged on a test clock by the timed changes' own tests). The record
+    // begins when the trigger reaches the boards, and a change can land earlier in it by as much as the trigger took.
     const double interval = record.GetSampleIntervalNs() / 1e9;
     constexpr double kWakeUp = 0.015;
-    EXPECT_THAT((on - trace.begin()) * interval, AllOf(Ge(0.099), Le(0.101 + kWakeUp)));
-    EXPECT_THAT((trace.rend() - off) * interval, AllOf(Ge(0.299), Le(0.301 + kWakeUp)));
+    constexpr double kTriggerTransit = 0.005;
+    EXPECT_THAT((on - trace.begin()) * interval, AllOf(Ge(0.099 - kTriggerTransit), Le(0.101 + kWakeUp)));
+    EXPECT_THAT((trace.rend() - off) * interval, AllOf(Ge(0.299 - kTriggerTransit), Le(0.301 + kWakeUp)));
     controller.Close(running);
     ExpectNoSanitizerReport(running);
 }
