@@ -24,6 +24,33 @@ Descriptor OpenSocket(const std::filesystem::path& path, int (*attach)(int, cons
     return local;
 }
 
+// A socket file that a simulator left behind when it was killed: nobody listens on it any more.
+bool IsLeftBehind(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    if (!std::filesystem::is_socket(path, ignored))
+        return false;
+    try {
+        OpenSocket(path, connect);
+        return false;
+    } catch (const std::system_error& refused) {
+        return refused.code() == std::errc::connection_refused;
+    }
+}
+
+// Takes over a socket file left behind, never one that is served or any other file.
+Descriptor Listen(const std::filesystem::path& path)
+{
+    try {
+        return OpenSocket(path, bind);
+    } catch (const std::system_error& failure) {
+        if (failure.code() != std::errc::address_in_use || !IsLeftBehind(path))
+            throw;
+    }
+    std::filesystem::remove(path);
+    return OpenSocket(path, bind);
+}
+
 bool SendLine(const Descriptor& socket, std::string line)
 {
     line += '\n';
@@ -43,7 +70,7 @@ bool ReceiveMore(const Descriptor& socket, std::string& text)
 } // namespace
 
 ControlServer::ControlServer(std::filesystem::path path, Handler handler)
-    : m_path(std::move(path)), m_handler(std::move(handler)), m_listener(OpenSocket(m_path, bind))
+    : m_path(std::move(path)), m_handler(std::move(handler)), m_listener(Listen(m_path))
 {
     listen(m_listener.Get(), SOMAXCONN);
 }

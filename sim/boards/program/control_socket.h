@@ -17,7 +17,8 @@ public:
     // Gives the answer, or throws to refuse.
     using Handler = std::function<std::string(std::string_view command)>;
 
-    // Throws std::system_error when the socket cannot be made.
+    // Throws std::system_error when the socket cannot be made. A socket file that nobody serves any more, left by a
+    // simulator that was killed, is taken over.
     ControlServer(std::filesystem::path path, Handler handler);
     ~ControlServer();
 
