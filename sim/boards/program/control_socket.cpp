@@ -33,22 +33,29 @@ bool IsLeftBehind(const std::filesystem::path& path)
     try {
         OpenSocket(path, connect);
         return false;
-    } catch (const std::system_error& refused) {
-        return refused.code() == std::errc::connection_refused;
+    } catch (const std::system_error& failure) {
+        return failure.code() == std::errc::connection_refused;
     }
 }
 
-// Takes over a socket file left behind, never one that is served or any other file.
+// Takes over a socket file left behind, never one that is served or any other file. It listens before it returns, so
+// that a simulator starting beside it does not take its socket for one left behind.
 Descriptor Listen(const std::filesystem::path& path)
 {
-    try {
+    const auto bound = [&] {
+        try {
+            return OpenSocket(path, bind);
+        } catch (const std::system_error& failure) {
+            if (failure.code() != std::errc::address_in_use || !IsLeftBehind(path))
+                throw;
+        }
+        std::filesystem::remove(path);
         return OpenSocket(path, bind);
-    } catch (const std::system_error& failure) {
-        if (failure.code() != std::errc::address_in_use || !IsLeftBehind(path))
-            throw;
-    }
-    std::filesystem::remove(path);
-    return OpenSocket(path, bind);
+    };
+    Descriptor listener = bound();
+    if (listen(listener.Get(), SOMAXCONN) < 0)
+        throw std::system_error(errno, std::generic_category(), path);
+    return listener;
 }
 
 bool SendLine(const Descriptor& socket, std::string line)
@@ -71,9 +78,7 @@ bool ReceiveMore(const Descriptor& socket, std::string& text)
 
 ControlServer::ControlServer(std::filesystem::path path, Handler handler)
     : m_path(std::move(path)), m_handler(std::move(handler)), m_listener(Listen(m_path))
-{
-    listen(m_listener.Get(), SOMAXCONN);
-}
+{}
 
 ControlServer::~ControlServer()
 {

@@ -186,9 +186,10 @@ TEST(InstrumentTests, TimedChangesSwitchTheSignalWhereTheScriptSays)
     const auto off =
         std::ranges::find_if(trace.rbegin(), trace.rend(), [&](float sample) { return std::abs(sample) > millivolt; });
     ASSERT_NE(on, trace.end());
-    // The controller sends each change at its time from the trigger's, so a busy machine may wake its sender a few
-    // milliseconds late (the placement itself is judged on a test clock by the timed changes' own tests). The record
-    // begins when the trigger reaches the boards, and a change can land earlier in it by as much as the trigger took.
+    // The controller sends each change at its time, counted from when it sent the trigger, so a busy machine may wake
+    // its sender a few milliseconds late (the placement itself is judged on a test clock by the timed changes' own
+    // tests). The record begins when the trigger reaches the boards, and a change lands earlier in it by as much as
+    // the trigger took: about 2 ms for the simulated boards on a machine loaded far past its cores.
     const double interval = record.GetSampleIntervalNs() / 1e9;
     constexpr double kWakeUp = 0.015;
     constexpr double kTriggerTransit = 0.005;
