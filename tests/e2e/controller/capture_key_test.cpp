@@ -86,8 +86,10 @@ TEST(Controller, TheCaptureKeyKeepsTheFrameUnderThePointerAndOpensItInTheViewer)
     PressOver(desktop, logo, "ctrl+alt+z");
     PressOver(desktop, logo, "ctrl+alt+c");
     ASSERT_TRUE(Eventually([] { return Captures().size() == 3; })) << Captures().size();
-    ASSERT_TRUE(Eventually([&] { return fs::exists(TestHome() / "viewer.calls"); }));
+    // The shell makes the file before it writes the line: the line itself is awaited.
+    const std::string call = Captures().back().string() + "|\n";
+    EXPECT_TRUE(Eventually([&] { return ReadFile(TestHome() / "viewer.calls") == call; }))
+        << ReadFile(TestHome() / "viewer.calls");
     EXPECT_EQ(Captures().size(), 3u);
-    EXPECT_EQ(ReadFile(TestHome() / "viewer.calls"), Captures().back().string() + "|\n");
     controller.Close(second);
 }
