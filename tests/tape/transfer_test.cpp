@@ -245,11 +245,9 @@ TEST_F(TransferTest, TheLeftoverCheckSetsAShortNavigationListRight)
         EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::IsEmpty());
         EXPECT_FALSE(unread);
 
-        // One record short, as a kill between the last record and its line leaves it: last written before that
-        // record.
-        ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")))));
-        std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(
-                                                   destination + "\\1" + std::string(FileExtension(output)))));
+        // One record short, as a kill between the last record and its line leaves it.
+        const std::string shortList = whole.substr(0, whole.rfind("3, "));
+        LeaveUnfinished(list, shortList);
         const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
         ASSERT_EQ(setRight.size(), 1u);
         EXPECT_EQ(setRight[0].name, "1.txt");
@@ -265,14 +263,10 @@ TEST_F(TransferTest, TheLeftoverCheckSetsAShortNavigationListRight)
             EXPECT_EQ(rewritten, whole);
         }
 
-        // Short again, but last written after that record: the disk wrote the record while the transfer listed the
-        // one before it.
-        ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")))));
-        const auto lastRecord =
-            ResolvePath(destination + (output == FileType::SegY ? "\\1" : "\\3") + std::string(FileExtension(output)));
-        std::filesystem::last_write_time(list, std::filesystem::last_write_time(lastRecord) + 10ms);
-        EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::SizeIs(1));
-        EXPECT_EQ(ReadTextFile(list).value_or(""), rewritten);
+        // Short under its own name, which no transfer gives a list that lacks a line, it is somebody's: left alone.
+        ASSERT_TRUE(WriteWholeFile(list, AsBytes(shortList)));
+        EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::IsEmpty());
+        EXPECT_EQ(ReadTextFile(list), shortList);
     }
 }
 
@@ -298,8 +292,7 @@ TEST_F(TransferTest, TheLeftoverCheckLeavesAWholeListAmongOtherRecordsAlone)
 
     // Short by its last record, as a kill leaves it, a list gets that record back and no other.
     const auto short1 = ResolvePath(destination + "\\1.txt");
-    ASSERT_TRUE(WriteWholeFile(short1, AsBytes(lists.first->substr(0, lists.first->rfind("3, ")))));
-    std::filesystem::last_write_time(short1, std::filesystem::last_write_time(ResolvePath(destination + "\\1.dat")));
+    LeaveUnfinished(short1, lists.first->substr(0, lists.first->rfind("3, ")));
     const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
     ASSERT_EQ(setRight.size(), 1u);
     EXPECT_EQ(setRight[0].name, "1.txt");
@@ -360,8 +353,7 @@ TEST_F(TransferTest, TheLeftoverCheckTakesATornLineForNoLine)
     ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = destination}).files, 3);
     const auto list = ResolvePath(destination + "\\1.txt");
     const std::string whole = ReadTextFile(list).value_or("");
-    ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")) + "3, Tuesday, March 0")));
-    std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(destination + "\\3.dat")));
+    LeaveUnfinished(list, whole.substr(0, whole.rfind("3, ")) + "3, Tuesday, March 0");
     std::error_code unread;
     const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
     ASSERT_EQ(setRight.size(), 1u);

@@ -23,6 +23,50 @@ struct NavigationFaultsTest : TapeFixture {
         return text ? static_cast<int>(std::ranges::count(*text, '\n')) : -1;
     }
 
+    // Records 1 to 3 whose GPS strings hold two sentences each, as a receiver that sends GGA and RMC gives them.
+    static void WriteShotsWithGps(const std::string& folder)
+    {
+        SegYDiskState segY;
+        for (int number = 1; number <= 3; ++number) {
+            auto shot = MakeShot(FileType::Seg2, number);
+            shot->m_TimeStamp = 1'700'000'000 + number * 60;
+            shot->m_SerialString = fmt::format(
+                "$GPGGA,1235{0}0,0001.5{0},N,00001.51,W,1,08\r\n$GPRMC,1235{0}0,A,0001.5{0},N,00001.51,W\r\n", number);
+            ASSERT_TRUE(SaveToDisk(*shot, folder, number, segY).Ok());
+        }
+    }
+
+    // The list of the first `records` records of a list, each record's line with all of its sentences.
+    static std::string FirstLines(const std::string& list, int records)
+    {
+        if (records == 0)
+            return "";
+        const std::size_t next = list.find(fmt::format("\n{}, ", records + 1));
+        return next == std::string::npos ? list : list.substr(0, next + 1);
+    }
+
+    // The lines of a list's first `kept` records, and after them those of the next `added` records as the leftover
+    // check makes them from the records in `output`: with the position and the GPS string where the format keeps the
+    // string, as SEG-D does, else with the number and time alone.
+    static std::string ListedThen(const std::string& list, int kept, int added, FileType output)
+    {
+        if (output == FileType::SegD)
+            return FirstLines(list, kept + added);
+        std::string lines = FirstLines(list, kept);
+        for (int record = kept + 1; record <= kept + added; ++record) {
+            const std::size_t start = FirstLines(list, record - 1).size();
+            lines += list.substr(start, list.find(", ", list.find(" at ", start)) - start) + "\n";
+        }
+        return lines;
+    }
+
+    // The list of the folder, under its name or else under its unfinished one.
+    static std::optional<std::string> ListOf(const std::string& folder)
+    {
+        const auto list = ResolvePath(folder + "\\1.txt");
+        return std::filesystem::exists(list) ? ReadTextFile(list) : ReadTextFile(UnfinishedListPath(list));
+    }
+
     FakeFrame frame;
     std::unique_ptr<CTapeManager> drives = MakeDrives(0);
     Event stop{Event::Mode::Manual};
@@ -48,13 +92,13 @@ TEST_F(NavigationFaultsTest, AFailureOfTheListStopsTheTransferWithTheReason)
          "1 records listed in 1.txt."},
         {{.kind = "fdatasync", .path = "1.txt"},
          "FILE TRANSFER STOPPED AT the navigation list 1.txt: Input/output error.\n",
-         "3 records listed in 1.txt."},
+         "The navigation list 1.txt was not named: Input/output error."},
         {{.kind = "close", .path = "1.txt"},
          "FILE TRANSFER STOPPED AT the navigation list 1.txt: Input/output error.\n",
-         "3 records listed in 1.txt."},
+         "The navigation list 1.txt was not named: Input/output error."},
         {{.kind = "rename", .path = "1.txt"},
          "FILE TRANSFER STOPPED AT the navigation list 1.txt: Input/output error.\n",
-         "3 records listed in 1.txt."},
+         "The navigation list 1.txt was not named: Input/output error."},
     };
     int run = 0;
     for (const bool navigationOnly : {false, true}) {
@@ -87,6 +131,73 @@ TEST_F(NavigationFaultsTest, AFailureOfTheListStopsTheTransferWithTheReason)
                                                 : "FILE TRANSFER COMPLETE!\n3 files transferred.");
             EXPECT_EQ(Lines(again + "\\1.txt"), 3);
         }
+    }
+}
+
+// A transfer whose list failed leaves it unfinished with every line that it holds, and the next transfer's leftover
+// check keeps them all and gives each record in the output its line, judged by what the list and the records hold; a
+// list whose records are in another folder stays as it is.
+TEST_F(NavigationFaultsTest, TheLeftoverCheckKeepsEveryLineOfAFailedList)
+{
+    const std::string source = Folder("gps");
+    WriteShotsWithGps(source);
+    ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = Folder("whole"), .navigationOnly = true}).kind,
+              TransferEnd::Kind::Complete);
+    const std::string whole = ListOf("C:\\whole").value_or("");
+    ASSERT_EQ(std::ranges::count(whole, '\n'), 6) << whole;
+
+    struct Case {
+        FileType output;
+        bool navigationOnly;
+        FailedCall call;
+        const char* left; // what the check says of the list
+        int kept;         // records whose lines the failed list held, and keeps
+        int added;        // records whose lines the check adds
+    };
+    const FailedCall firstLine{.kind = "write", .path = "1.txt"};
+    const FailedCall secondLine{.kind = "write", .path = "1.txt", .nth = 2, .error = "ENOSPC"};
+    const FailedCall name{.kind = "rename", .path = "1.txt"};
+    const Case cases[] = {
+        // A line that could not be written, of a record that is in the output.
+        {FileType::Seg2, false, firstLine, "1.txt: the navigation list, set right to name the 1 records here", 0, 1},
+        {FileType::Seg2, false, secondLine, "1.txt: the navigation list, set right to name the 2 records here", 1, 1},
+        {FileType::SegD, false, firstLine, "1.txt: the navigation list, set right to name the 1 records here", 0, 1},
+        {FileType::SegD, false, secondLine, "1.txt: the navigation list, set right to name the 2 records here", 1, 1},
+        {FileType::SegY, false, secondLine, "1.txt: the navigation list, set right to name the 2 records here", 1, 1},
+        // Cut before the list's name.
+        {FileType::Seg2, false, name, "1.txt: the navigation list, set right to name the 3 records here", 3, 0},
+        {FileType::SegD, false, name, "1.txt: the navigation list, set right to name the 3 records here", 3, 0},
+        {FileType::SegY, false, name, "1.txt: the navigation list, set right to name the 3 records here", 3, 0},
+        // Records in another folder.
+        {FileType::Seg2,
+         true,
+         {.kind = "fdatasync", .path = "1.txt"},
+         "1.txt.unfinished: the navigation list, left unfinished as it is: its records are not in this folder",
+         3,
+         0},
+        {FileType::Seg2, true, secondLine, "", 1, 0},
+    };
+    int run = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(fmt::format("{} {} to {}{}", test.call.kind, test.call.nth, FileExtension(test.output),
+                                 test.navigationOnly ? ", list only" : ""));
+        const std::string destination = Folder(fmt::format("failed{}", ++run));
+        const auto log = TestHome() / fmt::format("failed{}.txt", run);
+        ASSERT_TRUE(FailCallsHere({test.call}, log));
+        const TransferEnd end = Transfer({.sourceFolder = source,
+                                          .destinationFolder = destination,
+                                          .output = test.output,
+                                          .navigationOnly = test.navigationOnly});
+        FailCallsHere({});
+        EXPECT_THAT(FailuresMade(log), Not(IsEmpty())) << "the fault was never met";
+        EXPECT_EQ(end.kind, TransferEnd::Kind::Stopped);
+
+        const std::string left = DescribeLeftovers(destination, SetLeftoversRight(destination));
+        if (*test.left)
+            EXPECT_THAT(left, HasSubstr(test.left));
+        else
+            EXPECT_EQ(left, "");
+        EXPECT_EQ(ListOf(destination), ListedThen(whole, test.kept, test.added, test.output));
     }
 }
 
@@ -141,7 +252,7 @@ TEST_F(NavigationFaultsTest, AReelTornByAFailedRecordIsLeftToTheLeftoverCheck)
     EXPECT_EQ(Lines(destination + "\\1.txt"), 1);
 }
 
-// A short list that cannot be rewritten is named with the reason, and stays as it was for the next look.
+// An unfinished list that cannot be rewritten is named with the reason, and stays as it was for the next look.
 TEST_F(NavigationFaultsTest, AListThatCannotBeSetRightIsNamed)
 {
     const std::string source = Folder("listed");
@@ -151,8 +262,7 @@ TEST_F(NavigationFaultsTest, AListThatCannotBeSetRightIsNamed)
     const auto list = ResolvePath(destination + "\\1.txt");
     const std::string whole = ReadTextFile(list).value_or("");
     const std::string cut = whole.substr(0, whole.rfind("3, "));
-    ASSERT_TRUE(WriteWholeFile(list, AsBytes(cut)));
-    std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(destination + "\\1.dat")));
+    LeaveUnfinished(list, cut);
 
     const auto log = TestHome() / "failed.txt";
     ASSERT_TRUE(FailCallsHere({{.kind = "rename", .path = "1.txt"}}, log));
@@ -162,7 +272,7 @@ TEST_F(NavigationFaultsTest, AListThatCannotBeSetRightIsNamed)
     EXPECT_THAT(FailuresMade(log), Not(IsEmpty())) << "the fault was never met";
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].error, std::error_code(EIO, std::generic_category()));
-    EXPECT_EQ(ReadTextFile(list), cut);
+    EXPECT_EQ(ReadTextFile(UnfinishedListPath(list)), cut);
 
     const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
     ASSERT_EQ(setRight.size(), 1u);
