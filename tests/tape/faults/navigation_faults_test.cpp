@@ -201,6 +201,51 @@ TEST_F(NavigationFaultsTest, TheLeftoverCheckKeepsEveryLineOfAFailedList)
     }
 }
 
+// A transfer cut off while it named its reels leaves the second one aside. Where the leftover check cannot set that
+// reel right either, it cannot see the records that the list names after the first reel's: the list stays as it is,
+// and the reel's own words say why. Once the reel is set right, so is the list.
+TEST_F(NavigationFaultsTest, AListWhoseRecordsAreInAReelLeftAsideStaysAsItIs)
+{
+    const std::string source = Folder("two-reels");
+    WriteShots(source, FileType::Seg2, 1, 5, 4, 1); // 4 and 5 have one more channel, and a reel of their own
+    const std::string whole = Folder("two-reels-out");
+    ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = whole, .output = FileType::SegY}).files, 5);
+    const std::string list = ReadTextFile(ResolvePath(whole + "\\1.txt")).value_or("");
+    const FailedCall cases[] = {
+        {.kind = "open", .path = "4.sgy.partial", .error = "EACCES"},
+        {.kind = "truncate", .path = "4.sgy.partial"},
+        {.kind = "fdatasync", .path = "4.sgy.partial"},
+        {.kind = "rename", .path = "4.sgy.partial"},
+    };
+    int run = 0;
+    for (const FailedCall& call : cases) {
+        SCOPED_TRACE(call.kind);
+        const std::string cut = Folder(fmt::format("cut{}", ++run));
+        const auto copy = [&](const char* from, const std::string& to) {
+            std::filesystem::copy_file(ResolvePath(whole + "\\" + from), ResolvePath(cut + "\\" + to));
+        };
+        copy("1.sgy", "1.sgy");
+        copy("4.sgy", "4.sgy.partial");
+        copy("1.txt", "1.txt.unfinished");
+
+        const auto log = TestHome() / fmt::format("reel{}.txt", run);
+        ASSERT_TRUE(FailCallsHere({call}, log));
+        const std::string left = DescribeLeftovers(cut, SetLeftoversRight(cut));
+        FailCallsHere({});
+        EXPECT_THAT(FailuresMade(log), Not(IsEmpty())) << "the fault was never met";
+        EXPECT_THAT(left, HasSubstr("\n1.txt.unfinished: the navigation list, left unfinished as it is: its records "
+                                    "are in 4.sgy.partial"));
+        EXPECT_EQ(ReadTextFile(ResolvePath(cut + "\\1.txt.unfinished")), list);
+
+        EXPECT_EQ(DescribeLeftovers(cut, SetLeftoversRight(cut)),
+                  fmt::format("A transfer into {} was cut off before its end. It left:\n"
+                              "4.sgy.partial: cut back to 2 whole records, now 4.sgy\n"
+                              "1.txt: the navigation list, set right to name the 5 records here",
+                              cut));
+        EXPECT_EQ(ReadTextFile(ResolvePath(cut + "\\1.txt")), list);
+    }
+}
+
 // A reel that cannot be put on the disk at the end stops the transfer at its name, counts none of its records, and
 // leaves the reel and the list that names them under their temporary names, for the leftover check: never a list of
 // records not on the disk.
