@@ -89,24 +89,35 @@ std::vector<ListLine> RecordLines(std::string_view whole)
     return lines;
 }
 
-// The records of one format in the folder, from a file number on, in the order in which a transfer writes them.
-struct FolderRecords {
-    std::vector<ListedRecord> records;
-    std::string stopped; // why the reading ended before the last of them, which are not seen
+// The file numbers of a list's records: from the one that it is named after up to the first of the next list.
+struct Run {
+    int first = 0;
+    int next = INT_MAX;
+
+    bool Holds(int number) const { return number >= first && number < next; }
 };
 
-FolderRecords ReadRecords(const std::vector<SourceFile>& files, FileType type, int from)
+// The records of one format in the folder that lists' runs may hold, in the order in which a transfer writes them.
+struct FolderRecords {
+    std::vector<ListedRecord> records;
+    // The file at which the reading ended, before the records from there on, which are not seen; and why.
+    std::optional<int> stoppedAt;
+    std::string stopped;
+};
+
+FolderRecords ReadRecords(const std::vector<SourceFile>& files, FileType type, const std::vector<Run>& runs)
 {
     FolderRecords read;
     CSeisData record;
     if (!record.Create(16384, 120)) {
+        read.stoppedAt = INT_MIN;
         read.stopped = "there is no memory to read its records";
         return read;
     }
     const ReadOptions options = TapeReadOptions();
     for (const SourceFile& file : files) {
-        // A transfer names its files after their first records, and no list's run begins before `from`.
-        if (file.number < from)
+        // A transfer names its files after their first records.
+        if (std::ranges::none_of(runs, [&](const Run& run) { return run.Holds(file.number); }))
             continue;
         record.m_fileType = type;
         record.m_SegY.headersFollow = true;
@@ -116,6 +127,7 @@ FolderRecords ReadRecords(const std::vector<SourceFile>& files, FileType type, i
             if (status == kNoFurtherRecord)
                 break; // the end of a SEG-Y file
             if (status != kIoOk) {
+                read.stoppedAt = file.number;
                 read.stopped = fmt::sprintf("%s does not read: %s", file.name, StopReason(status));
                 return read;
             }
@@ -135,7 +147,7 @@ struct UnfinishedList {
     const FoundList* found = nullptr;
     std::string text; // its whole lines
     std::vector<ListLine> lines;
-    int next = INT_MAX; // the first record of the next list
+    Run run;
     std::optional<FileType> type;
 };
 
@@ -161,9 +173,9 @@ NavigationListSetRight SetRight(const UnfinishedList& list, const FolderRecords&
     const std::vector<ListedRecord>& records = folder.records;
     const auto begin = std::ranges::find(records, list.found->first, &ListedRecord::number);
     const auto end =
-        std::find_if(begin, records.end(), [&](const ListedRecord& record) { return record.number >= list.next; });
+        std::find_if(begin, records.end(), [&](const ListedRecord& record) { return !list.run.Holds(record.number); });
     // The run goes on past what could be read.
-    if (end == records.end() && !folder.stopped.empty())
+    if (folder.stoppedAt && *folder.stoppedAt < list.run.next)
         return LeftAsItIs(list, folder.stopped);
     if (begin == end)
         return LeftAsItIs(list, "the record that it is named after is not here");
@@ -233,7 +245,7 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
     // was named whole by its transfer.
     std::vector<std::optional<NavigationListSetRight>> done(found.size());
     std::vector<UnfinishedList> lists(found.size());
-    std::map<FileType, int> readFrom;
+    std::map<FileType, std::vector<Run>> runs;
     for (std::size_t index = 0; index < found.size(); ++index) {
         const FoundList& list = found[index];
         if (!list.unfinished)
@@ -249,11 +261,11 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
         unfinished.text = text->substr(0, text->rfind('\n') + 1);
         unfinished.lines = RecordLines(unfinished.text);
         const auto next = starts.upper_bound(list.first);
-        unfinished.next = next == starts.end() ? INT_MAX : *next;
+        unfinished.run = {list.first, next == starts.end() ? INT_MAX : *next};
         // A reel is named after its first record.
         const auto aside = std::ranges::find_if(reelsAside, [&](const fs::path& reel) {
             const int number = NumberInTitle(reel.string());
-            return number >= list.first && number < unfinished.next;
+            return unfinished.run.Holds(number);
         });
         const std::set<FileType>& types = titled[list.first];
         if (aside != reelsAside.end())
@@ -267,19 +279,18 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
         if (done[index])
             continue;
         unfinished.type = *types.begin();
-        auto [from, added] = readFrom.try_emplace(*unfinished.type, list.first);
-        from->second = std::min(from->second, list.first);
+        runs[*unfinished.type].push_back(unfinished.run);
     }
 
-    // Each record is read once, for all the lists of its format.
+    // Each record of their runs is read once, for all the lists of its format.
     std::map<FileType, FolderRecords> records;
-    for (const auto& [type, from] : readFrom) {
-        const SourceFiles files = ListSourceFiles(folder, type, from, 0);
+    for (const auto& [type, ofLists] : runs) {
+        const SourceFiles files = ListSourceFiles(folder, type, std::ranges::min(ofLists, {}, &Run::first).first, 0);
         if (files.error) {
             unread = files.error;
             return {};
         }
-        records[type] = ReadRecords(files.files, type, from);
+        records[type] = ReadRecords(files.files, type, ofLists);
     }
     std::vector<NavigationListSetRight> setRight;
     for (std::size_t index = 0; index < found.size(); ++index) {

@@ -1,5 +1,7 @@
 #include "platform/event.h"
+#include "platform/text.h"
 #include "support/faults/failed_calls.h"
+#include "support/faults/recorded_calls.h"
 #include "tape/transfer/file_transfer.h"
 #include "tape/transfer/leftover_check.h"
 #include "tape/transfer/navigation_list.h"
@@ -7,6 +9,8 @@
 #include "tests/tape/tape_fixture.h"
 
 #include <fmt/format.h>
+
+#include <map>
 
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -244,6 +248,63 @@ TEST_F(NavigationFaultsTest, AListWhoseRecordsAreInAReelLeftAsideStaysAsItIs)
                               cut));
         EXPECT_EQ(ReadTextFile(ResolvePath(cut + "\\1.txt")), list);
     }
+}
+
+// How often each file was opened while `act` ran, by its name: from the calls that the call recorder noted.
+std::map<std::string, int> OpensWhile(const std::function<void()>& act)
+{
+    const auto records = TestHome() / "opens.rec";
+    std::filesystem::remove(records);
+    EXPECT_TRUE(RecordCallsHere(TestHome(), records)) << "the call recorder is not loaded";
+    act();
+    RecordCallsHere({});
+    const std::string calls = ReadTextFile(records).value_or("");
+    std::map<std::string, int> opens;
+    // Each call is a line of fields separated by tabs, its path last; a write's line is followed by its bytes.
+    for (std::size_t at = 0; at < calls.size();) {
+        const std::size_t end = calls.find('\n', at);
+        const std::vector<std::string_view> fields = Split(std::string_view(calls).substr(at, end - at), '\t');
+        at = end + 1;
+        if (fields[0] == "write")
+            at += std::stoul(std::string(fields[3]));
+        else if (fields[0] == "open")
+            ++opens[std::filesystem::path(fields.back()).filename().string()];
+    }
+    return opens;
+}
+
+// The leftover check reads a record only for an unfinished list whose run holds it, and then once for all such lists;
+// at every OK of the transfer dialog it looks at a folder whose lists were all named whole by their transfers.
+TEST_F(NavigationFaultsTest, TheLeftoverCheckReadsARecordOnlyForAnUnfinishedListAndOnce)
+{
+    const std::string destination = Folder("three-lists");
+    for (const int first : {1, 10, 20}) {
+        const std::string source = Folder(fmt::format("from{}", first));
+        WriteShots(source, FileType::Seg2, first, first + 2);
+        ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = destination}).files, 3);
+    }
+    const auto recordOpens = [&](const std::map<std::string, int>& opens) {
+        std::map<std::string, int> records;
+        for (const auto& [name, count] : opens)
+            if (name.ends_with(".dat"))
+                records[name] = count;
+        return records;
+    };
+    EXPECT_THAT(recordOpens(OpensWhile([&] { SetLeftoversRight(destination); })), IsEmpty());
+
+    // Lists 1 and 20 short by their last line, as a kill leaves them.
+    for (const int first : {1, 20}) {
+        const auto list = ResolvePath(fmt::format("{}\\{}.txt", destination, first));
+        const std::string whole = ReadTextFile(list).value_or("");
+        LeaveUnfinished(list, whole.substr(0, whole.rfind(fmt::format("{}, ", first + 2))));
+    }
+    std::vector<NavigationListSetRight> setRight;
+    const std::map<std::string, int> opens = OpensWhile([&] { setRight = SetLeftoversRight(destination).lists; });
+    EXPECT_THAT(recordOpens(opens), testing::ElementsAre(testing::Pair("1.dat", 1), testing::Pair("2.dat", 1),
+                                                         testing::Pair("20.dat", 1), testing::Pair("21.dat", 1),
+                                                         testing::Pair("22.dat", 1), testing::Pair("3.dat", 1)));
+    ASSERT_EQ(setRight.size(), 2u);
+    EXPECT_EQ(setRight[0].records + setRight[1].records, 6);
 }
 
 // A reel that cannot be put on the disk at the end stops the transfer at its name, counts none of its records, and
