@@ -361,6 +361,20 @@ TEST_F(TransferTest, TheLeftoverCheckTakesATornLineForNoLine)
     EXPECT_EQ(ReadTextFile(list), whole);
 }
 
+// A list's name and its lines begin with numbers that a hand may have made too long for a file number: such a name
+// names no transfer's list, and such a line begins no record's.
+TEST_F(TransferTest, TheLeftoverCheckTakesNoNumberTooLargeForAFileNumber)
+{
+    const std::string folder = Folder("hand-made");
+    const auto list = ResolvePath(folder + "\\99999999999.txt");
+    ASSERT_TRUE(WriteWholeFile(UnfinishedListPath(list), AsBytes("a list of my own\n")));
+    EXPECT_FALSE(HoldsUnfinishedLists(folder));
+    std::error_code unread;
+    EXPECT_THAT(SetNavigationListsRight(folder, unread), testing::IsEmpty());
+    EXPECT_EQ(ReadTextFile(UnfinishedListPath(list)), "a list of my own\n");
+    EXPECT_FALSE(std::filesystem::exists(list));
+}
+
 // A list-only transfer counts the lines of its list, and one into a folder that holds a list of the same name keeps
 // the older one under another name, as its question promised.
 TEST_F(TransferTest, AListOnlyTransferCountsItsLinesAndKeepsAnOlderList)
@@ -793,6 +807,28 @@ TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
     // Some kills must have met a record on its way, or the recovery was never tried. A format whose records take a
     // millisecond to write may be missed by all of its kills on a busy machine; all three together are not.
     EXPECT_GT(leftBehind, 0) << "no kill met a record on its way";
+}
+
+// A record's line begins with its file number and time as the writer puts them; a further sentence of a GPS string,
+// or anything else, goes on with the line before.
+TEST(NavigationList, TellsTheLineThatBeginsARecords)
+{
+    struct Case {
+        const char* line;
+        std::optional<int> number;
+    };
+    const Case cases[] = {
+        {"1, Tuesday, March 05, 2024 at 14:05:59\n", 1},
+        {"12, Tuesday, March 05, 2024 at 14:05:59, 90, -90, $GPGGA,123519,0001.51,N,00001.51,W\r\n", 12},
+        {"$GPRMC,123519,A,0001.51,N,00001.51,W\r\n", std::nullopt},
+        {"99999999999, Tuesday, March 05, 2024 at 14:05:59\n", std::nullopt},
+        {"-1, Tuesday, March 05, 2024 at 14:05:59\n", std::nullopt},
+        {"1, Tuesday, March 05, 2024 at 14:05\n", std::nullopt},
+        {"1, Tuesday, March 05, 2024 at 14:05:59", std::nullopt},
+        {"1, 2, 3\n", std::nullopt},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(NavigationList::NumberOfLine(test.line), test.number) << test.line;
 }
 
 TEST(NavigationList, ReadsTheFirstGpggaSentence)
