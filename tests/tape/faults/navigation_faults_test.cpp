@@ -250,6 +250,26 @@ TEST_F(NavigationFaultsTest, AListWhoseRecordsAreInAReelLeftAsideStaysAsItIs)
     }
 }
 
+// A cut between two sentences of the last line's GPS string leaves a line that ends as a whole one. Where the output
+// keeps the string, as SEG-D does, the check gives the line its later sentences back from the record.
+TEST_F(NavigationFaultsTest, TheLeftoverCheckGivesATornLastLineItsLaterSentences)
+{
+    const std::string source = Folder("gps");
+    WriteShotsWithGps(source);
+    for (const FileType output : {FileType::Seg2, FileType::SegD}) {
+        SCOPED_TRACE(FileExtension(output));
+        const std::string destination = Folder(fmt::format("torn{}", FileExtension(output)));
+        ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = destination, .output = output}).files, 3);
+        const auto list = ResolvePath(destination + "\\1.txt");
+        const std::string whole = ReadTextFile(list).value_or("");
+        const std::string torn = whole.substr(0, whole.rfind("$GPRMC"));
+        LeaveUnfinished(list, torn);
+        std::error_code unread;
+        ASSERT_THAT(SetNavigationListsRight(destination, unread), testing::SizeIs(1));
+        EXPECT_EQ(ReadTextFile(list), output == FileType::SegD ? whole : torn);
+    }
+}
+
 // How often each file was opened while `act` ran, by its name: from the calls that the call recorder noted.
 std::map<std::string, int> OpensWhile(const std::function<void()>& act)
 {
