@@ -148,7 +148,7 @@ struct UnfinishedList {
     std::string text; // its whole lines
     std::vector<ListLine> lines;
     Run run;
-    std::optional<FileType> type;
+    std::optional<FileType> type; // of its records; nothing for a list that names none, and loses nothing when named
 };
 
 NavigationListSetRight LeftAsItIs(const UnfinishedList& list, std::string why)
@@ -199,11 +199,11 @@ NavigationListSetRight SetRight(const UnfinishedList& list, const FolderRecords&
         std::string_view listed = list.lines[line].text;
         // A cut between two sentences of the last line's GPS string leaves the line without the later ones, which its
         // record gives back where its format keeps the string.
-        std::string whole;
+        std::string fromRecord;
         if (line + 1 == matched) {
-            whole = lines.Line(begin[static_cast<std::ptrdiff_t>(line)]);
-            if (whole.size() > listed.size() && whole.starts_with(listed))
-                listed = whole;
+            fromRecord = lines.Line(begin[static_cast<std::ptrdiff_t>(line)]);
+            if (fromRecord.size() > listed.size() && fromRecord.starts_with(listed))
+                listed = fromRecord;
         }
         lines.Follow(listed);
         text += listed;
@@ -272,11 +272,9 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
             done[index] = LeftAsItIs(unfinished, "its records are in " + aside->string());
         else if (types.empty() && !unfinished.lines.empty())
             done[index] = LeftAsItIs(unfinished, "its records are not in this folder");
-        else if (types.empty())
-            done[index] = Rewrite(unfinished, "", 0); // it names nothing, and loses nothing
         else if (types.size() > 1)
             done[index] = LeftAsItIs(unfinished, "records of more than one format are named after its first");
-        if (done[index])
+        if (done[index] || types.empty())
             continue;
         unfinished.type = *types.begin();
         runs[*unfinished.type].push_back(unfinished.run);
@@ -294,8 +292,9 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
     }
     std::vector<NavigationListSetRight> setRight;
     for (std::size_t index = 0; index < found.size(); ++index) {
-        if (!done[index] && lists[index].type)
-            done[index] = SetRight(lists[index], records[*lists[index].type]);
+        const UnfinishedList& list = lists[index];
+        if (!done[index] && list.found)
+            done[index] = list.type ? SetRight(list, records[*list.type]) : Rewrite(list, "", 0);
         if (done[index])
             setRight.push_back(std::move(*done[index]));
     }
