@@ -382,7 +382,9 @@ TEST_F(TransferTest, AListOnlyTransferCountsItsLinesAndKeepsAnOlderList)
     const std::string longer = Folder("list-long");
     const std::string shorter = Folder("list-short");
     WriteShots(longer, FileType::Seg2, 1, 3);
-    WriteShots(shorter, FileType::Seg2, 1, 2);
+    // The same records, so that their lines are the same whenever the clock's second turned.
+    for (const char* name : {"1.dat", "2.dat"})
+        std::filesystem::copy_file(ResolvePath(longer + "\\" + name), ResolvePath(shorter + "\\" + name));
     const std::string destination = Folder("lists");
     const auto listOnly = [&](const std::string& from) {
         return Transfer({.sourceFolder = from, .destinationFolder = destination, .navigationOnly = true});
