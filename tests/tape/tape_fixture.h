@@ -8,6 +8,7 @@
 #include "support/records/test_records.h"
 #include "tape/document/record_io.h"
 #include "tape/drives/tape_manager.h"
+#include "tape/transfer/navigation_list.h"
 
 #include <gmock/gmock.h>
 
@@ -59,6 +60,13 @@ struct TapeFixture : testing::Test {
             shot->m_SegY.reelName = std::to_string(first);
             ASSERT_TRUE(SaveToDisk(*shot, folder, number, segY).Ok());
         }
+    }
+
+    // A navigation list as a transfer cut off leaves it: `text` under its unfinished name, and none under its own.
+    static void LeaveUnfinished(const std::filesystem::path& list, std::string_view text)
+    {
+        ASSERT_TRUE(WriteWholeFile(UnfinishedListPath(list), AsBytes(text)));
+        std::filesystem::remove(list);
     }
 
     std::unique_ptr<CTapeManager> MakeDrives(int count)

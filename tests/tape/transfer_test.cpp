@@ -245,11 +245,9 @@ TEST_F(TransferTest, TheLeftoverCheckSetsAShortNavigationListRight)
         EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::IsEmpty());
         EXPECT_FALSE(unread);
 
-        // One record short, as a kill between the last record and its line leaves it: last written before that
-        // record.
-        ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")))));
-        std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(
-                                                   destination + "\\1" + std::string(FileExtension(output)))));
+        // One record short, as a kill between the last record and its line leaves it.
+        const std::string shortList = whole.substr(0, whole.rfind("3, "));
+        LeaveUnfinished(list, shortList);
         const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
         ASSERT_EQ(setRight.size(), 1u);
         EXPECT_EQ(setRight[0].name, "1.txt");
@@ -265,14 +263,10 @@ TEST_F(TransferTest, TheLeftoverCheckSetsAShortNavigationListRight)
             EXPECT_EQ(rewritten, whole);
         }
 
-        // Short again, but last written after that record: the disk wrote the record while the transfer listed the
-        // one before it.
-        ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")))));
-        const auto lastRecord =
-            ResolvePath(destination + (output == FileType::SegY ? "\\1" : "\\3") + std::string(FileExtension(output)));
-        std::filesystem::last_write_time(list, std::filesystem::last_write_time(lastRecord) + 10ms);
-        EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::SizeIs(1));
-        EXPECT_EQ(ReadTextFile(list).value_or(""), rewritten);
+        // Short under its own name, which no transfer gives a list that lacks a line, it is somebody's: left alone.
+        ASSERT_TRUE(WriteWholeFile(list, AsBytes(shortList)));
+        EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::IsEmpty());
+        EXPECT_EQ(ReadTextFile(list), shortList);
     }
 }
 
@@ -298,8 +292,7 @@ TEST_F(TransferTest, TheLeftoverCheckLeavesAWholeListAmongOtherRecordsAlone)
 
     // Short by its last record, as a kill leaves it, a list gets that record back and no other.
     const auto short1 = ResolvePath(destination + "\\1.txt");
-    ASSERT_TRUE(WriteWholeFile(short1, AsBytes(lists.first->substr(0, lists.first->rfind("3, ")))));
-    std::filesystem::last_write_time(short1, std::filesystem::last_write_time(ResolvePath(destination + "\\1.dat")));
+    LeaveUnfinished(short1, lists.first->substr(0, lists.first->rfind("3, ")));
     const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
     ASSERT_EQ(setRight.size(), 1u);
     EXPECT_EQ(setRight[0].name, "1.txt");
@@ -360,13 +353,26 @@ TEST_F(TransferTest, TheLeftoverCheckTakesATornLineForNoLine)
     ASSERT_EQ(Transfer({.sourceFolder = source, .destinationFolder = destination}).files, 3);
     const auto list = ResolvePath(destination + "\\1.txt");
     const std::string whole = ReadTextFile(list).value_or("");
-    ASSERT_TRUE(WriteWholeFile(list, AsBytes(whole.substr(0, whole.rfind("3, ")) + "3, Tuesday, March 0")));
-    std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(destination + "\\3.dat")));
+    LeaveUnfinished(list, whole.substr(0, whole.rfind("3, ")) + "3, Tuesday, March 0");
     std::error_code unread;
     const std::vector<NavigationListSetRight> setRight = SetNavigationListsRight(destination, unread);
     ASSERT_EQ(setRight.size(), 1u);
     EXPECT_EQ(setRight[0].records, 3);
     EXPECT_EQ(ReadTextFile(list), whole);
+}
+
+// A list's name and its lines begin with numbers that a hand may have made too long for a file number: such a name
+// names no transfer's list, and such a line begins no record's.
+TEST_F(TransferTest, TheLeftoverCheckTakesNoNumberTooLargeForAFileNumber)
+{
+    const std::string folder = Folder("hand-made");
+    const auto list = ResolvePath(folder + "\\99999999999.txt");
+    ASSERT_TRUE(WriteWholeFile(UnfinishedListPath(list), AsBytes("a list of my own\n")));
+    EXPECT_FALSE(HoldsUnfinishedLists(folder));
+    std::error_code unread;
+    EXPECT_THAT(SetNavigationListsRight(folder, unread), testing::IsEmpty());
+    EXPECT_EQ(ReadTextFile(UnfinishedListPath(list)), "a list of my own\n");
+    EXPECT_FALSE(std::filesystem::exists(list));
 }
 
 // A list-only transfer counts the lines of its list, and one into a folder that holds a list of the same name keeps
@@ -376,7 +382,9 @@ TEST_F(TransferTest, AListOnlyTransferCountsItsLinesAndKeepsAnOlderList)
     const std::string longer = Folder("list-long");
     const std::string shorter = Folder("list-short");
     WriteShots(longer, FileType::Seg2, 1, 3);
-    WriteShots(shorter, FileType::Seg2, 1, 2);
+    // The same records, so that their lines are the same whenever the clock's second turned.
+    for (const char* name : {"1.dat", "2.dat"})
+        std::filesystem::copy_file(ResolvePath(longer + "\\" + name), ResolvePath(shorter + "\\" + name));
     const std::string destination = Folder("lists");
     const auto listOnly = [&](const std::string& from) {
         return Transfer({.sourceFolder = from, .destinationFolder = destination, .navigationOnly = true});
@@ -801,6 +809,28 @@ TEST_F(TransferTest, AKilledTransferLeavesOnlyWholeRecordsUnderFinalNames)
     // Some kills must have met a record on its way, or the recovery was never tried. A format whose records take a
     // millisecond to write may be missed by all of its kills on a busy machine; all three together are not.
     EXPECT_GT(leftBehind, 0) << "no kill met a record on its way";
+}
+
+// A record's line begins with its file number and time as the writer puts them; a further sentence of a GPS string,
+// or anything else, goes on with the line before.
+TEST(NavigationList, TellsTheLineThatBeginsARecords)
+{
+    struct Case {
+        const char* line;
+        std::optional<int> number;
+    };
+    const Case cases[] = {
+        {"1, Tuesday, March 05, 2024 at 14:05:59\n", 1},
+        {"12, Tuesday, March 05, 2024 at 14:05:59, 90, -90, $GPGGA,123519,0001.51,N,00001.51,W\r\n", 12},
+        {"$GPRMC,123519,A,0001.51,N,00001.51,W\r\n", std::nullopt},
+        {"99999999999, Tuesday, March 05, 2024 at 14:05:59\n", std::nullopt},
+        {"-1, Tuesday, March 05, 2024 at 14:05:59\n", std::nullopt},
+        {"1, Tuesday, March 05, 2024 at 14:05\n", std::nullopt},
+        {"1, Tuesday, March 05, 2024 at 14:05:59", std::nullopt},
+        {"1, 2, 3\n", std::nullopt},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(NavigationList::NumberOfLine(test.line), test.number) << test.line;
 }
 
 TEST(NavigationList, ReadsTheFirstGpggaSentence)

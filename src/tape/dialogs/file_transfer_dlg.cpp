@@ -36,11 +36,11 @@ TextField& FolderChooser(Form& form, CZovDialog& dialog, const std::string& name
 
 void ReportInterruptedWrites(CTapeManager& drives, const std::string& folder, QWidget* parent)
 {
-    // The lists' check reads every record of the folder, which the window does not wait for. The rest takes a look
-    // at the folder and at the headers of the files set aside.
+    // An unfinished list has the check read the records of its format, which the window does not wait for. The rest
+    // takes a look at the folder and at the headers of the files set aside.
     FolderLeftovers leftovers;
     std::optional<CProgressDlg> progress;
-    if (HoldsNavigationLists(folder)) {
+    if (HoldsUnfinishedLists(folder)) {
         progress.emplace(parent);
         progress->SetCaption("File Transfer");
         progress->SetText("Looking for what a transfer cut off left in " + folder + "...");

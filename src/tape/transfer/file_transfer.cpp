@@ -39,24 +39,6 @@ void SetSegDVariant(CSeisData& record, bool integerSamples)
     record.m_SegD.revision = integerSamples ? 0 : 1;
 }
 
-// Why a record could not be read or written, in the operator's words.
-std::string StopReason(IoStatus status)
-{
-    switch (status) {
-    case ENOSPC: return "the disk is full";
-    case kBadFormat: return "the file is not a whole record of its format";
-    case kNoTraces: return "the record holds no traces";
-    case kIntervalNotStated: return "the output format cannot state the record's sample interval";
-    case kMissingFileMark: return "no file mark closes the record";
-    default: break;
-    }
-    if (std::optional<std::string> words = TapeStatusWords(status))
-        return std::move(*words);
-    if (status < 1000)
-        return std::generic_category().message(static_cast<int>(status));
-    return fmt::sprintf("status %x", status);
-}
-
 // A folder of the system's temporary files that lives as long as this object.
 class TemporaryFolder {
 public:
@@ -84,6 +66,23 @@ private:
 };
 
 } // namespace
+
+std::string StopReason(IoStatus status)
+{
+    switch (status) {
+    case ENOSPC: return "the disk is full";
+    case kBadFormat: return "the file is not a whole record of its format";
+    case kNoTraces: return "the record holds no traces";
+    case kIntervalNotStated: return "the output format cannot state the record's sample interval";
+    case kMissingFileMark: return "no file mark closes the record";
+    default: break;
+    }
+    if (std::optional<std::string> words = TapeStatusWords(status))
+        return std::move(*words);
+    if (status < 1000)
+        return std::generic_category().message(static_cast<int>(status));
+    return fmt::sprintf("status %x", status);
+}
 
 // What decides whether two records fit one SEG-Y file.
 struct FileTransfer::Summary {
@@ -420,6 +419,7 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
         return fmt::sprintf("the navigation list %s %s: %s", listName, what,
                             StopReason(static_cast<IoStatus>(navigation.Error().value())));
     };
+    bool lacksLine = false;
     m_firstRecord = true;
     m_lastSummary.reset();
     Step ended = [&] {
@@ -458,6 +458,7 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
             if (listNavigation && written && !navigation.Add(*m_record)) {
                 m_where = name;
                 m_reason = listFailure("lacks its line");
+                lacksLine = true;
                 return Step::Stopped;
             }
             if (step != Step::Next)
@@ -472,6 +473,7 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
     m_files -= unsynced.records;
     // Then the list that names them stays unfinished too, for the leftover check.
     if (unsynced.status != kIoOk || unsynced.records > 0) {
+        m_listUnnamed = "records that it names are not on the disk under their names";
         if (unsynced.status == kIoOk)
             return ended; // a file torn by a failed record, which stopped the transfer and said so
         if (ended == Step::Stopped) {
@@ -482,8 +484,15 @@ FileTransfer::Step FileTransfer::Copy(TransferSource& source, TransferDestinatio
         }
         return Step::Stopped;
     }
+    // A list that lacks the line of a record in the output stays unfinished, for the leftover check to give it that
+    // line from the record; a list of records that are elsewhere names what it holds.
+    if (lacksLine && destination.HoldsRecords()) {
+        m_listUnnamed = "it lacks the line of " + m_where;
+        return ended;
+    }
     // The list is on the disk under its name before the operator is told that the transfer is, however it ended.
     if (navigation.IsOpen() && !navigation.Close()) {
+        m_listUnnamed = StopReason(static_cast<IoStatus>(navigation.Error().value()));
         if (ended == Step::Stopped) {
             m_reason += ", and " + listFailure("is not on the disk");
         } else {
@@ -629,10 +638,12 @@ TransferEnd FileTransfer::Finish(Step step)
     TransferEnd end;
     end.files = m_files;
     end.listed = m_listed;
-    // What the output holds: its record files, or the list's lines where only a list is written.
-    const std::string held = m_request.navigationOnly && !m_listName.empty()
-                                 ? fmt::sprintf("%d records listed in %s.", m_listed, m_listName)
-                                 : fmt::sprintf("%d files transferred.", m_files);
+    // What the output holds: its record files, or the list's lines where only a list is written; a list that is not
+    // under its name holds nothing that a reader of lists would find.
+    std::string held = fmt::sprintf("%d files transferred.", m_files);
+    if (m_request.navigationOnly && !m_listName.empty())
+        held = m_listUnnamed ? fmt::sprintf("The navigation list %s was not named: %s.", m_listName, *m_listUnnamed)
+                             : fmt::sprintf("%d records listed in %s.", m_listed, m_listName);
     switch (step) {
     case Step::Next:
     case Step::End:

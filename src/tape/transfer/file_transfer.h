@@ -48,6 +48,9 @@ struct TransferEnd {
     int listed = 0; // lines in the navigation list
 };
 
+// Why a record could not be read or written, or a list or a folder could not be, in the operator's words.
+std::string StopReason(IoStatus status);
+
 class FileTransfer {
 public:
     struct Hooks {
@@ -86,9 +89,10 @@ private:
     std::unique_ptr<CSeisData> m_record;
     int m_files = 0;
     int m_listed = 0;
-    std::string m_listName; // "1.txt", once the list is made
-    std::string m_where;    // the file at which the transfer stopped
-    std::string m_reason;   // and why, when a read or a write said so
+    std::string m_listName;                   // "1.txt", once the list is made
+    std::optional<std::string> m_listUnnamed; // why the list that was made is not under its name
+    std::string m_where;                      // the file at which the transfer stopped
+    std::string m_reason;                     // and why, when a read or a write said so
     bool m_firstRecord = true;
     bool m_destinationTapeReady = false;
     bool m_sourceBlank = false; // the source tape ended before its first record

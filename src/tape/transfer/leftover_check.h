@@ -16,7 +16,7 @@ struct FolderLeftovers {
     std::error_code unread; // the folder could not be read to its end: what the rest holds is not set right
 };
 
-// Reads every record of the folder for its lists: a caller with a window runs it off the window's thread.
+// Reads the records of the folder where a list is unfinished: a caller with a window runs it off the window's thread.
 FolderLeftovers SetLeftoversRight(const std::string& folder);
 
 // What the operator is told of it; empty when the folder held nothing to set right.

@@ -47,6 +47,29 @@ std::optional<int> ArcSeconds(std::string_view field, int degreeDigits, std::str
     return side == negative ? -seconds : seconds;
 }
 
+// The length of the text's beginning that has the shape of `pattern`, where 'A' stands for a run of letters and '9'
+// for a digit; nothing when it has another.
+std::optional<std::size_t> LengthOfShape(std::string_view text, std::string_view pattern)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    std::size_t at = 0;
+    for (const char wanted : pattern) {
+        if (wanted == 'A') {
+            const std::size_t start = at;
+            while (at < text.size() && isLetter(text[at]))
+                ++at;
+            if (at == start)
+                return std::nullopt;
+            continue;
+        }
+        if (at >= text.size() || (wanted == '9' ? !isDigit(text[at]) : text[at] != wanted))
+            return std::nullopt;
+        ++at;
+    }
+    return at;
+}
+
 } // namespace
 
 std::optional<GpsPosition> ParseGpggaPosition(std::string_view text)
@@ -109,16 +132,37 @@ bool NavigationList::Create(const std::filesystem::path& path)
     return IsOpen();
 }
 
-std::string NavigationList::LineStart(const CSeisData& record)
+ListedRecord ListedRecord::Of(const CSeisData& record)
 {
-    std::tm local{};
-    localtime_r(&record.m_TimeStamp, &local);
-    return fmt::sprintf("%d, %s", record.m_nFileNumber, FormatTime("%A, %B %d, %Y at %H:%M:%S", local));
+    return {record.m_nFileNumber, record.m_TimeStamp, record.m_SerialString};
 }
 
-std::string NavigationList::Line(const CSeisData& record)
+std::string NavigationList::LineStart(const ListedRecord& record)
 {
-    const std::string& gps = record.m_SerialString;
+    std::tm local{};
+    localtime_r(&record.time, &local);
+    return fmt::sprintf("%d, %s", record.number, FormatTime("%A, %B %d, %Y at %H:%M:%S", local));
+}
+
+std::optional<int> NavigationList::NumberOfLine(std::string_view line)
+{
+    if (line.empty() || line.front() < '0' || line.front() > '9')
+        return std::nullopt;
+    int number = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), number);
+    if (error != std::errc())
+        return std::nullopt;
+    // The time stamp as LineStart writes it, then the position or the line's end.
+    const std::string_view rest = line.substr(static_cast<std::size_t>(end - line.data()));
+    const std::optional<std::size_t> stamp = LengthOfShape(rest, ", A, A 99, 9999 at 99:99:99");
+    if (!stamp || *stamp >= rest.size() || (rest[*stamp] != ',' && rest[*stamp] != '\n'))
+        return std::nullopt;
+    return number;
+}
+
+std::string NavigationList::Line(const ListedRecord& record)
+{
+    const std::string& gps = record.gps;
     std::string line = LineStart(record);
     if (gps.size() < kShortestGpsString)
         return line + "\n";
@@ -139,7 +183,7 @@ void NavigationList::Follow(std::string_view line)
 
 bool NavigationList::Add(const CSeisData& record)
 {
-    const std::string line = Line(record);
+    const std::string line = Line(ListedRecord::Of(record));
     if (!m_file.Write(line)) {
         // A torn line would name a record that the list does not hold.
         const std::error_code why = m_file.Error();

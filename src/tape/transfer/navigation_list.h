@@ -4,6 +4,7 @@
 
 #include "platform/file.h"
 
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,15 @@ struct GpsPosition {
 
 // The position of the first "$GPGGA" sentence in the text; nothing when there is none that parses.
 std::optional<GpsPosition> ParseGpggaPosition(std::string_view text);
+
+// What a record's line tells of it.
+struct ListedRecord {
+    int number = 0;
+    std::time_t time = 0;
+    std::string gps;
+
+    static ListedRecord Of(const CSeisData& record);
+};
 
 // Where a list lives until it is whole, under a name that no reader of lists looks for: "1.txt.unfinished".
 std::filesystem::path UnfinishedListPath(const std::filesystem::path& list);
@@ -47,12 +57,15 @@ public:
     std::error_code Error() const { return m_folderError ? m_folderError : m_file.Error(); }
 
     // The line of a record, as Add writes it.
-    std::string Line(const CSeisData& record);
+    std::string Line(const ListedRecord& record);
     // A line written before, which the next lines follow for the last position that parsed.
     void Follow(std::string_view line);
 
     // "1, Tuesday, March 05, 2024 at 14:05:59".
-    static std::string LineStart(const CSeisData& record);
+    static std::string LineStart(const ListedRecord& record);
+    // The file number of a line that begins as LineStart begins one; nothing for a line that goes on with a further
+    // sentence of the GPS string of the line before, or that no record's line begins so.
+    static std::optional<int> NumberOfLine(std::string_view line);
 
 private:
     std::filesystem::path m_path;

@@ -6,15 +6,16 @@
 #include "platform/text.h"
 #include "storage/formats/record_files.h"
 #include "tape/document/record_io.h"
+#include "tape/transfer/file_transfer.h"
 #include "tape/transfer/navigation_list.h"
 #include "tape/transfer/source_files.h"
 
 #include <fmt/printf.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <climits>
 #include <filesystem>
-#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -22,10 +23,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr FileType kRecordTypes[] = {FileType::Seg2, FileType::SegD, FileType::SegY};
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number that a title of digits alone states; nothing for another title, or one too large for a file number.
+std::optional<int> NumberOfTitle(const std::string& title)
+{
+    if (title.empty() || !std::ranges::all_of(title, IsDigit))
+        return std::nullopt;
+    return ParseNumber<int>(title);
+}
+
 // A list of the folder, under its name or under its unfinished one.
 struct FoundList {
     fs::path path;  // where it is now
     fs::path named; // "1.txt"
+    int first = 0;  // the file number of the record that it is named after
     bool unfinished = false;
 };
 
@@ -33,38 +50,75 @@ std::optional<FoundList> AsList(const fs::path& path)
 {
     const bool unfinished = UnfinishedListPath(path.parent_path() / path.stem()) == path;
     const fs::path named = unfinished ? path.parent_path() / path.stem() : path;
-    const std::string title = named.stem().string();
-    if (!EqualNoCase(named.extension().string(), ".txt") || title.empty() ||
-        !std::ranges::all_of(title, [](char c) { return c >= '0' && c <= '9'; }))
+    if (!EqualNoCase(named.extension().string(), ".txt"))
         return std::nullopt;
-    return FoundList{path, named, unfinished};
+    const std::optional<int> first = NumberOfTitle(named.stem().string());
+    if (!first)
+        return std::nullopt;
+    return FoundList{path, named, *first, unfinished};
 }
 
-// The type of the records that a list names: that of the newest record file named after its first record.
-std::optional<FileType> TypeOfListedRecords(const fs::path& folder, const std::string& title)
+// A SEG-Y reel that the transfer, or the check before this one, left under its temporary name, with its records.
+bool IsReelSetAside(const fs::path& path)
 {
-    std::optional<FileType> type;
-    fs::file_time_type newest;
-    for (const FileType candidate : {FileType::Seg2, FileType::SegD, FileType::SegY}) {
-        std::error_code missing;
-        const auto written = fs::last_write_time(folder / (title + std::string(FileExtension(candidate))), missing);
-        if (!missing && (!type || written > newest)) {
-            type = candidate;
-            newest = written;
-        }
+    return path.extension() == ".partial" &&
+           EqualNoCase(path.stem().extension().string(), FileExtension(FileType::SegY));
+}
+
+// One record's line of a list, with the further sentences of its GPS string.
+struct ListLine {
+    std::string_view text;
+    std::optional<int> number; // of the record that it names; nothing for text before the first record's line
+};
+
+// A record's line begins where a line begins as the writer begins one; the lines between, which begin with a further
+// sentence of a GPS string, go on with it. The text ends with a line end.
+std::vector<ListLine> RecordLines(std::string_view whole)
+{
+    std::vector<ListLine> lines;
+    for (std::size_t start = 0; start < whole.size();) {
+        const std::size_t end = whole.find('\n', start) + 1;
+        const std::string_view physical = whole.substr(start, end - start);
+        const std::optional<int> number = NavigationList::NumberOfLine(physical);
+        if (number || lines.empty())
+            lines.push_back({physical, number});
+        else
+            lines.back().text = std::string_view(lines.back().text.data(), lines.back().text.size() + physical.size());
+        start = end;
     }
-    return type;
+    return lines;
 }
 
-// Each record of the files in their order, as a transfer reads them, until `visit` says no more. False when a record
-// does not read.
-bool ForEachRecord(const std::vector<SourceFile>& files, FileType type,
-                   const std::function<bool(const CSeisData&, const SourceFile&)>& visit)
+// The file numbers of a list's records: from the one that it is named after up to the first of the next list.
+struct Run {
+    int first = 0;
+    int next = INT_MAX;
+
+    bool Holds(int number) const { return number >= first && number < next; }
+};
+
+// The records of one format in the folder that lists' runs may hold, in the order in which a transfer writes them.
+struct FolderRecords {
+    std::vector<ListedRecord> records;
+    // The file at which the reading ended, before the records from there on, which are not seen; and why.
+    std::optional<int> stoppedAt;
+    std::string stopped;
+};
+
+FolderRecords ReadRecords(const std::vector<SourceFile>& files, FileType type, const std::vector<Run>& runs)
 {
+    FolderRecords read;
     CSeisData record;
-    static_cast<void>(record.Create(16384, 120));
+    if (!record.Create(16384, 120)) {
+        read.stoppedAt = INT_MIN;
+        read.stopped = "there is no memory to read its records";
+        return read;
+    }
     const ReadOptions options = TapeReadOptions();
     for (const SourceFile& file : files) {
+        // A transfer names its files after their first records.
+        if (std::ranges::none_of(runs, [&](const Run& run) { return run.Holds(file.number); }))
+            continue;
         record.m_fileType = type;
         record.m_SegY.headersFollow = true;
         record.m_SegY.readPosition = kSegYFirstRecordOffset;
@@ -72,18 +126,91 @@ bool ForEachRecord(const std::vector<SourceFile>& files, FileType type,
             const IoStatus status = ReadFromDisk(record, file.path, options);
             if (status == kNoFurtherRecord)
                 break; // the end of a SEG-Y file
-            if (status != kIoOk)
-                return false;
+            if (status != kIoOk) {
+                read.stoppedAt = file.number;
+                read.stopped = fmt::sprintf("%s does not read: %s", file.name, StopReason(status));
+                return read;
+            }
             // A SEG-2 file is numbered by its name alone.
-            if (type == FileType::Seg2 && file.number >= 0)
+            if (type == FileType::Seg2)
                 record.m_nFileNumber = file.number;
-            if (!visit(record, file))
-                return true;
+            read.records.push_back(ListedRecord::Of(record));
             if (type != FileType::SegY)
                 break;
         }
     }
-    return true;
+    return read;
+}
+
+// An unfinished list, as it was found, and what it is to name.
+struct UnfinishedList {
+    const FoundList* found = nullptr;
+    std::string text; // its whole lines
+    std::vector<ListLine> lines;
+    Run run;
+    std::optional<FileType> type; // of its records; nothing for a list that names none, and loses nothing when named
+};
+
+NavigationListSetRight LeftAsItIs(const UnfinishedList& list, std::string why)
+{
+    return {.name = list.found->path.filename().string(),
+            .records = static_cast<int>(list.lines.size()),
+            .unseen = std::move(why)};
+}
+
+NavigationListSetRight Rewrite(const UnfinishedList& list, const std::string& text, int records)
+{
+    std::error_code error = ReplaceFile(list.found->path, AsBytes(text));
+    if (!error)
+        error = NameWholeList(list.found->named);
+    return {.name = list.found->named.filename().string(), .records = records, .error = error};
+}
+
+// The list gets the lines of its run of records, which the transfer wrote each before its line: those that it holds
+// and, after them, those of the records that the cut left without one.
+NavigationListSetRight SetRight(const UnfinishedList& list, const FolderRecords& folder)
+{
+    const std::vector<ListedRecord>& records = folder.records;
+    const auto begin = std::ranges::find(records, list.found->first, &ListedRecord::number);
+    const auto end =
+        std::find_if(begin, records.end(), [&](const ListedRecord& record) { return !list.run.Holds(record.number); });
+    // The run goes on past what could be read.
+    if (folder.stoppedAt && *folder.stoppedAt < list.run.next)
+        return LeftAsItIs(list, folder.stopped);
+    if (begin == end)
+        return LeftAsItIs(list, "the record that it is named after is not here");
+
+    NavigationList lines;
+    const auto names = [](const ListLine& line, const ListedRecord& record) {
+        return line.number == record.number && line.text.starts_with(NavigationList::LineStart(record));
+    };
+    std::size_t matched = 0;
+    while (matched < list.lines.size() && begin + static_cast<std::ptrdiff_t>(matched) < end &&
+           names(list.lines[matched], begin[static_cast<std::ptrdiff_t>(matched)]))
+        ++matched;
+    const auto unlisted = begin + static_cast<std::ptrdiff_t>(matched);
+    // Lines after the last record of the folder name records that the cut kept off the disk; others name what the
+    // transfer did not write.
+    if (matched < list.lines.size() && (unlisted != end || end != records.end()))
+        return LeftAsItIs(list, "its lines do not name the records here in their order");
+
+    std::string text;
+    for (std::size_t line = 0; line < matched; ++line) {
+        std::string_view listed = list.lines[line].text;
+        // A cut between two sentences of the last line's GPS string leaves the line without the later ones, which its
+        // record gives back where its format keeps the string.
+        std::string fromRecord;
+        if (line + 1 == matched) {
+            fromRecord = lines.Line(begin[static_cast<std::ptrdiff_t>(line)]);
+            if (fromRecord.size() > listed.size() && fromRecord.starts_with(listed))
+                listed = fromRecord;
+        }
+        lines.Follow(listed);
+        text += listed;
+    }
+    for (auto record = unlisted; record != end; ++record)
+        text += lines.Line(*record);
+    return Rewrite(list, text, static_cast<int>(end - begin));
 }
 
 } // namespace
@@ -91,105 +218,102 @@ bool ForEachRecord(const std::vector<SourceFile>& files, FileType type,
 std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& folder, std::error_code& unread)
 {
     const fs::path real = ResolvePath(folder);
-    // The lists that were read are set right, each from a whole listing of its records.
+    // A listing cut short may hide the records of any list.
     const FolderListing listing = ListFolder(real);
     unread = listing.Unread();
-    std::vector<FoundList> lists;
-    for (const fs::directory_entry& entry : listing.entries)
-        if (std::optional<FoundList> list = AsList(entry.path()))
-            lists.push_back(std::move(*list));
-    std::set<int> listStarts;
-    for (const FoundList& list : lists)
-        listStarts.insert(std::atoi(list.named.stem().string().c_str()));
-
-    std::vector<NavigationListSetRight> setRight;
-    for (const FoundList& found : lists) {
-        const std::string title = found.named.stem().string();
-        const int first = std::atoi(title.c_str());
-        const std::optional<FileType> type = TypeOfListedRecords(real, title);
-        std::error_code unknown;
-        const auto listWritten = fs::last_write_time(found.path, unknown);
-        // An unfinished list is the transfer's own, also when none of its records reached the disk.
-        const std::optional<std::string> text =
-            (type || found.unfinished) && !unknown ? ReadTextFile(found.path) : std::nullopt;
-        if (!text)
-            continue; // no list of a transfer's records
-        // A last line without its end was torn by the cut, and names no record.
-        const std::string whole = text->substr(0, text->rfind('\n') + 1);
-        NavigationList list;
-        std::vector<std::size_t> lineEnds;
-        std::vector<int> listed;
-        for (std::size_t start = 0; start < whole.size();) {
-            const std::size_t end = whole.find('\n', start) + 1;
-            const std::string_view line = std::string_view(whole).substr(start, end - start);
-            listed.push_back(std::atoi(std::string(line).c_str()));
-            lineEnds.push_back(end);
-            list.Follow(line);
-            start = end;
+    if (unread)
+        return {};
+    std::vector<FoundList> found;
+    std::set<int> starts;
+    std::vector<fs::path> reelsAside;
+    std::map<int, std::set<FileType>> titled; // the formats of the record files named after each number
+    for (const fs::directory_entry& entry : listing.entries) {
+        const fs::path& path = entry.path();
+        if (std::optional<FoundList> list = AsList(path)) {
+            starts.insert(list->first);
+            found.push_back(std::move(*list));
+        } else if (IsReelSetAside(path)) {
+            reelsAside.push_back(path.filename());
+        } else if (const std::optional<int> number = NumberOfTitle(path.stem().string())) {
+            for (const FileType type : kRecordTypes)
+                if (EqualNoCase(path.extension().string(), FileExtension(type)))
+                    titled[*number].insert(type);
         }
+    }
 
-        // The transfer wrote its records in the folder's order, each before its line: its list names a run of them
-        // that begins with the record that it is named after. A cut off transfer left the records after that run
-        // unnamed, and wrote them after the run's last record (or, for a run not begun, after the list was made),
-        // though maybe before that record's line, as the disk writes a record while the last one is listed. A record
-        // written before, or the first of another list's run, belongs to no record of this list.
-        SourceFiles files = type ? ListSourceFiles(folder, *type, 0, 0) : SourceFiles();
+    // Which records each unfinished list names, and what keeps a list from being set right; a list under its name
+    // was named whole by its transfer.
+    std::vector<std::optional<NavigationListSetRight>> done(found.size());
+    std::vector<UnfinishedList> lists(found.size());
+    std::map<FileType, std::vector<Run>> runs;
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        const FoundList& list = found[index];
+        if (!list.unfinished)
+            continue;
+        UnfinishedList& unfinished = lists[index];
+        unfinished.found = &list;
+        const std::optional<std::string> text = ReadTextFile(list.path);
+        if (!text) {
+            done[index] = LeftAsItIs(unfinished, "it cannot be read");
+            continue;
+        }
+        // A last line without its end was torn by the cut, and names no record.
+        unfinished.text = text->substr(0, text->rfind('\n') + 1);
+        unfinished.lines = RecordLines(unfinished.text);
+        const auto next = starts.upper_bound(list.first);
+        unfinished.run = {list.first, next == starts.end() ? INT_MAX : *next};
+        // A reel is named after its first record.
+        const auto aside = std::ranges::find_if(reelsAside, [&](const fs::path& reel) {
+            const int number = NumberInTitle(reel.string());
+            return unfinished.run.Holds(number);
+        });
+        const std::set<FileType>& types = titled[list.first];
+        if (aside != reelsAside.end())
+            done[index] = LeftAsItIs(unfinished, "its records are in " + aside->string());
+        else if (types.empty() && !unfinished.lines.empty())
+            done[index] = LeftAsItIs(unfinished, "its records are not in this folder");
+        else if (types.size() > 1)
+            done[index] = LeftAsItIs(unfinished, "records of more than one format are named after its first");
+        if (done[index] || types.empty())
+            continue;
+        unfinished.type = *types.begin();
+        runs[*unfinished.type].push_back(unfinished.run);
+    }
+
+    // Each record of their runs is read once, for all the lists of its format.
+    std::map<FileType, FolderRecords> records;
+    for (const auto& [type, ofLists] : runs) {
+        const SourceFiles files = ListSourceFiles(folder, type, std::ranges::min(ofLists, {}, &Run::first).first, 0);
         if (files.error) {
             unread = files.error;
-            continue;
+            return {};
         }
-        std::size_t matched = 0;
-        auto runWritten = listWritten;
-        bool begun = false;
-        std::string added;
-        int addedRecords = 0;
-        const bool read = ForEachRecord(
-            files.files, type.value_or(FileType::Seg2), [&](const CSeisData& record, const SourceFile& file) {
-                const int number = record.m_nFileNumber;
-                begun = begun || number == first;
-                if (!begun)
-                    return true;
-                std::error_code unknown;
-                const auto written = fs::last_write_time(real / file.name, unknown);
-                if (matched < listed.size() && listed[matched] == number) {
-                    ++matched;
-                    if (!unknown)
-                        runWritten = written;
-                    return true;
-                }
-                if (matched < listed.size() || (number != first && listStarts.contains(number)) || unknown ||
-                    written < runWritten)
-                    return false;
-                added += list.Line(record);
-                ++addedRecords;
-                return true;
-            });
-        // A record that does not read is no reason to change a list under its name, nor is a list that names what the
-        // folder does not hold as the transfer wrote it: somebody may have made it. An unfinished list is the
-        // transfer's own, and keeps the lines of the records before those that did not reach the disk whole.
-        if ((!read || matched < listed.size()) && !found.unfinished)
-            continue;
-        const std::string kept = whole.substr(0, matched > 0 ? lineEnds[matched - 1] : 0);
-        // A list under its name is rewritten only for records that it lacks, which a torn line does not name.
-        if (!found.unfinished && addedRecords == 0)
-            continue;
-        std::error_code error = ReplaceFile(found.path, AsBytes(kept + added));
-        if (!error && found.unfinished)
-            error = NameWholeList(found.named);
-        setRight.push_back({found.named.filename().string(), static_cast<int>(matched) + addedRecords, error});
+        records[type] = ReadRecords(files.files, type, ofLists);
+    }
+    std::vector<NavigationListSetRight> setRight;
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        const UnfinishedList& list = lists[index];
+        if (!done[index] && list.found)
+            done[index] = list.type ? SetRight(list, records[*list.type]) : Rewrite(list, "", 0);
+        if (done[index])
+            setRight.push_back(std::move(*done[index]));
     }
     return setRight;
 }
 
-bool HoldsNavigationLists(const std::string& folder)
+bool HoldsUnfinishedLists(const std::string& folder)
 {
     const FolderListing listing = ListFolder(ResolvePath(folder));
-    return std::ranges::any_of(listing.entries,
-                               [](const fs::directory_entry& entry) { return AsList(entry.path()).has_value(); });
+    return std::ranges::any_of(listing.entries, [](const fs::directory_entry& entry) {
+        const std::optional<FoundList> list = AsList(entry.path());
+        return list && list->unfinished;
+    });
 }
 
 std::string DescribeNavigationListSetRight(const NavigationListSetRight& list)
 {
+    if (!list.unseen.empty())
+        return fmt::sprintf("%s: the navigation list, left unfinished as it is: %s", list.name, list.unseen);
     return list.error ? fmt::sprintf("%s: the navigation list, short of records here, could not be set right: %s",
                                      list.name, list.error.message())
                       : fmt::sprintf("%s: the navigation list, set right to name the %d records here", list.name,

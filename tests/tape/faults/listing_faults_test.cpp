@@ -56,7 +56,7 @@ TEST_F(ListingFaultsTest, ASourceFolderThatCannotBeReadStopsTheTransfer)
     }
 }
 
-// The leftover check gives a short navigation list the records that follow its last line in the folder; a listing
+// The leftover check gives an unfinished navigation list the records that follow its last line in the folder; a listing
 // that fails partway may not show them all. The list stays as it is until the folder can be read, and the check says
 // why.
 TEST_F(ListingFaultsTest, ANavigationListIsNotSetRightFromAShortListing)
@@ -69,8 +69,7 @@ TEST_F(ListingFaultsTest, ANavigationListIsNotSetRightFromAShortListing)
     const auto list = ResolvePath(destination + "\\1.txt");
     const std::string whole = ReadTextFile(list).value_or("");
     const std::string cut = whole.substr(0, whole.rfind("3, "));
-    ASSERT_TRUE(WriteWholeFile(list, AsBytes(cut)));
-    std::filesystem::last_write_time(list, std::filesystem::last_write_time(ResolvePath(destination + "\\1.dat")));
+    LeaveUnfinished(list, cut);
 
     // The folder's own listing reads its six entries and its end; the records' listing then fails at its second read.
     std::error_code unread;
@@ -80,7 +79,7 @@ TEST_F(ListingFaultsTest, ANavigationListIsNotSetRightFromAShortListing)
                 Not(IsEmpty()));
     EXPECT_THAT(setRight, IsEmpty());
     EXPECT_EQ(unread, std::error_code(EIO, std::generic_category()));
-    EXPECT_EQ(ReadTextFile(list), cut);
+    EXPECT_EQ(ReadTextFile(UnfinishedListPath(list)), cut);
 
     EXPECT_THAT(SetNavigationListsRight(destination, unread), testing::SizeIs(1));
     EXPECT_FALSE(unread);
