@@ -270,18 +270,20 @@ TEST(Faults, AStartAfterACutOffRunGivesNoRecordANumberThatOneHasAlready)
     controller.Shoot(1);
     cutAfterSaving(creating, 1);
 
-    // Records 2 and 3 in a SEG-Y file that an append had set aside.
+    // Two records in a SEG-Y file that an append had set aside.
     const std::filesystem::path folder = TestHome() / "C/1000";
-    {
+    const auto setAside = [&](int first, int second) {
         auto shot = MakeTestRecord(3, 200, 1'000'000);
         shot->m_fileType = FileType::SegY;
         SegYDiskState segY;
-        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", 2, segY, {.startSegYFile = true}).Ok());
+        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", first, segY, {.startSegYFile = true}).Ok());
         shot->m_SegY.newFile = false;
-        shot->m_SegY.reelName = "2";
-        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", 3, segY).Ok());
-    }
-    std::filesystem::rename(folder / "2.sgy", folder / "2.sgy.partial");
+        shot->m_SegY.reelName = std::to_string(first);
+        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", second, segY).Ok());
+        const std::string reel = std::to_string(first) + ".sgy";
+        std::filesystem::rename(folder / reel, folder / (reel + ".partial"));
+    };
+    setAside(2, 3);
 
     const auto startAfterCut = [&](int starts, Environment environment = {}) -> KeptProcess& {
         KeptProcess& running = controller.Start(BuildFolder() / "standin", std::move(environment));
@@ -317,16 +319,7 @@ TEST(Faults, AStartAfterACutOffRunGivesNoRecordANumberThatOneHasAlready)
     // Killed in an append of record 9 to records 7 and 8, set aside; at the next start that file cannot be opened to
     // be set right, and is kept as it is. What it holds is not known to the start, which numbers past what its size
     // has room for: 6740 bytes of records, as many as 27 of the smallest, one trace of one sample.
-    {
-        auto shot = MakeTestRecord(3, 200, 1'000'000);
-        shot->m_fileType = FileType::SegY;
-        SegYDiskState segY;
-        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", 7, segY, {.startSegYFile = true}).Ok());
-        shot->m_SegY.newFile = false;
-        shot->m_SegY.reelName = "7";
-        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", 8, segY).Ok());
-    }
-    std::filesystem::rename(folder / "7.sgy", folder / "7.sgy.partial");
+    setAside(7, 8);
     std::filesystem::resize_file(folder / "7.sgy.partial", std::filesystem::file_size(folder / "7.sgy.partial") + 500);
     const auto failed = TestHome() / "failed.txt";
     KeptProcess& fourth = startAfterCut(

@@ -47,6 +47,24 @@ TEST(LeftoverCheck, AFolderThatCannotBeReadToItsEndIsLogged)
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
+namespace {
+
+// A disk writer into C:\\1000, whose Next File Number is 2.
+struct DataDirectoryAt2 {
+    DataDirectoryAt2()
+    {
+        params.Live().m_nNextFileNum = 2;
+        params.Publish();
+        EXPECT_TRUE(writer.SetDataDirectory("C:\\1000"));
+    }
+    FakeFrame frame;
+    LiveParams params;
+    SaveQueue queue;
+    DiskWriter writer{params, queue};
+};
+
+} // namespace
+
 // A start after a run that was cut off between a record's save and the keeping of the number after it takes the next
 // number and says so. After a run that ended as it should, the number is the one that was kept, though the operator
 // may have chosen one that a file has already: that record gets a letter.
@@ -54,13 +72,8 @@ TEST(LeftoverCheck, AStartAfterACutOffRunNumbersPastTheRecordsThatItSaved)
 {
     for (const bool cutOff : {true, false}) {
         SCOPED_TRACE(cutOff ? "cut off" : "ended");
-        FakeFrame frame;
-        LiveParams params;
-        params.Live().m_nNextFileNum = 2;
-        params.Publish();
-        SaveQueue queue;
-        DiskWriter writer(params, queue);
-        ASSERT_TRUE(writer.SetDataDirectory("C:\\1000"));
+        DataDirectoryAt2 saving;
+        auto& [frame, params, queue, writer] = saving;
         const std::filesystem::path folder = ResolvePath("C:\\1000");
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "2.dat") << "a record";
@@ -105,13 +118,8 @@ TEST(LeftoverCheck, AStartTellsWhatItCouldNotReadAndRefusesANumberPastTheLast)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeFrame frame;
-        LiveParams params;
-        params.Live().m_nNextFileNum = 2;
-        params.Publish();
-        SaveQueue queue;
-        DiskWriter writer(params, queue);
-        ASSERT_TRUE(writer.SetDataDirectory("C:\\1000"));
+        DataDirectoryAt2 saving;
+        auto& [frame, params, queue, writer] = saving;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::ofstream(folder / c.file) << std::string(3600 + 5 * 244, '\0');
