@@ -1,3 +1,4 @@
+#include "core/logging/error_log.h"
 #include "core/operator/messages.h"
 #include "platform/event.h"
 #include "support/dialogs/dialog_driver.h"
@@ -535,3 +536,23 @@ TEST_F(FrameTest, EndsTheBusyStateOnAFailedRead)
 }
 
 } // namespace
+
+// The tape program keeps no survey log: what the record code tells the log, such as a SEG-Y file that takes no more
+// records, reaches the error log, from any thread.
+TEST_F(FrameTest, WhatTheRecordCodeTellsTheLogReachesTheErrorLog)
+{
+    std::jthread([] {
+        FormatLogMessage("*** %s: file %d begins a new SEG-Y file\n", "C:\\1000\\7.sgy has headers that are cut short",
+                         8);
+        PostErrorLogMessage("File %d - Save to disk", 9);
+    }).join();
+    std::string log;
+    EXPECT_TRUE(Eventually([&] {
+        QApplication::processEvents();
+        log = TextOf(ResolvePath(GetErrorLogPath()));
+        return log.find("File 9") != std::string::npos;
+    }));
+    EXPECT_THAT(log,
+                HasSubstr("] *** C:\\1000\\7.sgy has headers that are cut short: file 8 begins a new SEG-Y file\n"));
+    EXPECT_THAT(log, HasSubstr("] File 9 - Save to disk\n"));
+}

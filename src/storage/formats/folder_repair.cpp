@@ -14,7 +14,8 @@
 #include <stdio.h>
 
 #include <algorithm>
-#include <array>
+#include <cctype>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -70,46 +71,40 @@ IoStatus ReadLastFileNumber(FileBlocks& file, const SegYRecordLayout& layout, st
     return ReadFileNumber(file, layout, layout.wholeRecords - 1, number);
 }
 
-// The numbers of the first and the last record of the SEG-Y file that was written to last; nothing when there is
-// none, or it cannot be read.
-struct NumberRun {
-    int first = 0;
-    int last = 0;
-};
-std::optional<NumberRun> RecordsOfNewestSegYFile(const fs::path& folder)
+bool HasExtension(const fs::path& name, FileType type)
 {
-    std::optional<fs::path> newest;
-    fs::file_time_type newestTime;
-    std::error_code unknown;
-    for (const fs::directory_entry& entry : ListFolder(folder).entries) {
-        if (!entry.is_regular_file(unknown) ||
-            !EqualNoCase(entry.path().extension().string(), FileExtension(FileType::SegY)))
-            continue;
-        const fs::file_time_type time = entry.last_write_time(unknown);
-        if (!unknown && (!newest || time > newestTime)) {
-            newest = entry.path();
-            newestTime = time;
-        }
-    }
-    if (!newest)
-        return std::nullopt;
-    FileBlocks file(*newest, File::Mode::Read);
-    std::optional<SegYRecordLayout> layout;
-    std::optional<int> first;
-    std::optional<int> last;
-    if (!file || ReadRecordLayout(file, layout) != kIoOk || !layout || layout->wholeRecords == 0 ||
-        ReadFileNumber(file, *layout, 0, first) != kIoOk || ReadLastFileNumber(file, *layout, last) != kIoOk ||
-        !first || !last)
-        return std::nullopt;
-    return NumberRun{std::min(*first, *last), std::max(*first, *last)};
+    return EqualNoCase(name.extension().string(), FileExtension(type));
 }
 
-bool HoldsFileNumbered(const fs::path& folder, int number)
+fs::path WithoutTemporaryExtension(const fs::path& name)
 {
-    std::error_code unknown;
-    return std::ranges::any_of(std::array{FileType::Seg2, FileType::SegD, FileType::SegY}, [&](FileType type) {
-        return fs::exists(folder / (std::to_string(number) + std::string(FileExtension(type))), unknown);
-    });
+    return name.extension() == ".partial" ? fs::path(name).replace_extension() : name;
+}
+
+// The number in a record file's name, which a letter may follow or precede when the number was taken.
+std::optional<std::int64_t> NumberInName(const fs::path& file)
+{
+    constexpr std::size_t kMostDigits = 10;
+    std::string title = WithoutTemporaryExtension(file.filename()).stem().string();
+    const auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    if (!title.empty() && isLetter(title.front()))
+        title.erase(0, 1);
+    else if (!title.empty() && isLetter(title.back()))
+        title.pop_back();
+    if (title.empty() || title.size() > kMostDigits ||
+        !std::ranges::all_of(title, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+        return std::nullopt;
+    return std::stoll(title);
+}
+
+std::string DescribeUnreadNumbers(const fs::path& file, const RecordFileNumbers& numbers)
+{
+    const std::string name = file.filename().string();
+    if (!numbers.mayHold)
+        return fmt::sprintf("%s cannot be read (%s): the numbers of its records are not known", name,
+                            numbers.unreadable.message());
+    return fmt::sprintf("%s cannot be read (%s): it may hold records %d to %d", name, numbers.unreadable.message(),
+                        numbers.mayHold->first, numbers.mayHold->last);
 }
 
 } // namespace
@@ -206,22 +201,99 @@ std::string DescribeInterruptedWrite(const InterruptedWrite& write)
     return fmt::sprintf("%s: no whole record, removed", write.found);
 }
 
-int NumberPastRecords(std::string_view folder, int next, int increment, std::span<const InterruptedWrite> leftovers)
+bool IsRecordFileName(const fs::path& name)
 {
-    const int step = std::max(increment, 1);
+    const fs::path meant = WithoutTemporaryExtension(name);
+    return HasExtension(meant, FileType::SegY) ||
+           (meant == name && (HasExtension(name, FileType::Seg2) || HasExtension(name, FileType::SegD)));
+}
+
+RecordFileNumbers NumbersOfUnreadRecordFile(const fs::path& file, int increment, std::error_code why)
+{
+    // The smallest record is one trace of one sample. Bounded so that no sum below can overflow.
+    constexpr std::uint64_t kSmallestRecord = SegY::TraceBlockSize(1);
+    constexpr std::uint64_t kMostRecords = std::numeric_limits<std::int32_t>::max();
+    RecordFileNumbers found{.unreadable = why};
+    const std::optional<std::int64_t> first = NumberInName(file);
+    std::error_code unknown;
+    const std::uintmax_t size = fs::file_size(file, unknown);
+    if (!first || unknown)
+        return found;
+    const std::uint64_t headers = kSegYFirstRecordOffset;
+    const std::uint64_t room = std::min(size < headers ? 0 : (size - headers) / kSmallestRecord, kMostRecords);
+    if (room > 0)
+        found.mayHold = NumberSpan{*first, *first + static_cast<std::int64_t>(room - 1) * std::max(increment, 1)};
+    return found;
+}
+
+RecordFileNumbers NumbersOfRecordFile(const fs::path& file, int increment)
+{
+    if (!HasExtension(WithoutTemporaryExtension(file.filename()), FileType::SegY)) {
+        const std::optional<std::int64_t> number = NumberInName(file);
+        if (number && *number <= std::numeric_limits<int>::max())
+            return {.held = {static_cast<int>(*number)}};
+        return {};
+    }
+    FileBlocks blocks(file, File::Mode::Read);
+    if (!blocks)
+        return NumbersOfUnreadRecordFile(file, increment, blocks.Error());
+    std::optional<SegYRecordLayout> layout;
+    IoStatus read = ReadRecordLayout(blocks, layout);
+    std::vector<int> held;
+    for (std::uint64_t record = 0; read == kIoOk && layout && record < layout->wholeRecords; ++record) {
+        std::optional<int> number;
+        read = ReadFileNumber(blocks, *layout, record, number);
+        if (read == kIoOk && number)
+            held.push_back(*number);
+    }
+    RecordFileNumbers found =
+        read == kIoOk ? RecordFileNumbers{} : NumbersOfUnreadRecordFile(file, increment, ErrorOf(read));
+    found.held = std::move(held);
+    return found;
+}
+
+NextRecordNumber NumberPastRecords(std::string_view folder, int next, int increment,
+                                   std::span<const InterruptedWrite> leftovers)
+{
+    const std::int64_t step = std::max(increment, 1);
+    NextRecordNumber result{.next = next};
+    std::optional<std::int64_t> highest;
+    const auto take = [&](std::int64_t number) { highest = std::max(highest.value_or(number), number); };
     for (const InterruptedWrite& write : leftovers)
         if (write.lastFileNumber)
-            next = std::max(next, *write.lastFileNumber + step);
+            take(*write.lastFileNumber);
+
     // The run saved a record and was cut off before it kept the number after it; or it saved several, where the
-    // parameter file could not be written for a while.
+    // parameter file could not be written for a while. Its records may be in any file of the folder.
     const fs::path real = ResolvePath(folder);
-    const std::optional<NumberRun> newestSegYFile = RecordsOfNewestSegYFile(real);
-    for (;;) {
-        if (newestSegYFile && newestSegYFile->first <= next && next <= newestSegYFile->last)
-            next += ((newestSegYFile->last - next) / step + 1) * step;
-        else if (HoldsFileNumbered(real, next))
-            next += step;
-        else
-            return next;
+    std::error_code unknown;
+    for (const fs::directory_entry& entry : ListFolder(real).entries) {
+        const fs::path& file = entry.path();
+        if (!entry.is_regular_file(unknown) || !IsRecordFileName(file.filename()))
+            continue;
+        // What the start could not read it does not read again: it was kept as it was found.
+        const auto unread = std::ranges::find_if(leftovers, [&](const InterruptedWrite& write) {
+            return write.unreadable && write.named.empty() && write.found == file.filename().string();
+        });
+        const RecordFileNumbers numbers = unread != leftovers.end()
+                                              ? NumbersOfUnreadRecordFile(file, increment, unread->unreadable)
+                                              : NumbersOfRecordFile(file, increment);
+        for (const int number : numbers.held)
+            take(number);
+        if (numbers.mayHold)
+            take(numbers.mayHold->last);
+        if (numbers.unreadable)
+            result.notes.push_back(DescribeUnreadNumbers(file, numbers));
     }
+    std::ranges::sort(result.notes);
+
+    if (!highest || *highest < next)
+        return result;
+    result.highest = *highest;
+    const std::int64_t past = next + ((*highest - next) / step + 1) * step;
+    if (past > std::numeric_limits<std::int32_t>::max() - step)
+        result.refused = true;
+    else
+        result.next = static_cast<int>(past);
+    return result;
 }

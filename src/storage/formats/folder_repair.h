@@ -6,6 +6,7 @@
 
 #include "storage/formats/format_options.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -48,7 +49,35 @@ std::vector<InterruptedWrite> RecoverInterruptedWrites(std::string_view folder, 
 // "12.sgy.partial: cut back to 3 whole records, now 12.sgy", for the operator.
 std::string DescribeInterruptedWrite(const InterruptedWrite& write);
 
+// The field record numbers that a record file holds: those of a SEG-Y file's whole records, read from their trace
+// headers, or the number in the name of a SEG-2 or SEG-D file, which holds one record ("12.dat", "12a.dat", "a12.dat"
+// hold 12). A SEG-Y file that cannot be read to its last whole record may hold more: as many as its size leaves room
+// for, from the number in its name on, `increment` apart. A file under a temporary name is a record file only when it
+// is a SEG-Y file, which may hold the records of an append.
+struct NumberSpan {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+struct RecordFileNumbers {
+    std::vector<int> held; // read, in the order of the records
+    // What a file that could not be read may hold besides; nothing when its name holds no number.
+    std::optional<NumberSpan> mayHold;
+    std::error_code unreadable; // why it could not be read to its last whole record
+};
+bool IsRecordFileName(const std::filesystem::path& name);
+RecordFileNumbers NumbersOfRecordFile(const std::filesystem::path& file, int increment);
+// What a record file that could not be read for `why` may hold.
+RecordFileNumbers NumbersOfUnreadRecordFile(const std::filesystem::path& file, int increment, std::error_code why);
+
 // The number that the next record takes after a run that was cut off, which may have saved records whose numbers it
-// did not keep: past the last record of every leftover, and past every number from `next` on that the folder holds a
-// record of already (a file of it in any record format, or a record of its newest SEG-Y file). `next` otherwise.
-int NumberPastRecords(std::string_view folder, int next, int increment, std::span<const InterruptedWrite> leftovers);
+// did not keep: past every number that a record file of the folder holds or may hold (a leftover that could not be
+// read is not read again), in steps of `increment` from `next`; `next` when none is as high. A field record number is
+// 32 bits: past them, a number that leaves no room for the one after it is refused, and `next` is given.
+struct NextRecordNumber {
+    int next = 0;
+    bool refused = false;
+    std::int64_t highest = 0;       // the highest number that a file holds or may hold, when one is `next` or above
+    std::vector<std::string> notes; // the files whose numbers are not all known, and why, for the operator
+};
+NextRecordNumber NumberPastRecords(std::string_view folder, int next, int increment,
+                                   std::span<const InterruptedWrite> leftovers);

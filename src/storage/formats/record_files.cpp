@@ -169,6 +169,8 @@ void SaveSegYFile(WriteJob& job, const RecordFolder& folder, SegYDiskState& stat
     constexpr std::int64_t kFullFileBytes = 1'000'000'000;
 
     const SegYTarget target = ChooseSegYTarget(job, folder, state);
+    if (!target.notAppended.empty())
+        FormatLogMessage("*** %s: file %d begins a new SEG-Y file\n", target.notAppended, job.fileNumber);
     if (target.appendAt)
         AppendToSegYFile(job, folder, target);
     else

@@ -98,13 +98,24 @@ void DiskWriter::NumberPastRecordsOf(const std::string& folder, std::span<const 
 {
     const ParamsSnapshot params = m_params.Snapshot();
     const int stored = params->m_nNextFileNum;
-    const int next = NumberPastRecords(folder, stored, params->m_nFileIncr, leftovers);
-    if (next == stored)
+    const NextRecordNumber number = NumberPastRecords(folder, stored, params->m_nFileIncr, leftovers);
+    for (const std::string& note : number.notes)
+        FormatLogMessage("*** In %s, %s\n", folder, note);
+    if (number.refused) {
+        const std::string text = fmt::sprintf("The records in %s may go up to file %d, past which no Next File Number "
+                                              "leaves room for the next one. Next File Number stays %d: choose a new "
+                                              "data directory before saving",
+                                              folder, number.highest, stored);
+        FormatLogMessage("*** %s\n", text);
+        PostMessageBox(text, BoxIcon::Warning);
         return;
-    params->m_nNextFileNum = next;
+    }
+    if (number.next == stored)
+        return;
+    params->m_nNextFileNum = number.next;
     FormatLogMessage("The last run was cut off after saving records that it did not count: Next File Number is %d, "
                      "past those in %s\n",
-                     next, folder);
+                     number.next, folder);
 }
 
 std::string DiskWriter::GetDataDirectory() const

@@ -1,5 +1,7 @@
 #include "tape/frame/tape_frame.h"
 
+#include "core/logging/error_log.h"
+#include "platform/text.h"
 #include "tape/drives/tape_manager.h"
 #include "widgets/message_dialog.h"
 
@@ -143,6 +145,12 @@ int CTapeFrame::Handle(FrameMessage& message)
                 return content.run();
             } else if constexpr (std::is_same_v<Kind, FrameMsg::Close>) {
                 close();
+                return 0;
+            } else if constexpr (std::is_same_v<Kind, FrameMsg::LogLine> ||
+                                 std::is_same_v<Kind, FrameMsg::ErrorLogLine>) {
+                // This program keeps no survey log: what the record code tells the log, such as a SEG-Y file that
+                // takes no more records, goes into the error log.
+                AppendErrorLogLine("%s", std::string(TrimRight(content.text, "\r\n")));
                 return 0;
             } else {
                 return 0;

@@ -4,6 +4,7 @@
 
 #include "storage/formats/record_files.h"
 #include "support/controller/controller_session.h"
+#include "support/faults/failed_calls.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 #include "support/records/test_records.h"
@@ -37,6 +38,27 @@ int ShotOfRecord(const std::filesystem::path& file)
         return 0;
     const std::span<const float> samples = record.GetTraceData(0);
     return static_cast<int>(std::lround(samples[3] / samples[0]));
+}
+
+// The field record numbers of every record in the data folder, those of a SEG-Y file set aside included.
+std::vector<int> FieldRecordNumbers(const std::filesystem::path& folder)
+{
+    std::vector<int> numbers;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".dat")) {
+            numbers.push_back(std::stoi(name));
+        } else if (name.ends_with(".sgy") || name.ends_with(".sgy.partial")) {
+            CSeisData record;
+            record.m_fileType = FileType::SegY;
+            record.m_SegY.headersFollow = true;
+            record.m_SegY.readPosition = 0;
+            while (record.Create(1024, 8) && ReadFromDisk(record, entry.path().string()) == kIoOk)
+                numbers.push_back(record.m_nFileNumber);
+        }
+    }
+    std::ranges::sort(numbers);
+    return numbers;
 }
 
 } // namespace
@@ -227,8 +249,8 @@ TEST(Faults, WhatACutOffSaveLeftIsSetRightAtTheNextStart)
 }
 
 // A run cut off after it saved a record but before it kept the number after it leaves that number to the next start,
-// which must not give it to a second record: once when the cut came in a SEG-Y append whose record was whole, and
-// once when it came after a record got its name.
+// which must not give it to a second record: once when the cut came in a SEG-Y append whose record was whole, once
+// when it came after a record got its name, and once in an append whose file the start then cannot open.
 TEST(Faults, AStartAfterACutOffRunGivesNoRecordANumberThatOneHasAlready)
 {
     SimulatedNetwork network("--boards 3 --instant --signal encoded");
@@ -248,21 +270,23 @@ TEST(Faults, AStartAfterACutOffRunGivesNoRecordANumberThatOneHasAlready)
     controller.Shoot(1);
     cutAfterSaving(creating, 1);
 
-    // Records 2 and 3 in a SEG-Y file that an append had set aside.
+    // Two records in a SEG-Y file that an append had set aside.
     const std::filesystem::path folder = TestHome() / "C/1000";
-    {
+    const auto setAside = [&](int first, int second) {
         auto shot = MakeTestRecord(3, 200, 1'000'000);
         shot->m_fileType = FileType::SegY;
         SegYDiskState segY;
-        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", 2, segY, {.startSegYFile = true}).Ok());
+        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", first, segY, {.startSegYFile = true}).Ok());
         shot->m_SegY.newFile = false;
-        shot->m_SegY.reelName = "2";
-        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", 3, segY).Ok());
-    }
-    std::filesystem::rename(folder / "2.sgy", folder / "2.sgy.partial");
+        shot->m_SegY.reelName = std::to_string(first);
+        ASSERT_TRUE(SaveToDisk(*shot, "C:\\1000", second, segY).Ok());
+        const std::string reel = std::to_string(first) + ".sgy";
+        std::filesystem::rename(folder / reel, folder / (reel + ".partial"));
+    };
+    setAside(2, 3);
 
-    const auto startAfterCut = [&](int starts) -> KeptProcess& {
-        KeptProcess& running = controller.Start();
+    const auto startAfterCut = [&](int starts, Environment environment = {}) -> KeptProcess& {
+        KeptProcess& running = controller.Start(BuildFolder() / "standin", std::move(environment));
         desktop.Activate("READ THIS");
         desktop.Keys("Escape");
         controller.WaitUntilReady(starts);
@@ -290,5 +314,26 @@ TEST(Faults, AStartAfterACutOffRunGivesNoRecordANumberThatOneHasAlready)
     EXPECT_THAT(SurveyLog(), HasSubstr(fmt::sprintf(taken, 6)));
     saves(6);
     EXPECT_FALSE(std::filesystem::exists(folder / "5a.dat"));
-    controller.Close(third);
+    cutAfterSaving(third, 6);
+
+    // Killed in an append of record 9 to records 7 and 8, set aside; at the next start that file cannot be opened to
+    // be set right, and is kept as it is. What it holds is not known to the start, which numbers past what its size
+    // has room for: 6740 bytes of records, as many as 27 of the smallest, one trace of one sample.
+    setAside(7, 8);
+    std::filesystem::resize_file(folder / "7.sgy.partial", std::filesystem::file_size(folder / "7.sgy.partial") + 500);
+    const auto failed = TestHome() / "failed.txt";
+    KeptProcess& fourth = startAfterCut(
+        4, FailingCalls({{.kind = "open", .path = "7.sgy.partial", .error = "EACCES", .count = 0}}, failed));
+    EXPECT_THAT(SurveyLog(), HasSubstr("It left 7.sgy.partial: cannot be read (Permission denied), kept under that "
+                                       "name\n"));
+    EXPECT_THAT(SurveyLog(), HasSubstr("*** In C:\\1000, 7.sgy.partial cannot be read (Permission denied): it may "
+                                       "hold records 7 to 33\n"));
+    EXPECT_THAT(SurveyLog(), HasSubstr(fmt::sprintf(taken, 34)));
+    saves(34);
+    saves(35);
+    EXPECT_THAT(FailuresMade(failed), testing::Contains(HasSubstr("7.sgy.partial")));
+    const std::vector<int> numbers = FieldRecordNumbers(folder);
+    EXPECT_EQ(std::ranges::adjacent_find(numbers), numbers.end()) << testing::PrintToString(numbers);
+    EXPECT_THAT(numbers, testing::IsSupersetOf({7, 8, 34, 35}));
+    controller.Close(fourth);
 }

@@ -249,6 +249,49 @@ TEST_F(DiskFiles, ASegYFileNeverGetsOutOfStep)
     EXPECT_EQ(Save(*shot, 30).path, "C:\\1000\\30.sgy");
 }
 
+// A SEG-Y file that cannot take the next record of its reel is not written to: the record begins a new file, and the
+// survey log says which file would not take it, and why.
+TEST_F(DiskFiles, ASegYFileThatCannotTakeTheRecordIsToldAndANewOneBegun)
+{
+    const std::string path = "C:\\1000\\12.sgy";
+    const std::string layout = "4 traces of 1000 samples every 250 us in format 1";
+    const auto shot = MakeShot(FileType::SegY);
+    const struct {
+        const char* name;
+        std::function<void()> leave; // what 12.sgy is
+        std::string why;
+    } cases[] = {
+        {"a folder", [&] { create_directory(ResolvePath(path)); },
+         "cannot be read (" + std::generic_category().message(EISDIR) + ")"},
+        {"headers cut short", [&] { ASSERT_TRUE(WriteWholeFile(ResolvePath(path), Bytes(3000))); },
+         "has headers that are cut short"},
+        {"a binary header of nothing", [&] { ASSERT_TRUE(WriteWholeFile(ResolvePath(path), Bytes(3600))); },
+         "has a binary header that states no layout which is read"},
+        {"records of another layout", [&] { ASSERT_TRUE(Save(*MakeShot(FileType::SegY, 5)).Ok()); },
+         "holds records of 5 traces of 1000 samples every 250 us in format 1, not of " + layout},
+        {"a whole trace after its records",
+         [&] {
+             const WriteResult first = Save(*shot);
+             resize_file(ResolvePath(first.path), first.bytes + 4240);
+         },
+         "ends in 4240 bytes that are not a part of a record of " + layout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_all(ResolvePath(kFolder));
+        create_directories(ResolvePath(kFolder));
+        segY = {};
+        c.leave();
+        frame.Clear();
+        shot->m_SegY.newFile = false;
+        const WriteResult next = Save(*shot, 13);
+        shot->m_SegY.newFile = true;
+        EXPECT_TRUE(next.Ok());
+        EXPECT_EQ(next.path, "C:\\1000\\13.sgy");
+        EXPECT_THAT(frame.LogLines(), ElementsAre("*** " + path + " " + c.why + ": file 13 begins a new SEG-Y file\n"));
+    }
+}
+
 TEST_F(DiskFiles, SegDTracesHaveTheLengthThatTheHeaderStates)
 {
     const struct {

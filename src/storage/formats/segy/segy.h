@@ -86,6 +86,7 @@ struct SegYTarget {
     std::string reelName;
     std::string title;                    // of a new file, which gets a letter when it is taken
     std::optional<std::int64_t> appendAt; // nothing for a new file
+    std::string notAppended;              // why the file of the reel takes no more records, when it has one
 };
 SegYTarget ChooseSegYTarget(const WriteJob& job, const RecordFolder& folder, const SegYDiskState& state);
 

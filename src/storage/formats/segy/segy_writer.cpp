@@ -209,15 +209,38 @@ bool WriteHeaders(WriteJob& job, BlockSink& sink, const SegYLayout& layout)
     return job.Put(sink, BuildSegYTextHeader(job, layout)) && job.Put(sink, BuildSegYBinaryHeader(layout));
 }
 
-// Where a record of this layout goes in an existing file; nothing when it would be out of step there.
-std::optional<std::int64_t> FindAppendPosition(const std::string& path, const SegYLayout& layout)
+std::string DescribeLayout(const SegYLayout& layout)
+{
+    return fmt::sprintf("%d traces of %d samples every %d us in format %d", layout.traces, layout.samples,
+                        layout.intervalUs, layout.sampleFormat);
+}
+
+// Where a record of this layout goes in an existing file; nothing when it would be out of step there, and `refusal`
+// says why, after the file's name.
+std::optional<std::int64_t> FindAppendPosition(const std::string& path, const SegYLayout& layout, std::string& refusal)
 {
     FileBlocks file(ResolvePath(path), File::Mode::Read);
     Bytes header(kBinaryHeaderSize);
-    if (!file || !file.Seek(kTextHeaderSize) || ReadWholeBlock(file, header) != kIoOk)
+    IoStatus read = file ? kIoOk : file.Failure();
+    if (read == kIoOk)
+        read = file.Seek(kTextHeaderSize) ? ReadWholeBlock(file, header) : file.Failure();
+    if (read == kBadFormat) {
+        refusal = "has headers that are cut short";
         return std::nullopt;
-    if (const auto stated = ParseSegYBinaryHeader(header); !stated || !FitTogether(*stated, layout))
+    }
+    if (read != kIoOk) {
+        refusal = fmt::sprintf("cannot be read (%s)", std::generic_category().message(static_cast<int>(read)));
         return std::nullopt;
+    }
+    const auto stated = ParseSegYBinaryHeader(header);
+    if (!stated) {
+        refusal = "has a binary header that states no layout which is read";
+        return std::nullopt;
+    }
+    if (!FitTogether(*stated, layout)) {
+        refusal = fmt::sprintf("holds records of %s, not of %s", DescribeLayout(*stated), DescribeLayout(layout));
+        return std::nullopt;
+    }
 
     const std::size_t traceSize = TraceBlockSize(layout.samples);
     const std::uint64_t rest = (file.Size() - kSegYFirstRecordOffset) % (layout.traces * traceSize);
@@ -230,7 +253,10 @@ std::optional<std::int64_t> FindAppendPosition(const std::string& path, const Se
     header.resize(kTraceHeaderSize);
     const bool ours = rest < kTraceHeaderSize || (file.Seek(end) && ReadWholeBlock(file, header) == kIoOk &&
                                                   SamplesOfTrace(header) == layout.samples);
-    return ours && rest % traceSize != 0 ? std::optional(end) : std::nullopt;
+    if (ours && rest % traceSize != 0)
+        return end;
+    refusal = fmt::sprintf("ends in %d bytes that are not a part of a record of %s", rest, DescribeLayout(layout));
+    return std::nullopt;
 }
 
 } // namespace
@@ -251,8 +277,11 @@ SegYTarget ChooseSegYTarget(const WriteJob& job, const RecordFolder& folder, con
     if (aside ? !folder.IsSetAside(title) : !folder.Exists(title))
         return {reel, title};
     const std::string path = folder.PathOf(title) + (aside ? ".partial" : "");
-    const auto position = FindAppendPosition(path, LayoutOf(job, job.profile.segYMaxSamplesOnDisk));
-    return {reel, position ? title : number, position};
+    std::string refusal;
+    const auto position = FindAppendPosition(path, LayoutOf(job, job.profile.segYMaxSamplesOnDisk), refusal);
+    if (!position)
+        return {reel, number, std::nullopt, path + " " + refusal};
+    return {reel, title, position};
 }
 
 void WriteSegYRecordToDisk(WriteJob& job, BlockSink& file, bool withHeaders)

@@ -263,8 +263,9 @@ TEST_F(FailedSaves, ALeftoverThatCannotBeReadIsKeptAndNamed)
     }
 }
 
-// A run that was cut off may have saved a record without keeping the number after it. The next one goes past every
-// record that the leftover check kept, and past the kept number when a record of the folder has it already.
+// A run that was cut off may have saved records without keeping the number after them. The next one goes past every
+// number that a record file of the folder holds, or may hold where the start could not read it, and is refused where
+// no number past them leaves room for the one after it in a field record number.
 TEST_F(FailedSaves, AfterACutOffRunTheNextNumberIsPastItsRecords)
 {
     const auto reel = [this](const char* name, std::initializer_list<int> numbers) {
@@ -275,12 +276,22 @@ TEST_F(FailedSaves, AfterACutOffRunTheNextNumberIsPastItsRecords)
             shot->m_SegY.newFile = false;
         }
     };
+    // Room for five of the smallest records, one trace of one sample, after the reel's headers.
+    const auto fiveRecordsAside = [](const char* name) {
+        const fs::path file = ResolvePath(std::string("C:\\1000\\") + name + ".sgy.partial");
+        ASSERT_TRUE(WriteWholeFile(file, Bytes(3600 + 5 * 244)));
+    };
+    constexpr int kLast = std::numeric_limits<std::int32_t>::max();
+    const std::string denied = std::generic_category().message(EACCES);
     const struct {
         const char* name;
         std::function<void()> leave; // what the cut off run left in the folder
         int kept;                    // the number that the parameter file holds
         int increment;
         int next;
+        std::string failedOpen = {}; // the error with which the start's open of a file set aside fails
+        std::vector<std::string> notes = {};
+        bool refused = false;
     } cases[] = {
         {"killed in an append, the record whole aside",
          [&] {
@@ -308,12 +319,101 @@ TEST_F(FailedSaves, AfterACutOffRunTheNextNumberIsPastItsRecords)
              reel("54", {54, 55, 56});
          },
          55, 1, 57},
+        {"a second file of a number, with its letter",
+         [&] {
+             ASSERT_TRUE(Save(*MakeShot(FileType::Seg2), 8).Ok());
+             ASSERT_TRUE(Save(*MakeShot(FileType::Seg2), 8).Ok());
+             fs::remove(ResolvePath("C:\\1000\\8.dat"));
+         },
+         8, 1, 9},
+        // Each reel counts, the newest and those before it.
+        {"two reels past the kept number",
+         [&] {
+             reel("50", {50, 51, 52, 53});
+             reel("56", {56, 57});
+         },
+         52, 1, 58},
+        {"the older reel holding the higher numbers",
+         [&] {
+             reel("56", {56, 57});
+             reel("50", {50, 51, 52, 53});
+         },
+         52, 1, 58},
+        {"an append's file that the start could not open",
+         [&] { fiveRecordsAside("116"); },
+         117,
+         1,
+         121,
+         "EACCES",
+         {"116.sgy.partial cannot be read (" + denied + "): it may hold records 116 to 120"}},
+        {"the same, with no descriptor left",
+         [&] { fiveRecordsAside("116"); },
+         117,
+         1,
+         121,
+         std::to_string(EMFILE),
+         {"116.sgy.partial cannot be read (" + std::generic_category().message(EMFILE) +
+          "): it may hold records 116 to 120"}},
+        {"the same, numbering in steps of 2",
+         [&] { fiveRecordsAside("116"); },
+         118,
+         2,
+         126,
+         "EACCES",
+         {"116.sgy.partial cannot be read (" + denied + "): it may hold records 116 to 124"}},
+        {"a file set aside whose name holds no number",
+         [&] { fiveRecordsAside("line"); },
+         3,
+         1,
+         3,
+         "EACCES",
+         {"line.sgy.partial cannot be read (" + denied + "): the numbers of its records are not known"}},
+        // A field record number is 32 bits, and so is the Next File Number.
+        {"a reel with a number near the last",
+         [&] {
+             reel("5", {5, kLast - 647});
+         },
+         6, 1, kLast - 646},
+        {"the last number that leaves room for the next",
+         [&] {
+             reel("5", {5, kLast - 3});
+         },
+         7, 2, kLast - 2},
+        {"a reel holding the last number",
+         [&] {
+             reel("5", {5, kLast});
+         },
+         6,
+         1,
+         6,
+         {},
+         {},
+         true},
+        {"past the last number less the increment",
+         [&] {
+             reel("5", {5, kLast - 2});
+         },
+         7,
+         2,
+         7,
+         {},
+         {},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartAfresh();
         c.leave();
-        const std::vector<InterruptedWrite> found = RecoverInterruptedWrites(kFolder, kControllerProfile, unread);
-        EXPECT_EQ(NumberPastRecords(kFolder, c.kept, c.increment, found), c.next);
+        std::vector<InterruptedWrite> found;
+        const auto recover = [&] { found = RecoverInterruptedWrites(kFolder, kControllerProfile, unread); };
+        if (c.failedOpen.empty())
+            recover();
+        else
+            EXPECT_THAT(FailuresWhile({{.kind = "open", .path = ".partial", .error = c.failedOpen}}, recover),
+                        ElementsAre(HasSubstr(".partial")));
+        const NextRecordNumber number = NumberPastRecords(kFolder, c.kept, c.increment, found);
+        EXPECT_EQ(number.next, c.next);
+        EXPECT_EQ(number.refused, c.refused);
+        EXPECT_EQ(number.notes, c.notes);
     }
 }
