@@ -9,7 +9,7 @@ using testing::HasSubstr;
 
 namespace {
 
-constexpr int kOneSample = 71, kTwoSamples = 72, kSilent = 73, kNyquistHarmonic = 74;
+constexpr int kOneSample = 71, kTwoSamples = 72, kSilent = 73, kNyquistHarmonic = 74, kImpulse = 75;
 
 // A record of the test channels at 4000 samples a second, saved among the results as the run would.
 void SaveRecord(int fileNumber, int samples, const SampleFunction& signal = TestSignal)
@@ -51,6 +51,7 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
     SaveRecord(kTwoSamples, 2);
     SaveRecord(kSilent, 4096, [](int, int) { return 0.0f; });
     // 1000 Hz at 4000 samples a second, and a twentieth of it at 2000 Hz.
+    SaveRecord(kImpulse, 4096, [](int, int sample) { return sample == 100 ? 1000.0f : 0.0f; });
     SaveRecord(kNyquistHarmonic, 4096, [](int, int sample) {
         return static_cast<float>(1000 * std::sin(M_PI / 2 * sample) + 50 * (sample % 2 == 0 ? 1 : -1));
     });
@@ -145,8 +146,8 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
          "*** NO LIMIT OF ANALYSIS CROSS_TALK CAN FAIL: IT JUDGED NO CHANNEL\n"},
         {"DRIVE COMMON ALL\nFILE 9\nANALYSIS DO_FFT\nANALYSIS COMMON_REJECT 5 1e30",
          "*** NO LIMIT OF ANALYSIS COMMON_REJECT CAN FAIL: IT JUDGED NO CHANNEL\n"},
-        // A notch near the top of the spectrum.
-        {"SIGNAL_TYPE PULSE 250 4 100\nFILE 7\nANALYSIS DO_FFT\nANALYSIS NOTCH 1995 -3 5 -40 1",
+        // A notch near the top of a flat spectrum, which no level crosses.
+        {"SIGNAL_TYPE PULSE 250 4 100\nFILE 75\nANALYSIS DO_FFT\nANALYSIS NOTCH 1995 -3 5 -40 1",
          "NOTCH FILTER SPEC AT -3 dB (WIDTH <   5.000 Hz)"},
     };
     // A refused power line before the title leaves the title's none.

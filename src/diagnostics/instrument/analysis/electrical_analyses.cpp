@@ -294,7 +294,6 @@ bool CTestAnalysis::OnCommonReject(std::string_view line)
     WriteLong(fmt::sprintf("TESTED WITH %12.5f mV (RMS) AT %10.3f HZ\n", amplitude / std::sqrt(2.0f), frequency));
 
     AnalysisTable table = AboveLimit(limit);
-    table.passes = [limit](float value) { return value > limit || limit >= kNoLimit; };
     table.keyword = "COMMON_REJECT";
     table.needsSignal = true;
     table.head = {"CHAN   RMS VALUE (mV)   REJECTION (dB)\n",
