@@ -1,5 +1,6 @@
-// Records and script lines that ask what the analysis cannot judge: each is refused with its "***" line, or fails the
-// channels that hold nothing, and none of them ends in PASSED or touches the run's own files.
+// Records and script lines that ask what the analysis cannot judge: each is refused with its "***" line, fails the
+// channels that hold nothing, or says that its test judged nothing, and none of them ends in PASSED or touches the
+// run's own files.
 
 #include "analysis_fixture.h"
 #include "storage/formats/record_files.h"

@@ -352,7 +352,7 @@ private:
     double m_dOutlierCutoff = 3.0;
     StraightLine m_resistanceLine; // along the spread, from LINE_RESISTANCE
     std::string m_szAnalysisLine;  // the last IMPEDANCE line, for its table's head
-    // The levels of CABLE_LEAKAGE's reference record, by trace, until its measuring line.
+    // The levels of CABLE_LEAKAGE's reference record, by trace, until its measuring line or the next TEST line.
     std::optional<std::vector<double>> m_leakageReference;
 
     bool m_bInternal = false;
