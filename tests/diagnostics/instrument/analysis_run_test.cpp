@@ -329,11 +329,13 @@ TEST_F(AnalysisFixture, ALineShortOfItsValuesOrBeyondTheRecordSkipsItsTestWithIt
 TEST_F(AnalysisFixture, AScriptThatAnalysesNothingPassesNothing)
 {
     Generate();
-    // Spectra alone, and the reference of a leakage test whose measuring line never comes.
+    // Spectra alone, the reference of a leakage test whose measuring line never comes, and a table without a limit.
     const std::string_view tests[] = {
         "FILE 1\nANALYSIS DO_FFT\n",
         "SIGNAL_TYPE SINE 31.25 100 0\nCONNECT_INPUT EXTERNAL\nDRIVE OUT ALL\nFILE 1\nANALYSIS DO_WINDOWFFT\n"
         "ANALYSIS CABLE_LEAKAGE 5 20\n",
+        // A table whose every limit is none.
+        "SIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 2\nANALYSIS DO_FFT\nANALYSIS HARMONIC_DISTORTION 5 1e30\n",
     };
     for (const std::string_view test : tests) {
         frame.Clear();

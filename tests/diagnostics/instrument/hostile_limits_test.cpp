@@ -6,6 +6,7 @@
 #include "storage/formats/record_files.h"
 #include "support/records/test_records.h"
 
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -46,6 +47,21 @@ void SaveBounceRecord(int fileNumber)
     ASSERT_TRUE(SaveToDisk(*record, "C:\\QV\\TestResults", fileNumber, segY).Ok());
 }
 
+// A sine of 31.25 Hz and 100 mV on every channel but `weak`, at half of it, as record `fileNumber`; `channel` numbers
+// each trace.
+void SaveSineRecord(int fileNumber, int channels, int weak, const std::function<int(int trace)>& channel)
+{
+    auto record = MakeTestRecord(channels, 4096, 250'000, [&](int trace, int sample) {
+        return static_cast<float>((trace + 1 == weak ? 50 : 100) * std::sin(2 * M_PI * 31.25 * sample / 4000));
+    });
+    record->m_fileType = FileType::Seg2;
+    std::ranges::fill(record->m_ScaleFactors, 1.0f);
+    for (int trace = 0; trace < channels; ++trace)
+        record->m_ChannelNumbers[static_cast<std::size_t>(trace)] = channel(trace);
+    SegYDiskState segY;
+    ASSERT_TRUE(SaveToDisk(*record, "C:\\QV\\TestResults", fileNumber, segY).Ok());
+}
+
 std::map<std::filesystem::path, std::string> FilesIn(const std::filesystem::path& folder)
 {
     std::map<std::filesystem::path, std::string> files;
@@ -61,6 +77,8 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
 {
     Generate();
     SaveBounceRecord(900);
+    SaveSineRecord(901, 26, 25, [](int trace) { return trace + 1; });
+    SaveSineRecord(902, 8, 0, [](int) { return 1; });
     run.reanalysis = true;
     const std::vector<HostileCase> cases = {
         // No harmonic of the sine lies within the record of 2000 Hz: 0 % of distortion would pass.
@@ -106,6 +124,20 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
          "*** NOTCH BAND OF 2e+38 HZ AROUND 3e+38 HZ INVERTED OR WITHOUT END IN ANALYSIS NOTCH\n"},
         // A notch far beyond the record is looked for at its top, where no channel shows it.
         {kSpectra + "ANALYSIS NOTCH 3e38 -3 0 -40 1e37", "FAILED CHANNEL(S): 1, 2, 3, AND MORE.", false, 1},
+        // The internal test system's analyses compare the channels of a board: they judge only the active channels
+        // that the transform took in and, for the phase, that the test drove; a board needs two channels to compare.
+        {"INTERNAL\nACTIVE_CHANNELS NONE\n" + kSpectra + "ANALYSIS PHASE 180",
+         "*** NO CHANNEL TAKES PART IN ANALYSIS PHASE\n"},
+        {kSpectra + "DRIVE DIFF NONE\nANALYSIS PHASE 180", "*** NO CHANNEL TAKES PART IN ANALYSIS PHASE\n"},
+        {"ACTIVE_CHANNELS NONE\n" + kSpectra + "ANALYSIS IMPEDANCE 0 1e9 -180 180",
+         "*** NO CHANNEL TAKES PART IN ANALYSIS IMPEDANCE\n"},
+        {"SIGNAL_TYPE PULSE 250 4 100\nDRIVE DIFF ALL 1-9\nFILE 5\nANALYSIS DO_FFT\nANALYSIS TIMING 5",
+         "*** NO CHANNEL TO COMPARE IN ANALYSIS TIMING\n"},
+        // A record of 26 channels lies on four boards, the last of two; one whose traces share a channel is refused.
+        {"SIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 901\nANALYSIS DO_FFT\nANALYSIS GAIN 1 1",
+         "GAIN ACCURACY SPECIFICATION ( <  1.00000% )", false, 1},
+        {"SIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 902\nANALYSIS DO_FFT\nANALYSIS GAIN 1 1",
+         "*** CHANNEL 1 RECORDED TWICE IN THE TEST RECORD\n"},
     };
     std::string script = "TITLE HOSTILE LIMITS\n";
     for (std::size_t i = 0; i < cases.size(); ++i)

@@ -1,5 +1,6 @@
-// Records and script lines that ask what the analysis cannot judge: each is refused with its "***" line, or fails the
-// channels that hold nothing, and none of them ends in PASSED or touches the run's own files.
+// Records and script lines that ask what the analysis cannot judge: each is refused with its "***" line, fails the
+// channels that hold nothing, or says that its test judged nothing, and none of them ends in PASSED or touches the
+// run's own files.
 
 #include "analysis_fixture.h"
 #include "storage/formats/record_files.h"
@@ -9,7 +10,7 @@ using testing::HasSubstr;
 
 namespace {
 
-constexpr int kOneSample = 71, kTwoSamples = 72, kSilent = 73;
+constexpr int kOneSample = 71, kTwoSamples = 72, kSilent = 73, kNyquistHarmonic = 74, kImpulse = 75;
 
 // A record of the test channels at 4000 samples a second, saved among the results as the run would.
 void SaveRecord(int fileNumber, int samples, const SampleFunction& signal = TestSignal)
@@ -50,6 +51,11 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
     SaveRecord(kOneSample, 1);
     SaveRecord(kTwoSamples, 2);
     SaveRecord(kSilent, 4096, [](int, int) { return 0.0f; });
+    // 1000 Hz at 4000 samples a second, and a twentieth of it at 2000 Hz.
+    SaveRecord(kImpulse, 4096, [](int, int sample) { return sample == 100 ? 1000.0f : 0.0f; });
+    SaveRecord(kNyquistHarmonic, 4096, [](int, int sample) {
+        return static_cast<float>(1000 * std::sin(M_PI / 2 * sample) + 50 * (sample % 2 == 0 ? 1 : -1));
+    });
 
     const std::vector<HostileCase> cases = {
         // Too short for a transform, a peak, its refinement or a search of the spectrum.
@@ -109,6 +115,41 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
         {"DRIVE DIFF ALL\nFILE 73\nANALYSIS DO_WINDOWFFT\nANALYSIS PHASE 0.5", "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
         {"SIGNAL_TYPE PULSE 250 0 100\nDRIVE DIFF ALL\nFILE 73\nANALYSIS DO_FFT\nANALYSIS TIMING 5",
          "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
+        // A second harmonic at the Nyquist frequency, of which the spectrum holds no term: nothing below it to
+        // measure.
+        {"SIGNAL_TYPE SINE 1000 100 0\nFILE 74\nANALYSIS DO_FFT\nANALYSIS HARMONIC_DISTORTION 5 1",
+         "*** NO HARMONIC OF 1000 HZ WITHIN THE RECORD'S 2000 HZ IN ANALYSIS HARMONIC_DISTORTION\n"},
+        // Lines of almost no resistance, and shorts, whatever the display limit leaves out of the table.
+        {"CONNECT_INPUT EXTERNAL\nDRIVE OUT ALL\nFILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 5 0\nFILE 4\n"
+         "ANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 5 0",
+         "LINE LEAKAGE SPECIFICATION ( >      5.0 MOHM )"},
+        {"CONNECT_INPUT EXTERNAL\nDRIVE OUT ALL\nFILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 0 -1\nFILE 73\n"
+         "ANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 0 -1",
+         "LINE LEAKAGE SPECIFICATION ( >      0.0 MOHM )"},
+        // A reference outlives no TEST line: the next test's first leakage line is a reference of its own.
+        {"CONNECT_INPUT EXTERNAL\nDRIVE OUT ALL\nFILE 2\nANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 5 20",
+         "*** NO CHANNEL JUDGED IN THIS TEST\n"},
+        {"CONNECT_INPUT EXTERNAL\nDRIVE OUT ALL\nFILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS CABLE_LEAKAGE 5 20",
+         "*** NO CHANNEL JUDGED IN THIS TEST\n"},
+        // Inverted impedance limits, and lines whose channels the transform left out.
+        {"FILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS IMPEDANCE 100 0 -10 10",
+         "*** INVALID ANALYSIS IMPEDANCE LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"FILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS IMPEDANCE 0 100 10 -10",
+         "*** INVALID ANALYSIS IMPEDANCE LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ACTIVE_CHANNELS NONE\nFILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS IMPEDANCE 0 1e9 -180 180",
+         "*** NO CHANNEL TAKES PART IN ANALYSIS IMPEDANCE\n"},
+        // Limits that are none judge nothing, and their tests say so.
+        {"FILE 2\nANALYSIS DO_FFT\nANALYSIS HARMONIC_DISTORTION 5 1e30",
+         "*** NO LIMIT OF ANALYSIS HARMONIC_DISTORTION CAN FAIL: IT JUDGED NO CHANNEL\n"},
+        {"SIGNAL_TYPE PULSE 250 4 100\nFILE 6\nANALYSIS DO_FFT\nANALYSIS LOW_CUT 10 -3 1e30",
+         "*** NO LIMIT OF ANALYSIS LOW_CUT CAN FAIL: IT JUDGED NO CHANNEL\n"},
+        {"DRIVE DIFF ODD 1-48\nFILE 4\nANALYSIS DO_WINDOWFFT\nANALYSIS CROSS_TALK 5 1e30",
+         "*** NO LIMIT OF ANALYSIS CROSS_TALK CAN FAIL: IT JUDGED NO CHANNEL\n"},
+        {"DRIVE COMMON ALL\nFILE 9\nANALYSIS DO_FFT\nANALYSIS COMMON_REJECT 5 1e30",
+         "*** NO LIMIT OF ANALYSIS COMMON_REJECT CAN FAIL: IT JUDGED NO CHANNEL\n"},
+        // A notch near the top of a flat spectrum, which no level crosses.
+        {"SIGNAL_TYPE PULSE 250 4 100\nFILE 75\nANALYSIS DO_FFT\nANALYSIS NOTCH 1995 -3 5 -40 1",
+         "NOTCH FILTER SPEC AT -3 dB (WIDTH <   5.000 Hz)"},
     };
     // A refused power line before the title leaves the title's none.
     std::string script = "LINE_FREQ -60\nREM\nTITLE HOSTILE RECORDS\n";
@@ -127,7 +168,8 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
         const std::vector<std::string>& log = tests[i];
         EXPECT_THAT(log, testing::Contains(HasSubstr(cases[i].logged))) << cases[i].lines;
         EXPECT_THAT(log, testing::Not(testing::Contains(HasSubstr("PASSED")))) << cases[i].lines;
-        EXPECT_THAT(log, testing::Contains(testing::AnyOf(testing::EndsWith("SKIPPED\n"), HasSubstr("***FAILED"))))
+        EXPECT_THAT(log, testing::Contains(testing::AnyOf(testing::EndsWith("SKIPPED\n"), HasSubstr("***FAILED"),
+                                                          testing::StrEq("*** NO CHANNEL JUDGED IN THIS TEST\n"))))
             << cases[i].lines;
     }
     const std::string report = Report("LONG.RPT");

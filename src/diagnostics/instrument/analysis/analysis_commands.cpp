@@ -92,15 +92,22 @@ bool CTestAnalysis::DispatchLine(std::string_view line)
     for (const Keyword& keyword : Keywords()) {
         if (!line.starts_with(keyword.word))
             continue;
+        m_bLineJudged = false;
         const bool accepted = (this->*keyword.handler)(line);
+        if (!accepted || m_driver.IsAborted())
+            return accepted;
+        if (m_bLineJudged) {
+            ++m_nAnalysedLines;
+            return true;
+        }
         // The spectra and their dump judge no channel, nor a CABLE_LEAKAGE line that stored the reference of the
-        // next one.
+        // next one. Any other analysis that gave no verdict had no limit that could fail.
         const std::string_view word = keyword.word;
         const bool storedReference = word == "ANALYSIS CABLE_LEAKAGE" && m_leakageReference;
-        if (accepted && word.starts_with("ANALYSIS ") && !word.starts_with("ANALYSIS DO_") &&
-            !word.starts_with("ANALYSIS DUMP_FFT") && !storedReference)
-            ++m_nAnalysedLines;
-        return accepted;
+        if (word.starts_with("ANALYSIS ") && !word.starts_with("ANALYSIS DO_") &&
+            !word.starts_with("ANALYSIS DUMP_FFT") && !storedReference && !m_bLineFailed)
+            LogLine(fmt::sprintf("*** NO LIMIT OF %s CAN FAIL: IT JUDGED NO CHANNEL\n", word));
+        return true;
     }
     LogLine("*** INVALID TEST IN ANALYSIS SCRIPT FILE\n");
     return false;
@@ -177,6 +184,9 @@ bool CTestAnalysis::OnTest(std::string_view line)
     const ScriptWords words(text);
     const std::string_view series = words.Word(1);
     const std::string_view name = words.RestAfter(1);
+    EndTest();
+    m_bInTest = true;
+    m_bTestConcluded = false;
     WriteLong(fmt::sprintf("# TEST %s \"%s\"\n", series, name));
     WriteLong(fmt::sprintf("#ser %s\n", series));
     WriteLong(fmt::sprintf("#name \"%s\"\n", name));
@@ -189,6 +199,8 @@ bool CTestAnalysis::OnTest(std::string_view line)
     m_bPairedRecord = false;
     m_bNewTest = true;
     ReleaseRecords();
+    // A leakage reference measures the lines of its own test alone.
+    m_leakageReference.reset();
     ResetActiveChannels();
     m_nInterpolation = -1;
     return true;

@@ -270,7 +270,8 @@ void CTestAnalysis::WriteBounceSummary(const BounceFitLine& fit, FitTable& table
         const ReportColumn& report = m_columns[c];
         WriteLong(fmt::sprintf(kBounceSpecifications[c].tag, column.reference, column.halfWidth,
                                report.passed ? "PASSED" : "FAILED"));
-        WritePassFail(fmt::sprintf(kBounceSpecifications[c].line, column.reference, column.halfWidth), report.passed);
+        WritePassFail(fmt::sprintf(kBounceSpecifications[c].line, column.reference, column.halfWidth), report.passed,
+                      table.rows);
         if (report.failCount > 0) {
             ReportFailed(report, 5);
             m_bLineFailed = true;

@@ -251,12 +251,14 @@ bool CTestAnalysis::OnDspCoef(std::string_view line)
     ReportColumn& column = m_columns[0];
     const UnitWalk walk = Walk("DSP FIR TEST", "Analyzing test for Unit %d/Board %d...",
                                "BRD NO.  SLAVE NO. SLOT NO.       PASSED VALUES(%)\n");
+    int boards = 0;
     const bool complete = ScoreEveryBoard(
         UnitChannelCounts(m_services.system), walk, [&](ResultLines& file, int index, int unit, int board) {
             int slot = 0;
             const auto score = ScoreFirResult(file, index, slot, count, reference, walk.log);
             if (!score)
                 return false;
+            ++boards;
             const bool passed = *score >= limit;
             WriteLong(
                 fmt::sprintf(passed ? "%4d %9d %9d %20.2f\n" : "%4d %9d %9d %20.2f***\n", board, unit, slot, *score));
@@ -274,7 +276,8 @@ bool CTestAnalysis::OnDspCoef(std::string_view line)
         return false;
     WriteLong(column.failCount == 0 ? std::string("WORST CASE BOARD:    NONE\n")
                                     : fmt::sprintf("WORST CASE BOARD: %7d\n", column.worstCaseChannel + 1));
-    WritePassFail(fmt::sprintf("DSP FIR FILTER COEFFICIENTS SPECIFICATION ( >= %6.2f%% )\n", limit), column.passed);
+    WritePassFail(fmt::sprintf("DSP FIR FILTER COEFFICIENTS SPECIFICATION ( >= %6.2f%% )\n", limit), column.passed,
+                  boards);
     if (column.failCount > 0) {
         ReportFailed(column, 0, true);
         m_bLineFailed = true;
@@ -293,11 +296,13 @@ bool CTestAnalysis::OnTrigTbl(std::string_view line)
     ReportColumn& column = m_columns[0];
     const UnitWalk walk = Walk("DSP TRIG TABLE TEST", "Analyzing Test for Unit %d/Board %d...",
                                "BRD NO.  SLAVE NO. SLOT NO.    64K TRIG TABLE       48K TRIG TABLE\n");
+    int boards = 0;
     const bool complete = ScoreEveryBoard(
         UnitChannelCounts(m_services.system), walk, [&](ResultLines& file, int index, int unit, int board) {
             const auto result = ReadTrigResult(file, index, walk.log);
             if (!result)
                 return false;
+            ++boards;
             const auto& y = result->values;
             const bool table64 = (result->failure & 0x3) != 0, table48 = (result->failure & 0xc) != 0;
             const std::string first = table64 ? fmt::sprintf("    %8.5f,%8.5f***", y[0], y[1]) : "           PASSED";
@@ -319,7 +324,7 @@ bool CTestAnalysis::OnTrigTbl(std::string_view line)
         });
     if (!complete)
         return false;
-    WritePassFail("DSP CORRELATION TRIGONOMETRIC TABLE SPECIFICATION\n", column.passed);
+    WritePassFail("DSP CORRELATION TRIGONOMETRIC TABLE SPECIFICATION\n", column.passed, boards);
     if (column.failCount > 0) {
         ReportFailed(column, 0, true);
         m_bLineFailed = true;

@@ -228,8 +228,10 @@ bool CTestAnalysis::RunTable(const AnalysisTable& table)
         if (!table.rowWithChannel)
             WriteLong(fmt::sprintf("%3d ", channel));
         const float value = table.measure(trace);
-        // A value that is not a number passes no test, nor an infinite one where the test needs a signal.
-        const bool passed = !std::isnan(value) && !(table.needsSignal && std::isinf(value)) && table.passes(value);
+        // A value that is not a number passes no test, nor an infinite one where the test needs a signal. A table
+        // without a limit judges no channel.
+        const bool passed = !table.writeSpecification ||
+                            (!std::isnan(value) && !(table.needsSignal && std::isinf(value)) && table.passes(value));
         const std::string format = table.valueFormat + (passed ? "\n" : "***\n");
         WriteLong(table.rowWithChannel ? fmt::sprintf(format.c_str(), channel, value)
                                        : fmt::sprintf(format.c_str(), value));
@@ -255,7 +257,7 @@ bool CTestAnalysis::RunTable(const AnalysisTable& table)
         if (!format->empty())
             WriteLong(isMean ? fmt::sprintf(format->c_str(), mean) : fmt::sprintf(format->c_str(), worst));
     if (table.writeSpecification) {
-        WritePassFail(table.specification, column.passed);
+        WritePassFail(table.specification, column.passed, rows);
         if (table.specTag)
             WriteLong(table.specTag(column.passed ? "PASSED" : "FAILED"));
     }
@@ -436,8 +438,9 @@ bool CTestAnalysis::OnHarmonicDistortion(std::string_view line)
     const auto values = BeginMeasurement(line, "HARMONIC_DISTORTION", "Analyzing Harmonic Distortion...", 2);
     if (!values || !SineWithinRecord("HARMONIC_DISTORTION", m_signal.frequency))
         return false;
-    // Only the harmonics that the record holds are measured: a sine without any would show 0 % and pass.
-    if (!(2 * m_signal.frequency <= m_fNyquist)) {
+    // Only the harmonics that the record holds are measured: a sine without any would show 0 % and pass. The
+    // spectrum holds no term at the Nyquist frequency itself.
+    if (!(2 * m_signal.frequency < m_fNyquist)) {
         LogLine(fmt::sprintf("*** NO HARMONIC OF %g HZ WITHIN THE RECORD'S %g HZ IN ANALYSIS HARMONIC_DISTORTION\n",
                              m_signal.frequency, m_fNyquist));
         return false;
@@ -585,6 +588,16 @@ bool CTestAnalysis::OnTiming(std::string_view line)
         LogLine("*** NO CHANNEL TAKES PART IN ANALYSIS TIMING\n");
         return false;
     }
+    // The internal test system times each channel against the others of its board: one alone would only match itself.
+    if (m_bInternal)
+        for (std::size_t first = 0, end = 0; first < channels.size(); first = end) {
+            while (end < channels.size() && channels[end] / 8 == channels[first] / 8)
+                ++end;
+            if (end - first < 2) {
+                LogLine("*** NO CHANNEL TO COMPARE IN ANALYSIS TIMING\n");
+                return false;
+            }
+        }
     std::vector<float> medians(kMaxChannels);
     GroupMedians(arrivals, channels, m_bInternal, medians);
 
@@ -620,7 +633,7 @@ bool CTestAnalysis::OnTiming(std::string_view line)
         WritePassFail(fmt::sprintf(m_bInternal ? "TIMING SPECIFICATION ( RELATIVE DEVIATION < %10.2f usec )\n"
                                                : "TIMING SPECIFICATION ( ABSOLUTE DEVIATION < %10.2f usec )\n",
                                    limit),
-                      column.passed);
+                      column.passed, static_cast<int>(traces.size()));
         WriteLong(fmt::sprintf("#spec TIMING SPECIFICATION ( ABSOLUTE DEVIATION usec):,<%.2f,%s\n", limit,
                                column.passed ? "PASSED" : "FAILED"));
     }
@@ -678,7 +691,7 @@ bool CTestAnalysis::OnNotch(std::string_view line)
         const int channel = ChannelOf(trace);
         const NotchEdges edges = NotchWidth(trace, level1, level2, notch);
         const float measured = edges.high1 - edges.low1;
-        const bool widthFails = edges.low1 == -1 || edges.high1 == -1 || !(measured < widthLimit);
+        const bool widthFails = edges.low1 == -1 || edges.high1 == -1 || !(measured > 0) || !(measured < widthLimit);
         const bool bandFails = !(edges.high2 > upper) || !(edges.low2 < lower);
         WriteLong(fmt::sprintf("%3d %15.3f %10.3f%s  %8.3f %10.3f%s  %12.3f\n", channel, edges.low1, edges.high1,
                                widthFails ? "***" : "   ", edges.low2, edges.high2, bandFails ? "***" : "   ",
@@ -718,10 +731,11 @@ bool CTestAnalysis::OnNotch(std::string_view line)
     WriteLong(fmt::sprintf("   MEAN: %10.3f %10.3f     %8.3f %10.3f     %12.3f\n", sums[0] / rows, sums[1] / rows,
                            sums[2] / rows, sums[3] / rows, sums[4] / rows));
     WriteLong(fmt::sprintf("WORST CASE CHN: %6d %24d\n", width.worstCaseChannel + 1, margin.worstCaseChannel + 1));
-    WritePassFail(fmt::sprintf("NOTCH FILTER SPEC AT %d dB (WIDTH < %7.3f Hz)\n", level1, widthLimit), width.passed);
+    WritePassFail(fmt::sprintf("NOTCH FILTER SPEC AT %d dB (WIDTH < %7.3f Hz)\n", level1, widthLimit), width.passed,
+                  rows);
     WritePassFail(
         fmt::sprintf("NOTCH FILTER SPEC AT %d dB (UPPER > %7.3f Hz & LOWER < %7.3f Hz)\n", level2, upper, lower),
-        bandPassed);
+        bandPassed, rows);
     if (width.failCount > 0) {
         std::string text = "FAILED CHANNEL(S): ";
         for (int channel : failed)
@@ -806,14 +820,14 @@ bool CTestAnalysis::OnNoise(std::string_view line)
     WriteLong(
         fmt::sprintf("#sum WORST CASE CHN:,%d,,%d\n", dcColumn.worstCaseChannel + 1, acColumn.worstCaseChannel + 1));
     if (dcLimit < kNoLimit) {
-        WritePassFail(fmt::sprintf("DC OFFSET SPECIFICATION ( < %8.6f mV )\n", dcLimit), dcColumn.passed);
+        WritePassFail(fmt::sprintf("DC OFFSET SPECIFICATION ( < %8.6f mV )\n", dcLimit), dcColumn.passed, rows);
         WriteLong(fmt::sprintf("#spec,DC OFFSET SPECIFICATION (mV),%.6f,%s\n", dcLimit,
                                dcColumn.passed ? "PASSED" : "FAILED"));
         if (dcColumn.failCount > 0)
             ReportFailed(dcColumn, 5);
     }
     if (acLimit < kNoLimit) {
-        WritePassFail(fmt::sprintf("AC RMS SPECIFICATION ( < %8.6f mV )\n", acLimit), acColumn.passed);
+        WritePassFail(fmt::sprintf("AC RMS SPECIFICATION ( < %8.6f mV )\n", acLimit), acColumn.passed, rows);
         WriteLong(
             fmt::sprintf("#spec,AC RMS SPECIFICATION (mV),%.6f,%s\n", acLimit, acColumn.passed ? "PASSED" : "FAILED"));
         if (acColumn.failCount > 0)

@@ -62,9 +62,9 @@ bool CTestAnalysis::GainTakesPart(int trace, int firstChannel, int lastChannel) 
     return channel >= firstChannel && channel <= lastChannel && TakesPart(trace, true);
 }
 
-bool CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracySpec, float similaritySpec,
-                                bool& accuracyPass, bool& similarityPass, int firstChannel, int lastChannel,
-                                int drivenCount)
+int CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracySpec, float similaritySpec,
+                               bool& accuracyPass, bool& similarityPass, int firstChannel, int lastChannel,
+                               int drivenCount)
 {
     std::vector<Row> rows;
     auto add = [&](int trace, int group) {
@@ -103,7 +103,7 @@ bool CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracy
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // The run ends at once, without a verdict.
         if (Cancelled())
-            return false;
+            return 0;
         const Row& row = rows[i];
         if (m_bInternal && StartsGroup(rows, i))
             WriteLong("\n");
@@ -136,7 +136,7 @@ bool CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracy
         // No channel measured is no gain shown to be right.
         accuracyPass = similarityPass = false;
         LogLine("*** NO CHANNEL TAKES PART IN ANALYSIS GAIN\n");
-        return false;
+        return 0;
     }
     const double count = static_cast<double>(rows.size());
     WriteLong(fmt::sprintf("          MEAN: %12.3f %12.5f\n", peakSum / count, accuracySum / count));
@@ -145,7 +145,7 @@ bool CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracy
     WriteLong(fmt::sprintf("#sum  ,,MEAN:,%.3f,,%.5f\n", peakSum / count, accuracySum / count));
     WriteLong(fmt::sprintf("#sum  ,,WORST CASE CHN:,%d,,%d\n", accuracyColumn.worstCaseChannel + 1,
                            similarityColumn.worstCaseChannel + 1));
-    return true;
+    return static_cast<int>(rows.size());
 }
 
 bool CTestAnalysis::OnGain(std::string_view line)
@@ -176,6 +176,8 @@ bool CTestAnalysis::OnGain(std::string_view line)
             if (j + 1 < systems.size())
                 WriteLong("\n");
         }
+        // The verdict comes with the companion record; the channels of this one are judged by their marks.
+        m_bLineJudged = accuracyLimit < kNoLimit || similarityLimit < kNoLimit;
         return true;
     }
 
@@ -191,8 +193,9 @@ bool CTestAnalysis::OnGain(std::string_view line)
     } else {
         m_bCombinedGainAccuracy = m_bCombinedGainSimilarity = true;
     }
-    if (!MeasureGain(amplitude, frequency, accuracyLimit, similarityLimit, accuracyPass, similarityPass, first, last,
-                     driven))
+    const int measured = MeasureGain(amplitude, frequency, accuracyLimit, similarityLimit, accuracyPass, similarityPass,
+                                     first, last, driven);
+    if (measured == 0)
         return false;
     if (!accuracyPass)
         m_bCombinedGainAccuracy = false;
@@ -202,7 +205,7 @@ bool CTestAnalysis::OnGain(std::string_view line)
 
     if (accuracyLimit < kNoLimit) {
         WritePassFail(fmt::sprintf("GAIN ACCURACY SPECIFICATION ( < %8.5f%% )\n", accuracyLimit),
-                      m_bCombinedGainAccuracy);
+                      m_bCombinedGainAccuracy, measured);
         WriteLong(fmt::sprintf("#spec GAIN ACCURACY SPECIFICATION (%%):,<%.5f,%s\n", accuracyLimit,
                                m_bCombinedGainAccuracy ? "PASSED" : "FAILED"));
         if (m_columns[0].failCount > 0)
@@ -210,7 +213,7 @@ bool CTestAnalysis::OnGain(std::string_view line)
     }
     if (similarityLimit < kNoLimit) {
         WritePassFail(fmt::sprintf("GAIN SIMILARITY SPECIFICATION ( < %8.5f%% )\n", similarityLimit),
-                      m_bCombinedGainSimilarity);
+                      m_bCombinedGainSimilarity, measured);
         WriteLong(fmt::sprintf("#spec GAIN SIMILARITY SPECIFICATION (%%):,<%.5f,%s\n", similarityLimit,
                                m_bCombinedGainSimilarity ? "PASSED" : "FAILED"));
         if (m_columns[1].failCount > 0)
@@ -219,12 +222,12 @@ bool CTestAnalysis::OnGain(std::string_view line)
     return true;
 }
 
-bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int firstChannel, int lastChannel)
+int CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int firstChannel, int lastChannel)
 {
     // The windowed spectra that find each peak are the phase record's own: the current spectra keep their scale.
     CSeisData& phaseRecord = *m_phaseRecord;
     if (!m_record->CopyTo(phaseRecord))
-        return false;
+        return 0;
     std::vector<float> window(static_cast<std::size_t>(m_nFftLength / 2));
     ComputeNuttallWindow(m_nFftLength, window);
     FftAll(phaseRecord, window.data());
@@ -272,13 +275,16 @@ bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fi
         phase -= static_cast<float>((record.GetTraceDelay(trace) / 1e9 + record.m_nDelayMs / 1e3) * found * 360);
         rows.push_back({trace, ChannelOf(trace), group, found, -WrapDegrees(phase), 0, !(peak.amplitude > 0)});
     };
-    if (m_bInternal)
+    // The driven channels that the transform took in, as the gain measures them.
+    if (m_bInternal) {
         for (std::size_t i = 0; i < m_groupTrace.size(); ++i)
-            add(m_groupTrace[i], m_groupBoard[i]);
-    else
+            if (GainTakesPart(m_groupTrace[i], firstChannel, lastChannel))
+                add(m_groupTrace[i], m_groupBoard[i]);
+    } else {
         for (int trace = 0; trace < m_nTraces; ++trace)
             if (GainTakesPart(trace, firstChannel, lastChannel))
                 add(trace, 0);
+    }
     TakeGroupMedians(rows);
     if (!m_bInternal && !rows.empty() && std::abs(rows.front().value - rows.back().value) > 270) {
         // Phases on both sides of the half turn.
@@ -293,7 +299,7 @@ bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fi
     column.Reset(0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (Cancelled())
-            return false;
+            return 0;
         const Row& row = rows[i];
         if (m_bInternal && StartsGroup(rows, i))
             WriteLong("\n");
@@ -314,11 +320,11 @@ bool CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fi
     if (rows.empty()) {
         pass = false;
         LogLine("*** NO CHANNEL TAKES PART IN ANALYSIS PHASE\n");
-        return false;
+        return 0;
     }
     WriteLong(fmt::sprintf("WORST CASE CHN: %9d\n", column.worstCaseChannel + 1));
     WriteLong(fmt::sprintf("#sum ,,WORST CASE CHN:,%d\n", column.worstCaseChannel + 1));
-    return true;
+    return static_cast<int>(rows.size());
 }
 
 bool CTestAnalysis::OnPhase(std::string_view line)
@@ -342,6 +348,7 @@ bool CTestAnalysis::OnPhase(std::string_view line)
             if (j + 1 < systems.size())
                 WriteLong("\n");
         }
+        m_bLineJudged = limit < kNoLimit;
         return true;
     }
     const int first = systems.empty() ? 1 : systems.front().firstChannel;
@@ -350,12 +357,14 @@ bool CTestAnalysis::OnPhase(std::string_view line)
         WriteLong("DRIVEN FROM TEST SYSTEM 1:\n");
     else
         m_bCombinedPhase = true;
-    if (!MeasurePhase(m_signal.frequency, limit, pass, first, last))
+    const int measured = MeasurePhase(m_signal.frequency, limit, pass, first, last);
+    if (measured == 0)
         return false;
     if (!pass)
         m_bCombinedPhase = false;
     if (limit < kNoLimit) {
-        WritePassFail(fmt::sprintf("PHASE SIMILARITY SPECIFICATION ( < %5.3f DEG )\n", limit), m_bCombinedPhase);
+        WritePassFail(fmt::sprintf("PHASE SIMILARITY SPECIFICATION ( < %5.3f DEG )\n", limit), m_bCombinedPhase,
+                      measured);
         WriteLong(fmt::sprintf("#spec PHASE SIMILARITY SPECIFICATION (DEG):,< %.3f,%s\n", limit,
                                m_bCombinedPhase ? "PASSED" : "FAILED"));
     }

@@ -71,6 +71,11 @@ bool CTestAnalysis::OnImpedance(std::string_view line)
             return false;
         limits[i] = *limit;
     }
+    // An inverted pair would pass every line as far off as its width, with a half width below 0.
+    if (limits[0] > limits[1] || limits[2] > limits[3]) {
+        LogLine("*** INVALID ANALYSIS IMPEDANCE LINE IN ANALYSIS SCRIPT FILE\n");
+        return false;
+    }
     // Measured where the record holds no sine, each line would be judged by its noise against its board's.
     if (!HaveSpectra("IMPEDANCE") || !SineWithinRecord("IMPEDANCE", m_signal.frequency))
         return false;
@@ -83,8 +88,10 @@ bool CTestAnalysis::OnImpedance(std::string_view line)
 
 bool CTestAnalysis::AnalyzeLineImpedance(float frequency, std::span<const FitColumn> columns)
 {
-    // The groups hold the record's channels that the system has: a record of none of them has no line to measure.
-    if (m_groupTrace.empty()) {
+    // The groups hold the record's channels that the system has; of them only the active ones, whose spectra the
+    // transform computed, are measured or serve as references. The others keep their places on the board.
+    const auto takesPart = [&](std::size_t entry) { return TakesPart(m_groupTrace[entry], false); };
+    if (!std::ranges::any_of(std::views::iota(std::size_t{0}, m_groupTrace.size()), takesPart)) {
         LogLine("*** NO CHANNEL TAKES PART IN ANALYSIS IMPEDANCE\n");
         return false;
     }
@@ -106,6 +113,8 @@ bool CTestAnalysis::AnalyzeLineImpedance(float frequency, std::span<const FitCol
             ++end;
         std::vector<float> xs, ys;
         for (std::size_t e = first + referenceParity; e < end && xs.size() < kMaxReferencesPerBoard; e += 2) {
+            if (!takesPart(e))
+                continue;
             const Tone tone = ToneOf(m_groupTrace[e], frequency);
             const double radians = tone.phase * std::numbers::pi / 180;
             xs.push_back(static_cast<float>(tone.amplitude * std::cos(radians)));
@@ -116,6 +125,8 @@ bool CTestAnalysis::AnalyzeLineImpedance(float frequency, std::span<const FitCol
         const double referenceAmplitude = std::hypot(x, y);
         const double referencePhase = std::atan2(y, x) * 180 / std::numbers::pi;
         for (std::size_t e = first + 1 - referenceParity; e < end; e += 2) {
+            if (!takesPart(e))
+                continue;
             const int trace = m_groupTrace[e];
             const Tone tone = ToneOf(trace, frequency);
             rows.push_back(
@@ -130,6 +141,10 @@ bool CTestAnalysis::AnalyzeLineImpedance(float frequency, std::span<const FitCol
     for (const Row& row : rows)
         if (row.referenced)
             phases.push_back(static_cast<float>(row.phase));
+    if (rows.empty()) {
+        LogLine("*** NO LINE TO MEASURE IN ANALYSIS IMPEDANCE: EVERY ACTIVE CHANNEL IS A REFERENCE\n");
+        return false;
+    }
     if (phases.empty()) {
         LogLine("*** CANNOT ESTMATE MEDIAN FOR IMPEDANCE/PHASE\n");
         // Lines that could not be measured are not lines shown to be sound.
@@ -164,10 +179,10 @@ bool CTestAnalysis::AnalyzeLineImpedance(float frequency, std::span<const FitCol
                                    m_columns[c].passed ? "PASSED" : "FAILED"));
     WritePassFail(
         fmt::sprintf("IMPEDANCE SPECIFICATION (  %8.1f +/- %8.1f ohm )\n", columns[0].reference, columns[0].halfWidth),
-        m_columns[0].passed);
+        m_columns[0].passed, table.rows);
     WritePassFail(
         fmt::sprintf("PHASE SPECIFICATION (DEG) (  %8.1f +/- %8.1f )\n", columns[1].reference, columns[1].halfWidth),
-        m_columns[1].passed);
+        m_columns[1].passed, table.rows);
     for (std::size_t c = 0; c < columns.size(); ++c)
         if (m_columns[c].failCount > 0)
             ReportFailed(m_columns[c], 3);
@@ -271,9 +286,9 @@ bool CTestAnalysis::OnCableLeakage(std::string_view line)
     std::vector<double> resistance(static_cast<std::size_t>(m_nTraces), kNoLeakage);
     m_leakageReference->resize(measured.size(), 0);
 
-    // Board by board, in the order of the record's traces.
+    // Board by board, in the order of the record's traces; in a re-analysis every trace lies on a board of eight.
     const CInitInfo& system = m_services.system;
-    const int boards = reanalysis ? static_cast<int>(m_nTraces / 8.0 + 0.5) : system.GetTotalBoards();
+    const int boards = reanalysis ? (m_nTraces + 7) / 8 : system.GetTotalBoards();
     int next = 0;
     for (int board = 0; board < boards && next < m_nTraces; ++board) {
         const int channels = reanalysis ? 8 : system.GetBoardChannelCount(board);
@@ -293,25 +308,27 @@ bool CTestAnalysis::OnCableLeakage(std::string_view line)
     ReportColumn& column = m_columns[0];
     column.Reset(0);
     const bool judged = minimum < kNoLimit;
+    int lines = 0;
     for (int trace = 0; trace < m_nTraces; ++trace) {
         if (!showsLine(trace))
             continue;
+        ++lines;
         const int k = ChannelOf(trace);
         const double r = resistance[static_cast<std::size_t>(trace)];
         const double value = r / 1000;
-        // A board whose reference gave nothing leaves no number: that line is not shown to be sound.
+        // A board whose reference gave nothing leaves no number, and a line of no resistance is a short: neither is
+        // shown to be sound. The display limit only shortens what is printed; the minimum judges every line.
         const bool unknown = std::isnan(value);
-        if (!unknown && (r <= 0 || !(value < displayLimit))) {
-            WriteLong(fmt::sprintf("~%3d          >%.0lf[%.0lf]\n", k, displayLimit, value));
-            continue;
-        }
-        const bool marked = unknown || (judged && value < minimum);
-        WriteLong(fmt::sprintf("~%3d          %.2f%s\n", k, value, marked ? "***" : ""));
+        const bool marked = unknown || r <= 0 || (judged && value < minimum);
+        if (!unknown && r > 0 && !(value < displayLimit))
+            WriteLong(fmt::sprintf("~%3d          >%.0lf[%.0lf]%s\n", k, displayLimit, value, marked ? "***" : ""));
+        else
+            WriteLong(fmt::sprintf("~%3d          %.2f%s\n", k, value, marked ? "***" : ""));
         if (marked)
             column.Fail({k - 1, static_cast<float>(value), static_cast<float>(value)}, true);
     }
     if (judged) {
-        WritePassFail(fmt::sprintf("LINE LEAKAGE SPECIFICATION ( > %8.1f MOHM )\n", minimum), column.passed);
+        WritePassFail(fmt::sprintf("LINE LEAKAGE SPECIFICATION ( > %8.1f MOHM )\n", minimum), column.passed, lines);
         if (!column.passed) {
             m_bLineFailed = true;
             WriteLong(

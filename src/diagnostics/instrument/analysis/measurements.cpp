@@ -102,7 +102,7 @@ float CTestAnalysis::CommonModeLevel(int trace, int count, float amplitude, floa
 {
     const std::span<const float> spectrum = LoadSpectrum(trace);
     double sum = 0;
-    for (int k = 1; k <= count && frequency * static_cast<float>(k) <= m_fNyquist; ++k)
+    for (int k = 1; k <= count && frequency * static_cast<float>(k) < m_fNyquist; ++k)
         sum += std::pow(double{LevelAt(spectrum, frequency * static_cast<float>(k), 0.001f)}, 2);
     const float rms = ToMillivolts(trace, static_cast<float>(std::sqrt(sum))) / kSqrt2;
     WriteLong(fmt::sprintf("%14.5f ", rms));
@@ -122,7 +122,7 @@ float CTestAnalysis::CrosstalkReference(int count, float& frequency)
         const Peak fundamental = FindPeakNear(spectrum, frequency, 0.05f);
         const float found = fundamental.bin * m_fFrequencyStep;
         double sum = std::pow(double{fundamental.amplitude}, 2);
-        for (int k = 2; k <= count && found * static_cast<float>(k) <= m_fNyquist; ++k)
+        for (int k = 2; k <= count && found * static_cast<float>(k) < m_fNyquist; ++k)
             sum += std::pow(double{LevelAt(spectrum, found * static_cast<float>(k), 0.001f)}, 2);
         indexes.push_back(static_cast<int>(values.size()));
         values.push_back(ToMillivolts(trace, static_cast<float>(std::sqrt(sum))) / kSqrt2);
@@ -140,7 +140,7 @@ float CTestAnalysis::CrosstalkLevel(int trace, int count, float frequency, float
 {
     const std::span<const float> spectrum = LoadSpectrum(trace);
     double sum = 0;
-    for (int k = 1; k <= count && frequency * static_cast<float>(k) <= m_fNyquist; ++k)
+    for (int k = 1; k <= count && frequency * static_cast<float>(k) < m_fNyquist; ++k)
         sum += std::pow(double{LevelAt(spectrum, frequency * static_cast<float>(k), k == 1 ? 0.05f : 0.001f)}, 2);
     const float rms = ToMillivolts(trace, static_cast<float>(std::sqrt(sum))) / kSqrt2;
     WriteLong(fmt::sprintf("%10.5f ", rms));
@@ -291,6 +291,9 @@ CTestAnalysis::NotchEdges CTestAnalysis::NotchWidth(int trace, int level1Db, int
                     continue;
                 }
             }
+            // An edge lies where the level is crossed: a spectrum above it from the centre on shows no notch there.
+            if (!(spectrum[static_cast<std::size_t>(bin) + 1] < level))
+                break;
             lowest = bin;
             return Interpolate(spectrum, bin, level, m_fFrequencyStep);
         }
@@ -309,6 +312,8 @@ CTestAnalysis::NotchEdges CTestAnalysis::NotchWidth(int trace, int level1Db, int
                     continue;
                 }
             }
+            if (!(spectrum[static_cast<std::size_t>(bin)] <= level))
+                break;
             highest = bin;
             return Interpolate(spectrum, bin, level, m_fFrequencyStep);
         }
@@ -339,7 +344,10 @@ float CTestAnalysis::HarmonicDistortion(int trace, int count, float frequency)
     const Peak fundamental = FindPeakNear(spectrum, frequency, 0.05f);
     const float found = fundamental.bin * m_fFrequencyStep;
     WriteLong(fmt::sprintf("%8.3f ", found));
-    const int harmonics = found > 0 ? std::min(count, static_cast<int>(m_fNyquist / found) - 1) : 0;
+    // The harmonics below the Nyquist frequency, of which the spectrum holds no term.
+    int harmonics = 0;
+    while (found > 0 && harmonics < count && found * static_cast<float>(harmonics + 2) < m_fNyquist)
+        ++harmonics;
     double sum = 0;
     for (int k = 1; k <= harmonics; ++k) {
         const float level = LevelAt(spectrum, found * static_cast<float>(k + 1), 0.001f);

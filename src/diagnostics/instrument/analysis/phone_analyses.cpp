@@ -65,7 +65,7 @@ void CTestAnalysis::WriteFitTableHead(std::string_view line, std::string_view pr
 
 void CTestAnalysis::NoPhonesDetected()
 {
-    WritePassFail("Sorry, no phones detected\n", false);
+    WritePassFail("Sorry, no phones detected\n", false, 0);
     m_bLineFailed = true;
 }
 
@@ -143,7 +143,8 @@ bool CTestAnalysis::OnPhoneFit(std::string_view line)
             m_bLineFailed = true;
     }
     CountNonInterpretable(outliers.nonInterpretable, m_columns[0].failCount);
-    WritePassFail(fmt::sprintf("PHONE  RELIABILITY SPECIFICATION ( > %8.1f %% )\n", low), m_columns[0].passed);
+    WritePassFail(fmt::sprintf("PHONE  RELIABILITY SPECIFICATION ( > %8.1f %% )\n", low), m_columns[0].passed,
+                  table.rows);
     m_bLineFailed = m_bLineFailed || !m_columns[0].passed;
     if (m_columns[0].failCount > 0)
         ReportFailed(m_columns[0], 5);
@@ -198,7 +199,7 @@ bool CTestAnalysis::OnLineResistance(std::string_view line)
                                static_cast<int>(outliers.traces.size()), outliers.median, outliers.deviation));
     WritePassFail(fmt::sprintf("LINE RESISTANCE SPECIFICATION (  %8.1f Ohm +/- %8.1f Ohm )\n", columns[0].reference,
                                columns[0].halfWidth),
-                  m_columns[0].passed);
+                  m_columns[0].passed, table.rows);
     if ((m_nMarkMode == MarkMode::Outliers && !outliers.traces.empty()) || !m_columns[0].passed)
         m_bLineFailed = true;
     if (m_columns[0].failCount > 0) {
@@ -291,17 +292,17 @@ bool CTestAnalysis::OnPhoneFrequency(std::string_view line)
     const auto minMax = [&](const char* format, const FitColumn& column) {
         return fmt::sprintf(format, column.reference - column.halfWidth, column.reference + column.halfWidth);
     };
-    WritePassFail(minMax("PHONE FREQUENCY SPECIFICATION. MIN:%8.1f Hz MAX:%8.1f Hz\n", columns[0]),
-                  m_columns[0].passed);
+    WritePassFail(minMax("PHONE FREQUENCY SPECIFICATION. MIN:%8.1f Hz MAX:%8.1f Hz\n", columns[0]), m_columns[0].passed,
+                  table.rows);
     if (m_columns[0].failCount > 0)
         ReportFailed(m_columns[0], 5);
     WritePassFail(minMax("PHONE DAMPING SPECIFICATION LIMITS. MIN:%8.2f MAX:%8.2f )\n", columns[1]),
-                  m_columns[1].passed);
+                  m_columns[1].passed, table.rows);
     if (m_columns[1].failCount > 0)
         ReportFailed(m_columns[1], 5);
     // The sensitivity only reports.
     WritePassFail(minMax("PHONE SENSITIVITYG SPECIFICATION LIMITS. MIN:%8.3f MAX:%8.3f )\n", columns[2]),
-                  m_columns[2].passed);
+                  m_columns[2].passed, table.rows);
     if (!m_columns[0].passed || !m_columns[1].passed)
         m_bLineFailed = true;
     return true;

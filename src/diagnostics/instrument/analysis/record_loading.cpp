@@ -139,8 +139,7 @@ bool CTestAnalysis::LoadRecord(int fileNumber)
                            record.m_Filters[0].GetText(), record.m_Filters[1].GetText()));
     m_bNewTest = false;
     m_nTraces = record.m_nChannels;
-    BuildGroups();
-    return true;
+    return BuildGroups();
 }
 
 bool CTestAnalysis::CloseTape()
@@ -220,6 +219,19 @@ bool CTestAnalysis::BuildGroups()
     const CSeisData& record = *m_record;
     const CInitInfo& system = m_services.system;
 
+    // Each channel is judged once: traces that share a channel number would stand for one channel of the record.
+    std::bitset<kMaxChannels> seen;
+    for (int trace = 0; trace < m_nTraces; ++trace) {
+        const int channel = record.GetChannelNumber(trace);
+        if (channel < 1 || channel > kMaxChannels)
+            continue;
+        if (seen[static_cast<std::size_t>(channel - 1)]) {
+            LogLine(fmt::sprintf("*** CHANNEL %d RECORDED TWICE IN THE TEST RECORD\n", channel));
+            return false;
+        }
+        seen.set(static_cast<std::size_t>(channel - 1));
+    }
+
     auto take = [&](int channel, int boardOnLine) {
         if (IsExcluded(channel))
             return;
@@ -230,8 +242,8 @@ bool CTestAnalysis::BuildGroups()
     };
 
     if (m_driver.IsReanalysis()) {
-        // The records do not tell the layout: one line of boards of eight channels.
-        const int boards = static_cast<int>(std::lround(m_nTraces / 8.0));
+        // The records do not tell the layout: one line of boards of eight channels, as many as hold every trace.
+        const int boards = (m_nTraces + 7) / 8;
         for (int board = 0; board < boards; ++board)
             for (int k = 0; k < 8; ++k)
                 take(board * 8 + k + 1, board);

@@ -89,7 +89,12 @@ private:
     void WriteShort(std::string_view text);
     // To the long report and, with `everywhere`, also to the short report and the survey log.
     void WriteReportLine(std::string_view text, bool everywhere = true);
-    void WritePassFail(std::string_view text, bool passed);
+    // Every verdict of the analysis comes through here, with the number of channels (or boards) judged against its
+    // limit: a verdict over none fails, and a line or test that gave no verdict says so (`EndTest`).
+    void WritePassFail(std::string_view text, bool passed, int judged);
+    // After the last line of a test: a test in which no line judged, failed or was skipped says that it judged
+    // nothing.
+    void EndTest();
     void ReportFailed(const ReportColumn& column, int precision, bool boards = false);
     void LogLine(std::string_view text);
     void Echo(std::string_view line);
@@ -219,9 +224,10 @@ private:
     // Gain and phase (gain_phase.cpp).
     bool OnGain(std::string_view line);
     bool OnPhase(std::string_view line);
-    bool MeasureGain(float amplitude, float frequency, float accuracySpec, float similaritySpec, bool& accuracyPass,
-                     bool& similarityPass, int firstChannel, int lastChannel, int drivenCount);
-    bool MeasurePhase(float frequency, float spec, bool& pass, int firstChannel, int lastChannel);
+    // Each gives the number of channels that it measured: none when it could not, or the run was cancelled.
+    int MeasureGain(float amplitude, float frequency, float accuracySpec, float similaritySpec, bool& accuracyPass,
+                    bool& similarityPass, int firstChannel, int lastChannel, int drivenCount);
+    int MeasurePhase(float frequency, float spec, bool& pass, int firstChannel, int lastChannel);
     bool GainTakesPart(int trace, int firstChannel, int lastChannel) const;
 
     // The bounce fit and the phone and line analyses over its results (bounce_analyses.cpp).
@@ -309,7 +315,10 @@ private:
     bool m_bNewTest = false;
     int m_nFailedTests = 0;
     int m_nSkippedTests = 0;
-    int m_nAnalysedLines = 0; // of the analyses that judge channels, those that ran
+    int m_nAnalysedLines = 0; // the lines that judged at least one channel against a limit
+    bool m_bLineJudged = false;
+    bool m_bInTest = false;
+    bool m_bTestConcluded = false; // a line of the current test judged, failed or was skipped
     int m_nMaxFailedChannels = 0;
     std::array<ReportColumn, 10> m_columns;
 
@@ -343,7 +352,7 @@ private:
     double m_dOutlierCutoff = 3.0;
     StraightLine m_resistanceLine; // along the spread, from LINE_RESISTANCE
     std::string m_szAnalysisLine;  // the last IMPEDANCE line, for its table's head
-    // The levels of CABLE_LEAKAGE's reference record, by trace, until its measuring line.
+    // The levels of CABLE_LEAKAGE's reference record, by trace, until its measuring line or the next TEST line.
     std::optional<std::vector<double>> m_leakageReference;
 
     bool m_bInternal = false;

@@ -97,9 +97,24 @@ void CTestAnalysis::WriteReportLine(std::string_view text, bool everywhere)
     WriteShort(text);
 }
 
-void CTestAnalysis::WritePassFail(std::string_view text, bool passed)
+void CTestAnalysis::WritePassFail(std::string_view text, bool passed, int judged)
 {
+    // A limit that judged no channel has shown none to be right.
+    if (judged > 0) {
+        m_bLineJudged = true;
+        m_bTestConcluded = true;
+    } else {
+        passed = false;
+        m_bLineFailed = true;
+    }
     WriteReportLine(PadPassFailLine(text, passed ? "PASSED\n" : "***FAILED\n"));
+}
+
+void CTestAnalysis::EndTest()
+{
+    if (m_bInTest && !m_bTestConcluded)
+        WriteReportLine("*** NO CHANNEL JUDGED IN THIS TEST\n");
+    m_bInTest = false;
 }
 
 void CTestAnalysis::ReportFailed(const ReportColumn& column, int precision, bool boards)
@@ -158,6 +173,7 @@ bool CTestAnalysis::RunAnalysis()
         const std::string line = m_cable.SubstituteNames(lines[next++]);
         // A line that a cancel cut short is no skipped test: the run ends below.
         if (!DispatchLine(line) && !m_driver.IsAborted()) {
+            m_bTestConcluded = true;
             WriteLong("#skip\n");
             WriteReportLine(PadPassFailLine(line, "...SKIPPED\n"));
             ++m_nSkippedTests;
@@ -173,8 +189,10 @@ bool CTestAnalysis::RunAnalysis()
             CloseReports();
             return false;
         }
-        if (m_bLineFailed)
+        if (m_bLineFailed) {
+            m_bTestConcluded = true;
             ++m_nFailedTests;
+        }
     }
 
     if (m_driver.IsAborted()) {
@@ -183,6 +201,7 @@ bool CTestAnalysis::RunAnalysis()
         return true;
     }
 
+    EndTest();
     std::string boxText;
     const std::string result = OverallResult(boxText);
     WriteReportLine("\n");
