@@ -13,6 +13,9 @@ class File {
 public:
     enum class Mode {
         Read,
+        // Reads a regular file only, and refuses anything else at once: a FIFO would wait for a writer, and a folder
+        // or a device holds no file's bytes. Folders fail with EISDIR, the rest with ENXIO.
+        ReadRegular,
         Create,    // empties a file that exists
         CreateNew, // fails when the file exists
         Update,    // reads and writes from the start; creates a missing file
@@ -47,6 +50,7 @@ public:
 
 private:
     bool Check(bool succeeded);
+    void KeepOnlyRegular();
 
     Descriptor m_descriptor;
     std::error_code m_error;

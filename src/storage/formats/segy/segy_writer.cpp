@@ -212,7 +212,7 @@ bool WriteHeaders(WriteJob& job, BlockSink& sink, const SegYLayout& layout)
 // Where a record of this layout goes in an existing file; nothing when it would be out of step there.
 std::optional<std::int64_t> FindAppendPosition(const std::string& path, const SegYLayout& layout)
 {
-    FileBlocks file(ResolvePath(path), File::Mode::Read);
+    FileBlocks file(ResolvePath(path), File::Mode::ReadRegular);
     Bytes header(kBinaryHeaderSize);
     if (!file || !file.Seek(kTextHeaderSize) || ReadWholeBlock(file, header) != kIoOk)
         return std::nullopt;
