@@ -183,7 +183,10 @@ bool WriteWholeFile(const fs::path& path, ByteSpan contents)
 Replacement ReplaceFile(const fs::path& path, ByteSpan contents, bool ownerOnly)
 {
     const fs::path temporary = path.native() + ".new";
-    File file(temporary, File::Mode::Create);
+    // The temporary name is made afresh: what an earlier replacement left there, or a link that someone put there, is
+    // never written through.
+    unlink(temporary.c_str());
+    File file(temporary, File::Mode::CreateNew);
     std::error_code error;
     // The rights are narrowed before anything is written, so that no one else ever reads the contents.
     if (file && ownerOnly)

@@ -74,7 +74,8 @@ struct Replacement {
     bool FolderNotFlushed() const { return error && written; }
 };
 
-// Through a flushed temporary file and a rename: whatever happens, the old or the new contents are there in full.
+// Through a flushed temporary file, the name with ".new" appended, and a rename: whatever happens, the old or the new
+// contents are there in full, and a link under the name is replaced rather than written through.
 // `ownerOnly` gives the file to its owner alone: no one else may read or write it.
 Replacement ReplaceFile(const std::filesystem::path& path, ByteSpan contents, bool ownerOnly = false);
 // Makes the names in a folder as durable as Sync() makes a file's contents. False, with errno, when it cannot.

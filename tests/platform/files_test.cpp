@@ -102,6 +102,19 @@ TEST(File, ReadsOnlyARegularFileWhereAskedTo)
     EXPECT_EQ(file.Read(bytes), 6u);
 }
 
+// A link left under the temporary name of a replacement, to a record, is replaced with it and the record stays whole.
+TEST(File, AReplacementWritesThroughNoLinkUnderItsTemporaryName)
+{
+    const fs::path folder = TestHome() / "results";
+    fs::create_directories(folder);
+    ASSERT_TRUE(WriteWholeFile(folder / "3.dat", AsBytes(std::string_view("record"))));
+    fs::create_symlink("3.dat", folder / "spectrum.txt.new");
+    EXPECT_FALSE(ReplaceFile(folder / "spectrum.txt", AsBytes(std::string_view("spectrum"))));
+    EXPECT_EQ(ReadTextFile(folder / "3.dat"), "record");
+    EXPECT_EQ(ReadTextFile(folder / "spectrum.txt"), "spectrum");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "spectrum.txt.new")));
+}
+
 TEST(FileLock, HasOneHolderAtATime)
 {
     auto lock = FileLock::Take("Running");
