@@ -5,6 +5,7 @@
 
 #include "diagnostics/instrument/analysis/test_analysis.h"
 #include "model/config/init_info.h"
+#include "network/acquisition/delivery/window_mailboxes.h"
 #include "platform/drives.h"
 #include "platform/event.h"
 #include "platform/file.h"
@@ -118,6 +119,7 @@ protected:
         return {.pool = pool,
                 .params = std::make_shared<const CParams>(params),
                 .system = system,
+                .windows = windows,
                 // The boards' self-test: their results arrive in TempCom, as the units would send them.
                 .startDspSelfTest =
                     [this](DspSelfTest test) {
@@ -208,4 +210,5 @@ protected:
     CParams params;
     DataElementPool pool;
     FakeRun run;
+    WindowMailboxes* windows = nullptr; // the shot and spectral windows, when a test opens them
 };

@@ -256,7 +256,7 @@ void CTestAnalysis::FinishRun()
         .longReport = TestResultsFolder() / (lineTest ? "LONGLN.RPT" : "LONG.RPT"),
         .csv = TestResultsFolder() / csvName,
         .csvStoredPath = m_services.paramsFolder + "\\TestResults\\" + csvName,
-        .index = TestResultsFolder() / "Test_File_Names.Index.csv",
+        .index = TestResultsFolder() / kReportIndexName,
     };
     std::fprintf(stderr, "TMP file: %s\n", m_temporaryReport.c_str());
     WriteReportFiles(names, ReadSubHeadings(ResolvePath(m_services.paramsFolder + "\\Template\\QV_Survey.tmp")),
