@@ -38,8 +38,10 @@ public:
     void SetStatusText(std::string_view text) override
     {
         statusTexts.emplace_back(text);
-        if (text == abortOnStatus)
+        if (text == abortOnStatus) {
             aborted = true;
+            pollsAtAbort = polls;
+        }
     }
     void SetProgressCaption(std::string_view) override {}
     void HideCancel() override { cancelHidden = true; }
@@ -63,6 +65,7 @@ public:
     int abortAtPoll = -1;
     std::string abortOnStatus; // the operator cancels as this text shows
     int polls = 0;
+    int pollsAtAbort = 0; // how often the run had asked whether to go on when it was cancelled
     bool aborted = false;
     bool cancelHidden = false;
     std::vector<std::string> statusTexts;

@@ -85,6 +85,8 @@ private:
     // Reports (test_reports.cpp).
     bool OpenReports();
     void CloseReports();
+    // Closes the reports and removes the temporary long report.
+    void DiscardLongReport();
     void WriteLong(std::string_view text);
     void WriteShort(std::string_view text);
     // To the long report and, with `everywhere`, also to the short report and the survey log.

@@ -76,6 +76,15 @@ void CTestAnalysis::CloseReports()
     m_shortReport = File();
 }
 
+void CTestAnalysis::DiscardLongReport()
+{
+    // A run that ends without its verdict keeps the short report and the survey log of what it did; the long report
+    // of a run that never ended is no one's, and leaves no half of itself in TestResults.
+    CloseReports();
+    std::error_code ignored;
+    std::filesystem::remove(m_temporaryReport, ignored);
+}
+
 void CTestAnalysis::WriteLong(std::string_view text)
 {
     if (m_longReport && !m_longReport.Write(text))
@@ -148,7 +157,7 @@ bool CTestAnalysis::RunAnalysis()
     const auto script = scriptPath.empty() ? std::nullopt : ReadTextFile(ResolvePath(scriptPath));
     if (!script) {
         LogLine(kAbortedByUser);
-        CloseReports();
+        DiscardLongReport();
         return false;
     }
 
@@ -179,7 +188,7 @@ bool CTestAnalysis::RunAnalysis()
 
     if (m_driver.IsAborted()) {
         LogLine(kAbortedByUser);
-        CloseReports();
+        DiscardLongReport();
         return true;
     }
 
