@@ -151,7 +151,7 @@ int RunDalgren(const std::vector<std::string>& arguments)
     const std::string& given = arguments[0];
     const bool named = fs::path(given).filename().string().find('.') != std::string::npos;
     const std::string path = given + (named ? "" : ".dat");
-    File source(path, File::Mode::Read);
+    File source(path, File::Mode::ReadRegular);
     if (!source) {
         const bool missing = source.Error() == std::errc::no_such_file_or_directory;
         fmt::printf(missing ? "FILE %s DOES NOT EXIST \n" : "UNABLE TO OPEN %s \n", path);

@@ -17,6 +17,7 @@ int OpenFlags(File::Mode mode)
 {
     switch (mode) {
     case File::Mode::Read: break;
+    case File::Mode::ReadRegular: return O_RDONLY | O_NONBLOCK;
     case File::Mode::Create: return O_RDWR | O_CREAT | O_TRUNC;
     case File::Mode::CreateNew: return O_RDWR | O_CREAT | O_EXCL;
     case File::Mode::Update: return O_RDWR | O_CREAT;
@@ -35,7 +36,26 @@ Descriptor::~Descriptor()
 
 File::File(const fs::path& path, Mode mode) : m_descriptor(open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666))
 {
-    Check(static_cast<bool>(m_descriptor));
+    if (Check(static_cast<bool>(m_descriptor)) && mode == Mode::ReadRegular)
+        KeepOnlyRegular();
+}
+
+void File::KeepOnlyRegular()
+{
+    // Opened without waiting for a writer. A regular file never waits, and reads on without the flag.
+    struct stat status {};
+    if (!Check(fstat(Handle(), &status) == 0)) {
+        m_descriptor = Descriptor();
+        return;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        m_descriptor = Descriptor();
+        m_error.assign(S_ISDIR(status.st_mode) ? EISDIR : ENXIO, std::generic_category());
+        return;
+    }
+    const int flags = fcntl(Handle(), F_GETFL);
+    if (!Check(flags >= 0 && fcntl(Handle(), F_SETFL, flags & ~O_NONBLOCK) == 0))
+        m_descriptor = Descriptor();
 }
 
 bool File::Check(bool succeeded)
@@ -163,7 +183,10 @@ bool WriteWholeFile(const fs::path& path, ByteSpan contents)
 Replacement ReplaceFile(const fs::path& path, ByteSpan contents, bool ownerOnly)
 {
     const fs::path temporary = path.native() + ".new";
-    File file(temporary, File::Mode::Create);
+    // The temporary name is made afresh: what an earlier replacement left there, or a link that someone put there, is
+    // never written through.
+    unlink(temporary.c_str());
+    File file(temporary, File::Mode::CreateNew);
     std::error_code error;
     // The rights are narrowed before anything is written, so that no one else ever reads the contents.
     if (file && ownerOnly)

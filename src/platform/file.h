@@ -13,6 +13,9 @@ class File {
 public:
     enum class Mode {
         Read,
+        // Reads a regular file only, and refuses anything else at once: a FIFO would wait for a writer, and a folder
+        // or a device holds no file's bytes. Folders fail with EISDIR, the rest with ENXIO.
+        ReadRegular,
         Create,    // empties a file that exists
         CreateNew, // fails when the file exists
         Update,    // reads and writes from the start; creates a missing file
@@ -47,6 +50,7 @@ public:
 
 private:
     bool Check(bool succeeded);
+    void KeepOnlyRegular();
 
     Descriptor m_descriptor;
     std::error_code m_error;
@@ -70,7 +74,8 @@ struct Replacement {
     bool FolderNotFlushed() const { return error && written; }
 };
 
-// Through a flushed temporary file and a rename: whatever happens, the old or the new contents are there in full.
+// Through a flushed temporary file, the name with ".new" appended, and a rename: whatever happens, the old or the new
+// contents are there in full, and a link under the name is replaced rather than written through.
 // `ownerOnly` gives the file to its owner alone: no one else may read or write it.
 Replacement ReplaceFile(const std::filesystem::path& path, ByteSpan contents, bool ownerOnly = false);
 // Makes the names in a folder as durable as Sync() makes a file's contents. False, with errno, when it cannot.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 TEST(Drives, ResolveStoredPaths)
@@ -70,6 +72,47 @@ TEST(File, WritesPartsInOrder)
     File file(path, File::Mode::Create);
     ASSERT_TRUE(file.Write("head:") && file.WriteGathered(parts) && file.Close());
     EXPECT_EQ(ReadTextFile(path), "head:" + expected);
+}
+
+// A FIFO with no writer would hold its reader: it is refused at once, as is anything else that holds no file's bytes.
+TEST(File, ReadsOnlyARegularFileWhereAskedTo)
+{
+    const fs::path folder = TestHome() / "records";
+    fs::create_directories(folder);
+    ASSERT_TRUE(WriteWholeFile(folder / "1.dat", AsBytes(std::string_view("record"))));
+    fs::create_symlink("1.dat", folder / "2.dat");
+    ASSERT_EQ(mkfifo((folder / "3.dat").c_str(), 0600), 0);
+    fs::create_directory(folder / "4.dat");
+    const std::pair<const char*, std::errc> cases[] = {
+        {"1.dat", std::errc()},
+        {"2.dat", std::errc()},
+        {"3.dat", std::errc::no_such_device_or_address},
+        {"4.dat", std::errc::is_a_directory},
+        {"/dev/null", std::errc::no_such_device_or_address},
+        {"5.dat", std::errc::no_such_file_or_directory},
+    };
+    for (const auto& [name, error] : cases) {
+        File file(folder / name, File::Mode::ReadRegular);
+        EXPECT_EQ(static_cast<bool>(file), error == std::errc()) << name;
+        EXPECT_EQ(file.Error(), error == std::errc() ? std::error_code() : std::make_error_code(error)) << name;
+    }
+    // A file so opened reads as any other.
+    File file(folder / "2.dat", File::Mode::ReadRegular);
+    std::array<std::uint8_t, 16> bytes{};
+    EXPECT_EQ(file.Read(bytes), 6u);
+}
+
+// A link left under the temporary name of a replacement, to a record, is replaced with it and the record stays whole.
+TEST(File, AReplacementWritesThroughNoLinkUnderItsTemporaryName)
+{
+    const fs::path folder = TestHome() / "results";
+    fs::create_directories(folder);
+    ASSERT_TRUE(WriteWholeFile(folder / "3.dat", AsBytes(std::string_view("record"))));
+    fs::create_symlink("3.dat", folder / "spectrum.txt.new");
+    EXPECT_FALSE(ReplaceFile(folder / "spectrum.txt", AsBytes(std::string_view("spectrum"))));
+    EXPECT_EQ(ReadTextFile(folder / "3.dat"), "record");
+    EXPECT_EQ(ReadTextFile(folder / "spectrum.txt"), "spectrum");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "spectrum.txt.new")));
 }
 
 TEST(FileLock, HasOneHolderAtATime)

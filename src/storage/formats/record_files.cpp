@@ -184,15 +184,16 @@ void SaveSegYFile(WriteJob& job, const RecordFolder& folder, SegYDiskState& stat
 
 // A SEG-Y file takes each record under its temporary name and gets its name back after it (AppendToSegYFile); the
 // records it held keep their bytes meanwhile, and an open file reads on whatever it is called. A look that finds
-// neither name fell between the two renames, and is made again.
+// neither name fell between the two renames, and is made again. Only a regular file is read: a FIFO under a record's
+// name would hold the reader, and with it a test run or the tape program, until something wrote into it.
 FileBlocks OpenRecordFile(const CSeisData& record, std::string_view path)
 {
     constexpr int kLooks = 3;
     for (int look = 1;; ++look) {
-        FileBlocks file(ResolvePath(path), File::Mode::Read);
+        FileBlocks file(ResolvePath(path), File::Mode::ReadRegular);
         if (file || file.Failure() != ENOENT || !IsSegY(record))
             return file;
-        FileBlocks aside(RecordFolder::TemporaryPathOf(std::string(path)), File::Mode::Read);
+        FileBlocks aside(RecordFolder::TemporaryPathOf(std::string(path)), File::Mode::ReadRegular);
         if (aside || aside.Failure() != ENOENT)
             return aside;
         if (look == kLooks)
@@ -253,7 +254,7 @@ WriteResult SaveToDisk(const CSeisData& record, std::string_view folder, int fil
 
 std::error_code NameSegYFileSetAside(const std::string& storedPath)
 {
-    File file(RecordFolder::TemporaryPathOf(storedPath), File::Mode::Read);
+    File file(RecordFolder::TemporaryPathOf(storedPath), File::Mode::ReadRegular);
     if (!(file && file.Sync() && file.Close()))
         return file.Error();
     WriteResult named{.path = storedPath};

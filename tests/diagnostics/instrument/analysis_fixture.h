@@ -5,6 +5,7 @@
 
 #include "diagnostics/instrument/analysis/test_analysis.h"
 #include "model/config/init_info.h"
+#include "network/acquisition/delivery/window_mailboxes.h"
 #include "platform/drives.h"
 #include "platform/event.h"
 #include "platform/file.h"
@@ -37,8 +38,10 @@ public:
     void SetStatusText(std::string_view text) override
     {
         statusTexts.emplace_back(text);
-        if (text == abortOnStatus)
+        if (text == abortOnStatus) {
             aborted = true;
+            pollsAtAbort = polls;
+        }
     }
     void SetProgressCaption(std::string_view) override {}
     void HideCancel() override { cancelHidden = true; }
@@ -62,6 +65,7 @@ public:
     int abortAtPoll = -1;
     std::string abortOnStatus; // the operator cancels as this text shows
     int polls = 0;
+    int pollsAtAbort = 0; // how often the run had asked whether to go on when it was cancelled
     bool aborted = false;
     bool cancelHidden = false;
     std::vector<std::string> statusTexts;
@@ -118,6 +122,7 @@ protected:
         return {.pool = pool,
                 .params = std::make_shared<const CParams>(params),
                 .system = system,
+                .windows = windows,
                 // The boards' self-test: their results arrive in TempCom, as the units would send them.
                 .startDspSelfTest =
                     [this](DspSelfTest test) {
@@ -208,4 +213,5 @@ protected:
     CParams params;
     DataElementPool pool;
     FakeRun run;
+    WindowMailboxes* windows = nullptr; // the shot and spectral windows, when a test opens them
 };

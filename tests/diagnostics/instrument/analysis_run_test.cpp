@@ -184,6 +184,7 @@ TEST_F(AnalysisFixture, ACancelBetweenLinesLeavesTheShortReportAndNoLongOne)
     EXPECT_TRUE(Analyse());
     EXPECT_TRUE(std::filesystem::exists(Results() / "SHORT.RPT"));
     EXPECT_FALSE(std::filesystem::exists(Results() / "LONG.RPT"));
+    EXPECT_FALSE(std::filesystem::exists(Results() / "LONG.TMP"));
     EXPECT_THAT(frame.LogLines(), testing::Contains("!!! AUTO TEST ABORTED BY USER !!!\n"));
     EXPECT_TRUE(frame.Boxes().empty());
     EXPECT_TRUE(AllElementsFree());
@@ -369,11 +370,12 @@ TEST_F(AnalysisFixture, ACancelStopsAMeasurementBetweenItsChannels)
     run.abortOnStatus = "Analyzing Noise...";
     EXPECT_TRUE(Analyse());
     EXPECT_THAT(frame.LogLines(), testing::Contains("!!! AUTO TEST ABORTED BY USER !!!\n"));
-    const std::string report = ReadTextFile(Results() / "LONG.TMP").value_or("");
-    ASSERT_THAT(report, HasSubstr("CHAN          DC OFFSET (mV)"));
-    EXPECT_THAT(report, Not(HasSubstr("~  1 "))) << "no channel measured after the cancel";
-    EXPECT_THAT(report, Not(HasSubstr("SKIPPED")));
+    // The table asks before its first channel, and the run after the line; no channel is measured in between.
+    EXPECT_EQ(run.polls - run.pollsAtAbort, 2) << "no channel measured after the cancel";
+    EXPECT_THAT(Report("SHORT.RPT"), Not(HasSubstr("SKIPPED")));
+    EXPECT_THAT(frame.LogLines(), Not(testing::Contains(HasSubstr("SKIPPED"))));
     EXPECT_FALSE(std::filesystem::exists(Results() / "LONG.RPT"));
+    EXPECT_FALSE(std::filesystem::exists(Results() / "LONG.TMP"));
     EXPECT_TRUE(AllElementsFree());
 }
 

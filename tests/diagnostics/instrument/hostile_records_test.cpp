@@ -3,14 +3,21 @@
 // run's own files.
 
 #include "analysis_fixture.h"
+#include "platform/mailbox.h"
 #include "storage/formats/record_files.h"
 #include "support/records/test_records.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 using testing::HasSubstr;
 
 namespace {
 
-constexpr int kOneSample = 71, kTwoSamples = 72, kSilent = 73, kNyquistHarmonic = 74, kImpulse = 75;
+constexpr int kOneSample = 71, kTwoSamples = 72, kSilent = 73, kNyquistHarmonic = 74, kImpulse = 75, kFifo = 94;
 
 // A record of the test channels at 4000 samples a second, saved among the results as the run would.
 void SaveRecord(int fileNumber, int samples, const SampleFunction& signal = TestSignal)
@@ -26,7 +33,85 @@ void SaveRecord(int fileNumber, int samples, const SampleFunction& signal = Test
 struct HostileCase {
     std::string lines; // of one test, after its TEST line
     std::string logged;
+    std::string reported = {}; // what the test's part of the long report holds
 };
+
+namespace fs = std::filesystem;
+
+// What a folder holds, by name: each file's bytes, each link's target, and the kind of anything else.
+std::map<fs::path, std::string> Contents(const fs::path& folder)
+{
+    std::map<fs::path, std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const fs::file_status status = entry.symlink_status();
+        std::string& what = found[entry.path().filename()];
+        if (fs::is_symlink(status))
+            what = "link to " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status))
+            what = ReadTextFile(entry.path()).value_or("(unreadable)");
+        else
+            what = "kind " + std::to_string(static_cast<int>(status.type()));
+    }
+    return found;
+}
+
+// The shot and spectral windows of a controller that is busy for the whole run: they take a record only when it is
+// handed to them, and keep the one they were given last, as a window keeps the record that it shows.
+struct BusyWindows {
+    BusyWindows()
+    {
+        for (WindowKind kind : {WindowKind::Shot, WindowKind::Spectral})
+            mailboxes.Of(kind).Open([this, kind](RecordNotice& notice) {
+                shown[kind == WindowKind::Shot ? 0 : 1] = std::move(notice.record);
+                ++taken;
+                return 0;
+            });
+    }
+    ~BusyWindows()
+    {
+        for (WindowKind kind : {WindowKind::Shot, WindowKind::Spectral})
+            mailboxes.Of(kind).Close();
+    }
+    void LetGo()
+    {
+        for (RecordHold& hold : shown)
+            hold = RecordHold();
+    }
+
+    WindowMailboxes mailboxes;
+    std::array<RecordHold, 2> shown;
+    int taken = 0;
+};
+
+// Lets go of a reader that waits for a writer of the FIFO `path`: as it opens the FIFO, a writer opens it too and
+// closes it again without a byte, and the reader reads an empty file.
+class FifoWriter {
+public:
+    explicit FifoWriter(fs::path path)
+        : m_path(std::move(path)), m_thread([this] {
+              if (const int writer = open(m_path.c_str(), O_WRONLY | O_CLOEXEC); writer >= 0)
+                  close(writer);
+          })
+    {}
+    ~FifoWriter()
+    {
+        // A writer still waiting for its reader is given one.
+        const int reader = open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_thread.join();
+        close(reader);
+    }
+
+private:
+    fs::path m_path;
+    std::thread m_thread;
+};
+
+// A dump to `name` that is refused with `why`, and leaves the file as it was.
+HostileCase Refused(std::string_view name, std::string_view why)
+{
+    return {fmt::format("FILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 {}", name),
+            fmt::format("*** INVALID ANALYSIS DUMP_FFT LINE IN ANALYSIS SCRIPT FILE - {}\n", why), "FILE NOT SAVED\n"};
+}
 
 // The survey log of each test, from its TEST line on, up to the run's result.
 std::vector<std::vector<std::string>> LogByTest(const std::vector<std::string>& log)
@@ -56,6 +141,28 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
     SaveRecord(kNyquistHarmonic, 4096, [](int, int sample) {
         return static_cast<float>(1000 * std::sin(M_PI / 2 * sample) + 50 * (sample % 2 == 0 ? 1 : -1));
     });
+    // Names in TestResults that lead elsewhere: to a record, the script, the survey's parameters, out of the folder.
+    const fs::path parameters = Folder() / "Survey Parameters" / "QV_Survey.prm";
+    fs::create_directories(parameters.parent_path());
+    ASSERT_TRUE(WriteWholeFile(parameters, AsBytes(std::string_view("[Survey]\nLine=7\n"))));
+    fs::create_symlink("3.dat", Results() / "s1.txt");
+    fs::create_symlink("hostile.txt", Results() / "s2.txt");
+    fs::create_symlink("../Survey Parameters/QV_Survey.prm", Results() / "s3.txt");
+    fs::create_symlink("../escaped.txt", Results() / "s4.txt");
+    fs::create_hard_link(Results() / "3.dat", Results() / "h1.txt");
+    // The name that a dump is written under before it takes its own.
+    fs::create_symlink("3.dat", Results() / "ASIDE.TXT.new");
+    fs::create_directory(Results() / "folder.txt");
+    // The reports of earlier runs, one of them under a name that only the index tells.
+    for (const char* name : {"QV_Survey.0000.test.29_Dec_26.10_00_00.csv", "OLDSURVEY.csv"})
+        ASSERT_TRUE(WriteWholeFile(Results() / name, AsBytes(std::string_view("Survey Name,,,Date\r\n"))));
+    ASSERT_TRUE(WriteWholeFile(Results() / "Test_File_Names.Index.csv",
+                               AsBytes(std::string_view("C:\\QV\\TestResults\\OLDSURVEY.csv\n"))));
+    const fs::path fifo = Results() / fmt::format("{}.dat", kFifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
+    const FifoWriter fifoWriter(fifo);
+    BusyWindows busy;
+    windows = &busy.mailboxes;
 
     const std::vector<HostileCase> cases = {
         // Too short for a transform, a peak, its refinement or a search of the spectrum.
@@ -74,17 +181,36 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
          "*** RECORD OF 2 SAMPLES TOO SHORT FOR ANALYSIS GAIN, WHICH NEEDS 20\n"},
         {"SIGNAL_TYPE PULSE 250 4000 100\nFILE 5\nANALYSIS TIMING 5",
          "*** PULSE AT 4000 MS OUTSIDE THE RECORD'S 0 TO "},
-        // A dump in place of a record, the script or a report.
-        {"FILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 3.dat",
-         "*** FILE NAME 3.dat IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n"},
-        {"FILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 71.SGY",
-         "*** FILE NAME 71.SGY IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n"},
-        {"FILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 HOSTILE.TXT",
-         "*** FILE NAME HOSTILE.TXT IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n"},
-        {"FILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 long.rpt",
-         "*** FILE NAME long.rpt IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n"},
-        {"FILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 Test_File_Names.Index.csv",
-         "*** FILE NAME Test_File_Names.Index.csv IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n"},
+        // A dump in place of a record, the script or a report, of this run or an earlier one.
+        Refused("3.dat", "FILE 3.dat IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN"),
+        Refused("71.SGY", "FILE 71.SGY IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN"),
+        Refused("12a.DAT", "FILE 12a.DAT IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN"),
+        Refused("3.dat.partial", "FILE 3.dat.partial IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN"),
+        Refused("HOSTILE.TXT", "FILE HOSTILE.TXT IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN"),
+        Refused("long.rpt", "FILE long.rpt IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN"),
+        Refused("shortln.rpt", "FILE shortln.rpt IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN"),
+        Refused("LONGLN.TMP", "FILE LONGLN.TMP IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN"),
+        Refused("Test_File_Names.Index.csv",
+                "FILE Test_File_Names.Index.csv IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN"),
+        Refused("QV_Survey.0000.test.29_Dec_26.10_00_00.csv",
+                "FILE QV_Survey.0000.test.29_Dec_26.10_00_00.csv IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN"),
+        Refused("oldsurvey.CSV", "FILE oldsurvey.CSV IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN"),
+        // A dump through a link, or over what is no file.
+        Refused("s1.txt", "FILE s1.txt IS A LINK"),
+        Refused("s2.txt", "FILE s2.txt IS A LINK"),
+        Refused("S3.TXT", "FILE S3.TXT IS A LINK"),
+        Refused("s4.txt", "FILE s4.txt IS A LINK"),
+        Refused("h1.txt", "FILE h1.txt IS A LINK"),
+        Refused("folder.txt", "folder.txt IS NO PLAIN FILE"),
+        // A dump that may be made is written aside, and not through what lies under the name that it is written to
+        // first. The record is too short for the gain.
+        {"FILE 72\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 3 ASIDE.TXT\nANALYSIS GAIN 1 1",
+         "*** RECORD OF 2 SAMPLES TOO SHORT FOR ANALYSIS GAIN, WHICH NEEDS 20\n", "FILE SAVED\n"},
+        // A record that is a FIFO is refused at once, and no writer is waited for.
+        {"FILE 94\nANALYSIS DO_FFT", "*** ERROR WHILE READING C:\\QV\\TestResults\\94.DAT    6 FROM DISK\n"},
+        // Records read one after the other, which a window that is slow to take them must not run out of elements.
+        {"FILE 1\nFILE 3\nFILE 5\nFILE 8\nFILE 71\nFILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 s1.txt",
+         "*** INVALID ANALYSIS DUMP_FFT LINE IN ANALYSIS SCRIPT FILE - FILE s1.txt IS A LINK\n"},
         // Spectra of fewer channels than have become active since.
         // The dump of a channel left out of the transform would be its samples, written as a spectrum.
         {"ACTIVE_CHANNELS ALL 1-4\nFILE 1\nANALYSIS DO_FFT\nANALYSIS DUMP_FFT 5 INACTIVE.TXT\nACTIVE_CHANNELS ALL\n"
@@ -157,9 +283,8 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
         script += fmt::format("TEST {} Hostile\nLINE_FREQ 0\nSIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\n{}\nREM\n",
                               i + 1, cases[i].lines);
     ASSERT_TRUE(UseScript("hostile.txt", script));
-    std::map<std::filesystem::path, std::optional<std::string>> own;
-    for (const char* name : {"hostile.txt", "1.dat", "3.dat", "5.dat", "71.dat", "73.dat"})
-        own[Results() / name] = ReadTextFile(Results() / name);
+    const std::map<fs::path, std::string> before = Contents(Results());
+    const std::optional<std::string> surveyParameters = ReadTextFile(parameters);
     ASSERT_TRUE(Analyse());
 
     const std::vector<std::vector<std::string>> tests = LogByTest(frame.LogLines());
@@ -173,13 +298,31 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
             << cases[i].lines;
     }
     const std::string report = Report("LONG.RPT");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string title = fmt::format("TEST {} Hostile\n", i + 1);
+        const std::size_t start = std::min(report.find(title), report.size());
+        const std::string part = report.substr(start, report.find("\nTEST ", start + 1) - start);
+        EXPECT_THAT(part, HasSubstr(cases[i].reported)) << cases[i].lines;
+    }
     EXPECT_THAT(report, HasSubstr("no power line frequencies rejected\n"));
     EXPECT_THAT(report, testing::Not(HasSubstr("Hz power line frequencies rejected")));
     EXPECT_FALSE(std::filesystem::exists(Results() / "INACTIVE.TXT"));
     EXPECT_THAT(frame.Boxes(), testing::Contains("CANNOT FIND EXPECTED CHANNEL TO DUMP FFT"));
-    for (const auto& [path, text] : own) {
-        ASSERT_TRUE(text) << path;
-        EXPECT_EQ(ReadTextFile(path), text) << path;
+    // The run leaves what it found as it was, but the name that the dump was written under first, and the index,
+    // which names this run's report first.
+    std::map<fs::path, std::string> after = Contents(Results());
+    EXPECT_EQ(after.erase("ASIDE.TXT.new"), 0u);
+    EXPECT_THAT(after["ASIDE.TXT"], testing::StartsWith("   0.00000 "));
+    EXPECT_THAT(after["Test_File_Names.Index.csv"], testing::EndsWith("\nC:\\QV\\TestResults\\OLDSURVEY.csv\n"));
+    for (const auto& [name, was] : before) {
+        if (name != "ASIDE.TXT.new" && name != "Test_File_Names.Index.csv") {
+            EXPECT_EQ(after[name], was) << name;
+        }
     }
+    EXPECT_EQ(ReadTextFile(parameters), surveyParameters);
+    EXPECT_FALSE(fs::exists(Folder() / "escaped.txt"));
+    // The windows were shown the records, and keep only the last.
+    EXPECT_GT(busy.taken, 0);
+    busy.LetGo();
     EXPECT_TRUE(AllElementsFree());
 }

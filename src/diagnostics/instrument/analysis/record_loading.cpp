@@ -111,9 +111,11 @@ bool CTestAnalysis::LoadRecord(int fileNumber)
         }
         record.SetDataState(DataState::ReadFromDisk);
     }
+    // Each window takes the record in before the next is read, and so holds only the one that it shows: records
+    // queued for a busy window would keep their elements from the analysis.
     if (m_services.windows) {
-        m_services.windows->Post(WindowKind::Shot, m_services.pool, m_record.Index(), fileNumber);
-        m_services.windows->Post(WindowKind::Spectral, m_services.pool, m_record.Index(), fileNumber);
+        m_services.windows->Send(WindowKind::Shot, m_services.pool, m_record.Index(), fileNumber);
+        m_services.windows->Send(WindowKind::Spectral, m_services.pool, m_record.Index(), fileNumber);
     }
 
     const std::tm stamp = record.GetLocalTime();

@@ -151,10 +151,8 @@ bool CTestAnalysis::OnDumpFft(std::string_view line)
         finish(false);
         return false;
     }
-    // A dump in place of the run's own files would leave the run nothing to analyse again, or to report.
-    if (IsRunFile(words.Word(3))) {
-        LogLine(fmt::sprintf("*** FILE NAME %s IN ANALYSIS DUMP_FFT LINE IS ONE OF THE TEST RUN'S OWN FILES\n",
-                             words.Word(3)));
+    if (const std::optional<std::string> refused = WhyNotDumpTo(words.Word(3))) {
+        LogLine(fmt::sprintf("*** INVALID ANALYSIS DUMP_FFT LINE IN ANALYSIS SCRIPT FILE - %s\n", *refused));
         finish(false);
         return false;
     }
@@ -169,22 +167,51 @@ bool CTestAnalysis::OnDumpFft(std::string_view line)
 bool CTestAnalysis::IsRunFile(std::string_view name) const
 {
     // Names are matched as the drive table matches them, without regard to case.
-    const std::filesystem::path path(std::string{name});
-    const std::string stem = path.stem().string(), extension = path.extension().string();
-    const bool numbered = !stem.empty() && std::ranges::all_of(stem, [](char c) { return c >= '0' && c <= '9'; });
-    if (numbered &&
-        (EqualNoCase(extension, ".DAT") || EqualNoCase(extension, ".SGD") || EqualNoCase(extension, ".SGY")))
+    // A record, whatever its title, and one that a cut left under its temporary name.
+    std::string_view record = name;
+    if (EndsWithNoCase(record, ".partial"))
+        record.remove_suffix(std::string_view(".partial").size());
+    if (std::ranges::any_of(std::array{".DAT", ".SG2", ".SGD", ".SGY"},
+                            [&](std::string_view extension) { return EndsWithNoCase(record, extension); }))
         return true;
-    const std::string ownFiles[] = {GetPathFileName(m_driver.AnalysisScriptPath()),
-                                    "LONG.RPT",
-                                    "SHORT.RPT",
-                                    "LONGLN.RPT",
-                                    "SHORTLN.RPT",
-                                    "LONG.TMP",
-                                    "LONGLN.TMP",
-                                    "Test_File_Names.Index.csv",
-                                    CsvReportName(SurveyName(), m_dateSuffix, m_timeSuffix)};
-    return std::ranges::any_of(ownFiles, [&](const std::string& own) { return EqualNoCase(name, own); });
+    // Every run's CSV report is named after its survey log, with ".test" and the run's date and time.
+    if (EndsWithNoCase(name, ".csv") && ToUpper(name).find(".TEST.") != std::string::npos)
+        return true;
+    std::vector<std::string> runFiles = {GetPathFileName(m_driver.AnalysisScriptPath()),
+                                         "LONG.RPT",
+                                         "SHORT.RPT",
+                                         "LONGLN.RPT",
+                                         "SHORTLN.RPT",
+                                         "LONG.TMP",
+                                         "LONGLN.TMP",
+                                         std::string(kReportIndexName),
+                                         CsvReportName(SurveyName(), m_dateSuffix, m_timeSuffix)};
+    // The index names the CSV reports of earlier runs too, whatever their surveys' logs were called.
+    std::ranges::move(IndexedReportNames(TestResultsFolder() / kReportIndexName), std::back_inserter(runFiles));
+    return std::ranges::any_of(runFiles, [&](const std::string& file) { return EqualNoCase(name, file); });
+}
+
+std::optional<std::string> CTestAnalysis::WhyNotDumpTo(std::string_view name) const
+{
+    if (IsRunFile(name))
+        return fmt::sprintf("FILE %s IS A RECORD, THE SCRIPT OR A REPORT OF A TEST RUN", name);
+    // The dump takes the place of what is under the name, and never writes through it into another file.
+    const std::filesystem::path path = DumpPath(name);
+    std::error_code unknown;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, unknown);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return std::nullopt;
+    if (std::filesystem::is_symlink(status) ||
+        (std::filesystem::is_regular_file(status) && std::filesystem::hard_link_count(path, unknown) != 1))
+        return fmt::sprintf("FILE %s IS A LINK", name);
+    if (!std::filesystem::is_regular_file(status))
+        return fmt::sprintf("%s IS NO PLAIN FILE", name);
+    return std::nullopt;
+}
+
+std::filesystem::path CTestAnalysis::DumpPath(std::string_view name) const
+{
+    return ResolvePath(m_services.paramsFolder + "\\TestResults\\" + std::string(name));
 }
 
 bool CTestAnalysis::DumpFft(int channel, std::string_view name)
@@ -196,11 +223,6 @@ bool CTestAnalysis::DumpFft(int channel, std::string_view name)
         SendMessageBox("CANNOT FIND EXPECTED CHANNEL TO DUMP FFT");
         return false;
     }
-    File file(TestResultsFolder() / std::string(name), File::Mode::Create);
-    if (!file) {
-        SendMessageBox("UNABLE TO OPEN FILE TO DUMP FFT");
-        return false;
-    }
     const std::span<const float> spectrum = m_fftRecord->TraceBuffer(trace);
     const float factor = m_fAmplitudeNorm / static_cast<float>(m_nFftLength / 2) * m_fftRecord->m_ScaleFactors[trace];
     std::string text;
@@ -208,7 +230,12 @@ bool CTestAnalysis::DumpFft(int channel, std::string_view name)
         const float re = spectrum[2 * bin], im = bin == 0 ? 0 : spectrum[2 * bin + 1];
         text += fmt::sprintf("%10.5f %20.7e %20.7e\n", bin * m_fFrequencyStep, factor * re, factor * im);
     }
-    return file.Write(text) && file.Close();
+    // Written aside and renamed over the name, so that a dump that fails leaves what was there.
+    if (ReplaceFile(DumpPath(name), AsBytes(text))) {
+        SendMessageBox("UNABLE TO OPEN FILE TO DUMP FFT");
+        return false;
+    }
+    return true;
 }
 
 std::span<float> CTestAnalysis::LoadSpectrum(int trace)

@@ -85,6 +85,8 @@ private:
     // Reports (test_reports.cpp).
     bool OpenReports();
     void CloseReports();
+    // Closes the reports and removes the temporary long report.
+    void DiscardLongReport();
     void WriteLong(std::string_view text);
     void WriteShort(std::string_view text);
     // To the long report and, with `everywhere`, also to the short report and the survey log.
@@ -149,8 +151,11 @@ private:
     bool LongEnough(std::string_view what, int leastSamples);
     // False, after a message, when a channel has become active since the spectra were computed.
     bool SpectraCoverActiveChannels(std::string_view what);
-    // The run's records, its script and its reports, which a dump must not take the place of.
+    // The records, the script and the reports of this run or an earlier one, which a dump must not take the place of.
     bool IsRunFile(std::string_view name) const;
+    // Why DUMP_FFT may not write `name` in TestResults: a file of a test run, a link or no plain file.
+    std::optional<std::string> WhyNotDumpTo(std::string_view name) const;
+    std::filesystem::path DumpPath(std::string_view name) const;
     // The magnitudes of a trace of the FFT record, into the spectrum buffer.
     std::span<float> LoadSpectrum(int trace);
     float ToMillivolts(int trace, float magnitude) const;

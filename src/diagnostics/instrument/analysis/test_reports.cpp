@@ -76,6 +76,15 @@ void CTestAnalysis::CloseReports()
     m_shortReport = File();
 }
 
+void CTestAnalysis::DiscardLongReport()
+{
+    // A run that ends without its verdict keeps the short report and the survey log of what it did; the long report
+    // of a run that never ended is no one's, and leaves no half of itself in TestResults.
+    CloseReports();
+    std::error_code ignored;
+    std::filesystem::remove(m_temporaryReport, ignored);
+}
+
 void CTestAnalysis::WriteLong(std::string_view text)
 {
     if (m_longReport && !m_longReport.Write(text))
@@ -163,7 +172,7 @@ bool CTestAnalysis::RunAnalysis()
     const auto script = scriptPath.empty() ? std::nullopt : ReadTextFile(ResolvePath(scriptPath));
     if (!script) {
         LogLine(kAbortedByUser);
-        CloseReports();
+        DiscardLongReport();
         return false;
     }
 
@@ -197,7 +206,7 @@ bool CTestAnalysis::RunAnalysis()
 
     if (m_driver.IsAborted()) {
         LogLine(kAbortedByUser);
-        CloseReports();
+        DiscardLongReport();
         return true;
     }
 
@@ -275,7 +284,7 @@ void CTestAnalysis::FinishRun()
         .longReport = TestResultsFolder() / (lineTest ? "LONGLN.RPT" : "LONG.RPT"),
         .csv = TestResultsFolder() / csvName,
         .csvStoredPath = m_services.paramsFolder + "\\TestResults\\" + csvName,
-        .index = TestResultsFolder() / "Test_File_Names.Index.csv",
+        .index = TestResultsFolder() / kReportIndexName,
     };
     std::fprintf(stderr, "TMP file: %s\n", m_temporaryReport.c_str());
     WriteReportFiles(names, ReadSubHeadings(ResolvePath(m_services.paramsFolder + "\\Template\\QV_Survey.tmp")),

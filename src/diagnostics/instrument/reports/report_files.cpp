@@ -56,6 +56,16 @@ std::string CsvReportName(std::string_view logFileName, std::string_view dateSuf
     return name + std::string(dateSuffix) + std::string(timeSuffix) + ".csv";
 }
 
+std::vector<std::string> IndexedReportNames(const std::filesystem::path& index)
+{
+    std::vector<std::string> names;
+    const std::string text = ReadTextFile(index).value_or("");
+    for (std::string_view line : LinesOf(text))
+        if (const std::string_view stored = Trim(line, " \t\r"); !stored.empty())
+            names.emplace_back(stored.substr(stored.find_last_of("\\/") + 1));
+    return names;
+}
+
 void WriteReportFiles(const ReportFileNames& names, const SubHeadings& subHeadings, const ReportFileHooks& hooks)
 {
     const auto temporary = ReadTextFile(names.temporary);

@@ -8,6 +8,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+inline constexpr std::string_view kReportIndexName = "Test_File_Names.Index.csv";
 
 struct SubHeading {
     std::string label;
@@ -22,6 +25,9 @@ SubHeadings ReadSubHeadings(const std::filesystem::path& templateFile);
 // "Line7.log" tested on 14 Dec 2014 at 21:47:05 gives "Line7.test.14_Dec_14.21_47_05.csv", from the suffixes
 // ".14_Dec_14" and ".21_47_05".
 std::string CsvReportName(std::string_view logFileName, std::string_view dateSuffix, std::string_view timeSuffix);
+
+// The file names of the CSV reports that an index names, newest first; none when there is no index.
+std::vector<std::string> IndexedReportNames(const std::filesystem::path& index);
 
 struct ReportFileNames {
     std::filesystem::path temporary;  // the tagged report that the analysis wrote

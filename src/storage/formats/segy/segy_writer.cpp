@@ -219,7 +219,7 @@ std::string DescribeLayout(const SegYLayout& layout)
 // says why, after the file's name.
 std::optional<std::int64_t> FindAppendPosition(const std::string& path, const SegYLayout& layout, std::string& refusal)
 {
-    FileBlocks file(ResolvePath(path), File::Mode::Read);
+    FileBlocks file(ResolvePath(path), File::Mode::ReadRegular);
     Bytes header(kBinaryHeaderSize);
     IoStatus read = file ? kIoOk : file.Failure();
     if (read == kIoOk)
