@@ -44,14 +44,6 @@ void PostWriteRow(int fileNumber)
     PostToFrame(FrameMsg::TapeStatus{TapeStatusField::WriteProgress, 0, {}, 0});
 }
 
-// The shot router calls a record saved as it hands it over, so that it is shown so while it is written. A record that
-// goes to disk alone and does not get there is shown unsaved again.
-void MarkNotSaved(DiskWrite& write)
-{
-    if (write.record && !write.spill && !write.tapeOn)
-        ChangeSavedMark(*write.record, StateBeforeSaving(write.record->GetDataState()));
-}
-
 } // namespace
 
 DiskWriter::DiskWriter(LiveParams& params, SaveQueue& queue) : m_params(params), m_queue(queue) {}
@@ -129,7 +121,6 @@ int DiskWriter::Start(DiskWrite write)
         if (!write.tapeOn)
             PostLogLine("", write.fileNumber);
         FormatLogMessage("*** No data directory selected for saving file %d \n", write.fileNumber);
-        MarkNotSaved(write);
         return kNotStarted;
     }
 
@@ -140,7 +131,6 @@ int DiskWriter::Start(DiskWrite write)
         if (!write.tapeOn)
             PostLogLine("", write.fileNumber);
         FormatLogMessage("*** FILE %d NOT SAVED TO DISK - DISK BUSY \n", write.fileNumber);
-        MarkNotSaved(write);
         return kDiskBusy;
     }
 
@@ -191,10 +181,10 @@ void DiskWriter::Write(DiskWrite write)
             PostErrorLogMessage("%4d KBytes SAVED For File %d", kilobytes, write.fileNumber);
         }
     }
+    // A file in the data directory is the record saved, whether or not it goes to tape as well; a failed write leaves
+    // the record as it was.
     if (result.Ok() && !write.spill)
-        ChangeSavedMark(record, StateAfterSaving(record.GetDataState()));
-    if (!result.Ok())
-        MarkNotSaved(write);
+        MarkSaved(record, write.fileNumber);
     // A SEG-Y file past its size limit takes no more records: the next shot begins a new one.
     if (result.Ok() && result.segYFileFull)
         params->m_bDoSegYReelHeader = true;
