@@ -56,7 +56,8 @@ std::optional<Drive> FindDrive(char letter)
     const auto fixed = TableEntry(kDrivesKey, letter);
     if (letter == kSystemDrive) {
         const fs::path folder = fixed ? fs::path(*fixed) : DefaultSystemDriveFolder();
-        // A drive that cannot be made is told by the first file that cannot be saved on it.
+        // A drive that cannot be made is told by the first file that cannot be saved on it. One made in a folder that
+        // could not be flushed is flushed again before a record saved on it is called saved (FlushMadeFolders).
         static_cast<void>(MakeFolders(folder));
         return Drive{letter, folder};
     }

@@ -44,6 +44,17 @@ void PostWriteRow(int fileNumber)
     PostToFrame(FrameMsg::TapeStatus{TapeStatusField::WriteProgress, 0, {}, 0});
 }
 
+// A folder made for the records, or one above it, may vanish in a power cut with all that is saved in it, until the
+// folder that it was made in is flushed: no record is saved there meanwhile.
+void ReportFoldersNotFlushed(const std::string& folder, std::error_code error)
+{
+    const std::string text = fmt::sprintf("Records saved in %s may not outlast a power cut: a folder made for them "
+                                          "could not be flushed\n%s",
+                                          folder, error.message());
+    FormatLogMessage("*** %s\n", text);
+    PostMessageBox(text);
+}
+
 } // namespace
 
 DiskWriter::DiskWriter(LiveParams& params, SaveQueue& queue) : m_params(params), m_queue(queue) {}
@@ -162,7 +173,9 @@ void DiskWriter::Write(DiskWrite write)
 
     WriteResult result;
     try {
-        const std::error_code made = write.spill ? MakeFolders(ResolvePath(folder)) : std::error_code();
+        std::error_code made = write.spill ? MakeFolders(ResolvePath(folder)) : std::error_code();
+        if (!made && (made = FlushMadeFolders()))
+            ReportFoldersNotFlushed(folder, made);
         if (made)
             result.status = static_cast<IoStatus>(made.value());
         else
