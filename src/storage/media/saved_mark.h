@@ -14,6 +14,7 @@ inline void MarkSaved(CSeisData& record, int fileNumber)
         const DataState saved = StateAfterSaving(record.GetDataState());
         if (record.GetDataState() == saved && record.m_nFileNumber == fileNumber)
             return;
+        // Some windows read the number without the lock, so it is written only when it changes, as by a Save command.
         if (record.m_nFileNumber != fileNumber)
             record.m_nFileNumber = fileNumber;
         record.SetDataState(saved);
