@@ -56,7 +56,8 @@ std::optional<Drive> FindDrive(char letter)
     const auto fixed = TableEntry(kDrivesKey, letter);
     if (letter == kSystemDrive) {
         const fs::path folder = fixed ? fs::path(*fixed) : DefaultSystemDriveFolder();
-        // A drive that cannot be made is told by the first file that cannot be saved on it.
+        // A drive that cannot be made is told by the first file that cannot be saved on it. One made in a folder that
+        // could not be flushed is flushed again before a record saved on it is called saved (FlushMadeFolders).
         static_cast<void>(MakeFolders(folder));
         return Drive{letter, folder};
     }
@@ -147,12 +148,21 @@ std::optional<DiskSpace> QueryDiskSpace(const fs::path& folder)
 
 bool CanWriteIn(const fs::path& folder)
 {
+    return !WriteTestFailure(folder);
+}
+
+std::error_code WriteTestFailure(const fs::path& folder)
+{
+    const auto failure = [] { return std::error_code(errno, std::generic_category()); };
     if (folder.empty())
-        return false;
+        return std::make_error_code(std::errc::no_such_file_or_directory);
     std::string name = folder / ".write-test-XXXXXX";
     const Descriptor file(mkostemp(name.data(), O_CLOEXEC));
     if (!file)
-        return false;
+        return failure();
     unlink(name.c_str());
-    return write(file.Get(), "", 1) == 1;
+    const ssize_t written = write(file.Get(), "", 1);
+    if (written == 1)
+        return {};
+    return written < 0 ? failure() : std::make_error_code(std::errc::no_space_on_device);
 }

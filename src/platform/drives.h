@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 inline constexpr char kSystemDrive = 'C';
@@ -42,3 +43,5 @@ struct DiskSpace {
 std::optional<DiskSpace> QueryDiskSpace(const std::filesystem::path& folder);
 // Tries it with a temporary file, and leaves nothing.
 bool CanWriteIn(const std::filesystem::path& folder);
+// The same, with the reason why not; none when a file can be written in the folder.
+std::error_code WriteTestFailure(const std::filesystem::path& folder);

@@ -5,8 +5,10 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -220,6 +222,15 @@ bool SyncFolder(const fs::path& folder)
     return error == 0;
 }
 
+namespace {
+
+// The folders that a folder was made in and whose flush failed: the new folder may not outlast a power cut until
+// they are flushed. Any caller who makes a folder may add to them.
+std::mutex g_unflushedLock;
+std::vector<fs::path> g_unflushed;
+
+} // namespace
+
 std::error_code MakeFolder(const fs::path& folder)
 {
     if (mkdir(folder.c_str(), 0777) != 0) {
@@ -228,8 +239,26 @@ std::error_code MakeFolder(const fs::path& folder)
         return error == std::errc::file_exists && fs::is_directory(folder, unknown) ? std::error_code() : error;
     }
     // The parent of a relative name without folder is the current one.
-    const fs::path parent = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
-    return SyncFolder(parent) ? std::error_code() : std::error_code(errno, std::generic_category());
+    std::error_code unknown;
+    const fs::path parent = fs::absolute(folder.has_parent_path() ? folder.parent_path() : fs::path("."), unknown);
+    if (SyncFolder(parent))
+        return {};
+    const std::error_code error(errno, std::generic_category());
+    const std::lock_guard lock(g_unflushedLock);
+    if (std::ranges::find(g_unflushed, parent) == g_unflushed.end())
+        g_unflushed.push_back(parent);
+    return error;
+}
+
+std::error_code FlushMadeFolders()
+{
+    const std::lock_guard lock(g_unflushedLock);
+    while (!g_unflushed.empty()) {
+        if (!SyncFolder(g_unflushed.back()) && errno != ENOENT)
+            return std::error_code(errno, std::generic_category());
+        g_unflushed.pop_back();
+    }
+    return {};
 }
 
 std::error_code MakeFolders(const fs::path& folder)

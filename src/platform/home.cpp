@@ -1,7 +1,5 @@
 #include "platform/home.h"
 
-#include "platform/file.h"
-
 #include <cstdlib>
 #include <optional>
 
@@ -39,8 +37,10 @@ fs::path RuntimeFolder()
         folder = *home / "run";
     else if (const auto runtime = FolderIn("XDG_RUNTIME_DIR"))
         folder = *runtime / "halvorn";
-    // A folder that cannot be made is told by the first lock or socket that cannot be made in it.
-    static_cast<void>(MakeFolders(folder));
+    // Locks and sockets need not outlast a power cut, so the folder is made without flushing the one it is made in. One
+    // that cannot be made is told by the first lock or socket that cannot be made in it.
+    std::error_code told;
+    fs::create_directories(folder, told);
     return folder;
 }
 

@@ -120,15 +120,13 @@ bool SaveCurrentRecord(CLogDoc& doc)
     const int element = hold.Index();
     // The shot's line comes first, so that the status the savers send finds it waiting.
     PostToFrame(FrameMsg::RecordReady{element, fileNumber});
-    // Marked before it is queued, as a writer that fails at once puts the mark back.
-    record->SetDataState(StateAfterSaving(before));
+    // The record keeps its mark and its number until the saver has it on the disk, or on tape, and marks it saved as
+    // this file: the write may still fail.
     if (!saver->SaveRecord(std::move(hold), fileNumber)) {
-        record->SetDataState(before);
         record->m_fileType = typeBefore;
         PostLogLine("Not Saved\n", fileNumber);
         return false;
     }
-    record->m_nFileNumber = fileNumber;
     p.m_nNextFileNum = fileNumber + p.m_nFileIncr;
     return true;
 }

@@ -91,8 +91,8 @@ class RecordSaver {
 public:
     virtual ~RecordSaver() = default;
 
-    // True when the record was queued. The writers send its status to the survey log, and release the hold when
-    // they are done with it.
+    // True when the record was queued. The writers send its status to the survey log, mark the record saved once it
+    // is, and release the hold when they are done with it.
     virtual bool SaveRecord(RecordHold record, int fileNumber) = 0;
     // Where records go from now on: the switches and the data folder of the survey.
     virtual void ApplyStorageSettings(const CParams& params) = 0;

@@ -170,9 +170,11 @@ protected:
 TEST_F(SurveyTest, ASavedRecordTakesTheNextFileNumberAndASecondSaveIsAccepted)
 {
     CSeisData& record = Acquired(1);
+    record.m_nFileNumber = 3;
     ASSERT_TRUE(SaveCurrentRecord(*doc));
-    EXPECT_EQ(record.GetDataState(), DataState::Saved);
-    EXPECT_EQ(record.m_nFileNumber, 10);
+    // The saver marks the record saved as the file, once it is; the survey does not.
+    EXPECT_EQ(record.GetDataState(), DataState::Unsaved);
+    EXPECT_EQ(record.m_nFileNumber, 3);
     EXPECT_EQ(doc->Params().m_nNextFileNum.Get(), 12);
     ASSERT_TRUE(SaveCurrentRecord(*doc));
     EXPECT_THAT(saver.files, ElementsAre(10, 12));
@@ -220,7 +222,7 @@ TEST_F(SurveyTest, ARecordThatASaverStillHoldsIsChangedOnlyInACopy)
     ASSERT_TRUE(copy);
     EXPECT_NE(copy.Index(), 0);
     EXPECT_EQ(doc->Params().m_iCurDataNdx, copy.Index());
-    EXPECT_EQ(copy->GetDataState(), DataState::Saved);
+    EXPECT_EQ(copy->GetDataState(), DataState::Unsaved) << "the saver has not written it yet";
 
     // With no element free for a copy, the record is left alone.
     copy.Release();

@@ -86,7 +86,8 @@ void CParams::Initialize(int baseLength, int channels, const CInitInfo& system)
     m_DiskPath = drive + "\\1000";
     for (DiskDrive& disk : m_DiskDrive)
         disk.DiskPath = drive + "\\Data";
-    // A data folder that cannot be made fails the first save into it, which reports it.
+    // A data folder that cannot be made now is tried again when the survey log tells where records go, which then
+    // tells why it cannot be made.
     static_cast<void>(CreateMyDirectory(m_DiskPath));
 }
 

@@ -180,7 +180,8 @@ void AssignAuxChannels(CParams& p)
 void CreateDataFolders(CParams& p)
 {
     if (!p.m_DiskPath.empty())
-        // A data folder that cannot be made fails the first save into it, which reports it.
+        // A data folder that cannot be made now is tried again when the survey log tells where records go, which then
+        // tells why it cannot be made.
         static_cast<void>(CreateMyDirectory(p.m_DiskPath));
     for (DiskDrive& disk : p.m_DiskDrive) {
         if (!p.m_bDiskDriveSwitching || !disk.bEnabled)

@@ -94,14 +94,3 @@ constexpr DataState StateAfterSaving(DataState state)
         return DataState::SavedAfterTapeRead;
     return DataState::Saved;
 }
-
-// A save that came to nothing leaves the record as unsaved as it was before. A record that had been saved already
-// counts as unsaved too, which costs at most a question before its memory is cleared.
-constexpr DataState StateBeforeSaving(DataState state)
-{
-    if (state == DataState::SavedAfterDiskRead)
-        return DataState::ReadFromDisk;
-    if (state == DataState::SavedAfterTapeRead)
-        return DataState::ReadFromTape;
-    return state == DataState::Saved ? DataState::Unsaved : state;
-}

@@ -44,12 +44,15 @@ void PostWriteRow(int fileNumber)
     PostToFrame(FrameMsg::TapeStatus{TapeStatusField::WriteProgress, 0, {}, 0});
 }
 
-// The shot router calls a record saved as it hands it over, so that it is shown so while it is written. A record that
-// goes to disk alone and does not get there is shown unsaved again.
-void MarkNotSaved(DiskWrite& write)
+// A folder made for the records, or one above it, may vanish in a power cut with all that is saved in it, until the
+// folder that it was made in is flushed: no record is saved there meanwhile.
+void ReportFoldersNotFlushed(const std::string& folder, std::error_code error)
 {
-    if (write.record && !write.spill && !write.tapeOn)
-        ChangeSavedMark(*write.record, StateBeforeSaving(write.record->GetDataState()));
+    const std::string text = fmt::sprintf("Records saved in %s may not outlast a power cut: a folder made for them "
+                                          "could not be flushed\n%s",
+                                          folder, error.message());
+    FormatLogMessage("*** %s\n", text);
+    PostMessageBox(text);
 }
 
 } // namespace
@@ -140,7 +143,6 @@ int DiskWriter::Start(DiskWrite write)
         if (!write.tapeOn)
             PostLogLine("", write.fileNumber);
         FormatLogMessage("*** No data directory selected for saving file %d \n", write.fileNumber);
-        MarkNotSaved(write);
         return kNotStarted;
     }
 
@@ -151,7 +153,6 @@ int DiskWriter::Start(DiskWrite write)
         if (!write.tapeOn)
             PostLogLine("", write.fileNumber);
         FormatLogMessage("*** FILE %d NOT SAVED TO DISK - DISK BUSY \n", write.fileNumber);
-        MarkNotSaved(write);
         return kDiskBusy;
     }
 
@@ -183,7 +184,9 @@ void DiskWriter::Write(DiskWrite write)
 
     WriteResult result;
     try {
-        const std::error_code made = write.spill ? MakeFolders(ResolvePath(folder)) : std::error_code();
+        std::error_code made = write.spill ? MakeFolders(ResolvePath(folder)) : std::error_code();
+        if (!made && (made = FlushMadeFolders()))
+            ReportFoldersNotFlushed(folder, made);
         if (made)
             result.status = static_cast<IoStatus>(made.value());
         else
@@ -202,10 +205,10 @@ void DiskWriter::Write(DiskWrite write)
             PostErrorLogMessage("%4d KBytes SAVED For File %d", kilobytes, write.fileNumber);
         }
     }
+    // A file in the data directory is the record saved, whether or not it goes to tape as well; a failed write leaves
+    // the record as it was.
     if (result.Ok() && !write.spill)
-        ChangeSavedMark(record, StateAfterSaving(record.GetDataState()));
-    if (!result.Ok())
-        MarkNotSaved(write);
+        MarkSaved(record, write.fileNumber);
     // A SEG-Y file past its size limit takes no more records: the next shot begins a new one.
     if (result.Ok() && result.segYFileFull)
         params->m_bDoSegYReelHeader = true;

@@ -294,7 +294,10 @@ RecordHold CMediaManager::TakeRecord(SaveJob& job, JobEnd& end)
 
 void CMediaManager::FinishJob(const SaveJob& job, CSeisData& record)
 {
-    ChangeSavedMark(record, StateAfterSaving(record.GetDataState()));
+    // A record that waited in its element is saved now, if the data directory did not have it first; one read back
+    // from a file is not the element that the windows show.
+    if (!job.OnDisk())
+        MarkSaved(record, job.fileNumber);
     // A spilled record's file goes only now that the record is on tape.
     if (job.element == SaveJob::kSpilled) {
         std::error_code ignored;

@@ -4,6 +4,7 @@
 #include "model/config/init_info.h"
 #include "model/params/params.h"
 #include "platform/drives.h"
+#include "platform/file.h"
 #include "survey/log_doc.h"
 
 namespace {
@@ -27,18 +28,30 @@ std::string FormatText(const CParams& p)
     }
 }
 
-bool IsWritableFolder(const std::string& stored)
+// Why records cannot go into a data folder that is named; empty when they can. One that is missing, such as a first
+// day's that could not be made when the survey was set up, is made now, so that the reason is the making's.
+std::string DataFolderProblem(const std::string& stored)
 {
-    return !stored.empty() && CanWriteIn(ResolvePath(stored));
+    const std::filesystem::path folder = ResolvePath(stored);
+    if (folder.empty())
+        return fmt::sprintf("Data directory %s is on no drive of this computer", stored);
+    if (const std::error_code made = MakeFolder(folder))
+        return fmt::sprintf("Data directory %s cannot be made: %s", stored, made.message());
+    if (const std::error_code written = WriteTestFailure(folder))
+        return fmt::sprintf("Data directory %s cannot be written: %s", stored, written.message());
+    return {};
 }
 
 // Whether the records can still go where the survey sends them: the data folder, or with drive switching every
-// enabled drive. The log names what is gone; a drive that is gone ends the switching.
-bool CheckDataDrives(CLogDoc& doc)
+// enabled drive. The log names what is gone; a drive that is gone ends the switching. `reason` is why the data folder
+// cannot be used, when that is known.
+bool CheckDataDrives(CLogDoc& doc, std::string& reason)
 {
     CParams& p = doc.Params();
     if (!p.m_bDiskDriveSwitching) {
-        if (IsWritableFolder(p.m_DiskPath))
+        if (!p.m_DiskPath.empty())
+            reason = DataFolderProblem(p.m_DiskPath);
+        if (!p.m_DiskPath.empty() && reason.empty())
             return true;
         doc.LogLine("Data directory %s not available anymore", p.m_DiskPath);
         return false;
@@ -235,13 +248,15 @@ void LogStorageSettings(CLogDoc& doc)
     CParams& p = doc.Params();
     const std::string format = FormatText(p);
     doc.LogLine(p.m_bAutoSave ? "Auto Save is ON." : "Auto Save is OFF.");
-    if (p.m_bSaveToDisk && !CheckDataDrives(doc)) {
+    if (std::string reason; p.m_bSaveToDisk && !CheckDataDrives(doc, reason)) {
         doc.LogLine("Saving to disk is disabled");
         p.m_bSaveToDisk = false;
         // The writers stop looking for the folder that is gone, and the next records go where the log says.
         doc.PublishParams();
         doc.ApplyStorageSettings();
         PostMessageBox("Data directory not available anymore. Saving to disk disabled");
+        if (!reason.empty())
+            doc.LogLine("%s", reason);
     }
     const int next = p.m_nNextFileNum;
     if (p.m_bSaveToTape && p.m_bSaveToDisk)

@@ -12,6 +12,7 @@ SeenRecord Copy(const CSeisData& record, int fileNumber)
     seen.stackDepths = record.m_StackDepths;
     seen.largestNoise = record.m_lfLargestNoise;
     seen.notes = record.m_Notes;
+    seen.state = record.GetDataState();
     for (int trace = 0; trace < record.m_nChannels; ++trace) {
         seen.channelNumbers.push_back(record.m_ChannelNumbers[trace]);
         seen.gainsDb.push_back(record.m_PreampGainsDb[trace]);

@@ -27,6 +27,7 @@ struct SeenRecord {
     std::vector<int> channelNumbers;
     std::vector<std::vector<float>> traces;
     std::vector<float> scales; // each trace's counts to millivolts
+    DataState state = DataState::MemoryClear;
 };
 
 // Keeps what it is given until told to let go, as a saver that is still writing does.

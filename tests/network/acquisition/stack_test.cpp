@@ -94,16 +94,31 @@ TEST_F(Stacking, UnstackRestoresTheSumBefore)
     EXPECT_THAT(rig.frame.LogLines(), Contains("UNSTACK\n")) << "the status of the shot's line, which it ends";
 }
 
-// A stack that may be undone is shown before it is saved, so the windows drew it unsaved: they hear of its saved mark.
-TEST_F(Stacking, TheWindowsHearOfTheMarkOfAStackSavedAfterTheyDrewIt)
+// The router hands a complete stack to the saver unsaved, on the road that shows it first and on the one that saves it
+// first: only the saver, once the record is on the disk or on tape, marks it saved. This one never writes.
+TEST_F(Stacking, AStackIsHandedToTheSaverUnsavedAndStaysSoUntilTheSaverMarksIt)
 {
     SetUpStack(1, [](CParams& params) {
         params.m_bAutoSave = true;
         params.m_iUnstackDelay = 5;
     });
-    Shot(1);
-    ASSERT_TRUE(Eventually([&] { return !rig.frame.All<FrameMsg::SavedMarkChanged>().empty(); }))
-        << "the shot window still says UNSAVED";
+    for (const bool shownFirst : {true, false}) {
+        if (!shownFirst) {
+            rig.params.Live().m_iUnstackDelay = 0;
+            rig.params.Publish();
+        }
+        const std::size_t before = rig.saver.Saved().size();
+        ASSERT_TRUE(rig.Shoot());
+        ASSERT_TRUE(Eventually([&] { return rig.saver.Saved().size() > before; }));
+        EXPECT_EQ(rig.saver.Saved().back().state, DataState::Unsaved) << shownFirst;
+        const auto shown = rig.shotWindow.WaitFor(before + 1);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->state, DataState::Unsaved) << shownFirst;
+        ASSERT_TRUE(rig.WaitUntilReady());
+        EXPECT_EQ(rig.pool.At(rig.params.Snapshot()->m_iCurDataNdx).GetDataState(), DataState::Unsaved) << shownFirst;
+        rig.saver.ReleaseAll();
+    }
+    EXPECT_THAT(rig.frame.All<FrameMsg::SavedMarkChanged>(), IsEmpty());
 }
 
 // Undoing the only shot of a stack leaves the survey with no current record: the stack begins again.

@@ -185,13 +185,13 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
     EXPECT_THAT(AlarmTexts(), Contains(HasSubstr("Data not saved!!!")));
     EXPECT_TRUE(AllFree());
 
-    // A record marked saved when it was queued is unsaved again.
+    // A record whose folder is gone stays unsaved.
     frame.Clear();
     EXPECT_TRUE(media->SetDataDirectory("C:\\gone"));
     RecordHold record = pool.AllocateDataElement(InUse::kDiskSaver);
     ASSERT_TRUE(record);
     EXPECT_TRUE(MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*record));
-    record->SetDataState(DataState::Saved);
+    record->SetDataState(DataState::Unsaved);
     const int element = record.Index();
     media->SaveRecord(std::move(record), 2);
     ASSERT_TRUE(Eventually([&] { return Settled(); }));
@@ -219,25 +219,65 @@ TEST_F(MediaManagerTest, ARecordThatReachesNoDiskRaisesTheAlarm)
     EXPECT_THAT(FilesIn(kFolder), ElementsAreArray({"3.dat"}));
 }
 
-// The shot router calls a record saved as it hands it over; one whose write fails is shown unsaved again, and the
-// windows that drew it saved hear of it.
-TEST_F(MediaManagerTest, ARecordWhoseWriteFailsIsNotShownSaved)
+// A record is marked saved by its writer once its file is whole, as the file that it was saved as; until then, and
+// after a write that fails, it keeps the mark that it had. The windows hear of a mark that changes.
+TEST_F(MediaManagerTest, ARecordIsMarkedSavedByItsWriterAndOnlyOnceItsFileIsWhole)
 {
     Start(true, false);
-    for (const auto& [folder, shown] : {std::pair{"C:\\gone", DataState::Unsaved}, {kFolder, DataState::Saved}}) {
+    struct Case {
+        const char* folder;
+        DataState before;
+        DataState after;
+        const char* text;
+    };
+    for (const auto& [folder, before, after, text] :
+         {Case{"C:\\gone", DataState::Unsaved, DataState::Unsaved, "UNSAVED STACKED DATA"},
+          Case{"C:\\gone", DataState::ReadFromDisk, DataState::ReadFromDisk, "READ FROM FILE 7.DAT"},
+          Case{kFolder, DataState::Unsaved, DataState::Saved, "SAVED AS FILE 20.DAT (STACKED DATA) "},
+          Case{kFolder, DataState::ReadFromDisk, DataState::SavedAfterDiskRead,
+               "SAVED AS FILE 20.DAT (STACKED DATA) "}}) {
         frame.Clear();
         RecordHold element = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
         ASSERT_TRUE(element);
         EXPECT_TRUE(MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*element));
         element->m_fileType = FileType::Seg2;
-        element->SetDataState(DataState::Saved);
+        element->m_nFileNumber = 7;
+        element->SetDataState(before);
         const CSeisData& record = *element;
         EXPECT_TRUE(media->SetDataDirectory(folder));
-        ASSERT_EQ(media->SaveRecord(std::move(element), 1), CMediaManager::kStarted);
+        ASSERT_EQ(media->SaveRecord(std::move(element), 20), CMediaManager::kStarted);
         ASSERT_TRUE(Eventually([&] { return Settled(); }));
-        EXPECT_EQ(record.GetDataState(), shown) << folder;
-        EXPECT_EQ(frame.All<FrameMsg::SavedMarkChanged>().size(), shown == DataState::Saved ? 0u : 1u) << folder;
+        EXPECT_EQ(record.GetDataState(), after) << folder;
+        EXPECT_EQ(record.GetDataStateText(), text) << folder;
+        EXPECT_EQ(frame.All<FrameMsg::SavedMarkChanged>().size(), before == after ? 0u : 1u) << folder;
     }
+}
+
+// A record that goes to tape alone is saved once it is on tape: while no drive takes it, it is unsaved.
+TEST_F(MediaManagerTest, ARecordForTapeAloneIsMarkedSavedOnceOnTape)
+{
+    Start(false, true);
+    tapes->ready = false;
+    RecordHold element = pool.AllocateDataElement(InUse::kTapeSaver | InUse::kDiskSaver);
+    ASSERT_TRUE(element);
+    EXPECT_TRUE(MakeTestRecord(kChannels, kSamples, 250'000)->CopyTo(*element));
+    element->m_fileType = FileType::Seg2;
+    element->SetDataState(DataState::Unsaved);
+    const CSeisData& record = *element;
+    ASSERT_EQ(media->SaveRecord(std::move(element), 5), CMediaManager::kStarted);
+    ASSERT_TRUE(Eventually([&] {
+        return testing::Value(frame.LogLines(), Contains("*** NO DRIVE AVAILABLE - FILE 5 LEFT IN BUFFER\n"));
+    }));
+    EXPECT_EQ(record.GetDataState(), DataState::Unsaved);
+    EXPECT_THAT(frame.All<FrameMsg::SavedMarkChanged>(), IsEmpty());
+
+    tapes->ready = true;
+    ASSERT_TRUE(Eventually([&] {
+        media->WakeTapeWorker();
+        return Settled();
+    }));
+    EXPECT_EQ(record.GetDataStateText(), "SAVED AS FILE 5.DAT (STACKED DATA) ");
+    EXPECT_EQ(frame.All<FrameMsg::SavedMarkChanged>().size(), 1u);
 }
 
 // Records go into one SEG-Y file until it passes 1 GB; then the next shot is asked to begin a new one.

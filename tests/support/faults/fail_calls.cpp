@@ -5,7 +5,8 @@
 //          opendir (opening a folder to list it: opendir, fdopendir, openat with O_DIRECTORY), readdir (reading
 //          the next entry of a listed folder: the nth such call ends the listing with the error)
 //   nth    the first matching call that fails (1 is the first), counted over every thread of the process
-//   errno  ENOSPC, EIO, EDQUOT, EACCES, EROFS, ENOENT or a number
+//   errno  ENOSPC, EIO, EDQUOT, EACCES, EROFS, ENOENT or a number; or HOLD, which fails nothing but holds the call
+//          until the rules change (halvorn_fail_calls), as a disk that stalls does, and then makes it
 //   path   a part of the path of the file (for a descriptor, the file it is open on; for rename, either name)
 //   count  how many matching calls fail from the nth on; 0 is every one (1 unless given)
 //
@@ -35,6 +36,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,8 +117,13 @@ bool ParseKind(const char* text, Kind& kind)
     return false;
 }
 
+// The errno of a rule that holds its calls rather than failing them.
+constexpr int kHold = -1;
+
 int ParseError(const char* text)
 {
+    if (std::strcmp(text, "HOLD") == 0)
+        return kHold;
     for (const ErrorName& error : kErrors)
         if (std::strcmp(error.name, text) == 0)
             return error.value;
@@ -424,7 +431,12 @@ int Verdict(RuleSet& set, Kind kind, const char* path, const char* otherPath = n
         const long n = ++rule.seen;
         if (n >= rule.first && (rule.count == 0 || n < rule.first + rule.count)) {
             Note(set, kind, path ? path : otherPath);
-            return rule.error;
+            if (rule.error != kHold)
+                return rule.error;
+            // The set stays in force until a change has filled the other one; the change does not wait for this set.
+            for (const timespec pause{0, 1'000'000}; g_inForce == &set;)
+                nanosleep(&pause, nullptr);
+            return 0;
         }
     }
     return 0;

@@ -20,10 +20,12 @@ struct FailedCall {
     // remove), opendir (a folder opened to be listed), readdir (the nth read of a listed folder's entries fails, so
     // that the listing ends partway), mkdir (mkdir and mkdirat), sync_file_range
     std::string kind;
-    std::string path;          // a part of the file's path; for rename, of either name. No commas
-    long nth = 1;              // the first matching call that fails
-    std::string error = "EIO"; // ENOSPC, EIO, EDQUOT, EACCES, EROFS, ENOENT
-    long count = 1;            // how many matching calls fail from the nth on; 0 is every one
+    std::string path; // a part of the file's path; for rename, of either name. No commas
+    long nth = 1;     // the first matching call that fails
+    // ENOSPC, EIO, EDQUOT, EACCES, EROFS, ENOENT; or HOLD, in a test binary built with FAIL_CALLS: the call is held
+    // until the calls that fail next are set (FailCallsHere), and then made, as a disk that stalls would make it
+    std::string error = "EIO";
+    long count = 1; // how many matching calls fail from the nth on; 0 is every one
 };
 
 // The environment that makes a program started with it fail these calls and note each failure in `log`.

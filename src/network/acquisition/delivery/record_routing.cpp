@@ -51,7 +51,7 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
     if (!IsStackingRoute()) {
         m_release(0);
         if (params->IsStackComplete() && params->m_bAutoSave) {
-            Save(fileNumber, index, false);
+            Save(fileNumber, index);
         } else if ((params->IsStackComplete() && params->m_nClateMode == StackMode::BeforeCorrelation) ||
                    params->m_nClateMode == StackMode::Replace) {
             PostLogLine("shot NOT SAVED\n", fileNumber);
@@ -64,25 +64,18 @@ void RecordRouting::OnDataElementReady(int fileNumber, int& index)
             return;
         m_release(0);
         if (params->IsStackComplete() && params->m_bAutoSave)
-            Save(fileNumber, index, true);
+            Save(fileNumber, index);
     }
     ToGathersAndAux(fileNumber, index);
 }
 
-void RecordRouting::Save(int fileNumber, int index, bool shown)
+void RecordRouting::Save(int fileNumber, int index)
 {
     const ParamsSnapshot params = m_params.Snapshot();
     params->m_nNextFileNum = fileNumber + params->m_nFileIncr;
-    RecordHold hold = m_pool.Hold(index, InUse::kTapeSaver | InUse::kDiskSaver);
-    // Marked before it is queued, as a writer that fails at once puts the mark back; one that is not queued stays
-    // unsaved.
-    CSeisData& record = *hold;
-    const DataState before = record.GetDataState();
-    record.SetDataState(DataState::Saved);
-    if (!m_saver.SaveRecord(std::move(hold), fileNumber))
-        record.SetDataState(before);
-    else if (shown)
-        PostToFrame(FrameMsg::SavedMarkChanged{});
+    // The record stays unsaved until its saver has it on the disk, or on tape, and marks it so; one that is not queued
+    // stays unsaved, as the saver has told the operator.
+    static_cast<void>(m_saver.SaveRecord(m_pool.Hold(index, InUse::kTapeSaver | InUse::kDiskSaver), fileNumber));
 }
 
 // The trigger and gather windows show shots: no noise test, and nothing that a test run or a line bounce test records.

@@ -25,8 +25,7 @@ public:
 
 private:
     bool IsStackingRoute() const;
-    // `shown`: the windows drew the record before it was handed over, and draw its mark again.
-    void Save(int fileNumber, int index, bool shown);
+    void Save(int fileNumber, int index);
     bool IsShot(int index) const;
     void ToDisplays(int fileNumber, int index, bool toNoiseWindow);
     bool MeasureNoise(int fileNumber, int index);

@@ -3,7 +3,8 @@
 #include "model/record/data_element_pool.h"
 
 // Where a finished record goes to be saved. The storage side implements it; the hold carries both storage bits, and
-// the saver keeps it until the record is written (or has failed to be), so the element stays in use until then.
+// the saver keeps it until the record is written (or has failed to be), so the element stays in use until then. The
+// saver, not the caller, marks the record saved, once it is.
 class RecordSink {
 public:
     virtual ~RecordSink() = default;
