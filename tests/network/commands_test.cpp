@@ -119,9 +119,14 @@ TEST_F(Commands, ACommandFailsOnlyOnABoardSilentThroughEveryAttempt)
 }
 
 // A command that boards did not answer through every attempt names them as the status page does: a line cut off as
-// a whole, or the silent boards of a line.
+// a whole, or the silent boards of a line. A per-board command goes in acknowledged frames, which a cut line does not
+// take: the line whose send failed is named in the same words.
 TEST_F(Commands, AFailedCommandNamesTheLineOrTheBoardsThatDidNotAnswer)
 {
+    const std::vector<std::pair<const char*, std::function<bool()>>> senders{
+        {"to all", [this] { return Driver().Sender().SendCmdToAll(VQ_ACQPARAM_CALIBRATE_CMD); }},
+        {"to each", [this] { return SendToEachBoard(VQ_ACQPARAM_CALIBRATE_CMD); }},
+    };
     const struct {
         const char* name;
         std::vector<std::string> commands;
@@ -131,12 +136,14 @@ TEST_F(Commands, AFailedCommandNamesTheLineOrTheBoardsThatDidNotAnswer)
         {"two boards", {"set 2 1 silent 1", "set 2 3 silent 1"}, {"NO ANSWER FROM LINE 2 BOARDS 1, 3"}},
     };
     for (const auto& [name, commands, silence] : cases) {
-        SCOPED_TRACE(name);
-        Start("--lines 2 --boards 3");
-        for (const std::string& command : commands)
-            Sim(command);
-        EXPECT_FALSE(Driver().Sender().SendCmdToAll(VQ_ACQPARAM_CALIBRATE_CMD));
-        EXPECT_EQ(SilenceTexts(&m_system->config, Driver().Sender().Silent(VqGroup::AcqParam)), silence);
+        for (const auto& [sender, send] : senders) {
+            SCOPED_TRACE(fmt::format("{} {}", name, sender));
+            Start("--lines 2 --boards 3");
+            for (const std::string& command : commands)
+                Sim(command);
+            EXPECT_FALSE(send());
+            EXPECT_EQ(SilenceTexts(&m_system->config, Driver().Sender().Silent(VqGroup::AcqParam)), silence);
+        }
     }
 }
 

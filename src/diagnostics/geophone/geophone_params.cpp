@@ -214,9 +214,13 @@ bool CGeophoneParams::DecideState(bool clipped)
     }
     if (!EstimateStepLevel())
         return false;
-    const double ohms = m_resistance(m_stepAmplitude / 1000, m_drive, m_differential, m_circuit);
-    m_state = ohms > m_openThreshold ? LineState::Open : LineState::Geophone;
+    m_state = StepReadsOpen() ? LineState::Open : LineState::Geophone;
     return true;
+}
+
+bool CGeophoneParams::StepReadsOpen() const
+{
+    return m_resistance(m_stepAmplitude / 1000, m_drive, m_differential, m_circuit) > m_openThreshold;
 }
 
 bool CGeophoneParams::EstimateStart()
@@ -457,14 +461,22 @@ BounceResult CGeophoneParams::EstimateAndFit(bool clipped)
         return BounceResult::NoResistanceFunction;
     if (!DecideState(clipped) || !EstimateStart())
         return BounceResult::NotFitted;
-    if (RunFit()) {
+    if (FitInState(clipped)) {
         RefitFromOwnStart();
         return BounceResult::Done;
     }
     if (clipped)
         return BounceResult::NotFitted;
     m_state = m_state == LineState::Geophone ? LineState::Open : LineState::Geophone;
-    return EstimateStart() && RunFit() ? BounceResult::Done : BounceResult::NotFitted;
+    return EstimateStart() && FitInState(clipped) ? BounceResult::Done : BounceResult::NotFitted;
+}
+
+// A line is open only above the threshold. A strong swing can pass for the start of two exponentials whose step says
+// a few thousand ohms: that is a geophone that the fit did not find, not an open line. A clipped channel has no step to
+// judge by and reads open.
+bool CGeophoneParams::FitInState(bool clipped)
+{
+    return RunFit() && (m_state == LineState::Geophone || clipped || StepReadsOpen());
 }
 
 std::optional<CGeophoneParams::Spec> CGeophoneParams::GetSpec() const

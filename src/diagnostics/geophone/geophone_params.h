@@ -79,10 +79,13 @@ private:
     std::span<const float> Window() const;
     bool EstimateStepLevel();
     bool DecideState(bool clipped);
+    // Whether the step amplitude comes from a line above the open threshold.
+    bool StepReadsOpen() const;
     bool EstimateStart();
     bool EstimateDampedSine();
     bool EstimateTwoExponentials();
     bool RunFit();
+    bool FitInState(bool clipped);
     std::optional<BounceParameters> ThinnedFit(std::span<const float> window, const BounceParameters& p);
     void FoldSwing(std::span<const float> window);
     void RefitFromOwnStart();

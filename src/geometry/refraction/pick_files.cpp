@@ -73,7 +73,15 @@ struct ParsedStation {
 
 } // namespace
 
-bool ReadRefractionFile(const std::string& path, RefractionPickSet& set, const RefractionPrompts& prompts)
+std::string TooManyPhonesQuestion(int limit)
+{
+    return fmt::sprintf("Cannot process data more than %d phones - \nWould you like to continue with the first %d "
+                        "phones (YES) or quit (NO)",
+                        limit, limit);
+}
+
+bool ReadRefractionFile(const std::string& path, RefractionPickSet& set, const RefractionPrompts& prompts,
+                        StationOverflow overflow)
 {
     const std::optional<std::string> text = ReadTextFile(ResolvePath(path));
     if (!text) {
@@ -105,17 +113,14 @@ bool ReadRefractionFile(const std::string& path, RefractionPickSet& set, const R
 
     std::vector<ParsedStation> stations;
     int real = 0;
-    bool askedStations = false;
+    bool cut = false;
     for (int i = 0; i < stationLines; ++i) {
         const std::string& line = lines[3 + static_cast<std::size_t>(shotsInFile + i)];
         ParsedStation station{IntAt(line, 2, 4), FloatAt(line, 12, 18), {}, {}};
         if (station.number >= 0 && ++real > kMaxRefractionStations) {
-            if (!askedStations &&
-                !prompts.ask(fmt::sprintf("Cannot process data more than %d phones - \nWould you like to continue "
-                                          "with the first %d phones (YES) or quit (NO)",
-                                          kMaxRefractionStations, kMaxRefractionStations)))
+            if (!cut && overflow == StationOverflow::Ask && !prompts.ask(TooManyPhonesQuestion(kMaxRefractionStations)))
                 return false;
-            askedStations = true;
+            cut = true;
             continue;
         }
         for (int j = 0; j < shotsInFile; ++j) {
@@ -152,6 +157,7 @@ bool ReadRefractionFile(const std::string& path, RefractionPickSet& set, const R
         shot.NormalizeStations();
         shot.MarkPseudoStations();
     }
+    set.stationsCut = set.stationsCut || cut;
     set.shotCount = before + shotsInFile;
     if (set.shotCount <= kMaxRefractionShots)
         return true;
@@ -166,12 +172,12 @@ bool ReadRefractionFile(const std::string& path, RefractionPickSet& set, const R
 }
 
 void LoadRefractionFiles(const std::vector<std::string>& paths, RefractionPickSet& set,
-                         const RefractionPrompts& prompts)
+                         const RefractionPrompts& prompts, StationOverflow overflow)
 {
     set.Clear();
     for (const std::string& path : paths)
         if (set.shotCount < kMaxRefractionShots)
-            ReadRefractionFile(path, set, prompts);
+            ReadRefractionFile(path, set, prompts, overflow);
 }
 
 bool WriteSpreadFile(const std::string& path, const RefractionPickSet& set, const RefractionPrompts& prompts)

@@ -8,13 +8,21 @@
 #include <string>
 #include <vector>
 
+// What a read does with a file of more stations than a shot holds: it asks whether to go on with the first ones, or
+// takes them and marks the set, for a caller that asks a question of its own.
+enum class StationOverflow { Ask, TakeFirst };
+
+// The question of a limit on the stations that are taken.
+std::string TooManyPhonesQuestion(int limit);
+
 // Adds the shots of one file to the set. False when the file was passed over: it could not be opened, it was cut
 // short, or the operator chose to quit at one of its limits.
-bool ReadRefractionFile(const std::string& path, RefractionPickSet& set, const RefractionPrompts& prompts);
+bool ReadRefractionFile(const std::string& path, RefractionPickSet& set, const RefractionPrompts& prompts,
+                        StationOverflow overflow = StationOverflow::Ask);
 
 // Empties the set and reads the files into it in turn, while it has room; a file that fails is passed over.
 void LoadRefractionFiles(const std::vector<std::string>& paths, RefractionPickSet& set,
-                         const RefractionPrompts& prompts);
+                         const RefractionPrompts& prompts, StationOverflow overflow = StationOverflow::Ask);
 
 // The set's spread with its picks and layer codes. False, after telling the operator, when it cannot be written or
 // a value would not fit its columns.

@@ -180,6 +180,7 @@ void RefractionPickSet::Clear()
     spreadCount = 0;
     shotCount = 0;
     writtenPicks = 0;
+    stationsCut = false;
     spread = {};
 }
 

@@ -91,5 +91,6 @@ struct RefractionPickSet {
     RefractionSpread spread;
     int spreadCount = 0;
     int shotCount = 0;
-    int writtenPicks = 0; // to the tomography input
+    int writtenPicks = 0;     // to the tomography input
+    bool stationsCut = false; // a file held more stations than a shot, and only its first ones were taken
 };

@@ -7,6 +7,9 @@
 
 #include <fmt/printf.h>
 
+#include <algorithm>
+#include <span>
+
 namespace {
 
 // One of the input files: created for everybody, written whole and closed, each failure told with the file's role.
@@ -25,6 +28,14 @@ bool WriteInputFile(const std::string& storedPath, const std::string& role, cons
     return true;
 }
 
+int PickedStations(const RefractionShot& shot)
+{
+    const auto held =
+        std::span(shot.stations)
+            .subspan(static_cast<std::size_t>(shot.FirstSlot()), static_cast<std::size_t>(shot.stationCount));
+    return static_cast<int>(std::ranges::count_if(held, [](const RefractionStation& s) { return s.timeMs != 0; }));
+}
+
 } // namespace
 
 bool WriteTomographyInput(RefractionPickSet& set, const TomographyRequest& request, const RefractionPrompts& prompts)
@@ -35,14 +46,21 @@ bool WriteTomographyInput(RefractionPickSet& set, const TomographyRequest& reque
     const std::string receiversPath = base + ".rec";
     const std::string sourcesPath = base + ".src";
 
-    LoadRefractionFiles(request.files, set, prompts);
+    // One question covers both limits: the stations that a shot holds and the picks that tomvar takes of it.
+    LoadRefractionFiles(request.files, set, prompts, StationOverflow::TakeFirst);
+    const auto shots = std::span(set.shots).first(static_cast<std::size_t>(set.shotCount));
+    const bool tooMany = set.stationsCut || std::ranges::any_of(shots, [](const RefractionShot& shot) {
+                             return PickedStations(shot) > kMaxTomographyPicksPerShot;
+                         });
+    if (tooMany && !prompts.ask(TooManyPhonesQuestion(kMaxTomographyPicksPerShot)))
+        return false;
 
     // Each source counts the picks that were written for it, which is what the solver reads for it.
     std::string picks, receivers, sources;
-    for (int k = 0; k < set.shotCount; ++k) {
-        const RefractionShot& shot = set.shots.at(static_cast<std::size_t>(k));
+    for (const RefractionShot& shot : shots) {
         int written = 0;
-        for (int slot = shot.FirstSlot(); slot < shot.FirstSlot() + shot.stationCount; ++slot) {
+        for (int slot = shot.FirstSlot();
+             slot < shot.FirstSlot() + shot.stationCount && written < kMaxTomographyPicksPerShot; ++slot) {
             const RefractionStation& station = shot.Slot(slot);
             if (station.timeMs == 0)
                 continue;

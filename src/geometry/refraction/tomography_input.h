@@ -19,9 +19,13 @@ struct TomographyRequest {
 };
 
 inline constexpr std::string_view kTomvarControlFile = "tomvarinput";
+// The picks of one shot that tomvar takes; the pick set holds more stations for the spread file and the layers.
+inline constexpr int kMaxTomographyPicksPerShot = 48;
 
-// Loads the files into the set, then writes the input and the spread file. False, after telling the operator, when
-// the spread cannot be built, the resolution was not chosen, or a file could not be written.
+// Loads the files into the set, then writes the input and the spread file: of each shot the first picked stations
+// that tomvar takes, after asking whether to go on with them when a shot holds more. False, after telling the
+// operator, when the operator quits there, the spread cannot be built, the resolution was not chosen, or a file could
+// not be written.
 bool WriteTomographyInput(RefractionPickSet& set, const TomographyRequest& request, const RefractionPrompts& prompts);
 
 // What tomvar's status file says.

@@ -87,8 +87,13 @@ bool CommandSender::SendInPasses(const char* name, const std::string& arguments,
             tracker.Reset();
 
         for (int line = pass; line < lines; line += passes) {
-            if (m_network.BoardsOn(line) > 0 &&
-                (!sendToLine(outgoing, line, failures, attempts) || m_network.IsAbandoned())) {
+            if (m_network.BoardsOn(line) == 0)
+                continue;
+            if (!sendToLine(outgoing, line, failures, attempts)) {
+                tracker.LineUnreached(line);
+                return false;
+            }
+            if (m_network.IsAbandoned()) {
                 tracker.Reset();
                 return false;
             }
@@ -168,7 +173,7 @@ EachResult CommandSender::SendCmdToEach(const VqCommand& command, std::span<cons
                           attempt > 0 ? Answers::Keep : Answers::Forget);
         for (const AddressedData& packet : packets) {
             if (!Netsend1({acknowledged, sequence, packet.data}, packet.line, packet.firstBoard, packet.lastBoard)) {
-                tracker.Reset();
+                tracker.LineUnreached(packet.line);
                 return {.unsent = &packet};
             }
         }

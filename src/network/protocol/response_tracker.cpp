@@ -19,6 +19,14 @@ void ResponseTracker::Reset()
     m_waiting = false;
 }
 
+void ResponseTracker::LineUnreached(int line)
+{
+    Reset();
+    const std::scoped_lock lock(m_mutex);
+    for (int board = 0; board < m_network.BoardsOn(line); ++board)
+        m_expected.try_emplace({line, board});
+}
+
 // Starts waiting for those of m_expected that have not answered.
 void ResponseTracker::Begin(std::uint32_t sequence, milliseconds timeout)
 {

@@ -23,6 +23,8 @@ public:
     explicit ResponseTracker(LineNetwork& network) : m_network(network) {}
 
     void Reset();
+    // The line did not take the command: nothing more is awaited, and its boards are the ones that did not hear it.
+    void LineUnreached(int line);
     // Whether a command's earlier passes and attempts have answered for it. A board that answered any attempt has
     // answered the command, so a command fails only on a board that stayed silent through every attempt.
     enum class Answers { Forget, Keep };

@@ -30,6 +30,7 @@
 #include "survey/log_doc.h"
 #include "widgets/common/notice_dialogs.h"
 #include "widgets/message_dialog.h"
+#include "widgets/modal_wait.h"
 #include "widgets/wait_cursor.h"
 #include "widgets/window_placement.h"
 
@@ -662,8 +663,42 @@ void CMainFrame::RunLogPrintCommand(const FrameMsg::LogPrint& print)
     }
 }
 
+namespace {
+
+// The messages by which the program opens a window of its own accord, not at the operator's asking: the board status
+// that the status polling finds wanting. Boxes and dialogs that ask something are modal themselves and come on top.
+bool OpensWindow(const FrameMessage& message)
+{
+    return std::holds_alternative<FrameMsg::ShowBoardStatus>(message);
+}
+
+} // namespace
+
+// A window that opened over a modal box or dialog would hide the question and take none of the input that the box
+// blocks, its Close button and Escape included: it waits until the box is answered, and the box keeps the focus.
+void CMainFrame::HandleAfterModal(FrameMessage message)
+{
+    const auto same =
+        std::ranges::find_if(m_afterModal, [&](const FrameMessage& kept) { return kept.index() == message.index(); });
+    if (same != m_afterModal.end()) {
+        *same = std::move(message);
+        return;
+    }
+    m_afterModal.push_back(std::move(message));
+    if (m_afterModal.size() > 1)
+        return;
+    WhenNoModal(this, [this] {
+        for (FrameMessage& kept : std::exchange(m_afterModal, {}))
+            Handle(kept);
+    });
+}
+
 int CMainFrame::Handle(FrameMessage& message)
 {
+    if (OpensWindow(message) && QApplication::activeModalWidget()) {
+        HandleAfterModal(std::move(message));
+        return 1;
+    }
     return std::visit(
         Overloaded{
             [this](FrameMsg::RecordReady& ready) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CLogDoc;
 class CGeometryToolBarDlg;
@@ -118,6 +119,8 @@ private:
 
     // Every message has its case here: one that nobody handles does not compile.
     int Handle(FrameMessage& message);
+    // Keeps a message that opens a window until no modal box or dialog is up; a later one of its kind replaces it.
+    void HandleAfterModal(FrameMessage message);
     int ShowBox(const FrameMsg::ShowBox& box);
     int ShowWarning(const FrameMsg::AlarmWarning& warning);
     int AskUnstack(const FrameMsg::AskUnstack& ask);
@@ -151,6 +154,7 @@ private:
     int m_waits = 0;
     std::string m_shownDataState; // as the status bar shows it
     std::deque<CommandId> m_deferredCommands;
+    std::vector<FrameMessage> m_afterModal;
     std::optional<Restart> m_beforeRestartRequest;
     bool m_singleBoxOpen = false;
     std::map<AlarmCode, QDialog*> m_openWarnings;

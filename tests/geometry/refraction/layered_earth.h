@@ -1,7 +1,7 @@
 #pragma once
 
-// Break files of 24 stations 2 m apart whose picks are the first arrivals over 5 m of 500 m/s on 1800 m/s, and the
-// spread that they make.
+// Break files of 24 stations (or as many as asked) 2 m apart whose picks are the first arrivals over 5 m of 500 m/s on
+// 1800 m/s, and the spread that they make.
 
 #include "geometry/refraction/pick_files.h"
 #include "platform/drives.h"
@@ -21,11 +21,11 @@ inline double BreakMs(double offset)
 
 // A break file for a shot in the folder; the channels in `unpicked` have no pick.
 inline std::string WriteLayeredEarthBreaks(const std::filesystem::path& folder, float source,
-                                           const std::vector<int>& unpicked = {})
+                                           const std::vector<int>& unpicked = {}, int stations = 24)
 {
     BreakRecord record{.lineId = "1", .metric = true, .sourceLocation = source};
-    std::vector<float> picks(24, kNoPick);
-    for (int i = 0; i < 24; ++i) {
+    std::vector<float> picks(static_cast<std::size_t>(stations), kNoPick);
+    for (int i = 0; i < stations; ++i) {
         record.traces.push_back({i + 1, 2.0f * i});
         if (std::find(unpicked.begin(), unpicked.end(), i + 1) == unpicked.end())
             picks[static_cast<std::size_t>(i)] = static_cast<float>(BreakMs(std::abs(2.0f * i - source)));

@@ -46,6 +46,22 @@ fs::path Script(const std::string& name, const std::string& body)
     return path;
 }
 
+// Runs tomvar on the input in `run`, and a pelmor that notes the key it is given, and gives tomvar's status.
+std::optional<TomvarStatus> Solve(const fs::path& run, std::vector<std::string>& told)
+{
+    std::optional<TomvarStatus> status;
+    TomographyRunner runner(
+        [&](const fs::path& file) {
+            status = ReadTomvarStatus(file);
+            return status->kind == TomvarStatus::Kind::Done;
+        },
+        [&told](const std::string& m) { told.push_back(m); });
+    const fs::path pelmor = Script("pelmor", "echo \"$PELMOR_GO\" > \"" + (TestHome() / "pelmor.go").string() + "\"\n");
+    runner.Start({BuildFolder() / "bin" / "tomvar", pelmor, run});
+    EXPECT_TRUE(Eventually([&] { return !runner.IsAlive(); }, std::chrono::seconds(120)));
+    return status;
+}
+
 } // namespace
 
 TEST(Tomography, WritesThePicksOfEachShotAndTomvarSolvesThem)
@@ -89,20 +105,85 @@ TEST(Tomography, WritesThePicksOfEachShotAndTomvarSolvesThem)
     EXPECT_TRUE(fs::exists(folder / "line 1.lpk"));
 
     // tomvar itself reads what was written.
-    std::optional<TomvarStatus> status;
-    TomographyRunner runner(
-        [&](const fs::path& file) {
-            status = ReadTomvarStatus(file);
-            return status->kind == TomvarStatus::Kind::Done;
-        },
-        [&told](const std::string& m) { told.push_back(m); });
-    const fs::path pelmor = Script("pelmor", "echo \"$PELMOR_GO\" > \"" + (TestHome() / "pelmor.go").string() + "\"\n");
-    runner.Start({BuildFolder() / "bin" / "tomvar", pelmor, run});
-    ASSERT_TRUE(Eventually([&] { return !runner.IsAlive(); }, std::chrono::seconds(120)));
+    const std::optional<TomvarStatus> status = Solve(run, told);
     ASSERT_TRUE(status);
     ASSERT_EQ(status->kind, TomvarStatus::Kind::Done) << (status->lines.empty() ? "" : status->lines[0]);
     EXPECT_TRUE(Eventually([&] { return ReadTextFile(TestHome() / "pelmor.go").value_or("") == "1\n"; }));
     EXPECT_TRUE(told.empty());
+}
+
+// tomvar takes 48 picks of a shot, the pick set 50 stations. A shot with more picks is asked about once, before the
+// resolution; on Yes its first 48 picked stations are written, which tomvar solves, and the spread file keeps 50.
+TEST(Tomography, AShotOfMorePicksThanTomvarTakesIsAskedAboutAndCutToThem)
+{
+    const std::string question =
+        "Cannot process data more than 48 phones - \nWould you like to continue with the first 48 phones (YES) or quit "
+        "(NO)";
+    const struct {
+        const char* name;
+        int stations;
+        std::vector<int> unpicked;
+        bool yes;
+        int asked; // of the 48 phones
+        int written;
+    } cases[] = {
+        {"64 stations", 64, {}, true, 1, 48},
+        {"64 stations, quit", 64, {}, false, 1, 0},
+        {"49 picks", 50, {3}, true, 1, 48},
+        {"48 picks of 50 stations", 50, {3, 40}, true, 0, 48},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = TestHome() / c.name;
+        fs::create_directories(folder);
+        const std::vector<std::string> files{WriteLayeredEarthBreaks(folder, -2, c.unpicked, c.stations),
+                                             WriteLayeredEarthBreaks(folder, 130, c.unpicked, c.stations)};
+        const fs::path run = folder / "carnwell";
+        std::vector<std::string> asked;
+        std::vector<std::string> told;
+        bool resolutionAsked = false;
+        const RefractionPrompts prompts{[&](const std::string& q) {
+                                            asked.push_back(q);
+                                            EXPECT_FALSE(resolutionAsked) << "asked after the resolution";
+                                            return c.yes;
+                                        },
+                                        [&told](const std::string& m) { told.push_back(m); }};
+        const TomographyRequest request{files, StoredPath(folder / "line.lpk"), run, [&] {
+                                            resolutionAsked = true;
+                                            return std::optional(2);
+                                        }};
+        RefractionPickSet set;
+        EXPECT_EQ(WriteTomographyInput(set, request, prompts), c.yes);
+        EXPECT_EQ(std::ranges::count(asked, question), c.asked);
+        EXPECT_EQ(asked.size(), static_cast<std::size_t>(c.asked)) << "one question for both limits";
+        if (!c.yes) {
+            EXPECT_FALSE(resolutionAsked);
+            EXPECT_FALSE(fs::exists(folder / "line.obs"));
+            continue;
+        }
+        const auto sources = Rows(folder / "line.src");
+        ASSERT_EQ(sources.size(), 2u);
+        const auto receivers = Rows(folder / "line.rec");
+        ASSERT_EQ(receivers.size(), 2u * c.written);
+        for (std::size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(sources[k][2], c.written);
+            // The first picked stations in station order.
+            std::vector<double> expected;
+            for (int i = 0; static_cast<int>(expected.size()) < c.written; ++i)
+                if (std::ranges::find(c.unpicked, i + 1) == c.unpicked.end())
+                    expected.push_back(2.0 * i);
+            for (std::size_t r = 0; r < expected.size(); ++r)
+                EXPECT_NEAR(receivers[k * expected.size() + r][0], expected[r], 1e-6) << k << " " << r;
+        }
+        const std::string spread = ReadTextFile(folder / "line.lpk").value_or("");
+        EXPECT_NE(spread.find("\nA  2 50 "), std::string::npos) << spread.substr(0, 80);
+        if (&c == &cases[0]) {
+            const std::optional<TomvarStatus> status = Solve(run, told);
+            ASSERT_TRUE(status);
+            EXPECT_EQ(status->kind, TomvarStatus::Kind::Done) << (status->lines.empty() ? "" : status->lines[0]);
+        }
+        EXPECT_TRUE(told.empty()) << told.front();
+    }
 }
 
 TEST(Tomography, StoppingEndsTheRunningTomvar)
