@@ -388,6 +388,25 @@ bool ArmedAgain(Session& session)
     return Eventually([&] { return session.Network().Command("phase") == "ready"; }, 60s);
 }
 
+// Runs `measure`, which names its failure when it gives no figures, once for all the comparisons that judge its
+// figures: each of them skips with that failure when there are none.
+template <class Figures, class Measure>
+const Figures* MeasuredOnce(benchmark::State& state, Measure measure)
+{
+    struct Outcome {
+        std::optional<Figures> figures;
+        std::string failure;
+    };
+    static std::optional<Outcome> outcome;
+    if (!outcome) {
+        outcome.emplace();
+        outcome->figures = measure(outcome->failure);
+    }
+    if (!outcome->figures)
+        state.SkipWithError(outcome->failure.c_str());
+    return outcome->figures ? &*outcome->figures : nullptr;
+}
+
 // The whole shot at 1056 channels, from the trigger to its file on the disk, against the road's own least: the boards
 // record at once, so the yardstick is the wire for the frames that the shot put on the cables, then a new file of the
 // record's bytes, flushed, renamed and its folder flushed, timed in turns with the shots. The wire is one 1 Gb/s wire
@@ -397,56 +416,49 @@ struct WholeShot {
     WireSeconds wire;
 };
 
-// One measurement, shared by the comparisons that judge it.
 const WholeShot* MeasureWholeShot(benchmark::State& state)
 {
-    static std::optional<std::optional<WholeShot>> measured;
-    static std::string failure;
-    if (!measured)
-        measured = [&]() -> std::optional<WholeShot> {
-            constexpr int kChannels = 1056;
-            Session session(kChannels);
-            KeptProcess& running = session.Start(1);
-            session.SetLongRecords();
-            FolderWatch watch(TestHome() / "C/1000");
-            constexpr int kShots = 4;
-            WholeShot best;
-            for (int file = 1; file <= kShots; ++file) {
-                if (!ArmedAgain(session)) {
-                    failure = "the boards were not armed again";
-                    return std::nullopt;
-                }
-                const std::map<int, CardCounters> cardsBefore = CardsOf(session.Network());
-                const auto trigger = std::chrono::steady_clock::now();
-                session.Network().Command("trigger");
-                const auto onDisk = watch.WaitFor(std::to_string(file) + ".dat", 120s);
-                if (!onDisk) {
-                    failure = "the record did not reach the disk";
-                    return std::nullopt;
-                }
-                const double seconds = Seconds(*onDisk - trigger).count();
-                const WireSeconds shotWire = InwardWireSeconds(cardsBefore, CardsOf(session.Network()));
-                // The first record after new parameters is not timed.
-                if (file > 1 && seconds < best.seconds) {
-                    best.seconds = seconds;
-                    best.wire = shotWire;
-                }
-                const std::vector<char> bytes = FileBytes(RecordFile(file));
-                const auto begin = std::chrono::steady_clock::now();
-                SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", file), bytes);
-                if (file > 1)
-                    best.save = std::min(best.save, Seconds(std::chrono::steady_clock::now() - begin).count());
+    return MeasuredOnce<WholeShot>(state, [](std::string& failure) -> std::optional<WholeShot> {
+        constexpr int kChannels = 1056;
+        Session session(kChannels);
+        KeptProcess& running = session.Start(1);
+        session.SetLongRecords();
+        FolderWatch watch(TestHome() / "C/1000");
+        constexpr int kShots = 4;
+        WholeShot best;
+        for (int file = 1; file <= kShots; ++file) {
+            if (!ArmedAgain(session)) {
+                failure = "the boards were not armed again";
+                return std::nullopt;
             }
-            std::printf("whole shot at %d channels: %.1f ms from the trigger to the file; one 1 Gb/s wire %.1f ms, the "
-                        "busiest line's %.1f ms, a new file of the same bytes %.1f ms\n",
-                        kChannels, best.seconds * 1e3, best.wire.oneWire * 1e3, best.wire.busiestLine * 1e3,
-                        best.save * 1e3);
-            session.Program().Close(running);
-            return best;
-        }();
-    if (!*measured)
-        state.SkipWithError(failure.c_str());
-    return *measured ? &**measured : nullptr;
+            const std::map<int, CardCounters> cardsBefore = CardsOf(session.Network());
+            const auto trigger = std::chrono::steady_clock::now();
+            session.Network().Command("trigger");
+            const auto onDisk = watch.WaitFor(std::to_string(file) + ".dat", 120s);
+            if (!onDisk) {
+                failure = "the record did not reach the disk";
+                return std::nullopt;
+            }
+            const double seconds = Seconds(*onDisk - trigger).count();
+            const WireSeconds shotWire = InwardWireSeconds(cardsBefore, CardsOf(session.Network()));
+            // The first record after new parameters is not timed.
+            if (file > 1 && seconds < best.seconds) {
+                best.seconds = seconds;
+                best.wire = shotWire;
+            }
+            const std::vector<char> bytes = FileBytes(RecordFile(file));
+            const auto begin = std::chrono::steady_clock::now();
+            SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", file), bytes);
+            if (file > 1)
+                best.save = std::min(best.save, Seconds(std::chrono::steady_clock::now() - begin).count());
+        }
+        std::printf("whole shot at %d channels: %.1f ms from the trigger to the file; one 1 Gb/s wire %.1f ms, the "
+                    "busiest line's %.1f ms, a new file of the same bytes %.1f ms\n",
+                    kChannels, best.seconds * 1e3, best.wire.oneWire * 1e3, best.wire.busiestLine * 1e3,
+                    best.save * 1e3);
+        session.Program().Close(running);
+        return best;
+    });
 }
 
 } // namespace
@@ -489,68 +501,60 @@ struct ShotsInARowFigures {
 
 const ShotsInARowFigures* MeasureShotsInARow(benchmark::State& state)
 {
-    static std::optional<std::optional<ShotsInARowFigures>> measured;
-    static std::string failure;
-    if (!measured)
-        measured = [&]() -> std::optional<ShotsInARowFigures> {
-            constexpr int kChannels = 1056;
-            constexpr int kShots = 5;
-            Session session(kChannels);
-            KeptProcess& running = session.Start(1);
-            session.SetLongRecords();
-            FolderWatch watch(TestHome() / "C/1000");
-            // One shot after the new parameters, untimed, gives the record's bytes and its frames on the wire.
+    return MeasuredOnce<ShotsInARowFigures>(state, [](std::string& failure) -> std::optional<ShotsInARowFigures> {
+        constexpr int kChannels = 1056;
+        constexpr int kShots = 5;
+        Session session(kChannels);
+        KeptProcess& running = session.Start(1);
+        session.SetLongRecords();
+        FolderWatch watch(TestHome() / "C/1000");
+        // One shot after the new parameters, untimed, gives the record's bytes and its frames on the wire.
+        if (!ArmedAgain(session)) {
+            failure = "the boards were not armed again";
+            return std::nullopt;
+        }
+        const std::map<int, CardCounters> cardsBefore = CardsOf(session.Network());
+        session.Network().Command("trigger");
+        if (!watch.WaitFor("1.dat", 120s)) {
+            failure = "the record did not reach the disk";
+            return std::nullopt;
+        }
+        ShotsInARowFigures figures;
+        figures.shots = kShots;
+        figures.wire = InwardWireSeconds(cardsBefore, CardsOf(session.Network()));
+        const std::vector<char> bytes = FileBytes(RecordFile(1));
+
+        const auto first = std::chrono::steady_clock::now();
+        for (int shot = 1; shot <= kShots; ++shot) {
             if (!ArmedAgain(session)) {
                 failure = "the boards were not armed again";
                 return std::nullopt;
             }
-            const std::map<int, CardCounters> cardsBefore = CardsOf(session.Network());
+            // The boards are armed until they have taken the trigger: the next one waits for this shot's last
+            // packet.
+            const std::string sentBefore = session.Network().Command("sent-at");
             session.Network().Command("trigger");
-            if (!watch.WaitFor("1.dat", 120s)) {
-                failure = "the record did not reach the disk";
+            if (!Eventually([&] { return session.Network().Command("sent-at") != sentBefore; }, 60s)) {
+                failure = "the boards did not send the shot";
                 return std::nullopt;
             }
-            ShotsInARowFigures figures;
-            figures.shots = kShots;
-            figures.wire = InwardWireSeconds(cardsBefore, CardsOf(session.Network()));
-            const std::vector<char> bytes = FileBytes(RecordFile(1));
-
-            const auto first = std::chrono::steady_clock::now();
-            for (int shot = 1; shot <= kShots; ++shot) {
-                if (!ArmedAgain(session)) {
-                    failure = "the boards were not armed again";
-                    return std::nullopt;
-                }
-                // The boards are armed until they have taken the trigger: the next one waits for this shot's last
-                // packet.
-                const std::string sentBefore = session.Network().Command("sent-at");
-                session.Network().Command("trigger");
-                if (!Eventually([&] { return session.Network().Command("sent-at") != sentBefore; }, 60s)) {
-                    failure = "the boards did not send the shot";
-                    return std::nullopt;
-                }
-            }
-            const auto last = watch.WaitFor(std::to_string(kShots + 1) + ".dat", 120s);
-            if (!last) {
-                failure = "the last record did not reach the disk";
-                return std::nullopt;
-            }
-            figures.seconds = Seconds(*last - first).count();
-            figures.save = BestSeconds(
-                [&, saves = 0]() mutable {
-                    SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", ++saves), bytes);
-                },
-                3);
-            std::printf("%d shots in a row at %d channels: %.1f ms a shot; one 1 Gb/s wire %.1f ms, the busiest "
-                        "line's %.1f ms, a new file of the same bytes %.1f ms\n",
-                        kShots, kChannels, figures.seconds / kShots * 1e3, figures.wire.oneWire * 1e3,
-                        figures.wire.busiestLine * 1e3, figures.save * 1e3);
-            session.Program().Close(running);
-            return figures;
-        }();
-    if (!*measured)
-        state.SkipWithError(failure.c_str());
-    return *measured ? &**measured : nullptr;
+        }
+        const auto last = watch.WaitFor(std::to_string(kShots + 1) + ".dat", 120s);
+        if (!last) {
+            failure = "the last record did not reach the disk";
+            return std::nullopt;
+        }
+        figures.seconds = Seconds(*last - first).count();
+        figures.save = BestSeconds(
+            [&, saves = 0]() mutable { SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", ++saves), bytes); },
+            3);
+        std::printf("%d shots in a row at %d channels: %.1f ms a shot; one 1 Gb/s wire %.1f ms, the busiest "
+                    "line's %.1f ms, a new file of the same bytes %.1f ms\n",
+                    kShots, kChannels, figures.seconds / kShots * 1e3, figures.wire.oneWire * 1e3,
+                    figures.wire.busiestLine * 1e3, figures.save * 1e3);
+        session.Program().Close(running);
+        return figures;
+    });
 }
 
 } // namespace
