@@ -60,7 +60,7 @@ void DrawMinMaxPolylines(QPainter& painter, const CSeisData& record, int traces,
         for (int row = 0; row < rows; ++row) {
             const auto from = samples.begin() + std::int64_t{row} * kSamples / rows;
             const auto to = samples.begin() + std::int64_t{row + 1} * kSamples / rows;
-            // One pass of std::min and std::max, which the compiler keeps in registers, is the faster way.
+            // One pass of std::min and std::max, the faster way to both.
             float low = *from, high = *from;
             for (auto sample = from + 1; sample < to; ++sample) {
                 low = std::min(low, *sample);
