@@ -206,12 +206,13 @@ std::string LayoutOf(int channels)
 namespace {
 
 struct TransferFigures {
-    double ours = 0;         // seconds from the first header to the record
-    std::size_t samples = 0; // the record's bytes
-    std::size_t inward = 0;  // on the wire, the boards' frames
-    std::size_t outward = 0; // on the wire, the controller's acknowledgements and commands
-    double loop = 0;         // seconds of the bare libpcap loop of the same frames
-    int loopTimeOuts = 0;    // rounds in which the loop heard nothing and sent again
+    double ours = 0;                                   // seconds from the first header to the record
+    std::size_t samples = 0;                           // the record's bytes
+    std::size_t inward = 0;                            // on the wire, the boards' frames
+    std::size_t outward = 0;                           // on the wire, the controller's acknowledgements and commands
+    std::size_t busiestInward = 0, busiestOutward = 0; // the same on the line that carried the most
+    double loop = 0;                                   // seconds of the bare libpcap loop of the same frames
+    int loopTimeOuts = 0;                              // rounds in which the loop heard nothing and sent again
     int lines = 0;
 };
 
@@ -235,7 +236,8 @@ const TransferFigures* MeasureTransfer(benchmark::State& state, int channels, do
         std::string oursWord, wireWord, loopWord;
         TransferFigures read;
         if (run.exitCode == 0 && out >> oursWord >> read.ours >> read.samples >> wireWord >> read.inward >>
-                                     read.outward >> read.lines >> loopWord >> read.loop >> read.loopTimeOuts) {
+                                     read.outward >> read.lines >> read.busiestInward >> read.busiestOutward >>
+                                     loopWord >> read.loop >> read.loopTimeOuts) {
             figures = read;
         } else {
             failures[{channels, loss}] = run.output + run.errors;
@@ -247,10 +249,17 @@ const TransferFigures* MeasureTransfer(benchmark::State& state, int channels, do
 }
 
 // A gigabit wire carries 125 MB/s each way at once: the busier way bounds it.
+constexpr double kWireBytesPerSecond = 125e6;
+
 double OneWireSeconds(const TransferFigures& figures)
 {
-    constexpr double kWireBytesPerSecond = 125e6;
     return static_cast<double>(std::max(figures.inward, figures.outward)) / kWireBytesPerSecond;
+}
+
+// Each line has a card and a wire of its own, so the line that carries the most is the floor of the transfer.
+double BusiestLineSeconds(const TransferFigures& figures)
+{
+    return static_cast<double>(std::max(figures.busiestInward, figures.busiestOutward)) / kWireBytesPerSecond;
 }
 
 std::string LoopLabel(const TransferFigures& figures, double loss)
@@ -284,6 +293,22 @@ COMPARISON_OF(Transfer, ->Arg(24)->Arg(240)->Arg(1056))
                                 cardsBound ? "the virtual cards (see TransferOverVirtualCards)"
                                            : "the controller and the simulated boards, not the cards"),
                     figures->ours, OneWireSeconds(*figures));
+    }
+}
+
+// Against the gigabit wire of the line that carried the most of the shot: the lines run side by side on cards of their
+// own, so no transfer ends before that line's frames have crossed its wire.
+COMPARISON_OF(TransferAgainstBusiestLine, ->Arg(24)->Arg(240)->Arg(1056))
+{
+    const int channels = static_cast<int>(state.range(0));
+    if (const TransferFigures* figures = MeasureTransfer(state, channels, 0)) {
+        std::printf("board to PC at %d channels: the busiest of %d lines %.1f MB inward, %.1f MB outward\n", channels,
+                    figures->lines, static_cast<double>(figures->busiestInward) / 1e6,
+                    static_cast<double>(figures->busiestOutward) / 1e6);
+        ReportRatio(state,
+                    "the 1 Gb/s wire of the busiest line for its frames and acknowledgements, each line on a card "
+                    "and a wire of its own",
+                    figures->ours, BusiestLineSeconds(*figures));
     }
 }
 

@@ -361,18 +361,26 @@ std::map<int, CardCounters> CardsOf(const SimulatedNetwork& network)
     return LineCounters(RunProgram(network.Inside({"/bin/cat", "/proc/net/dev"})).output);
 }
 
-// The bytes that the boards' frames put on all the controller's cards between two readings, each frame with its check
-// sum, preamble and gap.
-double InwardWireBytes(const std::map<int, CardCounters>& before, const std::map<int, CardCounters>& after)
-{
-    double bytes = 0;
-    for (const auto& [line, card] : after)
-        bytes += static_cast<double>(
-            WireBytes(card.received - (before.contains(line) ? before.at(line).received : FrameCount{})));
-    return bytes;
-}
-
 constexpr double kWireBytesPerSecond = 125e6;
+
+// The seconds that the boards' frames between two readings take on gigabit wires, each frame with its check sum,
+// preamble and gap: on one wire for all the lines, and on the wire of the line that carried the most, which is the
+// floor where each line has a card of its own.
+struct WireSeconds {
+    double oneWire = 0, busiestLine = 0;
+};
+
+WireSeconds InwardWireSeconds(const std::map<int, CardCounters>& before, const std::map<int, CardCounters>& after)
+{
+    WireSeconds seconds;
+    for (const auto& [line, card] : after) {
+        const double bytes = static_cast<double>(
+            WireBytes(card.received - (before.contains(line) ? before.at(line).received : FrameCount{})));
+        seconds.oneWire += bytes / kWireBytesPerSecond;
+        seconds.busiestLine = std::max(seconds.busiestLine, bytes / kWireBytesPerSecond);
+    }
+    return seconds;
+}
 
 // Waits until the boards are armed again after a shot, and wait for a trigger.
 bool ArmedAgain(Session& session)
@@ -380,114 +388,195 @@ bool ArmedAgain(Session& session)
     return Eventually([&] { return session.Network().Command("phase") == "ready"; }, 60s);
 }
 
-} // namespace
+// Runs `measure`, which names its failure when it gives no figures, once for all the comparisons that judge its
+// figures: each of them skips with that failure when there are none.
+template <class Figures, class Measure>
+const Figures* MeasuredOnce(benchmark::State& state, Measure measure)
+{
+    struct Outcome {
+        std::optional<Figures> figures;
+        std::string failure;
+    };
+    static std::optional<Outcome> outcome;
+    if (!outcome) {
+        outcome.emplace();
+        outcome->figures = measure(outcome->failure);
+    }
+    if (!outcome->figures)
+        state.SkipWithError(outcome->failure.c_str());
+    return outcome->figures ? &*outcome->figures : nullptr;
+}
 
 // The whole shot at 1056 channels, from the trigger to its file on the disk, against the road's own least: the boards
-// record at once, so the yardstick is one 1 Gb/s wire for the frames that the shot put on the cables, then a new file
-// of the record's bytes, flushed, renamed and its folder flushed, timed in turns with the shots.
+// record at once, so the yardstick is the wire for the frames that the shot put on the cables, then a new file of the
+// record's bytes, flushed, renamed and its folder flushed, timed in turns with the shots. The wire is one 1 Gb/s wire
+// for every line's frames, and that of the busiest line, each line having a card of its own.
+struct WholeShot {
+    double seconds = 1e9, save = 1e9;
+    WireSeconds wire;
+};
+
+const WholeShot* MeasureWholeShot(benchmark::State& state)
+{
+    return MeasuredOnce<WholeShot>(state, [](std::string& failure) -> std::optional<WholeShot> {
+        constexpr int kChannels = 1056;
+        Session session(kChannels);
+        KeptProcess& running = session.Start(1);
+        session.SetLongRecords();
+        FolderWatch watch(TestHome() / "C/1000");
+        constexpr int kShots = 4;
+        WholeShot best;
+        for (int file = 1; file <= kShots; ++file) {
+            if (!ArmedAgain(session)) {
+                failure = "the boards were not armed again";
+                return std::nullopt;
+            }
+            const std::map<int, CardCounters> cardsBefore = CardsOf(session.Network());
+            const auto trigger = std::chrono::steady_clock::now();
+            session.Network().Command("trigger");
+            const auto onDisk = watch.WaitFor(std::to_string(file) + ".dat", 120s);
+            if (!onDisk) {
+                failure = "the record did not reach the disk";
+                return std::nullopt;
+            }
+            const double seconds = Seconds(*onDisk - trigger).count();
+            const WireSeconds shotWire = InwardWireSeconds(cardsBefore, CardsOf(session.Network()));
+            // The first record after new parameters is not timed.
+            if (file > 1 && seconds < best.seconds) {
+                best.seconds = seconds;
+                best.wire = shotWire;
+            }
+            const std::vector<char> bytes = FileBytes(RecordFile(file));
+            const auto begin = std::chrono::steady_clock::now();
+            SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", file), bytes);
+            if (file > 1)
+                best.save = std::min(best.save, Seconds(std::chrono::steady_clock::now() - begin).count());
+        }
+        std::printf("whole shot at %d channels: %.1f ms from the trigger to the file; one 1 Gb/s wire %.1f ms, the "
+                    "busiest line's %.1f ms, a new file of the same bytes %.1f ms\n",
+                    kChannels, best.seconds * 1e3, best.wire.oneWire * 1e3, best.wire.busiestLine * 1e3,
+                    best.save * 1e3);
+        session.Program().Close(running);
+        return best;
+    });
+}
+
+} // namespace
+
 COMPARISON(WholeShotToDisk)
 {
-    constexpr int kChannels = 1056;
-    Session session(kChannels);
-    KeptProcess& running = session.Start(1);
-    session.SetLongRecords();
-    FolderWatch watch(TestHome() / "C/1000");
-    constexpr int kShots = 4;
-    double best = 1e9, wire = 0, save = 1e9;
-    for (int file = 1; file <= kShots; ++file) {
-        if (!ArmedAgain(session)) {
-            state.SkipWithError("the boards were not armed again");
-            return;
-        }
-        const std::map<int, CardCounters> cardsBefore = CardsOf(session.Network());
-        const auto trigger = std::chrono::steady_clock::now();
-        session.Network().Command("trigger");
-        const auto onDisk = watch.WaitFor(std::to_string(file) + ".dat", 120s);
-        if (!onDisk) {
-            state.SkipWithError("the record did not reach the disk");
-            return;
-        }
-        const double seconds = Seconds(*onDisk - trigger).count();
-        const double shotWire = InwardWireBytes(cardsBefore, CardsOf(session.Network())) / kWireBytesPerSecond;
-        // The first record after new parameters is not timed.
-        if (file > 1 && seconds < best) {
-            best = seconds;
-            wire = shotWire;
-        }
-        const std::vector<char> bytes = FileBytes(RecordFile(file));
-        const auto begin = std::chrono::steady_clock::now();
-        SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", file), bytes);
-        if (file > 1)
-            save = std::min(save, Seconds(std::chrono::steady_clock::now() - begin).count());
-    }
-    std::printf("whole shot at %d channels: %.1f ms from the trigger to the file; one 1 Gb/s wire %.1f ms, a new file "
-                "of the same bytes %.1f ms\n",
-                kChannels, best * 1e3, wire * 1e3, save * 1e3);
-    ReportRatio(state,
-                "one 1 Gb/s wire for its frames, then a new file of the same bytes, flushed, renamed, its folder "
-                "flushed; " +
-                    Threads(kChannels),
-                best, wire + save);
-    session.Program().Close(running);
+    if (const WholeShot* shot = MeasureWholeShot(state))
+        ReportRatio(state,
+                    "one 1 Gb/s wire for the frames of every line, then a new file of the same bytes, flushed, "
+                    "renamed, its folder flushed; " +
+                        Threads(1056),
+                    shot->seconds, shot->wire.oneWire + shot->save);
 }
+
+COMPARISON(WholeShotToDiskAgainstBusiestLine)
+{
+    if (const WholeShot* shot = MeasureWholeShot(state))
+        ReportRatio(state,
+                    "the 1 Gb/s wire of the busiest line, each line on a card of its own, then a new file of the "
+                    "same bytes, flushed, renamed, its folder flushed; " +
+                        Threads(1056),
+                    shot->seconds, shot->wire.busiestLine + shot->save);
+}
+
+namespace {
 
 // Shots in a row at 1056 channels, each triggered as soon as the boards are armed again, while the save of the one
 // before may still be going: from the first trigger to the last file on the disk. The yardstick overlaps the wire and
 // the disk as a pipeline of the same shots does: each shot takes the longer of the two, and the last its save as well.
+struct ShotsInARowFigures {
+    int shots = 0;
+    double seconds = 0, save = 0;
+    WireSeconds wire;
+
+    double Pipeline(double wireSeconds) const
+    {
+        return shots * std::max(wireSeconds, save) + std::min(wireSeconds, save);
+    }
+};
+
+const ShotsInARowFigures* MeasureShotsInARow(benchmark::State& state)
+{
+    return MeasuredOnce<ShotsInARowFigures>(state, [](std::string& failure) -> std::optional<ShotsInARowFigures> {
+        constexpr int kChannels = 1056;
+        constexpr int kShots = 5;
+        Session session(kChannels);
+        KeptProcess& running = session.Start(1);
+        session.SetLongRecords();
+        FolderWatch watch(TestHome() / "C/1000");
+        // One shot after the new parameters, untimed, gives the record's bytes and its frames on the wire.
+        if (!ArmedAgain(session)) {
+            failure = "the boards were not armed again";
+            return std::nullopt;
+        }
+        const std::map<int, CardCounters> cardsBefore = CardsOf(session.Network());
+        session.Network().Command("trigger");
+        if (!watch.WaitFor("1.dat", 120s)) {
+            failure = "the record did not reach the disk";
+            return std::nullopt;
+        }
+        ShotsInARowFigures figures;
+        figures.shots = kShots;
+        figures.wire = InwardWireSeconds(cardsBefore, CardsOf(session.Network()));
+        const std::vector<char> bytes = FileBytes(RecordFile(1));
+
+        const auto first = std::chrono::steady_clock::now();
+        for (int shot = 1; shot <= kShots; ++shot) {
+            if (!ArmedAgain(session)) {
+                failure = "the boards were not armed again";
+                return std::nullopt;
+            }
+            // The boards are armed until they have taken the trigger: the next one waits for this shot's last
+            // packet.
+            const std::string sentBefore = session.Network().Command("sent-at");
+            session.Network().Command("trigger");
+            if (!Eventually([&] { return session.Network().Command("sent-at") != sentBefore; }, 60s)) {
+                failure = "the boards did not send the shot";
+                return std::nullopt;
+            }
+        }
+        const auto last = watch.WaitFor(std::to_string(kShots + 1) + ".dat", 120s);
+        if (!last) {
+            failure = "the last record did not reach the disk";
+            return std::nullopt;
+        }
+        figures.seconds = Seconds(*last - first).count();
+        figures.save = BestSeconds(
+            [&, saves = 0]() mutable { SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", ++saves), bytes); },
+            3);
+        std::printf("%d shots in a row at %d channels: %.1f ms a shot; one 1 Gb/s wire %.1f ms, the busiest "
+                    "line's %.1f ms, a new file of the same bytes %.1f ms\n",
+                    kShots, kChannels, figures.seconds / kShots * 1e3, figures.wire.oneWire * 1e3,
+                    figures.wire.busiestLine * 1e3, figures.save * 1e3);
+        session.Program().Close(running);
+        return figures;
+    });
+}
+
+} // namespace
+
 COMPARISON(ShotsInARow)
 {
-    constexpr int kChannels = 1056;
-    constexpr int kShots = 5;
-    Session session(kChannels);
-    KeptProcess& running = session.Start(1);
-    session.SetLongRecords();
-    FolderWatch watch(TestHome() / "C/1000");
-    // One shot after the new parameters, untimed, gives the record's bytes and its frames on the wire.
-    if (!ArmedAgain(session)) {
-        state.SkipWithError("the boards were not armed again");
-        return;
-    }
-    const std::map<int, CardCounters> cardsBefore = CardsOf(session.Network());
-    session.Network().Command("trigger");
-    if (!watch.WaitFor("1.dat", 120s)) {
-        state.SkipWithError("the record did not reach the disk");
-        return;
-    }
-    const double wire = InwardWireBytes(cardsBefore, CardsOf(session.Network())) / kWireBytesPerSecond;
-    const std::vector<char> bytes = FileBytes(RecordFile(1));
+    if (const ShotsInARowFigures* figures = MeasureShotsInARow(state))
+        ReportRatio(state,
+                    "each shot the longer of one 1 Gb/s wire for the frames of every line and a new file of its "
+                    "bytes, the last its save as well; " +
+                        Threads(1056),
+                    figures->seconds, figures->Pipeline(figures->wire.oneWire));
+}
 
-    const auto first = std::chrono::steady_clock::now();
-    for (int shot = 1; shot <= kShots; ++shot) {
-        if (!ArmedAgain(session)) {
-            state.SkipWithError("the boards were not armed again");
-            return;
-        }
-        // The boards are armed until they have taken the trigger: the next one waits for this shot's last packet.
-        const std::string sentBefore = session.Network().Command("sent-at");
-        session.Network().Command("trigger");
-        if (!Eventually([&] { return session.Network().Command("sent-at") != sentBefore; }, 60s)) {
-            state.SkipWithError("the boards did not send the shot");
-            return;
-        }
-    }
-    const auto last = watch.WaitFor(std::to_string(kShots + 1) + ".dat", 120s);
-    if (!last) {
-        state.SkipWithError("the last record did not reach the disk");
-        return;
-    }
-    const double seconds = Seconds(*last - first).count();
-    const double save = BestSeconds(
-        [&, saves = 0]() mutable { SaveNewFile(TestHome() / fmt::format("C/1000/plain{}.dat", ++saves), bytes); }, 3);
-    const double pipeline = kShots * std::max(wire, save) + std::min(wire, save);
-    std::printf("%d shots in a row at %d channels: %.1f ms a shot; one 1 Gb/s wire %.1f ms, a new file of the same "
-                "bytes %.1f ms\n",
-                kShots, kChannels, seconds / kShots * 1e3, wire * 1e3, save * 1e3);
-    ReportRatio(state,
-                "each shot the longer of one 1 Gb/s wire for its frames and a new file of its bytes, the last "
-                "its save as well; " +
-                    Threads(kChannels),
-                seconds, pipeline);
-    session.Program().Close(running);
+COMPARISON(ShotsInARowAgainstBusiestLine)
+{
+    if (const ShotsInARowFigures* figures = MeasureShotsInARow(state))
+        ReportRatio(state,
+                    "each shot the longer of the 1 Gb/s wire of the busiest line, each line on a card of its own, and "
+                    "a new file of its bytes, the last its save as well; " +
+                        Threads(1056),
+                    figures->seconds, figures->Pipeline(figures->wire.busiestLine));
 }
 
 COMPARISON(StartUp)

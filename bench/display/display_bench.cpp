@@ -60,10 +60,15 @@ void DrawMinMaxPolylines(QPainter& painter, const CSeisData& record, int traces,
         for (int row = 0; row < rows; ++row) {
             const auto from = samples.begin() + std::int64_t{row} * kSamples / rows;
             const auto to = samples.begin() + std::int64_t{row + 1} * kSamples / rows;
-            const auto [low, high] = std::minmax_element(from, std::max(to, from + 1));
+            // One pass of std::min and std::max, the faster way to both.
+            float low = *from, high = *from;
+            for (auto sample = from + 1; sample < to; ++sample) {
+                low = std::min(low, *sample);
+                high = std::max(high, *sample);
+            }
             const auto at = 2 * static_cast<std::size_t>(row);
-            line[at] = QPoint(static_cast<int>(baseline + *low * scale), row);
-            line[at + 1] = QPoint(static_cast<int>(baseline + *high * scale), row);
+            line[at] = QPoint(static_cast<int>(baseline + low * scale), row);
+            line[at + 1] = QPoint(static_cast<int>(baseline + high * scale), row);
         }
         painter.drawPolyline(line.data(), static_cast<int>(line.size()));
     }

@@ -4,7 +4,8 @@
 // back in place, unflushed. NumPy works out where each sample comes from once for all shots, as the velocity stays, and
 // adds the same shots, through blocks of the same size, to a copy of the gather file as it stood before them: both
 // files must come out the same bytes.
-// The window uses every core; "OneCore" is the same window held to one core, as NumPy runs.
+// The window sums each block's traces on every core, but reads and writes the file around each block on one thread;
+// "OneCore" is the same window held to one core, as NumPy runs.
 
 #include "bench/support/yardstick.h"
 #include "display/display_windows.h"
@@ -139,8 +140,13 @@ Figures MeasureBruteStack(benchmark::State& state, bool oneCore)
 COMPARISON(BruteStackOfAShot)
 {
     const Figures figures = MeasureBruteStack(state, false);
-    ReportRatio(state, "NumPy on one thread, the same bytes read and written; " + OursOnAllCores(), figures.ours,
-                figures.numpy);
+    // Only the sums of a block are shared out: the file's reads and writes around each block take their turn on one
+    // thread, so that the window takes on many cores about what it takes on one.
+    ReportRatio(state,
+                "NumPy on one thread, the same bytes read and written; " + OursOnAllCores() +
+                    " for the sums alone, the file read and written around each block on one thread, so about what "
+                    "one core takes",
+                figures.ours, figures.numpy);
 }
 
 COMPARISON(BruteStackOfAShotOneCore)

@@ -4,8 +4,9 @@
 //     shot_transfer PROGRAM SHOTS [LOSS]
 //
 // prints "ours SECONDS BYTES": the shortest time from a shot's first header to its record in the shot window, and the
-// bytes of that record; "wire INWARD OUTWARD LINES": the bytes that the shot put on all cables together, the boards'
-// frames and the controller's acknowledgements, each frame with its check sum, preamble and gap, and the lines used;
+// bytes of that record; "wire INWARD OUTWARD LINES BUSIEST_INWARD BUSIEST_OUTWARD": the bytes that the shot put on all
+// cables together, the boards' frames and the controller's acknowledgements, each frame with its check sum, preamble
+// and gap, the lines used, and the same two on the line that carried the most;
 // then "yardstick SECONDS": the loop's time for the frames of that shot. The loop sends on every line at once, each
 // from a thread of its own, as many frames of the same length as the shot's, with the boards' window of 32 frames,
 // and its far end acknowledges each one. With LOSS, the share of frames that a cable loses, the loop loses as many
@@ -156,15 +157,28 @@ constexpr std::uint64_t kShortestFrame = 60;
 struct ShotFrames {
     std::map<int, CardCounters> lines;
 
+    // On all the lines together, or on the line that carried the most.
     std::uint64_t WireBytes(bool inward) const
     {
         std::uint64_t total = 0;
-        for (const auto& [number, card] : lines) {
-            const std::uint64_t frames = inward ? card.inFrames : card.outFrames;
-            const std::uint64_t bytes = inward ? card.inBytes : card.outBytes;
-            total += std::max(bytes, frames * kShortestFrame) + frames * kFrameOverheadOnWire;
-        }
+        for (const auto& [number, card] : lines)
+            total += LineWireBytes(card, inward);
         return total;
+    }
+    std::uint64_t BusiestLineWireBytes(bool inward) const
+    {
+        std::uint64_t most = 0;
+        for (const auto& [number, card] : lines)
+            most = std::max(most, LineWireBytes(card, inward));
+        return most;
+    }
+
+private:
+    static std::uint64_t LineWireBytes(const CardCounters& card, bool inward)
+    {
+        const std::uint64_t frames = inward ? card.inFrames : card.outFrames;
+        const std::uint64_t bytes = inward ? card.inBytes : card.outBytes;
+        return std::max(bytes, frames * kShortestFrame) + frames * kFrameOverheadOnWire;
     }
 };
 
@@ -429,8 +443,9 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(ResolvePath(MakeParamsFilePath(kDiagnosticFolder)));
     const Timed ours = TimeShots(argv[1], std::stoi(argv[2]));
     fmt::print("ours {} {}\n", ours.seconds, ours.recordBytes);
-    fmt::print("wire {} {} {}\n", ours.frames.WireBytes(true), ours.frames.WireBytes(false),
-               std::ranges::count_if(ours.frames.lines, [](const auto& line) { return line.second.inFrames > 0; }));
+    fmt::print("wire {} {} {} {} {}\n", ours.frames.WireBytes(true), ours.frames.WireBytes(false),
+               std::ranges::count_if(ours.frames.lines, [](const auto& line) { return line.second.inFrames > 0; }),
+               ours.frames.BusiestLineWireBytes(true), ours.frames.BusiestLineWireBytes(false));
     const auto [loop, timeOuts] = YardstickSeconds(ours.frames, loss);
     fmt::print("yardstick {} {}\n", loop, timeOuts);
     return 0;
