@@ -33,6 +33,8 @@
 #include <filesystem>
 #include <functional>
 #include <gmock/gmock.h>
+#include <set>
+#include <sstream>
 #include <thread>
 
 using testing::AllOf;
@@ -680,6 +682,75 @@ TEST_F(WindowedSurveyTest, AWindowWithoutAStoredPlaceOpensInsideTheFrame)
         EXPECT_TRUE(space.contains(made->geometry())) << made->objectName().toStdString();
         EXPECT_GT(made->width(), space.width() / 2);
     }
+}
+
+// QV's frame made small beside another program has fewer tiles than windows, and some windows share a tile. Whatever
+// order the windows were made in, the shot window keeps a tile of its own, where the next shot is seen.
+TEST_F(WindowedSurveyTest, TilingASmallFrameLeavesTheShotWindowATileOfItsOwn)
+{
+    for (const WindowKind kind : {WindowKind::Noise, WindowKind::Spectral, WindowKind::Trigger}) {
+        QMdiSubWindow* made = displays.CreateFrame(kind, frame.Area());
+        ASSERT_TRUE(made);
+        made->show();
+    }
+    frame.resize(600, 420);
+    Settle();
+    const QList<QMdiSubWindow*> windows = frame.Area().subWindowList();
+    ASSERT_NE(windows.front(), shot) << "the shot window was not made first";
+    for (const CommandId command : {CommandId::TileHorizontally, CommandId::TileVertically}) {
+        SCOPED_TRACE(static_cast<int>(command));
+        frame.RunCommand(command);
+        std::set<std::pair<int, int>> places;
+        for (const QMdiSubWindow* window : windows) {
+            places.emplace(window->x(), window->y());
+            if (window != shot) {
+                EXPECT_FALSE(window->geometry().intersects(shot->geometry())) << window->objectName().toStdString();
+            }
+        }
+        ASSERT_LT(places.size(), static_cast<std::size_t>(windows.size())) << "every window has a tile of its own";
+    }
+}
+
+// The windows from the bottom up, with the shot window taken from among them and put on top.
+std::string WithTheShotWindowOnTop(const std::string& stacked)
+{
+    std::istringstream names(stacked);
+    std::string others;
+    for (std::string name; names >> name;)
+        if (name != "ShotWnd")
+            others += name + ' ';
+    return others + "ShotWnd";
+}
+
+// Key 0 leaves the windows lying as they lay and Restore All shows the hidden ones at their places, but either way the
+// shot window comes in front of a window that lay over it, and is the active one.
+TEST_F(WindowedSurveyTest, KeyZeroAndRestoreAllBringTheShotWindowToTheFront)
+{
+    QMdiSubWindow* noise = displays.CreateFrame(WindowKind::Noise, frame.Area());
+    ASSERT_TRUE(noise);
+    noise->show();
+    shot->setGeometry(0, 0, 600, 400);
+    log->setGeometry(300, 200, 600, 400);
+    noise->setGeometry(100, 100, 600, 400);
+
+    // The log window was raised over the shot window.
+    log->raise();
+    frame.Area().setActiveSubWindow(log);
+    const std::string stacked = StackingOrder(frame.Area());
+    ASSERT_TRUE(stacked.ends_with("logWindow")) << stacked;
+    frame.RunCommand(CommandId::RestoreVisibleWindows);
+    EXPECT_EQ(StackingOrder(frame.Area()), WithTheShotWindowOnTop(stacked));
+    EXPECT_EQ(frame.Area().activeSubWindow(), shot);
+
+    // The noise window, hidden while it lay over the shot window, is shown there again.
+    noise->raise();
+    frame.RunCommand(CommandId::ViewNoise);
+    ASSERT_FALSE(noise->isVisible());
+    frame.Area().setActiveSubWindow(log);
+    frame.RunCommand(CommandId::RestoreAllWindows);
+    EXPECT_TRUE(noise->isVisible());
+    EXPECT_TRUE(StackingOrder(frame.Area()).ends_with("ShotWnd")) << StackingOrder(frame.Area());
+    EXPECT_EQ(frame.Area().activeSubWindow(), shot);
 }
 
 TEST_F(SurveyTest, TheShotWindowsGainCommandsReachItAndItsGainStylesOnlyWhileItIsActive)

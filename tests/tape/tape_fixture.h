@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <ctime>
 #include <numbers>
 
 // Records as a crew writes them, and simulated drives behind the tape program's drive list.
@@ -20,6 +21,7 @@ struct TapeFixture : testing::Test {
     static constexpr int kChannels = 24;
     static constexpr int kSamples = 1000;
     static constexpr int kIntervalNs = 500'000;
+    static constexpr std::time_t kFirstShotTime = 1'700'000'000;
 
     // Trace k: 1000 (k + 1) sin(2 pi (10 + k) t) counts.
     static float Signal(int trace, int sample)
@@ -34,6 +36,8 @@ struct TapeFixture : testing::Test {
         auto shot = MakeTestRecord(channels, samples, kIntervalNs, Signal);
         shot->m_fileType = type;
         shot->m_nFileNumber = fileNumber;
+        // Shot n was fired at a fixed minute, so that two folders written a moment apart hold the same records.
+        shot->m_TimeStamp = kFirstShotTime + std::time_t{60} * fileNumber;
         shot->m_SegD = {.format = 8058, .revision = 1};
         // A SEG-D revision 0 or SEG-Y file does not say; the tape program takes this for it.
         std::ranges::fill(shot->m_ScaleFactors, kTapeDefaultScale);

@@ -2,9 +2,12 @@
 // computer's power gone at any moment. Each is told to the operator, nothing hangs, and a file that the survey log
 // calls saved is always whole.
 
+#include "model/config/init_info.h"
+#include "model/params/params_file.h"
 #include "storage/formats/record_files.h"
 #include "support/controller/controller_session.h"
 #include "support/faults/failed_calls.h"
+#include "support/frame/fake_frame.h"
 #include "support/harness/test_home.h"
 #include "support/harness/tools.h"
 #include "support/records/test_records.h"
@@ -259,8 +262,12 @@ TEST(Faults, AStartAfterACutOffRunGivesNoRecordANumberThatOneHasAlready)
     const std::filesystem::path parameters = TestHome() / kSurveyLog.parent_path() / "QV_Survey.prm";
     // The cut comes once the parameter file has kept the number after the record.
     const auto cutAfterSaving = [&](KeptProcess& running, int number) {
+        FakeFrame frame;
+        CInitInfo system;
         ASSERT_TRUE(Eventually([&] {
-            return std::filesystem::last_write_time(parameters) > std::filesystem::last_write_time(RecordFile(number));
+            const auto kept = std::make_unique<CParams>();
+            return LoadParameterFile(*kept, parameters, system, false) == ParamsLoadResult::Loaded &&
+                   kept->m_nNextFileNum.Get() > number;
         }));
         running.Signal(SIGKILL);
         ASSERT_EQ(running.WaitForExit(), 128 + SIGKILL);

@@ -44,11 +44,14 @@ struct Save {
     FileType format;
     int before = 0;        // records saved before the one looked at, in the same run: a SEG-Y file is begun by a run
     bool firstDay = false; // recorded from the first start in a new home on, the survey's folders made too
+    // Records saved after the one looked at, before the run closes: the survey log's next call after its SAVED line is
+    // then the next shot's line, where the close's flush would otherwise come and hold the line told only once flushed.
+    int after = 0;
 };
 
 const Save kSaves[] = {
     {"SEG-2 on a first day", Saver::Controller, FileType::Seg2, 0, true},
-    {"SEG-D", Saver::Controller, FileType::SegD},
+    {"SEG-D", Saver::Controller, FileType::SegD, 0, false, 1},
     {"a new SEG-Y file", Saver::Controller, FileType::SegY},
     {"a SEG-Y append", Saver::Controller, FileType::SegY, 1},
     {"a transfer to SEG-Y with its navigation list", Saver::Transfer, FileType::SegY},
@@ -327,6 +330,8 @@ protected:
         for (const auto& [path, contents] : FilesIn(state.files, kTransferFolder)) {
             if (Extension(path) != ".txt")
                 continue;
+            // A list gets its name only once whole: under it, it holds every line that it was named with.
+            CheckWholeVersion(state, path);
             if (!contents->empty() && contents->back() != '\n')
                 m_findings.Add(state, fmt::format("the navigation list {} ends in a torn line", path));
             const auto lines = std::ranges::count(*contents, '\n');
@@ -426,7 +431,8 @@ protected:
             controller.Shoot(shot);
         MarkFlushed(m_records);
         ::sync();
-        controller.Shoot(GetParam().before + 1);
+        for (int shot = GetParam().before + 1; shot <= GetParam().before + 1 + GetParam().after; ++shot)
+            controller.Shoot(shot);
         ASSERT_FALSE(HasFatalFailure());
         controller.Close(recorded);
     }

@@ -165,11 +165,15 @@ void ParseRules(const char* rules, const char* log, RuleSet& set)
         ParseRule(rule, set);
 }
 
-// The recording: the tree's path, the file that gets the calls, and the descriptors open on the tree.
+// The recording: the tree's path and the file that gets the calls, read and changed only under g_recording, since a
+// test starts and stops recording while the program's threads make calls; g_records is also read without it, as the
+// quick look that tells a call whether to take the lock at all. Beside them, the descriptors open on the tree: each
+// mark is set under the lock by the open that gave its descriptor, and taken down by the thread that holds it, before
+// the descriptor is let go, as after that its number may be another thread's next open.
 char g_tree[1024] = {};
 std::size_t g_treeLength = 0;
 char g_recordsPath[1024] = {};
-int g_records = -1;
+std::atomic<int> g_records = -1;
 std::mutex g_recording;
 
 constexpr int kMarkedDescriptors = 4096;
@@ -185,6 +189,9 @@ void StartRecording(const char* tree, const char* records)
     g_records = -1;
     g_tree[0] = '\0';
     g_treeLength = 0;
+    // A descriptor opened under another recording, or none, is not this one's.
+    for (std::atomic<bool>& marked : g_onTree)
+        marked = false;
     if (!tree || !records || !tree[0] || !records[0])
         return;
     std::snprintf(g_tree, sizeof g_tree, "%s", tree);
@@ -204,6 +211,7 @@ void ParseEnvironment()
         StartRecording(std::getenv("HALVORN_RECORD_CALLS_UNDER"), std::getenv("HALVORN_RECORD_CALLS"));
 }
 
+// Whether calls are being recorded now; a call that is to be recorded looks again under the lock.
 bool Recording()
 {
     std::call_once(g_parsed, ParseEnvironment);
@@ -261,15 +269,22 @@ void Record(const char* line, const struct iovec* data = nullptr, int parts = 0)
     static_cast<void>(realWritev(g_records, all, count + 1));
 }
 
-// Makes the call while no other recorded call runs, and records it when it succeeded and `wanted` says so.
-template <typename Call, typename Line>
-auto Recorded(bool wanted, Call call, Line line)
+// Makes the call while no other recorded call runs, and records it when it succeeded and `wanted`, asked under the
+// lock that holds the recording still, says so. Any other call is made outside the lock, as it may wait on another
+// thread for long.
+template <typename Wanted, typename Call, typename Line>
+auto Recorded(Wanted wanted, Call call, Line line)
 {
-    if (!wanted)
+    std::unique_lock lock(g_recording, std::defer_lock);
+    if (Recording()) {
+        lock.lock();
+        if (g_records < 0 || !wanted())
+            lock.unlock();
+    }
+    if (!lock.owns_lock())
         return call();
-    const std::lock_guard lock(g_recording);
     auto result = call();
-    if (result >= 0 && g_records >= 0) {
+    if (result >= 0) {
         const int error = errno;
         line(result);
         errno = error;
@@ -333,12 +348,11 @@ template <typename Open>
 int OpenRecorded(int dir, const char* path, int flags, Open open)
 {
     char absolute[1024] = {};
-    bool wanted = false;
-    if (Recording()) {
+    if (Recording())
         AbsolutePath(dir, path, absolute);
-        wanted = OnTree(absolute);
-    }
-    const int fd = Recorded(wanted, open, [&](int opened) { RecordOpen(opened, flags, absolute); });
+    bool wanted = false;
+    const int fd = Recorded([&] { return wanted = OnTree(absolute); }, open,
+                            [&](int opened) { RecordOpen(opened, flags, absolute); });
     if (!wanted && fd >= 0 && fd < kMarkedDescriptors)
         g_onTree[fd] = false;
     return fd;
@@ -347,14 +361,14 @@ int OpenRecorded(int dir, const char* path, int flags, Open open)
 template <typename Write>
 ssize_t WriteRecorded(int fd, long long offset, const struct iovec* parts, int count, Write write)
 {
-    return Recorded(Recording() && DescriptorOnTree(fd), write,
+    return Recorded([&] { return DescriptorOnTree(fd); }, write,
                     [&](ssize_t written) { RecordWrite(fd, offset, parts, count, written); });
 }
 
 template <typename Call>
 int DescriptorRecorded(const char* kind, int fd, Call call)
 {
-    return Recorded(Recording() && DescriptorOnTree(fd), call, [&](int) { RecordOnDescriptor(kind, fd); });
+    return Recorded([&] { return DescriptorOnTree(fd); }, call, [&](int) { RecordOnDescriptor(kind, fd); });
 }
 
 // A call on one or two paths, recorded when either is on the tree.
@@ -362,14 +376,13 @@ template <typename Call>
 int PathsRecorded(const char* kind, int fromDir, const char* from, int toDir, const char* to, Call call)
 {
     char fromPath[1024] = {}, toPath[1024] = {};
-    bool wanted = false;
     if (Recording()) {
         AbsolutePath(fromDir, from, fromPath);
         if (to)
             AbsolutePath(toDir, to, toPath);
-        wanted = OnTree(fromPath) || (to && OnTree(toPath));
     }
-    return Recorded(wanted, call, [&](int) { RecordPaths(kind, fromPath, to ? toPath : nullptr); });
+    return Recorded([&] { return OnTree(fromPath) || (to && OnTree(toPath)); }, call,
+                    [&](int) { RecordPaths(kind, fromPath, to ? toPath : nullptr); });
 }
 
 // The set in force, held for the length of one call's judgement.
@@ -694,23 +707,23 @@ int sync_file_range(int fd, off64_t offset, off64_t size, unsigned int flags)
 void sync()
 {
     static const auto real = reinterpret_cast<void (*)()>(dlsym(RTLD_NEXT, "sync"));
-    Recorded(
-        Recording(), [&] { return (real(), 0); }, [](int) { Record("sync\n"); });
+    Recorded([] { return true; }, [&] { return (real(), 0); }, [](int) { Record("sync\n"); });
 }
 
 int syncfs(int fd)
 {
-    return Recorded(
-        Recording(), [&] { return FailOrCall<"syncfs", int (*)(int)>(0, fd); }, [](int) { Record("sync\n"); });
+    return Recorded([] { return true; }, [&] { return FailOrCall<"syncfs", int (*)(int)>(0, fd); },
+                    [](int) { Record("sync\n"); });
 }
 
 int close(int fd)
 {
     MarkFolderDescriptor(fd, false);
     const int error = VerdictOnDescriptor(Kind::Close, fd);
-    const int result = DescriptorRecorded("close", fd, [&] { return FailOrCall<"close", int (*)(int)>(0, fd); });
-    if (fd >= 0 && fd < kMarkedDescriptors)
-        g_onTree[fd] = false;
+    // The descriptor's mark comes down while its number is still this thread's.
+    const bool onTree = fd >= 0 && fd < kMarkedDescriptors && g_onTree[fd].exchange(false);
+    const int result = Recorded([&] { return onTree; }, [&] { return FailOrCall<"close", int (*)(int)>(0, fd); },
+                                [&](int) { RecordOnDescriptor("close", fd); });
     if (error) {
         errno = error;
         return -1;
@@ -759,19 +772,17 @@ int truncate64(const char* path, off64_t length)
 int ftruncate(int fd, off_t length)
 {
     const int error = VerdictOnDescriptor(Kind::Truncate, fd);
-    return Recorded(
-        Recording() && DescriptorOnTree(fd),
-        [&] { return FailOrCall<"ftruncate", int (*)(int, off_t)>(error, fd, length); },
-        [&](int) { RecordTruncate(fd, length); });
+    return Recorded([&] { return DescriptorOnTree(fd); },
+                    [&] { return FailOrCall<"ftruncate", int (*)(int, off_t)>(error, fd, length); },
+                    [&](int) { RecordTruncate(fd, length); });
 }
 
 int ftruncate64(int fd, off64_t length)
 {
     const int error = VerdictOnDescriptor(Kind::Truncate, fd);
-    return Recorded(
-        Recording() && DescriptorOnTree(fd),
-        [&] { return FailOrCall<"ftruncate64", int (*)(int, off64_t)>(error, fd, length); },
-        [&](int) { RecordTruncate(fd, length); });
+    return Recorded([&] { return DescriptorOnTree(fd); },
+                    [&] { return FailOrCall<"ftruncate64", int (*)(int, off64_t)>(error, fd, length); },
+                    [&](int) { RecordTruncate(fd, length); });
 }
 
 int mkdir(const char* path, mode_t mode)
