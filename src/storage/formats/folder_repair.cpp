@@ -265,9 +265,9 @@ NextRecordNumber NumberPastRecords(std::string_view folder, int next, int increm
 
     // The run saved a record and was cut off before it kept the number after it; or it saved several, where the
     // parameter file could not be written for a while. Its records may be in any file of the folder.
-    const fs::path real = ResolvePath(folder);
+    const FolderListing listing = ListFolder(ResolvePath(folder));
     std::error_code unknown;
-    for (const fs::directory_entry& entry : ListFolder(real).entries) {
+    for (const fs::directory_entry& entry : listing.entries) {
         const fs::path& file = entry.path();
         if (!entry.is_regular_file(unknown) || !IsRecordFileName(file.filename()))
             continue;
@@ -286,6 +286,11 @@ NextRecordNumber NumberPastRecords(std::string_view folder, int next, int increm
             result.notes.push_back(DescribeUnreadNumbers(file, numbers));
     }
     std::ranges::sort(result.notes);
+    // What the listing did not show may hold any number.
+    if (const std::error_code unread = listing.Unread())
+        result.notes.push_back(fmt::sprintf(
+            "the folder cannot be read to its end (%s): the numbers of the records past what was read are not known",
+            unread.message()));
 
     if (!highest || *highest < next)
         return result;

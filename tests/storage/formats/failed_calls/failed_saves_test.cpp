@@ -417,3 +417,23 @@ TEST_F(FailedSaves, AfterACutOffRunTheNextNumberIsPastItsRecords)
         EXPECT_EQ(number.notes, c.notes);
     }
 }
+
+// A listing of the folder that fails leaves the numbers of its records unknown: the operator hears of it, where the
+// next records would otherwise take theirs without a word.
+TEST_F(FailedSaves, AfterACutOffRunAFolderThatCannotBeListedIsTold)
+{
+    const auto shot = MakeShot(FileType::SegY);
+    shot->m_SegY.reelName = "50";
+    for (const int number : {50, 51, 52, 53}) {
+        ASSERT_TRUE(Save(*shot, number).Ok());
+        shot->m_SegY.newFile = false;
+    }
+    NextRecordNumber number;
+    EXPECT_THAT(
+        FailuresWhile({{.kind = "opendir", .path = "C/1000"}}, [&] { number = NumberPastRecords(kFolder, 52, 1, {}); }),
+        ElementsAre(HasSubstr("C/1000")));
+    EXPECT_EQ(number.next, 52);
+    EXPECT_THAT(number.notes,
+                ElementsAre("the folder cannot be read to its end (" + std::generic_category().message(EIO) +
+                            "): the numbers of the records past what was read are not known"));
+}
