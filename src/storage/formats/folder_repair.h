@@ -59,7 +59,7 @@ struct NumberSpan {
     std::int64_t last = 0;
 };
 struct RecordFileNumbers {
-    std::vector<int> held; // read, in the order of the records
+    std::optional<int> highest; // of those read
     // What a file that could not be read may hold besides; nothing when its name holds no number.
     std::optional<NumberSpan> mayHold;
     std::error_code unreadable; // why it could not be read to its last whole record

@@ -314,6 +314,12 @@ TEST_F(FailedSaves, AfterACutOffRunTheNextNumberIsPastItsRecords)
              ASSERT_TRUE(Save(*MakeShot(FileType::Seg2), 3).Ok());
          },
          2, 1, 4},
+        // A reel's records are read a few to a block: the last block holds the one record after them.
+        {"a reel holding the kept number, its last record in a block of its own",
+         [&] {
+             reel("50", {50, 51, 52, 53});
+         },
+         52, 1, 54},
         {"a reel holding the kept number before its last record",
          [&] {
              reel("54", {54, 55, 56});
