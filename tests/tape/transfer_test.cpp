@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -373,6 +374,19 @@ TEST_F(TransferTest, TheLeftoverCheckTakesNoNumberTooLargeForAFileNumber)
     EXPECT_THAT(SetNavigationListsRight(folder, unread), testing::IsEmpty());
     EXPECT_EQ(ReadTextFile(UnfinishedListPath(list)), "a list of my own\n");
     EXPECT_FALSE(std::filesystem::exists(list));
+}
+
+// A folder or a pipe under a list's unfinished name is no list: the check neither names it nor waits on the pipe for a
+// writer.
+TEST_F(TransferTest, TheLeftoverCheckTakesNoFolderOrPipeForAList)
+{
+    const std::string folder = Folder("not-lists");
+    ASSERT_EQ(mkfifo(UnfinishedListPath(ResolvePath(folder + "\\1.txt")).c_str(), 0600), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(UnfinishedListPath(ResolvePath(folder + "\\2.txt"))));
+    EXPECT_FALSE(HoldsUnfinishedLists(folder));
+    std::error_code unread;
+    EXPECT_THAT(SetNavigationListsRight(folder, unread), testing::IsEmpty());
+    EXPECT_EQ(Names(folder), "1.txt.unfinished 2.txt.unfinished");
 }
 
 // A list-only transfer counts the lines of its list, and one into a folder that holds a list of the same name keeps

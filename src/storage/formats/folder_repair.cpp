@@ -231,7 +231,7 @@ RecordFileNumbers NumbersOfRecordFile(const fs::path& file, int increment)
     if (!HasExtension(WithoutTemporaryExtension(file.filename()), FileType::SegY)) {
         const std::optional<std::int64_t> number = NumberInName(file);
         if (number && *number <= std::numeric_limits<int>::max())
-            return {.held = {static_cast<int>(*number)}};
+            return {.highest = static_cast<int>(*number)};
         return {};
     }
     FileBlocks blocks(file, File::Mode::Read);
@@ -239,16 +239,26 @@ RecordFileNumbers NumbersOfRecordFile(const fs::path& file, int increment)
         return NumbersOfUnreadRecordFile(file, increment, blocks.Error());
     std::optional<SegYRecordLayout> layout;
     IoStatus read = ReadRecordLayout(blocks, layout);
-    std::vector<int> held;
-    for (std::uint64_t record = 0; read == kIoOk && layout && record < layout->wholeRecords; ++record) {
-        std::optional<int> number;
-        read = ReadFileNumber(blocks, *layout, record, number);
-        if (read == kIoOk && number)
-            held.push_back(*number);
+    // Small records are read many to a block, so that a reel of a million takes a few thousand reads; a large one has
+    // its first trace header read alone.
+    constexpr std::uint64_t kBlockBytes = 64 * 1024;
+    const std::uint64_t perBlock = layout ? std::max<std::uint64_t>(kBlockBytes / layout->recordBytes, 1) : 1;
+    Bytes block;
+    std::optional<int> highest;
+    for (std::uint64_t record = 0; read == kIoOk && layout && record < layout->wholeRecords; record += perBlock) {
+        const std::uint64_t records = std::min(perBlock, layout->wholeRecords - record);
+        block.resize((records - 1) * layout->recordBytes + SegY::kTraceHeaderSize);
+        read = blocks.Seek(kSegYFirstRecordOffset + record * layout->recordBytes) ? ReadWholeBlock(blocks, block)
+                                                                                  : blocks.Failure();
+        for (std::uint64_t at = 0; read == kIoOk && at < records; ++at) {
+            const int number =
+                FileNumberOfTrace(ByteSpan(block).subspan(at * layout->recordBytes, SegY::kTraceHeaderSize));
+            highest = std::max(highest.value_or(number), number);
+        }
     }
     RecordFileNumbers found =
         read == kIoOk ? RecordFileNumbers{} : NumbersOfUnreadRecordFile(file, increment, ErrorOf(read));
-    found.held = std::move(held);
+    found.highest = highest;
     return found;
 }
 
@@ -265,9 +275,9 @@ NextRecordNumber NumberPastRecords(std::string_view folder, int next, int increm
 
     // The run saved a record and was cut off before it kept the number after it; or it saved several, where the
     // parameter file could not be written for a while. Its records may be in any file of the folder.
-    const fs::path real = ResolvePath(folder);
+    const FolderListing listing = ListFolder(ResolvePath(folder));
     std::error_code unknown;
-    for (const fs::directory_entry& entry : ListFolder(real).entries) {
+    for (const fs::directory_entry& entry : listing.entries) {
         const fs::path& file = entry.path();
         if (!entry.is_regular_file(unknown) || !IsRecordFileName(file.filename()))
             continue;
@@ -278,14 +288,19 @@ NextRecordNumber NumberPastRecords(std::string_view folder, int next, int increm
         const RecordFileNumbers numbers = unread != leftovers.end()
                                               ? NumbersOfUnreadRecordFile(file, increment, unread->unreadable)
                                               : NumbersOfRecordFile(file, increment);
-        for (const int number : numbers.held)
-            take(number);
+        if (numbers.highest)
+            take(*numbers.highest);
         if (numbers.mayHold)
             take(numbers.mayHold->last);
         if (numbers.unreadable)
             result.notes.push_back(DescribeUnreadNumbers(file, numbers));
     }
     std::ranges::sort(result.notes);
+    // What the listing did not show may hold any number.
+    if (const std::error_code unread = listing.Unread())
+        result.notes.push_back(fmt::sprintf(
+            "the folder cannot be read to its end (%s): the numbers of the records past what was read are not known",
+            unread.message()));
 
     if (!highest || *highest < next)
         return result;

@@ -59,7 +59,7 @@ struct NumberSpan {
     std::int64_t last = 0;
 };
 struct RecordFileNumbers {
-    std::vector<int> held; // read, in the order of the records
+    std::optional<int> highest; // of those read
     // What a file that could not be read may hold besides; nothing when its name holds no number.
     std::optional<NumberSpan> mayHold;
     std::error_code unreadable; // why it could not be read to its last whole record
@@ -76,8 +76,10 @@ RecordFileNumbers NumbersOfUnreadRecordFile(const std::filesystem::path& file, i
 struct NextRecordNumber {
     int next = 0;
     bool refused = false;
-    std::int64_t highest = 0;       // the highest number that a file holds or may hold, when one is `next` or above
-    std::vector<std::string> notes; // the files whose numbers are not all known, and why, for the operator
+    std::int64_t highest = 0; // the highest number that a file holds or may hold, when one is `next` or above
+    // The files whose numbers are not all known, and a listing of the folder that ended early, and why, for the
+    // operator.
+    std::vector<std::string> notes;
 };
 NextRecordNumber NumberPastRecords(std::string_view folder, int next, int increment,
                                    std::span<const InterruptedWrite> leftovers);

@@ -46,8 +46,14 @@ struct FoundList {
     bool unfinished = false;
 };
 
-std::optional<FoundList> AsList(const fs::path& path)
+// A list is a file: a folder or a pipe under a list's name is none, and a pipe is not opened, which would wait for a
+// writer.
+std::optional<FoundList> AsList(const fs::directory_entry& entry)
 {
+    std::error_code unknown;
+    if (!entry.is_regular_file(unknown))
+        return std::nullopt;
+    const fs::path& path = entry.path();
     const bool unfinished = UnfinishedListPath(path.parent_path() / path.stem()) == path;
     const fs::path named = unfinished ? path.parent_path() / path.stem() : path;
     if (!EqualNoCase(named.extension().string(), ".txt"))
@@ -229,7 +235,7 @@ std::vector<NavigationListSetRight> SetNavigationListsRight(const std::string& f
     std::map<int, std::set<FileType>> titled; // the formats of the record files named after each number
     for (const fs::directory_entry& entry : listing.entries) {
         const fs::path& path = entry.path();
-        if (std::optional<FoundList> list = AsList(path)) {
+        if (std::optional<FoundList> list = AsList(entry)) {
             starts.insert(list->first);
             found.push_back(std::move(*list));
         } else if (IsReelSetAside(path)) {
@@ -305,7 +311,7 @@ bool HoldsUnfinishedLists(const std::string& folder)
 {
     const FolderListing listing = ListFolder(ResolvePath(folder));
     return std::ranges::any_of(listing.entries, [](const fs::directory_entry& entry) {
-        const std::optional<FoundList> list = AsList(entry.path());
+        const std::optional<FoundList> list = AsList(entry);
         return list && list->unfinished;
     });
 }

@@ -9,6 +9,7 @@
 #include <fmt/printf.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -263,6 +264,7 @@ TEST_F(DiskFiles, ASegYFileThatCannotTakeTheRecordIsToldAndANewOneBegun)
     } cases[] = {
         {"a folder", [&] { create_directory(ResolvePath(path)); },
          "cannot be read (" + std::generic_category().message(EISDIR) + ")"},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(ResolvePath(path).c_str(), 0600), 0); }, "is a pipe"},
         {"headers cut short", [&] { ASSERT_TRUE(WriteWholeFile(ResolvePath(path), Bytes(3000))); },
          "has headers that are cut short"},
         {"a binary header of nothing", [&] { ASSERT_TRUE(WriteWholeFile(ResolvePath(path), Bytes(3600))); },

@@ -7,6 +7,7 @@
 #include <fmt/printf.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 using namespace SegY;
@@ -219,6 +220,12 @@ std::string DescribeLayout(const SegYLayout& layout)
 // says why, after the file's name.
 std::optional<std::int64_t> FindAppendPosition(const std::string& path, const SegYLayout& layout, std::string& refusal)
 {
+    // A pipe's open would wait for a writer, and the save with it.
+    std::error_code unknown;
+    if (std::filesystem::is_fifo(ResolvePath(path), unknown)) {
+        refusal = "is a pipe";
+        return std::nullopt;
+    }
     FileBlocks file(ResolvePath(path), File::Mode::ReadRegular);
     Bytes header(kBinaryHeaderSize);
     IoStatus read = file ? kIoOk : file.Failure();

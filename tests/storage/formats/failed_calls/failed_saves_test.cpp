@@ -314,6 +314,12 @@ TEST_F(FailedSaves, AfterACutOffRunTheNextNumberIsPastItsRecords)
              ASSERT_TRUE(Save(*MakeShot(FileType::Seg2), 3).Ok());
          },
          2, 1, 4},
+        // A reel's records are read a few to a block: the last block holds the one record after them.
+        {"a reel holding the kept number, its last record in a block of its own",
+         [&] {
+             reel("50", {50, 51, 52, 53});
+         },
+         52, 1, 54},
         {"a reel holding the kept number before its last record",
          [&] {
              reel("54", {54, 55, 56});
@@ -416,4 +422,24 @@ TEST_F(FailedSaves, AfterACutOffRunTheNextNumberIsPastItsRecords)
         EXPECT_EQ(number.refused, c.refused);
         EXPECT_EQ(number.notes, c.notes);
     }
+}
+
+// A listing of the folder that fails leaves the numbers of its records unknown: the operator hears of it, where the
+// next records would otherwise take theirs without a word.
+TEST_F(FailedSaves, AfterACutOffRunAFolderThatCannotBeListedIsTold)
+{
+    const auto shot = MakeShot(FileType::SegY);
+    shot->m_SegY.reelName = "50";
+    for (const int number : {50, 51, 52, 53}) {
+        ASSERT_TRUE(Save(*shot, number).Ok());
+        shot->m_SegY.newFile = false;
+    }
+    NextRecordNumber number;
+    EXPECT_THAT(
+        FailuresWhile({{.kind = "opendir", .path = "C/1000"}}, [&] { number = NumberPastRecords(kFolder, 52, 1, {}); }),
+        ElementsAre(HasSubstr("C/1000")));
+    EXPECT_EQ(number.next, 52);
+    EXPECT_THAT(number.notes,
+                ElementsAre("the folder cannot be read to its end (" + std::generic_category().message(EIO) +
+                            "): the numbers of the records past what was read are not known"));
 }
