@@ -114,6 +114,14 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
         {"ANALYSIS PHONE_FIT 70 nan", "*** VALUE nan IS NO NUMBER IN ANALYSIS PHONE_FIT\n"},
         {"ANALYSIS LINE_RESISTANCE -inf 5000", "*** VALUE -inf IS OUT OF RANGE IN ANALYSIS LINE_RESISTANCE\n"},
         {"ANALYSIS PHONE_FREQUENCY 0 100 0 1 0 1e39", "*** VALUE 1e39 IS OUT OF RANGE IN ANALYSIS PHONE_FREQUENCY\n"},
+        // Limits whose low end lies above the high one, which would pass whatever lies within their width.
+        {"SIGNAL_TYPE BOUNCE 5000 1\nDRIVE OUT ALL\nFILE 900\n"
+         "ANALYSIS BOUNCEFIT 14 LIMITS 10 7.5 2.5 2000 0 28 0 1.2 0 0.8 0 0 0 9 0",
+         "*** INVALID ANALYSIS BOUNCEFIT LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS PHONE_FIT 100 50", "*** INVALID ANALYSIS PHONE_FIT LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS PHONE_FREQUENCY 0 100 1.2 0 0 1",
+         "*** INVALID ANALYSIS PHONE_FREQUENCY LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS LINE_RESISTANCE 2000 0", "*** INVALID ANALYSIS LINE_RESISTANCE LINE IN ANALYSIS SCRIPT FILE\n"},
         // A limit written as a word reads as 0: no channel is within 0 % of its gain, and each is blamed.
         {kSpectra + "ANALYSIS GAIN ONE 1e30", "GAIN ACCURACY SPECIFICATION", false, 1},
         // A notch band without end, or inverted, that every notch would pass.
