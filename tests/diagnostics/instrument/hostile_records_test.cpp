@@ -115,6 +115,11 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
         {"DRIVE DIFF ALL\nFILE 73\nANALYSIS DO_WINDOWFFT\nANALYSIS PHASE 0.5", "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
         {"SIGNAL_TYPE PULSE 250 0 100\nDRIVE DIFF ALL\nFILE 73\nANALYSIS DO_FFT\nANALYSIS TIMING 5",
          "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
+        // No level crosses a silent spectrum: a corner that was not found lies within no tolerance.
+        {"SIGNAL_TYPE PULSE 250 4 100\nFILE 73\nANALYSIS DO_FFT\nANALYSIS LOW_CUT 10 -3 12",
+         "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
+        {"SIGNAL_TYPE PULSE 250 4 100\nFILE 73\nANALYSIS DO_FFT\nANALYSIS HIGH_CUT 1000 -3 1002",
+         "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
         // A second harmonic at the Nyquist frequency, of which the spectrum holds no term: nothing below it to
         // measure.
         {"SIGNAL_TYPE SINE 1000 100 0\nFILE 74\nANALYSIS DO_FFT\nANALYSIS HARMONIC_DISTORTION 5 1",
