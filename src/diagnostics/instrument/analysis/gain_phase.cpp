@@ -81,8 +81,8 @@ int CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracyS
             return;
         const std::span<const float> spectrum = LoadSpectrum(trace);
         const Peak peak = FindPeakNear(spectrum, frequency, 0.05f);
-        rows.push_back(
-            {trace, ChannelOf(trace), group, peak.bin * m_fFrequencyStep, ToMillivolts(trace, peak.amplitude)});
+        rows.push_back({trace, ChannelOf(trace), group, peak.bin * m_fFrequencyStep,
+                        ToMillivolts(trace, peak.amplitude), 0, !(peak.amplitude > 0)});
     };
     if (m_bInternal)
         for (std::size_t i = 0; i < m_groupTrace.size(); ++i)
@@ -125,7 +125,9 @@ int CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracyS
         const float similarity =
             row.reference != 0 ? (row.value - row.reference) / row.reference * 100 : row.value - row.reference;
         const bool accuracyFails = !(std::abs(accuracy) < accuracySpec);
-        const bool similarityFails = !(std::abs(similarity) < similaritySpec);
+        // Channels that recorded nothing at the frequency are all alike, and similar to none that works.
+        const bool similarityFails =
+            (row.silent && similaritySpec < kNoLimit) || !(std::abs(similarity) < similaritySpec);
         WriteLong("~");
         WriteLong(fmt::sprintf("%3d %10.3f %13.3f ", row.channel, row.frequency, row.value));
         WriteLong(fmt::sprintf(accuracyFails ? "%12.5f***  " : "%12.5f     ", accuracy));
