@@ -122,6 +122,9 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
          "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
         {"SIGNAL_TYPE PULSE 250 4 100\nFILE 73\nANALYSIS DO_FFT\nANALYSIS HIGH_CUT 1000 -3 1002",
          "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
+        // A flat spectrum stays above the level up to the record's top, where no corner of it lies.
+        {"SIGNAL_TYPE PULSE 250 4 100\nFILE 75\nANALYSIS DO_FFT\nANALYSIS HIGH_CUT 1999 -3 5",
+         "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
         // A second harmonic at the Nyquist frequency, of which the spectrum holds no term: nothing below it to
         // measure.
         {"SIGNAL_TYPE SINE 1000 100 0\nFILE 74\nANALYSIS DO_FFT\nANALYSIS HARMONIC_DISTORTION 5 1",

@@ -263,8 +263,8 @@ float CTestAnalysis::HighCorner(int trace, int levelDb)
                 continue;
             }
         }
-        return bin + 1 < bins ? Interpolate(spectrum, bin, level, m_fFrequencyStep)
-                              : static_cast<float>(bin) * m_fFrequencyStep;
+        // A spectrum at or above the level up to its top bin crosses it beyond the record, which holds no corner.
+        return bin + 1 < bins ? Interpolate(spectrum, bin, level, m_fFrequencyStep) : -1;
     }
     return -1;
 }
