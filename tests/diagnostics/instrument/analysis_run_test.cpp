@@ -338,13 +338,18 @@ TEST_F(AnalysisFixture, AScriptThatAnalysesNothingPassesNothing)
         // A table whose every limit is none.
         "SIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 2\nANALYSIS DO_FFT\nANALYSIS HARMONIC_DISTORTION 5 1e30\n",
     };
-    for (const std::string_view test : tests) {
-        frame.Clear();
-        ASSERT_TRUE(UseScript("nothing.txt", fmt::format("TITLE NOTHING\nTEST 1 Nothing judged\n{}REM\n", test)));
-        ASSERT_TRUE(Analyse());
-        EXPECT_THAT(Report("LONG.RPT"), ContainsRegex("TEST RESULT +NO TEST ANALYSED\n")) << test;
-        EXPECT_THAT(frame.Boxes(), testing::ElementsAre("TEST RESULT: NO TEST ANALYSED")) << test;
-    }
+    // A line test too, where no channel failed because none was judged.
+    params.m_CableParams.m_AcceptancePercent = 5;
+    for (const bool lineTest : {false, true})
+        for (const std::string_view test : tests) {
+            frame.Clear();
+            run.lineTest = lineTest;
+            ASSERT_TRUE(UseScript("nothing.txt", fmt::format("TITLE NOTHING\nTEST 1 Nothing judged\n{}REM\n", test)));
+            ASSERT_TRUE(Analyse());
+            EXPECT_THAT(Report(lineTest ? "LONGLN.RPT" : "LONG.RPT"), ContainsRegex("TEST RESULT +NO TEST ANALYSED\n"))
+                << test;
+            EXPECT_THAT(frame.Boxes(), testing::ElementsAre("TEST RESULT: NO TEST ANALYSED")) << test;
+        }
 }
 
 // The band line of a -40 dB notch leaves no room for its verdict before the column: the verdict follows it.

@@ -114,6 +114,19 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
         {"ANALYSIS PHONE_FIT 70 nan", "*** VALUE nan IS NO NUMBER IN ANALYSIS PHONE_FIT\n"},
         {"ANALYSIS LINE_RESISTANCE -inf 5000", "*** VALUE -inf IS OUT OF RANGE IN ANALYSIS LINE_RESISTANCE\n"},
         {"ANALYSIS PHONE_FREQUENCY 0 100 0 1 0 1e39", "*** VALUE 1e39 IS OUT OF RANGE IN ANALYSIS PHONE_FREQUENCY\n"},
+        // Limits whose low end lies above the high one, which would pass whatever lies within their width.
+        {"SIGNAL_TYPE BOUNCE 5000 1\nDRIVE OUT ALL\nFILE 900\n"
+         "ANALYSIS BOUNCEFIT 14 LIMITS 10 7.5 2.5 2000 0 28 0 1.2 0 0.8 0 0 0 9 0",
+         "*** INVALID ANALYSIS BOUNCEFIT LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS PHONE_FIT 100 50", "*** INVALID ANALYSIS PHONE_FIT LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS PHONE_FREQUENCY 0 100 1.2 0 0 1",
+         "*** INVALID ANALYSIS PHONE_FREQUENCY LINE IN ANALYSIS SCRIPT FILE\n"},
+        {"ANALYSIS LINE_RESISTANCE 2000 0", "*** INVALID ANALYSIS LINE_RESISTANCE LINE IN ANALYSIS SCRIPT FILE\n"},
+        // One driven channel is similar to itself alone: its similarity is 0 whatever it recorded.
+        {"SIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL 1-1\nFILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS GAIN 1e30 0.001",
+         "*** NO CHANNEL TO COMPARE IN ANALYSIS GAIN\n"},
+        {"SIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL 1-1\nFILE 1\nANALYSIS DO_WINDOWFFT\nANALYSIS PHASE 0.001",
+         "*** NO CHANNEL TO COMPARE IN ANALYSIS PHASE\n"},
         // A limit written as a word reads as 0: no channel is within 0 % of its gain, and each is blamed.
         {kSpectra + "ANALYSIS GAIN ONE 1e30", "GAIN ACCURACY SPECIFICATION", false, 1},
         // A notch band without end, or inverted, that every notch would pass.
@@ -133,6 +146,8 @@ TEST_F(AnalysisFixture, ALimitOrTestThatJudgesNothingIsRefusedOrFailsAndNeverPas
          "*** NO CHANNEL TAKES PART IN ANALYSIS IMPEDANCE\n"},
         {"SIGNAL_TYPE PULSE 250 4 100\nDRIVE DIFF ALL 1-9\nFILE 5\nANALYSIS DO_FFT\nANALYSIS TIMING 5",
          "*** NO CHANNEL TO COMPARE IN ANALYSIS TIMING\n"},
+        {kSpectra + "DRIVE DIFF ALL 1-9\nANALYSIS GAIN 1e30 1", "*** NO CHANNEL TO COMPARE IN ANALYSIS GAIN\n"},
+        {kSpectra + "DRIVE DIFF ALL 1-9\nANALYSIS PHASE 1", "*** NO CHANNEL TO COMPARE IN ANALYSIS PHASE\n"},
         // A record of 26 channels lies on four boards, the last of two; one whose traces share a channel is refused.
         {"SIGNAL_TYPE SINE 31.25 100 0\nDRIVE DIFF ALL\nFILE 901\nANALYSIS DO_FFT\nANALYSIS GAIN 1 1",
          "GAIN ACCURACY SPECIFICATION ( <  1.00000% )", false, 1},

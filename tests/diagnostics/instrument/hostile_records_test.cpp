@@ -239,7 +239,17 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
         {"DRIVE COMMON ALL\nFILE 73\nANALYSIS DO_FFT\nANALYSIS COMMON_REJECT 3 90",
          "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
         {"DRIVE DIFF ALL\nFILE 73\nANALYSIS DO_WINDOWFFT\nANALYSIS PHASE 0.5", "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
+        {"DRIVE DIFF ALL\nFILE 73\nANALYSIS DO_WINDOWFFT\nANALYSIS GAIN 1e30 1",
+         "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
         {"SIGNAL_TYPE PULSE 250 0 100\nDRIVE DIFF ALL\nFILE 73\nANALYSIS DO_FFT\nANALYSIS TIMING 5",
+         "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
+        // No level crosses a silent spectrum: a corner that was not found lies within no tolerance.
+        {"SIGNAL_TYPE PULSE 250 4 100\nFILE 73\nANALYSIS DO_FFT\nANALYSIS LOW_CUT 10 -3 12",
+         "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
+        {"SIGNAL_TYPE PULSE 250 4 100\nFILE 73\nANALYSIS DO_FFT\nANALYSIS HIGH_CUT 1000 -3 1002",
+         "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
+        // A flat spectrum stays above the level up to the record's top, where no corner of it lies.
+        {"SIGNAL_TYPE PULSE 250 4 100\nFILE 75\nANALYSIS DO_FFT\nANALYSIS HIGH_CUT 1999 -3 5",
          "TOTAL NUMBER OF FAILED CHANNEL IS 48."},
         // A second harmonic at the Nyquist frequency, of which the spectrum holds no term: nothing below it to
         // measure.

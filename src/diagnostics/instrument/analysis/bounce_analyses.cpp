@@ -7,6 +7,7 @@
 
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -82,7 +83,7 @@ bool CTestAnalysis::WriteFitRow(int channel, std::span<const FitColumn> columns,
         table.sums[c] += value;
         const double d = std::abs(value - column.reference);
         // A value that is not a number passes no test.
-        if (std::isnan(value) || d >= std::abs(column.halfWidth)) {
+        if (std::isnan(value) || d >= column.halfWidth) {
             // The marks of a table judged by its outliers are those of the outliers alone; a channel beyond the
             // limits still fails, and is counted and named as failed.
             WriteLong(m_nMarkMode == MarkMode::Outliers ? "   " : "***");
@@ -103,6 +104,14 @@ bool CTestAnalysis::WriteFitRow(int channel, std::span<const FitColumn> columns,
     return failed;
 }
 
+bool CTestAnalysis::LimitsInOrder(std::span<const FitColumn> columns, std::string_view keyword)
+{
+    if (std::ranges::all_of(columns, [](const FitColumn& column) { return column.halfWidth >= 0; }))
+        return true;
+    LogLine(fmt::sprintf("*** INVALID ANALYSIS %s LINE IN ANALYSIS SCRIPT FILE\n", keyword));
+    return false;
+}
+
 bool CTestAnalysis::OnBounceFit(std::string_view line)
 {
     const auto fit = ParseBounceFitLine(line);
@@ -118,6 +127,8 @@ bool CTestAnalysis::OnBounceFit(std::string_view line)
     for (int i = 2; i <= 14; ++i)
         if (i != 3 && !ReadLimit(words.Word(i), "BOUNCEFIT"))
             return false;
+    if (!LimitsInOrder(BounceColumns(*fit), "BOUNCEFIT"))
+        return false;
     if (m_bAdcHighPass) {
         WriteReportLine("*** CAN NOT FIT GEOPHONE BOUNCE  BECAUSE HIGH PASS AGC FILTER IS ON\n");
         return false;

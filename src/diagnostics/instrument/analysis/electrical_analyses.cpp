@@ -412,7 +412,8 @@ bool CTestAnalysis::OnCorner(std::string_view line, bool low)
                  fmt::sprintf("#head \"CHAN^NO.\",\"MEASURED FREQ (HZ)^AT %d dB\",Pass\n", level)},
         .takesPart = [this](int trace) { return TakesPart(trace, true); },
         .measure = [&](int trace) { return low ? LowCorner(trace, level) : HighCorner(trace, level); },
-        .passes = [=](float f) { return std::abs(f - nominal) < tolerance; },
+        // -1: no crossing of the level was found, which no tolerance takes for a corner.
+        .passes = [=](float f) { return f >= 0 && std::abs(f - nominal) < tolerance; },
         .deviation = [=](float f) { return std::abs(f - nominal); },
         .worse = [=](float f, float worst) { return std::abs(f - nominal) > worst; },
         .worstQuantity = [=](float f) { return std::abs(f - nominal); },

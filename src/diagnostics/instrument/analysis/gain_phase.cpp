@@ -54,6 +54,15 @@ bool StartsGroup(const std::vector<Row>& rows, std::size_t i)
     return i > 0 && rows[i].group != rows[i - 1].group;
 }
 
+// A row alone in its group is its own median: its similarity is 0 whatever its channel recorded.
+bool SomeRowAlone(const std::vector<Row>& rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if ((i == 0 || StartsGroup(rows, i)) && (i + 1 == rows.size() || StartsGroup(rows, i + 1)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool CTestAnalysis::GainTakesPart(int trace, int firstChannel, int lastChannel) const
@@ -72,8 +81,8 @@ int CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracyS
             return;
         const std::span<const float> spectrum = LoadSpectrum(trace);
         const Peak peak = FindPeakNear(spectrum, frequency, 0.05f);
-        rows.push_back(
-            {trace, ChannelOf(trace), group, peak.bin * m_fFrequencyStep, ToMillivolts(trace, peak.amplitude)});
+        rows.push_back({trace, ChannelOf(trace), group, peak.bin * m_fFrequencyStep,
+                        ToMillivolts(trace, peak.amplitude), 0, !(peak.amplitude > 0)});
     };
     if (m_bInternal)
         for (std::size_t i = 0; i < m_groupTrace.size(); ++i)
@@ -81,6 +90,11 @@ int CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracyS
     else
         for (int trace = 0; trace < m_nTraces; ++trace)
             add(trace, 0);
+    if (similaritySpec < kNoLimit && SomeRowAlone(rows)) {
+        accuracyPass = similarityPass = false;
+        LogLine("*** NO CHANNEL TO COMPARE IN ANALYSIS GAIN\n");
+        return 0;
+    }
     TakeGroupMedians(rows);
 
     // The source feeds its inputs of 20000 ohm in parallel.
@@ -111,7 +125,9 @@ int CTestAnalysis::MeasureGain(float amplitude, float frequency, float accuracyS
         const float similarity =
             row.reference != 0 ? (row.value - row.reference) / row.reference * 100 : row.value - row.reference;
         const bool accuracyFails = !(std::abs(accuracy) < accuracySpec);
-        const bool similarityFails = !(std::abs(similarity) < similaritySpec);
+        // Channels that recorded nothing at the frequency are all alike, and similar to none that works.
+        const bool similarityFails =
+            (row.silent && similaritySpec < kNoLimit) || !(std::abs(similarity) < similaritySpec);
         WriteLong("~");
         WriteLong(fmt::sprintf("%3d %10.3f %13.3f ", row.channel, row.frequency, row.value));
         WriteLong(fmt::sprintf(accuracyFails ? "%12.5f***  " : "%12.5f     ", accuracy));
@@ -284,6 +300,11 @@ int CTestAnalysis::MeasurePhase(float frequency, float spec, bool& pass, int fir
         for (int trace = 0; trace < m_nTraces; ++trace)
             if (GainTakesPart(trace, firstChannel, lastChannel))
                 add(trace, 0);
+    }
+    if (spec < kNoLimit && SomeRowAlone(rows)) {
+        pass = false;
+        LogLine("*** NO CHANNEL TO COMPARE IN ANALYSIS PHASE\n");
+        return 0;
     }
     TakeGroupMedians(rows);
     if (!m_bInternal && !rows.empty() && std::abs(rows.front().value - rows.back().value) > 270) {

@@ -71,19 +71,16 @@ bool CTestAnalysis::OnImpedance(std::string_view line)
             return false;
         limits[i] = *limit;
     }
-    // An inverted pair would pass every line as far off as its width, with a half width below 0.
-    if (limits[0] > limits[1] || limits[2] > limits[3]) {
-        LogLine("*** INVALID ANALYSIS IMPEDANCE LINE IN ANALYSIS SCRIPT FILE\n");
-        return false;
-    }
-    // Measured where the record holds no sine, each line would be judged by its noise against its board's.
-    if (!HaveSpectra("IMPEDANCE") || !SineWithinRecord("IMPEDANCE", m_signal.frequency))
-        return false;
     const auto column = [](double low, double high) {
         return FitColumn{"            %9.3f", (low + high) / 2, (high - low) / 2};
     };
-    return AnalyzeLineImpedance(m_signal.frequency,
-                                std::array{column(limits[0], limits[1]), column(limits[2], limits[3])});
+    const std::array columns{column(limits[0], limits[1]), column(limits[2], limits[3])};
+    if (!LimitsInOrder(columns, "IMPEDANCE"))
+        return false;
+    // Measured where the record holds no sine, each line would be judged by its noise against its board's.
+    if (!HaveSpectra("IMPEDANCE") || !SineWithinRecord("IMPEDANCE", m_signal.frequency))
+        return false;
+    return AnalyzeLineImpedance(m_signal.frequency, columns);
 }
 
 bool CTestAnalysis::AnalyzeLineImpedance(float frequency, std::span<const FitColumn> columns)

@@ -249,6 +249,9 @@ float CTestAnalysis::HighCorner(int trace, int levelDb)
         spectrum[static_cast<std::size_t>(bin)] *= static_cast<float>(std::sqrt(1 + x * x));
     }
     const float level = LevelBelow(CleanPeakAmplitude(spectrum), levelDb);
+    // A spectrum of nothing reaches every level of its peak, and shows no corner.
+    if (!(level > 0))
+        return -1;
     bool smoothed = false;
     for (int bin = bins - 1; bin >= 1; --bin) {
         if (spectrum[static_cast<std::size_t>(bin)] < level)
@@ -260,8 +263,8 @@ float CTestAnalysis::HighCorner(int trace, int levelDb)
                 continue;
             }
         }
-        return bin + 1 < bins ? Interpolate(spectrum, bin, level, m_fFrequencyStep)
-                              : static_cast<float>(bin) * m_fFrequencyStep;
+        // A spectrum at or above the level up to its top bin crosses it beyond the record, which holds no corner.
+        return bin + 1 < bins ? Interpolate(spectrum, bin, level, m_fFrequencyStep) : -1;
     }
     return -1;
 }

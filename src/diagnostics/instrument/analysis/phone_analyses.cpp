@@ -111,6 +111,8 @@ bool CTestAnalysis::OnPhoneFit(std::string_view line)
         return false;
     const auto& [low, high, cutoff, range, outliers] = *single;
     const std::array columns{Limits("         %9.1f", low, high)};
+    if (!LimitsInOrder(columns, "PHONE_FIT"))
+        return false;
 
     WriteFitTableHead(line, "Analyzing Phone Distortion...",
                       range ? "" : fmt::sprintf("\nOUTLIER CUTOFF VALUE: %.2lf\n\n", cutoff),
@@ -158,10 +160,12 @@ bool CTestAnalysis::OnLineResistance(std::string_view line)
     if (!single)
         return false;
     const auto& [low, high, cutoff, range, outliers] = *single;
+    const std::array columns{Limits("    %9.0f", low, high)};
+    if (!LimitsInOrder(columns, "LINE_RESISTANCE"))
+        return false;
     if (outliers.line)
         m_resistanceLine = *outliers.line;
     m_bLineResistanceDone = true;
-    const std::array columns{Limits("    %9.0f", low, high)};
 
     WriteFitTableHead(line, "Analyzing Line Resistance...",
                       range ? "" : fmt::sprintf("\nOUTLIER CUTOFF VALUE: %.2lf\n", cutoff),
@@ -237,6 +241,8 @@ bool CTestAnalysis::OnPhoneFrequency(std::string_view line)
     const std::array columns{Limits("         %9.1f", limits[0], limits[1]),
                              Limits("         %9.2f", limits[2], limits[3]),
                              Limits("         %9.3f", limits[4], limits[5])};
+    if (!LimitsInOrder(columns, "PHONE_FREQUENCY"))
+        return false;
     double mass = 6.6, minimum = 0, maximum = 0;
     m_cable.GetValue("mass", mass, minimum, maximum);
     for (std::size_t c = 0; c < columns.size(); ++c)

@@ -263,6 +263,9 @@ private:
     // failed any of them. A column's worst channels are those farthest from its reference, on either side.
     bool WriteFitRow(int channel, std::span<const FitColumn> columns, std::span<const double> values,
                      std::string_view trailer, FitTable& table);
+    // False, after a message, when a column's low limit lies above its high one: such a pair would pass every value
+    // within its width.
+    bool LimitsInOrder(std::span<const FitColumn> columns, std::string_view keyword);
 
     // The lines' impedance and leakage at the test sine (line_analyses.cpp).
     bool OnImpedance(std::string_view line);

@@ -240,6 +240,9 @@ std::string CTestAnalysis::OverallResult(std::string& boxText) const
         std::string text;
         if (threshold <= 0)
             text = "ALL TESTS COMPLETED.\n";
+        else if (m_nAnalysedLines == 0 && m_nFailedTests == 0)
+            // No channel failed because none was judged.
+            text = "NO TEST ANALYSED\n";
         else if (active > 0 && m_nMaxFailedChannels * 100.0 / active < threshold)
             text = fmt::sprintf("OVERALL PASS (LESS THAN %.1lf%% CHANNELS FAILED)\n", threshold);
         else
