@@ -65,5 +65,47 @@ TEST(MadeFolderFlush, NoRecordIsSavedInAFolderWhoseMakingWasNotFlushed)
     EXPECT_EQ(save(2), DataState::Saved);
     EXPECT_TRUE(std::filesystem::exists(data / "2.dat"));
     EXPECT_THAT(frame.LogLines(), Not(Contains(HasSubstr("could not be flushed"))));
-    EXPECT_FALSE(FlushMadeFolders()) << "nothing waits to be flushed";
+    EXPECT_FALSE(FlushMadeFolders(data)) << "nothing waits to be flushed";
+}
+
+// A folder made on another drive, whose making cannot be flushed there, holds back no record saved elsewhere: with
+// drive switching the records go on to the next drive when one fails.
+TEST(MadeFolderFlush, AFolderThatCannotBeFlushedElsewhereHoldsBackNoRecord)
+{
+    ASSERT_TRUE(FailCallsHere({})) << "the call failer is not loaded";
+    FakeFrame frame;
+    LiveParams params;
+    params.Live().m_iMaxHardDiskFullInPercent = 101;
+    params.Publish();
+    DataElementPool pool;
+    ASSERT_TRUE(pool.CreateElements(2, 256, 4));
+    SaveQueue queue;
+    DiskWriter writer(params, queue);
+    writer.SetSaveToDisk(true);
+    const std::filesystem::path failing = TestHome() / "failing drive";
+    const std::filesystem::path data = ResolvePath("C:\\day3");
+    std::filesystem::create_directories(failing);
+    ASSERT_TRUE(MakeFolder(data) == std::error_code());
+    ASSERT_TRUE(writer.SetDataDirectory("C:\\day3"));
+
+    // Its flushes fail for as long as the test runs.
+    const std::vector<FailedCall> failingFlush = {{.kind = "fsync", .path = failing.string(), .count = 0}};
+    EXPECT_THAT(FailuresWhile(failingFlush,
+                              [&] {
+                                  EXPECT_TRUE(MakeFolder(failing / "day3"));
+                                  RecordHold record = pool.AllocateDataElement(InUse::kDiskSaver);
+                                  EXPECT_TRUE(MakeTestRecord(4, 256, 250'000)->CopyTo(*record));
+                                  record->m_fileType = FileType::Seg2;
+                                  record->SetDataState(DataState::Unsaved);
+                                  const CSeisData& shot = *record;
+                                  EXPECT_EQ(writer.Start({.record = std::move(record), .fileNumber = 1}),
+                                            DiskWriter::kStarted);
+                                  EXPECT_TRUE(writer.Wait(60s));
+                                  EXPECT_EQ(shot.GetDataState(), DataState::Saved);
+                                  EXPECT_TRUE(FlushMadeFolders(failing / "day3")) << "its folder is still not flushed";
+                              }),
+                Not(IsEmpty()));
+    EXPECT_TRUE(std::filesystem::exists(data / "1.dat"));
+    EXPECT_THAT(frame.LogLines(), Not(Contains(HasSubstr("could not be flushed"))));
+    EXPECT_FALSE(FlushMadeFolders(failing / "day3"));
 }
