@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -250,13 +251,27 @@ std::error_code MakeFolder(const fs::path& folder)
     return error;
 }
 
-std::error_code FlushMadeFolders()
+std::error_code FlushMadeFolders(const fs::path& savedIn)
 {
+    std::error_code unknown;
+    const fs::path path = fs::absolute(savedIn, unknown).lexically_normal();
+    // Whether the path goes through the folder, or is the folder: the name made in it may be on the path.
+    const auto onPath = [&path](const fs::path& folder) {
+        const fs::path normal = folder.lexically_normal();
+        auto end = normal.end();
+        if (end != normal.begin() && std::prev(end)->empty())
+            --end;
+        return std::mismatch(normal.begin(), end, path.begin(), path.end()).first == end;
+    };
     const std::lock_guard lock(g_unflushedLock);
-    while (!g_unflushed.empty()) {
-        if (!SyncFolder(g_unflushed.back()) && errno != ENOENT)
+    for (auto folder = g_unflushed.begin(); folder != g_unflushed.end();) {
+        if (!onPath(*folder)) {
+            ++folder;
+            continue;
+        }
+        if (!SyncFolder(*folder) && errno != ENOENT)
             return std::error_code(errno, std::generic_category());
-        g_unflushed.pop_back();
+        folder = g_unflushed.erase(folder);
     }
     return {};
 }

@@ -87,9 +87,11 @@ std::error_code MakeFolder(const std::filesystem::path& folder);
 // The same for each missing folder of the path, from the top down.
 std::error_code MakeFolders(const std::filesystem::path& folder);
 // Flushes again each folder that a folder was made in whose flush failed (MakeFolder), so that the new folders, and
-// what is saved into them, outlast a power cut; a saver calls it before it calls a record saved. The first failure;
-// the folders not yet flushed wait for the next call. A folder that is gone took what was made in it.
-std::error_code FlushMadeFolders();
+// what is saved into them, outlast a power cut; a saver calls it with the folder that it saves into before it calls a
+// record saved. Only the folders on that folder's path are flushed: one that fails elsewhere, as on another drive,
+// holds back no save here. The first failure; the folders not yet flushed wait for the next call. A folder that is gone
+// took what was made in it.
+std::error_code FlushMadeFolders(const std::filesystem::path& savedIn);
 
 // A folder's entries, in the order that the system gives them, and why they may not be all of them.
 struct FolderListing {

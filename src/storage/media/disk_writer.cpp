@@ -185,7 +185,7 @@ void DiskWriter::Write(DiskWrite write)
     WriteResult result;
     try {
         std::error_code made = write.spill ? MakeFolders(ResolvePath(folder)) : std::error_code();
-        if (!made && (made = FlushMadeFolders()))
+        if (!made && (made = FlushMadeFolders(ResolvePath(folder))))
             ReportFoldersNotFlushed(folder, made);
         if (made)
             result.status = static_cast<IoStatus>(made.value());
