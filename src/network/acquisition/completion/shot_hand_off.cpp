@@ -86,9 +86,12 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
     BuildPilotRecord(*element);
 
     int index = element.Index();
+    const int samples = element->m_nSamples;
     m_links.routing.OnDataElementReady(fileNumber, index);
     CalibrateWhenDue();
     element.Release();
+    // What a longer record took, a test run's or a work record's, the free elements give back once shots are shorter.
+    m_links.pool.GiveBackSamplesBeyond(samples);
     m_lastElement = index;
     done = true;
 
