@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,4 +15,15 @@ void GiveBackPages(void* begin, std::size_t bytes)
     const std::uintptr_t end = (start + bytes) & ~(pageSize - 1);
     if (end > first)
         madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
+void ShareHeapsAmongThreads()
+{
+    // The workers that a geophone fit starts, and the trace helpers, would each leave a heap of some 300 kB behind.
+    mallopt(M_ARENA_MAX, 2);
+}
+
+void GiveBackFreeHeap()
+{
+    malloc_trim(0);
 }
