@@ -1,5 +1,6 @@
 #include "app/controller_app.h"
 #include "core/operator/messages.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 #include "widgets/application_look.h"
 #include "widgets/message_dialog.h"
@@ -22,6 +23,7 @@ bool HasDisplay()
 
 int main(int argc, char** argv)
 {
+    ShareHeapsAmongThreads();
     if (!HasDisplay()) {
         std::fputs("QV needs a display: there is none (DISPLAY is not set). Start it from a desktop session.\n",
                    stderr);

@@ -87,6 +87,13 @@ RecordHold DataElementPool::Hold(int index, std::uint32_t bits)
     return element ? RecordHold(*element, bits, index) : RecordHold();
 }
 
+void DataElementPool::GiveBackSamplesBeyond(int samples)
+{
+    // The elements are all made at start-up; each one keeps its holders out while its memory goes.
+    for (const auto& element : m_Elements)
+        element->GiveBackSamplesBeyond(samples);
+}
+
 CSeisData* DataElementPool::Find(int index) const
 {
     return index >= 0 && index < Size() ? &At(index) : nullptr;

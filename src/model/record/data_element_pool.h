@@ -42,6 +42,9 @@ public:
     [[nodiscard]] RecordHold AllocateDataElement(std::uint32_t bits);
     // A hold on a given element; empty for an index outside the pool, such as -1.
     [[nodiscard]] RecordHold Hold(int index, std::uint32_t bits);
+    // Every free element gives back the memory of its traces beyond their first `samples`: what a longer record, a
+    // test's or a work record's, made it take. The elements' buffers stay as they are.
+    void GiveBackSamplesBeyond(int samples);
 
     int Size() const { return static_cast<int>(m_Elements.size()); }
     CSeisData& At(int index) const { return *m_Elements.at(static_cast<std::size_t>(index)); }

@@ -1,6 +1,7 @@
 #include "model/record/seis_data.h"
 
 #include "core/operator/messages.h"
+#include "platform/memory.h"
 
 #include <fmt/printf.h>
 
@@ -219,6 +220,7 @@ void CSeisData::SetInUseFlags(std::uint32_t bits)
 {
     const std::lock_guard lock(m_InUseLock);
     m_inUse |= bits;
+    m_nSamplesInMemory = std::numeric_limits<int>::max();
 }
 
 void CSeisData::ClearInUseFlags(std::uint32_t bits)
@@ -229,10 +231,26 @@ void CSeisData::ClearInUseFlags(std::uint32_t bits)
             m_inUse &= ~(1u << bit);
 }
 
+void CSeisData::GiveBackSamplesBeyond(int samples)
+{
+    // A new holder waits for this lock before it may write, so nobody writes the samples while they go.
+    const std::lock_guard lock(m_InUseLock);
+    if (m_inUse != 0)
+        return;
+    samples = std::clamp(samples, 0, m_nAllocatedSamples);
+    if (samples >= m_nSamplesInMemory)
+        return;
+    const auto bytes = static_cast<std::size_t>(m_nAllocatedSamples - samples) * sizeof(float);
+    for (float* trace : m_Traces)
+        GiveBackPages(trace + samples, bytes);
+    m_nSamplesInMemory = samples;
+}
+
 void CSeisData::AddHold(std::uint32_t bits)
 {
     const std::lock_guard lock(m_InUseLock);
     m_inUse |= bits;
+    m_nSamplesInMemory = std::numeric_limits<int>::max();
     for (; bits != 0; bits &= bits - 1)
         ++m_HoldsPerBit[std::countr_zero(bits)];
 }

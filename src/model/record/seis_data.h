@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +76,10 @@ public:
     std::uint32_t GetInUseFlags() const { return m_inUse; }
     void SetInUseFlags(std::uint32_t bits);
     void ClearInUseFlags(std::uint32_t bits);
+    // While nobody holds the record: gives the system back the memory of each trace beyond its first `samples`, which
+    // reads as zeros from then on. A record that was once long, for a test or as a work record, then costs no more
+    // memory than a short one. Nothing is done while the record is in use.
+    void GiveBackSamplesBeyond(int samples);
 
     // Traces, m_nSamples long. A channel that is absent or has no shot stacked reads as zeros: the first form
     // clears its buffer, the second leaves the record alone.
@@ -165,6 +170,8 @@ private:
     std::mutex m_InUseLock;
     std::atomic<std::uint32_t> m_inUse = 0;
     std::array<int, 32> m_HoldsPerBit{};
+    // Beyond this sample no trace has memory of its own: a holder may have written anywhere in the buffers.
+    int m_nSamplesInMemory = std::numeric_limits<int>::max();
 
     struct FreeBlock {
         void operator()(float* block) const;

@@ -46,6 +46,7 @@ int ShotsOfTheRun()
 // What a process holds: its resident memory, threads and open descriptors.
 struct Usage {
     long residentKb = 0;
+    long codeKb = 0; // of the resident memory, what is mapped from files: the program's and its libraries' code
     int threads = 0;
     int descriptors = 0;
     int pooled = 0;                   // the toolkit's workers, apart
@@ -81,6 +82,8 @@ Usage ReadUsage(const std::filesystem::path& folder)
     for (std::string line; std::getline(status, line);) {
         if (line.starts_with("VmRSS:"))
             usage.residentKb = std::stol(line.substr(6));
+        if (line.starts_with("RssFile:"))
+            usage.codeKb = std::stol(line.substr(8));
     }
     // The toolkit's own pool of workers, which its image conversions use, grows with their load up to a worker a
     // core, each with its wake-up descriptor, and lets idle ones go: it is counted apart. The threads are counted in
@@ -135,6 +138,7 @@ Usage UsageOf(int process)
         std::this_thread::sleep_for(50ms);
         const Usage again = QuietLook(folder);
         usage = {again.residentKb,
+                 again.codeKb,
                  std::min(usage.threads, again.threads),
                  std::min(usage.descriptors, again.descriptors),
                  std::max(usage.pooled, again.pooled),
@@ -147,8 +151,9 @@ Usage UsageOf(int process)
 
 std::ostream& operator<<(std::ostream& out, const Usage& usage)
 {
-    return out << usage.residentKb << " kB resident, " << usage.threads << " threads, " << usage.descriptors
-               << " descriptors, and " << usage.pooled << " pooled workers";
+    return out << usage.residentKb << " kB resident (" << usage.codeKb << " kB of it mapped from files), "
+               << usage.threads << " threads, " << usage.descriptors << " descriptors, and " << usage.pooled
+               << " pooled workers";
 }
 
 // The threads that one sample has more of than another, by name.
@@ -581,15 +586,22 @@ TEST(LongRun, EveryShotOfADayOnTwoLossyLinesIsSavedAsTheBoardsSentItBetweenTests
                 least.files = sample.files;
             least.threads = std::min(least.threads, sample.threads);
             least.descriptors = std::min(least.descriptors, sample.descriptors);
-            // The heap's own slack aside, nothing grows with the shots. Each piece of work between them leaves the
-            // resident memory higher once, by 4 to 10 MB here, as a test run's records are eight times as long as the
-            // survey's: each stretch is held to its start. The sanitizers keep freed memory aside and shadow it, so
-            // their builds grow all the same.
+            // The heap's own slack aside, nothing grows with the shots: each stretch is held to its start. The
+            // sanitizers keep freed memory aside and shadow it, so their builds grow all the same.
             if (!kSanitized) {
                 EXPECT_LT(sample.residentKb, stretch.front().residentKb + 16 * 1024) << sample;
             }
         }
     const Usage& last = stretches.back().back();
+    // Nor does the work between them leave memory behind for the rest of the day: a test run's records are eight
+    // times as long as the survey's, and the shots after it give back what they took and what the heaps freed. What
+    // stays is the toolkit's caches that the work filled first, and the heaps' slack. The code that the work ran first
+    // is mapped from its files, which the system drops and reads again as it needs: it is not the program's to keep.
+    if (!kSanitized) {
+        const Usage& first = stretches.front().back();
+        EXPECT_LT(last.residentKb - last.codeKb, first.residentKb - first.codeKb + 8 * 1024)
+            << "the day ends with " << last << ", its first stretch with " << first;
+    }
     EXPECT_EQ(last.threads, least.threads) << "more of" << ThreadsBeyond(last, least);
     EXPECT_EQ(last.descriptors, least.descriptors) << "more of" << DescriptorsBeyond(last, least);
     controller.Close(running);

@@ -3,6 +3,11 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -80,4 +85,58 @@ TEST(DataElementPool, NoTwoThreadsGetTheSameElement)
                     ASSERT_EQ(hold->GetInUseFlags(), 1u << id);
                 }
         });
+}
+
+namespace {
+
+// How many of the pages wholly inside the samples have memory of their own.
+int PagesInMemory(std::span<const float> samples)
+{
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(samples.data());
+    const std::uintptr_t first = (start + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t end = (start + samples.size_bytes()) & ~(pageSize - 1);
+    std::vector<unsigned char> pages((end - first) / pageSize);
+    EXPECT_EQ(mincore(reinterpret_cast<void*>(first), end - first, pages.data()), 0);
+    return static_cast<int>(std::ranges::count_if(pages, [](unsigned char page) { return page & 1; }));
+}
+
+void Fill(CSeisData& record, float value)
+{
+    for (int trace = 0; trace < record.AllocatedChannels(); ++trace)
+        std::ranges::fill(record.TraceBuffer(trace), value);
+}
+
+} // namespace
+
+TEST(DataElementPool, FreeElementsGiveBackWhatALongerRecordTookAndHeldOnesKeepIt)
+{
+    constexpr int kSamples = 16384, kKept = 1000;
+    const auto pageSamples = static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) / sizeof(float);
+    DataElementPool pool;
+    ASSERT_TRUE(pool.CreateElements(2, kSamples, 3));
+    RecordHold held = pool.AllocateDataElement(InUse::kShotWindow);
+    Fill(*held, 1);
+    for (int round = 0; round < 2; ++round) {
+        RecordHold freed = pool.AllocateDataElement(InUse::kTestDriver);
+        ASSERT_EQ(freed.Index(), 1);
+        Fill(*freed, 2);
+        CSeisData& record = *freed;
+        freed.Release();
+        pool.GiveBackSamplesBeyond(kKept);
+
+        for (int trace = 0; trace < record.AllocatedChannels(); ++trace) {
+            const std::span<const float> samples = std::as_const(record).TraceBuffer(trace);
+            const std::span<const float> beyond = samples.subspan(kKept);
+            EXPECT_EQ(PagesInMemory(beyond), 0) << "round " << round << ", trace " << trace;
+            EXPECT_GT(PagesInMemory(std::as_const(*held).TraceBuffer(trace)), 0) << trace;
+            EXPECT_TRUE(std::ranges::all_of(samples.first(kKept), [](float sample) { return sample == 2; }));
+            // Only whole pages go: the samples up to the next page, and the last page that the trace shares with
+            // the next one, stay as they were.
+            const std::span<const float> gone = beyond.subspan(pageSamples, beyond.size() - 2 * pageSamples);
+            EXPECT_TRUE(std::ranges::all_of(gone, [](float sample) { return sample == 0; })) << trace;
+            EXPECT_TRUE(
+                std::ranges::all_of(std::as_const(*held).TraceBuffer(trace), [](float sample) { return sample == 1; }));
+        }
+    }
 }

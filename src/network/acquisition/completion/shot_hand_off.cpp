@@ -13,6 +13,7 @@
 #include "network/acquisition/delivery/shot_peripherals.h"
 #include "network/acquisition/pilot/pilot_store.h"
 #include "network/acquisition/setup/acq_param_commands.h"
+#include "platform/memory.h"
 #include "processing/trace_operations.h"
 
 void ShotHandOff::CountForAutoTrigger()
@@ -86,9 +87,14 @@ std::optional<int> ShotHandOff::HandOffCompletedShot(int fileNumber, float secon
     BuildPilotRecord(*element);
 
     int index = element.Index();
+    const int samples = element->m_nSamples;
     m_links.routing.OnDataElementReady(fileNumber, index);
     CalibrateWhenDue();
     element.Release();
+    // What a longer record took, a test run's or a work record's, the free elements give back once shots are shorter;
+    // and what the work between shots freed, the heaps give back, so that the day's memory stays where it began.
+    m_links.pool.GiveBackSamplesBeyond(samples);
+    GiveBackFreeHeap();
     m_lastElement = index;
     done = true;
 
