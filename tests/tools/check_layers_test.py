@@ -161,6 +161,14 @@ INCLUDE_PLANTS = {
     "an implementation file included from a header of a folder below": (
         {**add("src/core/log.h", '#include "core/log.ipp"\n'), "src/core/log.ipp": '#include "network/link.h"\n'},
         ["src/core/log.ipp: src/network/link.h: core/ (row 1) may not include network/ (row 5)"]),
+    "a source that a command of the build makes, out of anything": (
+        add("src/network/CMakeLists.txt", textwrap.dedent("""\
+            add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/made.cpp
+                COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/sim/boards/board.cpp made.cpp)
+            target_sources(network PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/made.cpp)
+            """)),
+        ["src/network/CMakeLists.txt:4: network builds build/src/network/made.cpp, which the build makes: the compiler "
+         "could not tell its headers before it is made"]),
     "a source that the compiler cannot read, which could hide any include": (
         add("src/network/link.cpp", "#error the boards are not ready\n"),
         ["src/network/link.cpp: the compiler could not tell its headers: #error the boards are not ready"]),
@@ -229,6 +237,9 @@ LINK_PLANTS = {
     "Qt's Gui by the name without the 6": (
         add("src/network/CMakeLists.txt", "target_link_libraries(network PUBLIC Qt::Gui)\n"),
         ["src/network/CMakeLists.txt:2: network: network/ uses Qt Core alone, not Qt Gui"]),
+    "Qt's Gui for the link alone": (
+        add("src/network/CMakeLists.txt", "target_link_libraries(network PUBLIC $<LINK_ONLY:Qt6::Gui>)\n"),
+        ["src/network/CMakeLists.txt:2: boardsim links Qt6Gui: network/ uses Qt Core alone, not Qt Gui"]),
     "a link written in the build file of a folder above": (
         add("src/tomvar/CMakeLists.txt", "target_link_libraries(survey PRIVATE tomvar_solver)\n"),
         ["src/tomvar/CMakeLists.txt:3: survey links tomvar_solver: survey/ (row 9) may not link tomvar/ (row 10)"]),
