@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fmt/printf.h>
 
@@ -54,6 +55,13 @@ int IntAt(const std::string& line, int first, int last = 0)
 float FloatAt(const std::string& line, int first, int last = 0)
 {
     return std::strtof(Columns(line, first, last).c_str(), nullptr);
+}
+
+// A pick's time; one that is no number or has no end, as a hand-edited file may hold, is no pick.
+float TimeAt(const std::string& line, int first, int last = 0)
+{
+    const float time = FloatAt(line, first, last);
+    return std::isfinite(time) ? time : 0;
 }
 
 // Creates the file for everybody, writes it whole and closes it; any failure counts.
@@ -125,11 +133,11 @@ bool ReadRefractionFile(const std::string& path, RefractionPickSet& set, const R
         }
         for (int j = 0; j < shotsInFile; ++j) {
             if (breakFile) {
-                const float time = FloatAt(line, 26);
+                const float time = TimeAt(line, 26);
                 station.times.push_back(time < 0 ? 0 : time);
                 station.layers.push_back(0);
             } else {
-                station.times.push_back(FloatAt(line, 26 + 7 * j, 30 + 7 * j));
+                station.times.push_back(TimeAt(line, 26 + 7 * j, 30 + 7 * j));
                 const std::string digit = Columns(line, 32 + 7 * j, 32 + 7 * j);
                 station.layers.push_back(digit.empty() || digit[0] < '0' || digit[0] > '9' ? 0 : digit[0] - '0');
             }

@@ -87,6 +87,8 @@ TEST(BounceFit, JudgesEachChannelOfASpread)
     EXPECT_EQ(result.channels[7].outcome, BounceOutcome::Skipped);
     EXPECT_EQ(result.channels[8].outcome, BounceOutcome::Open);
     EXPECT_TRUE(result.channels[8].clipped);
+    EXPECT_EQ(result.channels[9].outcome, BounceOutcome::Open);
+    EXPECT_TRUE(result.channels[9].clipped);
     EXPECT_EQ(result.channels[9].totalRes, std::numeric_limits<double>::infinity()) << "no step to measure it by";
     EXPECT_EQ(result.failedChannels, 4) << "the open, the dead and the two clipped lines";
     ASSERT_TRUE(result.medians);

@@ -186,6 +186,33 @@ TEST(Tomography, AShotOfMorePicksThanTomvarTakesIsAskedAboutAndCutToThem)
     }
 }
 
+// A break file may have been edited by hand. A time that is not a number, or has no end, is no pick: tomvar would take
+// it as a travel time, and the source would count it.
+TEST(Tomography, ATimeThatIsNoNumberIsNoPick)
+{
+    const fs::path folder = TestHome();
+    const std::string file = WriteLayeredEarthBreaks(folder, -2);
+    std::vector<std::string> lines;
+    std::istringstream in(ReadTextFile(ResolvePath(file)).value_or(""));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    // The stations follow the title, the counts, the spread's line and the shot's; a pick runs from column 26 on.
+    ASSERT_GT(lines.size(), 6u);
+    lines[5].replace(25, std::string::npos, "nan");
+    lines[6].replace(25, std::string::npos, "inf");
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    ASSERT_TRUE(WriteWholeFile(ResolvePath(file), AsBytes(text)));
+    std::vector<std::string> told;
+    RefractionPickSet set;
+    const TomographyRequest request{{file}, StoredPath(folder / "line.lpk"), folder / "carnwell", [] { return 2; }};
+    ASSERT_TRUE(WriteTomographyInput(set, request, Quiet(told))) << (told.empty() ? "" : told.front());
+    const std::string picks = ReadTextFile(folder / "line.obs").value_or("");
+    EXPECT_EQ(picks.find_first_not_of("0123456789.\n"), std::string::npos) << picks;
+    EXPECT_EQ(Rows(folder / "line.src").at(0).at(2), static_cast<double>(std::ranges::count(picks, '\n')));
+}
+
 TEST(Tomography, StoppingEndsTheRunningTomvar)
 {
     const fs::path run = TestHome() / "carnwell";
