@@ -154,7 +154,8 @@ bool File::Close()
 
 std::optional<Bytes> ReadWholeFile(const fs::path& path)
 {
-    File file(path, File::Mode::Read);
+    // A FIFO would wait for a writer, and a folder holds no file's bytes.
+    File file(path, File::Mode::ReadRegular);
     // The size is only a hint: files under /proc state none, and a log may be growing.
     Bytes bytes;
     for (std::size_t wanted = file.Size() + 4096, done = 0; file; wanted *= 2) {
@@ -183,13 +184,18 @@ bool WriteWholeFile(const fs::path& path, ByteSpan contents)
     return file && file.Write(contents) && file.Close();
 }
 
+File CreateAfresh(const fs::path& path)
+{
+    unlink(path.c_str());
+    return File(path, File::Mode::CreateNew);
+}
+
 Replacement ReplaceFile(const fs::path& path, ByteSpan contents, bool ownerOnly)
 {
     const fs::path temporary = path.native() + ".new";
-    // The temporary name is made afresh: what an earlier replacement left there, or a link that someone put there, is
-    // never written through.
-    unlink(temporary.c_str());
-    File file(temporary, File::Mode::CreateNew);
+    // What an earlier replacement left under the temporary name, or a link that someone put there, is never written
+    // through.
+    File file = CreateAfresh(temporary);
     std::error_code error;
     // The rights are narrowed before anything is written, so that no one else ever reads the contents.
     if (file && ownerOnly)

@@ -74,6 +74,9 @@ struct Replacement {
     bool FolderNotFlushed() const { return error && written; }
 };
 
+// For writing, under a name made afresh: what was there, a link to another file among them, is unlinked first and
+// never written through. Fails where the name is a folder.
+File CreateAfresh(const std::filesystem::path& path);
 // Through a flushed temporary file, the name with ".new" appended, and a rename: whatever happens, the old or the new
 // contents are there in full, and a link under the name is replaced rather than written through.
 // `ownerOnly` gives the file to its owner alone: no one else may read or write it.

@@ -610,7 +610,8 @@ bool CTestDriver::RunScript()
     ScriptReader script(m_choice.script);
     if (!script.IsOpen())
         return Fail("AUTO TEST ABORTED: CANNOT OPEN SCRIPT FILE", "*** AUTO TEST ABORTED - CANNOT OPEN SCRIPT FILE\n");
-    CreateFullAccessFile(AnalysisScriptPath());
+    // The script takes its name afresh: a link left under it is never written through, and a FIFO never waited on.
+    CreateAfresh(ResolvePath(AnalysisScriptPath()));
     if (!OpenAnalysisScript(std::ios::out | std::ios::trunc))
         return Fail("AUTO TEST ABORTED: UNABLE TO OPEN TEST SCRIPT FILE FOR ANALYSIS",
                     "*** AUTO TEST ABORTED - UNABLE TO OPEN TEST SCRIPT FILE FOR ANALYSIS\n");

@@ -336,3 +336,71 @@ TEST_F(AnalysisFixture, WhatARecordCannotAnswerIsRefusedAndTheRunsFilesStayAsThe
     busy.LetGo();
     EXPECT_TRUE(AllElementsFree());
 }
+
+// The run's own reports under names that lead elsewhere, and a script that is a FIFO: the run writes each report
+// under its own name, never through it, and reads no script from a FIFO.
+TEST_F(AnalysisFixture, TheRunsReportsWriteThroughNoLinkAndAScriptThatIsAFifoIsNoScript)
+{
+    Generate();
+    const fs::path parameters = Folder() / "Survey Parameters" / "QV_Survey.prm";
+    fs::create_directories(parameters.parent_path());
+    ASSERT_TRUE(WriteWholeFile(parameters, AsBytes(std::string_view("[Survey]\nLine=7\n"))));
+    const auto symlink = [](std::string target) {
+        return [target](const fs::path& name) { fs::create_symlink(target, name); };
+    };
+    const auto hardLink = [](std::string target) {
+        return [target](const fs::path& name) { fs::create_hard_link(name.parent_path() / target, name); };
+    };
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"LONG.RPT", symlink("3.dat")},
+        {"LONG.RPT", hardLink("3.dat")},
+        {"SHORT.RPT", symlink("../Survey Parameters/QV_Survey.prm")},
+        {"SHORT.RPT", hardLink("hostile.txt")},
+        {"LONG.TMP", symlink("5.dat")},
+        {"LONG.TMP", hardLink("5.dat")},
+        {"Test_File_Names.Index.csv", hardLink("1.dat")},
+    };
+    for (const Case& hostile : cases) {
+        frame.Clear();
+        for (const fs::directory_entry& entry : fs::directory_iterator(Results()))
+            if (entry.path().extension() == ".RPT" || entry.path().extension() == ".TMP" ||
+                entry.path().extension() == ".csv")
+                fs::remove(entry.path());
+        ASSERT_TRUE(UseScript("hostile.txt", "TITLE REPORTS\nTEST 1 Gain\nSIGNAL_TYPE SINE 31.25 100 0\n"
+                                             "DRIVE DIFF ALL\nFILE 1\nANALYSIS DO_FFT\nANALYSIS GAIN 1 1\nREM\n"));
+        const std::string& name = hostile.name;
+        hostile.make(Results() / name);
+        std::map<fs::path, std::string> before = Contents(Results());
+        const std::optional<std::string> surveyParameters = ReadTextFile(parameters);
+        ASSERT_TRUE(Analyse()) << name;
+
+        std::map<fs::path, std::string> after = Contents(Results());
+        for (const auto& [file, was] : before) {
+            const std::string extension = file.extension().string();
+            if (extension != ".RPT" && extension != ".TMP" && extension != ".csv") {
+                EXPECT_TRUE(after[file] == was) << name << " wrote over " << file;
+            }
+        }
+        EXPECT_EQ(ReadTextFile(parameters), surveyParameters) << name;
+        if (fs::exists(Results() / name)) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Results() / name))) << name;
+            EXPECT_EQ(fs::hard_link_count(Results() / name), 1u) << name;
+        }
+        EXPECT_THAT(Report("LONG.RPT"), HasSubstr("TEST 1 Gain")) << name;
+    }
+
+    // A script that is a FIFO is not read, whether or not something would write into it.
+    frame.Clear();
+    const fs::path script = Results() / "pipe.txt";
+    ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
+    run.scriptPath = "C:\\QV\\TestResults\\pipe.txt";
+    {
+        const FifoWriter writer(script);
+        Analyse();
+    }
+    EXPECT_THAT(frame.LogLines(), testing::Not(testing::Contains(HasSubstr("TEST RESULT"))));
+}

@@ -1,4 +1,11 @@
+#include "core/files/folders.h"
+#include "platform/drives.h"
+#include "platform/file.h"
 #include "run_fixture.h"
+
+#include <sys/stat.h>
+
+#include <functional>
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -86,6 +93,34 @@ TEST_F(RunTest, AnInternalScriptDrivesTheOscillatorsAndWritesTheAnalysisScript)
     EXPECT_EQ(restored.m_iGainNdx, before.m_iGainNdx);
     EXPECT_TRUE(restored.m_bDoSegYReelHeader.Get());
     EXPECT_EQ(host.storage.back(), before.m_DiskPath);
+}
+
+// The analysis script takes its name afresh: a link left under it, to the survey's parameters or to any other file,
+// is replaced and never written through, and a FIFO under it is not waited on for a reader.
+TEST_F(RunTest, TheAnalysisScriptWritesThroughNoLinkUnderItsName)
+{
+    namespace fs = std::filesystem;
+    const fs::path name =
+        ResolvePath(MakeFolderFilePath(CTestDriver::TestResultsFolder(), CTestDriver::kAnalysisScriptName));
+    const fs::path kept = name.parent_path().parent_path() / "QV_Survey.prm";
+    const std::string_view parameters = "[Survey]\nLine=7\n";
+    const std::pair<std::string_view, std::function<void()>> cases[] = {
+        {"a symbolic link", [&] { fs::create_symlink("../QV_Survey.prm", name); }},
+        {"a hard link", [&] { fs::create_hard_link(kept, name); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        fs::create_directories(name.parent_path());
+        fs::remove(name);
+        ASSERT_TRUE(WriteWholeFile(kept, AsBytes(parameters)));
+        make();
+        auto driver = MakeDriver(WriteScript(std::string(kSineScript)));
+        ASSERT_TRUE(driver->RunScript());
+        EXPECT_EQ(ReadTextFile(kept), parameters);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+        EXPECT_THAT(AnalysisScript(), testing::StartsWith("Oscillator board checks\nSETUP "));
+    }
 }
 
 TEST_F(RunTest, EveryRangeOfAChannelListCountsAndAChannelOutsideTheSystemStopsTheRun)

@@ -58,8 +58,9 @@ bool CTestAnalysis::OpenReports()
     const bool lineTest = m_driver.IsLineTestMode();
     std::filesystem::create_directories(TestResultsFolder());
     m_temporaryReport = TestResultsFolder() / (lineTest ? "LONGLN.TMP" : "LONG.TMP");
-    m_longReport = File(m_temporaryReport, File::Mode::Create);
-    m_shortReport = File(TestResultsFolder() / (lineTest ? "SHORTLN.RPT" : "SHORT.RPT"), File::Mode::Create);
+    // Each report takes its name afresh, and never writes through a link under it into a record or another file.
+    m_longReport = CreateAfresh(m_temporaryReport);
+    m_shortReport = CreateAfresh(TestResultsFolder() / (lineTest ? "SHORTLN.RPT" : "SHORT.RPT"));
     if (m_longReport && m_shortReport)
         return true;
     SendMessageBox("TEST ABORTED: UNABLE TO OPEN SELF TEST REPORT FILES");

@@ -71,14 +71,15 @@ void WriteReportFiles(const ReportFileNames& names, const SubHeadings& subHeadin
     const auto temporary = ReadTextFile(names.temporary);
     if (!temporary)
         return;
-    File longReport(names.longReport, File::Mode::Create);
+    // Each file takes its name afresh, and never writes through a link under it into a record or another file.
+    File longReport = CreateAfresh(names.longReport);
     if (!longReport) {
         hooks.logLine(fmt::sprintf("*** CANNOT CREATE %s: THE FULL REPORT IS KEPT IN %s\n", names.longReport.string(),
                                    names.temporary.string()));
         return;
     }
 
-    File csv(names.csv, File::Mode::Create);
+    File csv = CreateAfresh(names.csv);
     CCsvReportConverter converter;
     converter.ConvertLine("#sub1 " + subHeadings[0].value);
     converter.ConvertLine("#sub2 " + subHeadings[1].value);
@@ -116,6 +117,6 @@ void WriteReportFiles(const ReportFileNames& names, const SubHeadings& subHeadin
 
     // The index names the newest report first.
     const std::string oldIndex = ReadTextFile(names.index).value_or("");
-    File index(names.index, File::Mode::Create);
+    File index = CreateAfresh(names.index);
     index.Write(names.csvStoredPath + "\n" + oldIndex);
 }
