@@ -177,11 +177,8 @@ TEST(Tomography, AShotOfMorePicksThanTomvarTakesIsAskedAboutAndCutToThem)
         }
         const std::string spread = ReadTextFile(folder / "line.lpk").value_or("");
         EXPECT_NE(spread.find("\nA  2 50 "), std::string::npos) << spread.substr(0, 80);
-        if (&c == &cases[0]) {
-            const std::optional<TomvarStatus> status = Solve(run, told);
-            ASSERT_TRUE(status);
-            EXPECT_EQ(status->kind, TomvarStatus::Kind::Done) << (status->lines.empty() ? "" : status->lines[0]);
-        }
+        // That tomvar solves such an input is the launch's own end-to-end test: a run on this spread takes minutes
+        // under the sanitizers.
         EXPECT_TRUE(told.empty()) << told.front();
     }
 }

@@ -119,9 +119,10 @@ TEST(ShotRoad, ManualArmingDisarmsTheSurveyAfterEachCompleteStack)
 // The boards trigger themselves, and every third shot's hand-off tells the survey to end automatic triggering.
 TEST(ShotRoad, AutomaticTriggeringEndsAtItsLimit)
 {
-    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
+    // Made before the rig, whose frame serves its messages until the rig is gone.
     std::mutex mutex;
     std::vector<std::size_t> recordsBeforeEnd;
+    AcquisitionRig rig("--line 1 --running --signal encoded --instant --no-noise-monitor");
     rig.frame.OnMessage([&](FrameMessage& message) {
         const auto* command = std::get_if<FrameMsg::Command>(&message);
         if (command && command->id == CommandId::EndAutoTrigger) {

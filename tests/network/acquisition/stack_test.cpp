@@ -3,6 +3,7 @@
 #include "support/harness/tools.h"
 
 #include <gmock/gmock.h>
+#include <memory>
 
 using namespace testing;
 
@@ -74,10 +75,11 @@ TEST_F(Stacking, NegativePolarityCancels)
 
 TEST_F(Stacking, UnstackRestoresTheSumBefore)
 {
-    std::atomic<int> questions = 0;
-    rig.frame.OnMessage([&](FrameMessage& message) {
+    // The frame serves its messages until the rig is gone, after this body has ended: the count outlives it.
+    const auto questions = std::make_shared<std::atomic<int>>(0);
+    rig.frame.OnMessage([questions](FrameMessage& message) {
         // The operator takes the third shot out of the stack.
-        return std::holds_alternative<FrameMsg::AskUnstack>(message) && ++questions == 3 ? 1 : 0;
+        return std::holds_alternative<FrameMsg::AskUnstack>(message) && ++*questions == 3 ? 1 : 0;
     });
     SetUpStack(8, [](CParams& params) {
         params.m_bAutoSave = false;
@@ -86,7 +88,7 @@ TEST_F(Stacking, UnstackRestoresTheSumBefore)
     const SeenRecord first = Shot(1);
     EXPECT_LT(Departure(Shot(2), first, 2), 1e-5);
     Shot(3);
-    ASSERT_TRUE(Eventually([&] { return questions == 3; }));
+    ASSERT_TRUE(Eventually([&] { return *questions == 3; }));
     const auto shown = rig.shotWindow.WaitFor(4);
     ASSERT_TRUE(shown);
     EXPECT_LT(Departure(*shown, first, 2), 1e-5) << "the window shows the stack as it was";
